@@ -1,0 +1,364 @@
+#pragma once
+// Queries: `Query<Items..., Filters...>`. Items are `Entity`, `const T&`,
+// `Mut<T>`, `Ref<T>`, `const T*` (optional) and `std::optional<Mut<T>>`
+// (optional, mutable). Filters are `With<T>`, `Without<T>`, `Added<T>`,
+// `Changed<T>` and `Or<...>`. Iteration yields tuples: `for (auto [a, b] : q)`.
+// Iteration is driven by the smallest storage among required terms.
+#include <optional>
+#include <tuple>
+#include <type_traits>
+
+#include "core/result.hpp"
+#include "ecs/world.hpp"
+
+namespace engine {
+
+template <class T>
+struct With {};
+template <class T>
+struct Without {};
+template <class T>
+struct Added {};
+template <class T>
+struct Changed {};
+template <class... F>
+struct Or {};
+
+struct QueryContext {
+    World* world;
+    Tick last_run;
+    Tick this_run;
+};
+
+// ---- terms: one per item or filter --------------------------------------
+template <class X>
+struct Term;
+
+template <>
+struct Term<Entity> {
+    static constexpr bool required = false;
+    static constexpr bool is_filter = false;
+    using Item = Entity;
+    void init(const QueryContext&) {}
+    StorageBase* driver() const { return nullptr; }
+    bool matches(std::uint32_t) const { return true; }
+    Item fetch(Entity e) const { return e; }
+};
+
+template <class T>
+struct ComponentTerm {
+    StorageBase* storage = nullptr;
+    QueryContext ctx{};
+    void init(const QueryContext& c) {
+        ctx = c;
+        storage = c.world->storage_ptr(type_id<T>());
+    }
+    Storage<T>& typed() const { return static_cast<Storage<T>&>(*storage); }
+};
+
+template <class T>
+struct Term<const T&> : ComponentTerm<T> {
+    static constexpr bool required = true;
+    static constexpr bool is_filter = false;
+    using Item = const T&;
+    StorageBase* driver() const { return this->storage; }
+    bool matches(std::uint32_t index) const { return this->storage && this->storage->contains(index); }
+    Item fetch(Entity e) const { return this->typed().value(this->storage->slot_of(e.index)); }
+};
+
+template <class T>
+struct Term<Mut<T>> : ComponentTerm<T> {
+    static constexpr bool required = true;
+    static constexpr bool is_filter = false;
+    using Item = Mut<T>;
+    StorageBase* driver() const { return this->storage; }
+    bool matches(std::uint32_t index) const { return this->storage && this->storage->contains(index); }
+    Item fetch(Entity e) const {
+        std::uint32_t slot = this->storage->slot_of(e.index);
+        return Mut<T>(&this->typed().value(slot),
+                      ChangeView{&this->storage->ticks(slot), this->ctx.last_run, this->ctx.this_run});
+    }
+};
+
+template <class T>
+struct Term<Ref<T>> : ComponentTerm<T> {
+    static constexpr bool required = true;
+    static constexpr bool is_filter = false;
+    using Item = Ref<T>;
+    StorageBase* driver() const { return this->storage; }
+    bool matches(std::uint32_t index) const { return this->storage && this->storage->contains(index); }
+    Item fetch(Entity e) const {
+        std::uint32_t slot = this->storage->slot_of(e.index);
+        return Ref<T>(&this->typed().value(slot),
+                      ChangeView{&this->storage->ticks(slot), this->ctx.last_run, this->ctx.this_run});
+    }
+};
+
+template <class T>
+struct Term<const T*> : ComponentTerm<T> {
+    static constexpr bool required = false;
+    static constexpr bool is_filter = false;
+    using Item = const T*;
+    StorageBase* driver() const { return nullptr; }
+    bool matches(std::uint32_t) const { return true; }
+    Item fetch(Entity e) const { return this->storage ? this->typed().get(e.index) : nullptr; }
+};
+
+template <class T>
+struct Term<std::optional<Mut<T>>> : ComponentTerm<T> {
+    static constexpr bool required = false;
+    static constexpr bool is_filter = false;
+    using Item = std::optional<Mut<T>>;
+    StorageBase* driver() const { return nullptr; }
+    bool matches(std::uint32_t) const { return true; }
+    Item fetch(Entity e) const {
+        if (!this->storage) return std::nullopt;
+        std::uint32_t slot = this->storage->slot_of(e.index);
+        if (slot == StorageBase::npos) return std::nullopt;
+        return Mut<T>(&this->typed().value(slot),
+                      ChangeView{&this->storage->ticks(slot), this->ctx.last_run, this->ctx.this_run});
+    }
+};
+
+template <class T>
+struct Term<With<T>> : ComponentTerm<T> {
+    static constexpr bool required = true;
+    static constexpr bool is_filter = true;
+    StorageBase* driver() const { return this->storage; }
+    bool matches(std::uint32_t index) const { return this->storage && this->storage->contains(index); }
+};
+
+template <class T>
+struct Term<Without<T>> : ComponentTerm<T> {
+    static constexpr bool required = false;
+    static constexpr bool is_filter = true;
+    StorageBase* driver() const { return nullptr; }
+    bool matches(std::uint32_t index) const { return !this->storage || !this->storage->contains(index); }
+};
+
+template <class T>
+struct Term<Added<T>> : ComponentTerm<T> {
+    static constexpr bool required = true;
+    static constexpr bool is_filter = true;
+    StorageBase* driver() const { return this->storage; }
+    bool matches(std::uint32_t index) const {
+        if (!this->storage) return false;
+        std::uint32_t slot = this->storage->slot_of(index);
+        return slot != StorageBase::npos &&
+               this->storage->ticks(slot).added.is_newer_than(this->ctx.last_run, this->ctx.this_run);
+    }
+};
+
+template <class T>
+struct Term<Changed<T>> : ComponentTerm<T> {
+    static constexpr bool required = true;
+    static constexpr bool is_filter = true;
+    StorageBase* driver() const { return this->storage; }
+    bool matches(std::uint32_t index) const {
+        if (!this->storage) return false;
+        std::uint32_t slot = this->storage->slot_of(index);
+        return slot != StorageBase::npos &&
+               this->storage->ticks(slot).changed.is_newer_than(this->ctx.last_run, this->ctx.this_run);
+    }
+};
+
+// An Or is not required as a whole (any branch may match), so it never drives.
+template <class... F>
+struct Term<Or<F...>> {
+    static constexpr bool required = false;
+    static constexpr bool is_filter = true;
+    std::tuple<Term<F>...> terms;
+    void init(const QueryContext& c) {
+        std::apply([&](auto&... t) { (t.init(c), ...); }, terms);
+    }
+    StorageBase* driver() const { return nullptr; }
+    bool matches(std::uint32_t index) const {
+        return std::apply([&](const auto&... t) { return (t.matches(index) || ...); }, terms);
+    }
+};
+
+template <class X>
+inline constexpr bool is_query_filter_v = false;
+template <class T>
+inline constexpr bool is_query_filter_v<With<T>> = true;
+template <class T>
+inline constexpr bool is_query_filter_v<Without<T>> = true;
+template <class T>
+inline constexpr bool is_query_filter_v<Added<T>> = true;
+template <class T>
+inline constexpr bool is_query_filter_v<Changed<T>> = true;
+template <class... F>
+inline constexpr bool is_query_filter_v<Or<F...>> = true;
+
+namespace detail {
+template <class Items, class Filters, class... Rest>
+struct SplitTerms;
+template <class... I, class... F>
+struct SplitTerms<std::tuple<I...>, std::tuple<F...>> {
+    using Items = std::tuple<I...>;
+    using Filters = std::tuple<F...>;
+};
+template <class... I, class... F, class X, class... Rest>
+struct SplitTerms<std::tuple<I...>, std::tuple<F...>, X, Rest...>
+    : std::conditional_t<is_query_filter_v<X>, SplitTerms<std::tuple<I...>, std::tuple<F..., X>, Rest...>,
+                         SplitTerms<std::tuple<I..., X>, std::tuple<F...>, Rest...>> {};
+
+template <class Tuple>
+struct TermsOf;
+template <class... X>
+struct TermsOf<std::tuple<X...>> {
+    using type = std::tuple<Term<X>...>;
+    using items = std::tuple<typename Term<X>::Item...>;
+};
+template <class Tuple>
+struct FilterTermsOf;
+template <class... X>
+struct FilterTermsOf<std::tuple<X...>> {
+    using type = std::tuple<Term<X>...>;
+};
+}  // namespace detail
+
+enum class QuerySingleError { NoEntities, MultipleEntities };
+
+template <class... Xs>
+class Query {
+    using Split = detail::SplitTerms<std::tuple<>, std::tuple<>, Xs...>;
+    using ItemTerms = typename detail::TermsOf<typename Split::Items>::type;
+    using FilterTerms = typename detail::FilterTermsOf<typename Split::Filters>::type;
+    static constexpr std::size_t item_count = std::tuple_size_v<typename Split::Items>;
+
+public:
+    using Item = typename detail::TermsOf<typename Split::Items>::items;
+    // What `get` returns: a pointer-like value for one-item queries, else an optional tuple.
+    using Single = std::conditional_t<item_count == 1, std::tuple_element_t<0, Item>, Item>;
+
+    explicit Query(const QueryContext& ctx) : ctx_(ctx) {
+        std::apply([&](auto&... t) { (t.init(ctx), ...); }, items_);
+        std::apply([&](auto&... t) { (t.init(ctx), ...); }, filters_);
+        choose_driver();
+    }
+
+    class iterator {
+    public:
+        using value_type = Item;
+        using difference_type = std::ptrdiff_t;
+        iterator() = default;
+        iterator(const Query* q, std::size_t pos) : q_(q), pos_(pos) { skip(); }
+        Item operator*() const { return q_->fetch(q_->entity_at(pos_)); }
+        iterator& operator++() {
+            ++pos_;
+            skip();
+            return *this;
+        }
+        void operator++(int) { ++*this; }
+        bool operator==(const iterator& o) const { return pos_ == o.pos_; }
+
+    private:
+        void skip() {
+            while (pos_ < q_->span_size() && !q_->matches_at(pos_)) ++pos_;
+        }
+        const Query* q_ = nullptr;
+        std::size_t pos_ = 0;
+    };
+
+    iterator begin() const { return iterator(this, 0); }
+    iterator end() const { return iterator(this, span_size()); }
+
+    bool contains(Entity e) const { return matches_entity(e); }
+    bool is_empty() const { return begin() == end(); }
+    std::size_t count() const {
+        std::size_t n = 0;
+        for (auto it = begin(); it != end(); ++it) ++n;
+        return n;
+    }
+
+    // One-item queries give a pointer (`const T*`), a nullable `Mut<T>`, or
+    // an optional for the other item kinds; others an optional tuple.
+    auto get(Entity e) const {
+        if constexpr (item_count == 1) {
+            using I = std::tuple_element_t<0, Item>;
+            if constexpr (std::is_reference_v<I>) {
+                using P = std::add_pointer_t<std::remove_reference_t<I>>;
+                return matches_entity(e) ? P(&std::get<0>(fetch(e))) : P(nullptr);
+            } else if constexpr (std::is_same_v<I, Entity>) {
+                return matches_entity(e) ? std::optional<Entity>(e) : std::nullopt;
+            } else {
+                return matches_entity(e) ? std::optional<I>(std::get<0>(fetch(e))) : std::optional<I>();
+            }
+        } else {
+            return matches_entity(e) ? std::optional<Item>(fetch(e)) : std::optional<Item>();
+        }
+    }
+
+    // Exactly one match, or which of "none" and "several" it was.
+    Result<Item, QuerySingleError> single() const {
+        auto it = begin();
+        if (it == end()) return unexpected(QuerySingleError::NoEntities);
+        Item item = *it;
+        ++it;
+        if (it != end()) return unexpected(QuerySingleError::MultipleEntities);
+        return item;
+    }
+
+    const QueryContext& context() const { return ctx_; }
+
+private:
+    void choose_driver() {
+        driver_ = nullptr;
+        bool any_required = false;
+        bool missing = false;
+        auto consider = [&](const auto& t) {
+            using TT = std::decay_t<decltype(t)>;
+            if constexpr (TT::required) {
+                any_required = true;
+                StorageBase* s = t.driver();
+                if (!s) {
+                    missing = true;
+                } else if (!driver_ || s->size() < driver_->size()) {
+                    driver_ = s;
+                }
+            }
+        };
+        std::apply([&](const auto&... t) { (consider(t), ...); }, items_);
+        std::apply([&](const auto&... t) { (consider(t), ...); }, filters_);
+        empty_ = missing;
+        all_entities_ = !any_required;
+    }
+
+    std::size_t span_size() const {
+        if (empty_) return 0;
+        if (all_entities_) return ctx_.world->generations().size();
+        return driver_->size();
+    }
+
+    Entity entity_at(std::size_t pos) const {
+        if (all_entities_) return Entity{std::uint32_t(pos), ctx_.world->generations()[pos]};
+        return driver_->entities()[pos];
+    }
+
+    bool matches_at(std::size_t pos) const {
+        if (all_entities_ && !ctx_.world->alive_flags()[pos]) return false;
+        return matches_index(std::uint32_t(pos_index(pos)));
+    }
+    std::uint32_t pos_index(std::size_t pos) const {
+        return all_entities_ ? std::uint32_t(pos) : driver_->entities()[pos].index;
+    }
+    bool matches_index(std::uint32_t index) const {
+        bool ok = std::apply([&](const auto&... t) { return (t.matches(index) && ...); }, items_);
+        return ok && std::apply([&](const auto&... t) { return (t.matches(index) && ...); }, filters_);
+    }
+    bool matches_entity(Entity e) const { return !empty_ && ctx_.world->is_alive(e) && matches_index(e.index); }
+
+    Item fetch(Entity e) const {
+        return std::apply([&](const auto&... t) { return Item(t.fetch(e)...); }, items_);
+    }
+
+    QueryContext ctx_;
+    ItemTerms items_;
+    FilterTerms filters_;
+    StorageBase* driver_ = nullptr;
+    bool empty_ = false;
+    bool all_entities_ = false;
+};
+
+}  // namespace engine

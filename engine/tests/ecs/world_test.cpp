@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include "ecs/ecs.hpp"
+
+using namespace engine;
+
+namespace {
+struct Position {
+    int x = 0;
+};
+struct Marker {};
+}  // namespace
+
+TEST(World, StaleIdsNeverReachReusedSlots) {
+    World world;
+    Entity a = world.spawn(Position{1});
+    world.despawn(a);
+    Entity b = world.spawn(Position{2});
+    EXPECT_EQ(a.index, b.index);
+    EXPECT_NE(a, b);
+    EXPECT_FALSE(world.is_alive(a));
+    EXPECT_EQ(world.get<Position>(a), nullptr);
+    EXPECT_EQ(world.get<Position>(b)->x, 2);
+    // Operations on the stale id touch nothing.
+    world.insert(a, Position{9});
+    EXPECT_FALSE(world.despawn(a));
+    EXPECT_EQ(world.get<Position>(b)->x, 2);
+}
+
+TEST(World, DespawnIsRecursiveAndDetachesFromParent) {
+    World world;
+    Entity root = world.spawn(Name("root"));
+    Entity child = world.spawn(Parent{root});
+    Entity grandchild = world.spawn(Parent{child});
+    Entity sibling = world.spawn(Parent{root});
+    ASSERT_EQ(world.get<Children>(root)->entities, (std::vector<Entity>{child, sibling}));
+
+    world.despawn(child);
+    EXPECT_FALSE(world.is_alive(child));
+    EXPECT_FALSE(world.is_alive(grandchild));
+    EXPECT_TRUE(world.is_alive(sibling));
+    EXPECT_EQ(world.get<Children>(root)->entities, (std::vector<Entity>{sibling}));
+    // A dead entity is passed over.
+    EXPECT_FALSE(world.despawn(child));
+
+    world.despawn_descendants(root);
+    EXPECT_TRUE(world.is_alive(root));
+    EXPECT_FALSE(world.is_alive(sibling));
+    EXPECT_TRUE(world.get<Children>(root)->empty());
+}
+
+TEST(World, ReparentingMovesTheChildAndRefusesCycles) {
+    World world;
+    Entity a = world.spawn();
+    Entity b = world.spawn();
+    Entity c = world.spawn();
+    world.add_child(a, c);
+    world.add_child(b, c);
+    EXPECT_TRUE(world.get<Children>(a)->empty());
+    EXPECT_EQ(world.get<Parent>(c)->entity, b);
+    world.add_child(c, b);  // b is c's parent: refused
+    EXPECT_EQ(world.get<Parent>(c)->entity, b);
+    EXPECT_EQ(world.get<Parent>(b), nullptr);
+    world.insert_child(b, 0, a);
+    EXPECT_EQ(world.get<Children>(b)->entities, (std::vector<Entity>{a, c}));
+}
+
+TEST(World, ResourcesAndMissingResourceNamesTheType) {
+    World world;
+    EXPECT_EQ(world.get_resource<Position>(), nullptr);
+    world.init_resource<Position>().x = 4;
+    world.init_resource<Position>();  // already there: kept
+    EXPECT_EQ(world.resource<Position>().x, 4);
+    world.remove_resource<Position>();
+    try {
+        world.resource<Position>();
+        FAIL();
+    } catch (const EcsError& e) {
+        EXPECT_NE(std::string(e.what()).find("Position"), std::string::npos);
+    }
+}
+
+TEST(World, TickComparisonSurvivesWrapping) {
+    Tick last{UINT32_MAX - 5};
+    Tick now{10};
+    EXPECT_TRUE(Tick{UINT32_MAX - 1}.is_newer_than(last, now));
+    EXPECT_TRUE(Tick{3}.is_newer_than(last, now));
+    EXPECT_FALSE(Tick{UINT32_MAX - 8}.is_newer_than(last, now));
+    Tick old{0};
+    old.check(Tick{Tick::max_change_age + 100});
+    EXPECT_EQ(Tick{Tick::max_change_age + 100}.relative_to(old), Tick::max_change_age);
+}
+
+TEST(World, CommandQueueAppliesInOrderAndDropsUnapplied) {
+    World world;
+    std::vector<int> order;
+    auto shared = std::make_shared<int>(0);
+    {
+        CommandQueue queue;
+        for (int i = 0; i < 1000; ++i) queue.push([&order, i](World&) { order.push_back(i); });
+        queue.apply(world);
+        queue.push([shared](World&) { *shared = 1; });
+        EXPECT_EQ(shared.use_count(), 2);
+    }
+    // Never applied, but destroyed: nothing leaks and nothing ran.
+    EXPECT_EQ(shared.use_count(), 1);
+    EXPECT_EQ(*shared, 0);
+    ASSERT_EQ(order.size(), 1000u);
+    for (int i = 0; i < 1000; ++i) EXPECT_EQ(order[i], i);
+}
