@@ -30,6 +30,14 @@ struct QueryContext {
     Tick this_run;
 };
 
+// Where iteration stands: the entity, and its slot in the driving storage,
+// which saves a sparse lookup for the term that drives.
+struct QueryCursor {
+    Entity entity;
+    std::uint32_t driver_slot;
+    const StorageBase* driver;
+};
+
 // ---- terms: one per item or filter --------------------------------------
 template <class X>
 struct Term;
@@ -41,8 +49,8 @@ struct Term<Entity> {
     using Item = Entity;
     void init(const QueryContext&) {}
     StorageBase* driver() const { return nullptr; }
-    bool matches(std::uint32_t) const { return true; }
-    Item fetch(Entity e) const { return e; }
+    bool matches(const QueryCursor&) const { return true; }
+    Item fetch(const QueryCursor& c) const { return c.entity; }
 };
 
 template <class T>
@@ -54,6 +62,18 @@ struct ComponentTerm {
         storage = c.world->storage_ptr(type_id<T>());
     }
     Storage<T>& typed() const { return static_cast<Storage<T>&>(*storage); }
+    // Matching then fetching the same entity looks it up once.
+    mutable std::uint32_t cached_index = StorageBase::npos;
+    mutable std::uint32_t cached_slot = StorageBase::npos;
+    std::uint32_t slot(const QueryCursor& c) const {
+        if (storage == c.driver) return c.driver_slot;
+        if (cached_index != c.entity.index) {
+            cached_index = c.entity.index;
+            cached_slot = storage->slot_of(c.entity.index);
+        }
+        return cached_slot;
+    }
+    bool present(const QueryCursor& c) const { return storage && slot(c) != StorageBase::npos; }
 };
 
 template <class T>
@@ -62,8 +82,10 @@ struct Term<const T&> : ComponentTerm<T> {
     static constexpr bool is_filter = false;
     using Item = const T&;
     StorageBase* driver() const { return this->storage; }
-    bool matches(std::uint32_t index) const { return this->storage && this->storage->contains(index); }
-    Item fetch(Entity e) const { return this->typed().value(this->storage->slot_of(e.index)); }
+    bool matches(const QueryCursor& c) const {
+        return this->present(c);
+    }
+    Item fetch(const QueryCursor& c) const { return this->typed().value(this->slot(c)); }
 };
 
 template <class T>
@@ -72,9 +94,11 @@ struct Term<Mut<T>> : ComponentTerm<T> {
     static constexpr bool is_filter = false;
     using Item = Mut<T>;
     StorageBase* driver() const { return this->storage; }
-    bool matches(std::uint32_t index) const { return this->storage && this->storage->contains(index); }
-    Item fetch(Entity e) const {
-        std::uint32_t slot = this->storage->slot_of(e.index);
+    bool matches(const QueryCursor& c) const {
+        return this->present(c);
+    }
+    Item fetch(const QueryCursor& c) const {
+        std::uint32_t slot = this->slot(c);
         return Mut<T>(&this->typed().value(slot),
                       ChangeView{&this->storage->ticks(slot), this->ctx.last_run, this->ctx.this_run});
     }
@@ -86,9 +110,11 @@ struct Term<Ref<T>> : ComponentTerm<T> {
     static constexpr bool is_filter = false;
     using Item = Ref<T>;
     StorageBase* driver() const { return this->storage; }
-    bool matches(std::uint32_t index) const { return this->storage && this->storage->contains(index); }
-    Item fetch(Entity e) const {
-        std::uint32_t slot = this->storage->slot_of(e.index);
+    bool matches(const QueryCursor& c) const {
+        return this->present(c);
+    }
+    Item fetch(const QueryCursor& c) const {
+        std::uint32_t slot = this->slot(c);
         return Ref<T>(&this->typed().value(slot),
                       ChangeView{&this->storage->ticks(slot), this->ctx.last_run, this->ctx.this_run});
     }
@@ -100,8 +126,8 @@ struct Term<const T*> : ComponentTerm<T> {
     static constexpr bool is_filter = false;
     using Item = const T*;
     StorageBase* driver() const { return nullptr; }
-    bool matches(std::uint32_t) const { return true; }
-    Item fetch(Entity e) const { return this->storage ? this->typed().get(e.index) : nullptr; }
+    bool matches(const QueryCursor&) const { return true; }
+    Item fetch(const QueryCursor& c) const { return this->storage ? this->typed().get(c.entity.index) : nullptr; }
 };
 
 template <class T>
@@ -110,10 +136,10 @@ struct Term<std::optional<Mut<T>>> : ComponentTerm<T> {
     static constexpr bool is_filter = false;
     using Item = std::optional<Mut<T>>;
     StorageBase* driver() const { return nullptr; }
-    bool matches(std::uint32_t) const { return true; }
-    Item fetch(Entity e) const {
+    bool matches(const QueryCursor&) const { return true; }
+    Item fetch(const QueryCursor& c) const {
         if (!this->storage) return std::nullopt;
-        std::uint32_t slot = this->storage->slot_of(e.index);
+        std::uint32_t slot = this->storage->slot_of(c.entity.index);
         if (slot == StorageBase::npos) return std::nullopt;
         return Mut<T>(&this->typed().value(slot),
                       ChangeView{&this->storage->ticks(slot), this->ctx.last_run, this->ctx.this_run});
@@ -125,7 +151,9 @@ struct Term<With<T>> : ComponentTerm<T> {
     static constexpr bool required = true;
     static constexpr bool is_filter = true;
     StorageBase* driver() const { return this->storage; }
-    bool matches(std::uint32_t index) const { return this->storage && this->storage->contains(index); }
+    bool matches(const QueryCursor& c) const {
+        return this->present(c);
+    }
 };
 
 template <class T>
@@ -133,7 +161,7 @@ struct Term<Without<T>> : ComponentTerm<T> {
     static constexpr bool required = false;
     static constexpr bool is_filter = true;
     StorageBase* driver() const { return nullptr; }
-    bool matches(std::uint32_t index) const { return !this->storage || !this->storage->contains(index); }
+    bool matches(const QueryCursor& c) const { return !this->storage || !this->storage->contains(c.entity.index); }
 };
 
 template <class T>
@@ -141,9 +169,9 @@ struct Term<Added<T>> : ComponentTerm<T> {
     static constexpr bool required = true;
     static constexpr bool is_filter = true;
     StorageBase* driver() const { return this->storage; }
-    bool matches(std::uint32_t index) const {
+    bool matches(const QueryCursor& c) const {
         if (!this->storage) return false;
-        std::uint32_t slot = this->storage->slot_of(index);
+        std::uint32_t slot = this->storage == c.driver ? c.driver_slot : this->storage->slot_of(c.entity.index);
         return slot != StorageBase::npos &&
                this->storage->ticks(slot).added.is_newer_than(this->ctx.last_run, this->ctx.this_run);
     }
@@ -154,9 +182,9 @@ struct Term<Changed<T>> : ComponentTerm<T> {
     static constexpr bool required = true;
     static constexpr bool is_filter = true;
     StorageBase* driver() const { return this->storage; }
-    bool matches(std::uint32_t index) const {
+    bool matches(const QueryCursor& c) const {
         if (!this->storage) return false;
-        std::uint32_t slot = this->storage->slot_of(index);
+        std::uint32_t slot = this->storage == c.driver ? c.driver_slot : this->storage->slot_of(c.entity.index);
         return slot != StorageBase::npos &&
                this->storage->ticks(slot).changed.is_newer_than(this->ctx.last_run, this->ctx.this_run);
     }
@@ -172,8 +200,8 @@ struct Term<Or<F...>> {
         std::apply([&](auto&... t) { (t.init(c), ...); }, terms);
     }
     StorageBase* driver() const { return nullptr; }
-    bool matches(std::uint32_t index) const {
-        return std::apply([&](const auto&... t) { return (t.matches(index) || ...); }, terms);
+    bool matches(const QueryCursor& c) const {
+        return std::apply([&](const auto&... t) { return (t.matches(c) || ...); }, terms);
     }
 };
 
@@ -244,7 +272,7 @@ public:
         using difference_type = std::ptrdiff_t;
         iterator() = default;
         iterator(const Query* q, std::size_t pos) : q_(q), pos_(pos) { skip(); }
-        Item operator*() const { return q_->fetch(q_->entity_at(pos_)); }
+        Item operator*() const { return q_->fetch(q_->cursor_at(pos_)); }
         iterator& operator++() {
             ++pos_;
             skip();
@@ -279,14 +307,14 @@ public:
             using I = std::tuple_element_t<0, Item>;
             if constexpr (std::is_reference_v<I>) {
                 using P = std::add_pointer_t<std::remove_reference_t<I>>;
-                return matches_entity(e) ? P(&std::get<0>(fetch(e))) : P(nullptr);
+                return matches_entity(e) ? P(&std::get<0>(fetch(cursor_of(e)))) : P(nullptr);
             } else if constexpr (std::is_same_v<I, Entity>) {
                 return matches_entity(e) ? std::optional<Entity>(e) : std::nullopt;
             } else {
-                return matches_entity(e) ? std::optional<I>(std::get<0>(fetch(e))) : std::optional<I>();
+                return matches_entity(e) ? std::optional<I>(std::get<0>(fetch(cursor_of(e)))) : std::optional<I>();
             }
         } else {
-            return matches_entity(e) ? std::optional<Item>(fetch(e)) : std::optional<Item>();
+            return matches_entity(e) ? std::optional<Item>(fetch(cursor_of(e))) : std::optional<Item>();
         }
     }
 
@@ -331,26 +359,24 @@ private:
         return driver_->size();
     }
 
-    Entity entity_at(std::size_t pos) const {
-        if (all_entities_) return Entity{std::uint32_t(pos), ctx_.world->generations()[pos]};
-        return driver_->entities()[pos];
+    QueryCursor cursor_at(std::size_t pos) const {
+        if (all_entities_) return {Entity{std::uint32_t(pos), ctx_.world->generations()[pos]}, 0, nullptr};
+        return {driver_->entities()[pos], std::uint32_t(pos), driver_};
     }
 
     bool matches_at(std::size_t pos) const {
         if (all_entities_ && !ctx_.world->alive_flags()[pos]) return false;
-        return matches_index(std::uint32_t(pos_index(pos)));
+        return matches_cursor(cursor_at(pos));
     }
-    std::uint32_t pos_index(std::size_t pos) const {
-        return all_entities_ ? std::uint32_t(pos) : driver_->entities()[pos].index;
+    bool matches_cursor(const QueryCursor& c) const {
+        bool ok = std::apply([&](const auto&... t) { return (t.matches(c) && ...); }, items_);
+        return ok && std::apply([&](const auto&... t) { return (t.matches(c) && ...); }, filters_);
     }
-    bool matches_index(std::uint32_t index) const {
-        bool ok = std::apply([&](const auto&... t) { return (t.matches(index) && ...); }, items_);
-        return ok && std::apply([&](const auto&... t) { return (t.matches(index) && ...); }, filters_);
-    }
-    bool matches_entity(Entity e) const { return !empty_ && ctx_.world->is_alive(e) && matches_index(e.index); }
+    QueryCursor cursor_of(Entity e) const { return {e, 0, nullptr}; }
+    bool matches_entity(Entity e) const { return !empty_ && ctx_.world->is_alive(e) && matches_cursor(cursor_of(e)); }
 
-    Item fetch(Entity e) const {
-        return std::apply([&](const auto&... t) { return Item(t.fetch(e)...); }, items_);
+    Item fetch(const QueryCursor& c) const {
+        return std::apply([&](const auto&... t) { return Item(t.fetch(c)...); }, items_);
     }
 
     QueryContext ctx_;

@@ -1,0 +1,96 @@
+// The framework's fixed costs: query iteration, spawn/despawn churn, messages,
+// and a frame of many systems.
+#include <benchmark/benchmark.h>
+
+#include "app/app.hpp"
+
+using namespace engine;
+
+namespace {
+struct Position {
+    float x = 0, y = 0, z = 0;
+};
+struct Velocity {
+    float x = 1, y = 0, z = 0;
+};
+struct Ping {
+    int n;
+};
+
+void BM_QueryIterate10k(benchmark::State& state) {
+    World world;
+    for (int i = 0; i < 10'000; ++i) world.spawn(Position{}, Velocity{});
+    for (auto _ : state) {
+        Query<Mut<Position>, const Velocity&> q(QueryContext{&world, Tick{0}, world.increment_change_tick()});
+        for (auto [p, v] : q) {
+            p->x += v.x;
+            p->y += v.y;
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * 10'000);
+}
+BENCHMARK(BM_QueryIterate10k);
+
+void BM_SpawnDespawnChurn(benchmark::State& state) {
+    World world;
+    std::vector<Entity> live;
+    for (auto _ : state) {
+        for (int i = 0; i < 1000; ++i) live.push_back(world.spawn(Position{}, Velocity{}));
+        for (Entity e : live) world.despawn(e);
+        live.clear();
+    }
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_SpawnDespawnChurn);
+
+void BM_CommandSpawnDespawn(benchmark::State& state) {
+    App app;
+    app.add_systems(Update, [](Commands c, Query<Entity, With<Position>> q) {
+        for (auto [e] : q) c.entity(e).despawn();
+        for (int i = 0; i < 1000; ++i) c.spawn(Position{}, Velocity{});
+    });
+    for (auto _ : state) app.update();
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_CommandSpawnDespawn);
+
+void BM_MessagesWriteRead(benchmark::State& state) {
+    App app;
+    app.add_systems(Update, [](MessageWriter<Ping> w) {
+        for (int i = 0; i < 1000; ++i) w.write({i});
+    });
+    app.add_systems(Update, [](MessageReader<Ping> r, Local<long> sum) {
+        for (const Ping& p : r.read()) *sum += p.n;
+        benchmark::DoNotOptimize(*sum);
+    });
+    for (auto _ : state) app.update();
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_MessagesWriteRead);
+
+template <int N>
+void tiny_system(Query<const Position&, With<Velocity>> q, Res<Ping> r) {
+    benchmark::DoNotOptimize(&r);
+    benchmark::DoNotOptimize(q.is_empty());
+}
+
+template <int... I>
+void add_tiny(App& app, std::integer_sequence<int, I...>) {
+    (app.add_systems(Update, system<tiny_system<I>>()), ...);
+}
+
+// A frame of 100 systems over 1,000 entities, each system touching one entity.
+void BM_Frame100Systems(benchmark::State& state) {
+    App app;
+    app.insert_resource(Ping{0});
+    for (int i = 0; i < 1000; ++i) app.world().spawn(Position{}, Velocity{});
+    add_tiny(app, std::make_integer_sequence<int, 100>{});
+    app.update();
+    for (auto _ : state) app.update();
+    state.SetItemsProcessed(state.iterations() * 100);
+}
+BENCHMARK(BM_Frame100Systems);
+}  // namespace
+
+BENCHMARK_MAIN();
