@@ -4,6 +4,7 @@
 #include "ecs/commands.hpp"
 #include "ecs/entity.hpp"
 #include "ecs/hierarchy.hpp"
+#include "ecs/hierarchy_walk.hpp"
 #include "ecs/message.hpp"
 #include "ecs/query.hpp"
 #include "ecs/schedule.hpp"

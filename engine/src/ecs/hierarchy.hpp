@@ -32,3 +32,4 @@ struct Name {
 };
 
 }  // namespace engine
+

@@ -127,7 +127,7 @@ private:
 // A system with its name taken from the template argument.
 template <auto F>
 SystemConfigs system() {
-    auto s = make_system(F);
+    auto s = make_system(F, std::string(value_name<F>()));
     return SystemConfigs(std::move(s));
 }
 

@@ -126,3 +126,13 @@ TEST(App, PluginsRegisterInOrderAndOnlyOnce) {
     EXPECT_EQ(app.world().resource<Trace>().lines, (std::vector<std::string>{"outer", "inner"}));
     EXPECT_THROW(app.add_plugin(Inner{}), EcsError);
 }
+
+TEST(Schedule, SystemsCarryTheirNames) {
+    App app;
+    app.init_resource<Trace>();
+    app.add_systems(Update, system<sys_b>(), system<sys_a>().after<sys_b>());
+    auto names = app.schedules().get_or_create(Update).ordered_names();
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_NE(names[0].find("sys_b"), std::string::npos) << names[0];
+    EXPECT_NE(names[1].find("sys_a"), std::string::npos) << names[1];
+}

@@ -87,3 +87,18 @@ TEST(Query, IterationOrderIsStableAcrossRuns) {
     EXPECT_EQ(first, second);
     EXPECT_EQ(first.size(), 17u);
 }
+
+TEST(Query, HierarchyWalks) {
+    World world;
+    Entity root = world.spawn(A{0});
+    Entity mid = world.spawn(Parent{root});
+    Entity leaf = world.spawn(Parent{mid}, B{});
+    Entity other = world.spawn(Parent{root});
+    auto parents = query<const Parent&>(world);
+    EXPECT_EQ(root_ancestor(parents, leaf), root);
+    EXPECT_EQ(root_ancestor(parents, root), root);
+    EXPECT_EQ(nearest_ancestor_in(parents, query<const A&>(world), leaf), root);
+    EXPECT_EQ(nearest_ancestor_in(parents, query<const B&>(world), leaf), leaf);
+    EXPECT_EQ(nearest_ancestor_in(parents, query<const C&>(world), leaf), std::nullopt);
+    EXPECT_EQ(descendants(query<const Children&>(world), root), (std::vector<Entity>{mid, other, leaf}));
+}

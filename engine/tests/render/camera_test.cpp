@@ -1,0 +1,3 @@
+#include "render/camera.hpp"
+#include <gtest/gtest.h>
+TEST(Camera, Placeholder) {}

@@ -1,0 +1,3 @@
+#include "render/mesh.hpp"
+#include <gtest/gtest.h>
+TEST(Mesh, Placeholder) {}
