@@ -33,3 +33,9 @@ struct Name {
 
 }  // namespace engine
 
+
+namespace engine {
+// On entities the engine makes for itself (windows, monitors, pointers), so
+// that a game's screen tear-down can spare them.
+struct EngineOwned {};
+}  // namespace engine

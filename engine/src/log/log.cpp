@@ -105,12 +105,12 @@ Level Filter::level_for(std::string_view target) const {
     return level;
 }
 
-Filter parse_filter(std::string_view spec, std::vector<std::string>* errors) {
+Filter parse_filter(std::string_view text, std::vector<std::string>* errors) {
     Filter filter;
-    while (!spec.empty()) {
-        std::size_t comma = spec.find(',');
-        std::string_view part = trim(spec.substr(0, comma));
-        spec = comma == std::string_view::npos ? std::string_view{} : spec.substr(comma + 1);
+    while (!text.empty()) {
+        std::size_t comma = text.find(',');
+        std::string_view part = trim(text.substr(0, comma));
+        text = comma == std::string_view::npos ? std::string_view{} : text.substr(comma + 1);
         if (part.empty()) continue;
         std::size_t eq = part.find('=');
         if (eq == std::string_view::npos) {
@@ -162,9 +162,9 @@ void set_style(Style style) {
 }
 
 void init_from_env(const char* filter_variable, const char* style_variable) {
-    const char* spec = std::getenv(filter_variable);
+    const char* filter_text = std::getenv(filter_variable);
     std::vector<std::string> errors;
-    Filter filter = parse_filter(spec ? spec : "warn", &errors);
+    Filter filter = parse_filter(filter_text ? filter_text : "warn", &errors);
     if (filter.directives.empty()) filter.directives.push_back({"", Level::Warn});
     set_filter(std::move(filter));
     const char* style = std::getenv(style_variable);

@@ -14,6 +14,9 @@ namespace engine::log {
 
 enum class Level : std::uint8_t { Off = 0, Error, Warn, Info, Debug, Trace };
 
+// The framework's own diagnostics; a program may switch them off.
+inline constexpr std::string_view diagnostic_target = "engine::diagnostic";
+
 std::string_view level_name(Level level);
 
 struct Directive {
@@ -29,7 +32,7 @@ struct Filter {
 
 // Parses "warn", "info,velmorin::network=debug", "off". Unknown words are
 // skipped, with a note returned in `errors`.
-Filter parse_filter(std::string_view spec, std::vector<std::string>* errors = nullptr);
+Filter parse_filter(std::string_view text, std::vector<std::string>* errors = nullptr);
 
 enum class Style : std::uint8_t { Auto, Always, Never };
 Style parse_style(std::string_view value);

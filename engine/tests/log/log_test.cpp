@@ -6,7 +6,7 @@ using namespace engine;
 
 TEST(Log, FilterPrefixesAndDefaults) {
     struct Case {
-        const char* spec;
+        const char* directives;
         const char* target;
         log::Level expected;
     };
@@ -21,8 +21,8 @@ TEST(Log, FilterPrefixesAndDefaults) {
         {"info,velmorin=bogus", "velmorin", log::Level::Info},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.spec);
-        EXPECT_EQ(log::parse_filter(c.spec).level_for(c.target), c.expected);
+        SCOPED_TRACE(c.directives);
+        EXPECT_EQ(log::parse_filter(c.directives).level_for(c.target), c.expected);
     }
 }
 
