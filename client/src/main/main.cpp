@@ -36,6 +36,8 @@ int run_client(const velmorin::Args& args) {
 int main(int argc, char** argv) {
     log::init_from_env();
     log::set_target_level("velmorin", log::Level::Trace);
+    // The framework's diagnostics stay silent, as its own logger is not installed.
+    log::set_target_level(log::diagnostic_target, log::Level::Off);
     std::vector<std::string> arguments(argv, argv + argc);
     velmorin::ArgsOutcome outcome = velmorin::parse_args(arguments, VELMORIN_SERVER_HOST);
     if (!outcome.args) return outcome.exit_code;
