@@ -19,7 +19,11 @@ int run_client(const velmorin::Args& args) {
     log::info(LOG_TARGET, "Starting client !");
     auto handler = engine::platform::install_interrupt_handler(
         [] { log::info(LOG_TARGET, "Ctrl+C received, bye dear friend..."); });
-    if (!handler) log::warn(LOG_TARGET, "Could not install Ctrl+C handler: {}", handler.error());
+    if (!handler) {
+        log::warn(LOG_TARGET, "Could not install Ctrl+C handler: {}", handler.error());
+    } else {
+        log::debug(LOG_TARGET, "Ctrl+C handler installed");
+    }
 
     {
         engine::App app;

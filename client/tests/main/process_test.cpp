@@ -55,7 +55,13 @@ ProcessRun run_program(std::vector<std::string> args, const std::string& wait_fo
     }
     close(pipe_fds[0]);
     int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == 0) {
+    // The stream closes as the process ends; give it a moment to be reaped.
+    pid_t reaped = 0;
+    for (int i = 0; i < 500 && reaped == 0; ++i) {
+        reaped = waitpid(pid, &status, WNOHANG);
+        if (reaped == 0) usleep(10'000);
+    }
+    if (reaped == 0) {
         kill(pid, SIGKILL);
         waitpid(pid, &status, 0);
         return run;
@@ -78,7 +84,7 @@ TEST(Program, CommandLineExitCodes) {
 }
 
 TEST(Program, InterruptEndsWith130AndNoFarewell) {
-    ProcessRun run = run_program({}, "Starting client !", SIGINT, {"VELMORIN_LOG=error", "VELMORIN_LOG_STYLE=never"});
+    ProcessRun run = run_program({}, "Ctrl+C handler installed", SIGINT, {"VELMORIN_LOG=error", "VELMORIN_LOG_STYLE=never"});
     EXPECT_EQ(run.exit_code, 130);
     // The program's own target logs at trace whatever the filter says.
     EXPECT_NE(run.err.find("INFO  velmorin] Starting client !"), std::string::npos) << run.err;
@@ -88,6 +94,6 @@ TEST(Program, InterruptEndsWith130AndNoFarewell) {
 }
 
 TEST(Program, TerminateIsAnInterruptToo) {
-    ProcessRun run = run_program({}, "Starting client !", SIGTERM);
+    ProcessRun run = run_program({}, "Ctrl+C handler installed", SIGTERM);
     EXPECT_EQ(run.exit_code, 130);
 }
