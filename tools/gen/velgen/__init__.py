@@ -1,0 +1,1 @@
+"""Build-time generators of velmorin's embedded assets (standard library only)."""

@@ -1,0 +1,310 @@
+"""Turns a box-model description (TOML) into a glTF document with an atlas skin, skeleton and clips."""
+import math
+import tomllib
+
+from . import gltf, paint, rig
+from .png import encode_rgba
+
+# Each face: outward normal, viewer's right and viewer's down (right x down = -normal), and which box
+# dimensions span it (u, v).
+FACES = (
+    ("front", (0, 0, -1), (-1, 0, 0), (0, -1, 0), (0, 1)),
+    ("back", (0, 0, 1), (1, 0, 0), (0, -1, 0), (0, 1)),
+    ("right", (1, 0, 0), (0, 0, -1), (0, -1, 0), (2, 1)),
+    ("left", (-1, 0, 0), (0, 0, 1), (0, -1, 0), (2, 1)),
+    ("top", (0, 1, 0), (1, 0, 0), (0, 0, 1), (0, 2)),
+    ("bottom", (0, -1, 0), (1, 0, 0), (0, 0, -1), (0, 2)),
+)
+
+
+def load(path):
+    with open(path, "rb") as f:
+        return tomllib.load(f)
+
+
+def _rot_matrix(deg):
+    rx, ry, rz = (math.radians(a) for a in deg)
+    cx, sx, cy, sy, cz, sz = math.cos(rx), math.sin(rx), math.cos(ry), math.sin(ry), math.cos(rz), math.sin(rz)
+    mx = ((1, 0, 0), (0, cx, -sx), (0, sx, cx))
+    my = ((cy, 0, sy), (0, 1, 0), (-sy, 0, cy))
+    mz = ((cz, -sz, 0), (sz, cz, 0), (0, 0, 1))
+
+    def mul(a, b):
+        return tuple(tuple(sum(a[i][k] * b[k][j] for k in range(3)) for j in range(3)) for i in range(3))
+    return mul(mz, mul(my, mx))
+
+
+def _apply(m, v):
+    return tuple(m[i][0] * v[0] + m[i][1] * v[1] + m[i][2] * v[2] for i in range(3))
+
+
+def quat(deg):
+    """Quaternion (x, y, z, w) rotating about X, then Y, then Z."""
+    hx, hy, hz = (math.radians(a) / 2 for a in deg)
+    qx = (math.sin(hx), 0, 0, math.cos(hx))
+    qy = (0, math.sin(hy), 0, math.cos(hy))
+    qz = (0, 0, math.sin(hz), math.cos(hz))
+
+    def mul(a, b):
+        ax, ay, az, aw = a
+        bx, by, bz, bw = b
+        return (aw * bx + ax * bw + ay * bz - az * by, aw * by - ax * bz + ay * bw + az * bx,
+                aw * bz + ax * by - ay * bx + az * bw, aw * bw - ax * bx - ay * by - az * bz)
+    return mul(qz, mul(qy, qx))
+
+
+def _colors(desc):
+    return {name: paint.hex_rgb(value) for name, value in desc.get("colors", {}).items()}
+
+
+def expand_boxes(desc):
+    """Resolves colours and mirrored copies; returns a list of box dicts."""
+    colors = _colors(desc)
+    out = []
+    for spec in desc.get("shape", {}).get("boxes", []):
+        if "size" not in spec or ("at" not in spec and "from" not in spec):
+            raise ValueError("box needs size and at (or from): %r" % spec)
+        box = dict(spec)
+        size = tuple(float(s) for s in spec["size"])
+        if "from" in spec:
+            box["at"] = tuple(float(a) + s / 2 for a, s in zip(spec["from"], size))
+        box["at"] = tuple(float(a) for a in box["at"])
+        box["size"] = size
+        color = spec.get("color", "#ff00ff")
+        if color.startswith("#"):
+            box["rgb"] = paint.hex_rgb(color)
+        elif color in colors:
+            box["rgb"] = colors[color]
+        else:
+            raise ValueError("unknown colour %s" % color)
+        box["colorname"] = color
+        box.setdefault("bone", "root")
+        box["rot"] = tuple(float(r) for r in spec.get("rot", (0, 0, 0)))
+        out.append(box)
+        if spec.get("mirror"):
+            m = dict(box)
+            m["at"] = (-box["at"][0], box["at"][1], box["at"][2])
+            m["rot"] = (box["rot"][0], -box["rot"][1], -box["rot"][2])
+            if "pivot" in box:
+                m["pivot"] = (-float(box["pivot"][0]), box["pivot"][1], box["pivot"][2])
+            b = box["bone"]
+            m["bone"] = b[:-2] + "_l" if b.endswith("_r") else (b[:-2] + "_r" if b.endswith("_l") else b)
+            out.append(m)
+    return out, colors
+
+
+def _tiles(box):
+    w, h, d = (max(1, int(round(s))) for s in box["size"])
+    # Unwrap: top and bottom in the first row, the four sides below.
+    return w, h, d, 2 * (w + d), d + h
+
+
+def build_atlas(boxes, colors, seed=1):
+    """Packs every box's unwrap on shelves; returns (width, height, rgba, regions)."""
+    sizes = [_tiles(b) for b in boxes]
+    # Faces first, so that the skin shown on the interface cards opens with the character's face.
+    order = sorted(range(len(boxes)), key=lambda i: (not boxes[i].get("decal", "").startswith(("face", "eyes", "visor", "goggles")),
+                                                     -sizes[i][4], -sizes[i][3], i))
+    best = None
+    for width in (32, 64, 128, 256, 512):
+        if any(s[3] > width for s in sizes):
+            continue
+        packed, x, y, shelf = {}, 0, 0, 0
+        for i in order:
+            rw, rh = sizes[i][3], sizes[i][4]
+            if x + rw > width:
+                x, y, shelf = 0, y + shelf, 0
+            packed[i] = (x, y)
+            x += rw
+            shelf = max(shelf, rh)
+        height = -(-(y + shelf) // 8) * 8  # no need for powers of two: nearest texels, no mipmaps
+        key = (width * height, max(width, height))
+        if best is None or key < best[0]:
+            best = (key, width, height, packed)
+    _, width, height, regions = best
+    pixels = bytearray(width * height * 4)
+    glow_px = bytearray(width * height * 4)
+    glow_names = set(colors_glow(boxes))
+    for i, box in enumerate(boxes):
+        w, h, d, _, _ = sizes[i]
+        ox, oy = regions[i]
+        for face, origin in _face_origins(w, h, d):
+            fw, fh = _face_size(face, w, h, d)
+            tile = [[(0, 0, 0)] * fw for _ in range(fh)]
+            paint.paint_face(tile, fw, fh, box["rgb"], face, box, colors, seed + i * 31 + len(face))
+            for v in range(fh):
+                for u in range(fw):
+                    px = ((oy + origin[1] + v) * width + ox + origin[0] + u) * 4
+                    pixels[px:px + 4] = bytes(tile[v][u]) + b"\xff"
+                    if box["colorname"] in glow_names:
+                        glow_px[px:px + 4] = bytes(tile[v][u]) + b"\xff"
+    return width, height, pixels, regions, (glow_px if glow_names else None)
+
+
+def colors_glow(boxes):
+    return [b["colorname"] for b in boxes if b.get("glow")]
+
+
+def _face_size(face, w, h, d):
+    return {"front": (w, h), "back": (w, h), "right": (d, h), "left": (d, h), "top": (w, d), "bottom": (w, d)}[face]
+
+
+def _face_origins(w, h, d):
+    return (("top", (d, 0)), ("bottom", (d + w, 0)), ("right", (0, d)), ("front", (d, d)),
+            ("left", (d + w, d)), ("back", (2 * d + w, d)))
+
+
+def build_geometry(boxes, regions, atlas_w, atlas_h, scale, joint_of=None):
+    """Returns per-vertex lists (positions, normals, uvs, joints) and indices, plus per-box colour ids."""
+    pos, nor, uv, joints, idx, owner = [], [], [], [], [], []
+    for i, box in enumerate(boxes):
+        w, h, d, _, _ = _tiles(box)
+        ox, oy = regions[i]
+        origins = dict(_face_origins(w, h, d))
+        half = [s / 2 for s in box["size"]]
+        m = _rot_matrix(box["rot"])
+        center = box["at"]
+        if "pivot" in box:  # turn about a grip point instead of the box centre
+            pv = [float(c) for c in box["pivot"]]
+            off = _apply(m, [center[k] - pv[k] for k in range(3)])
+            center = tuple(pv[k] + off[k] for k in range(3))
+        texel = {"front": (w, h), "back": (w, h), "right": (d, h), "left": (d, h), "top": (w, d), "bottom": (w, d)}
+        for face, n, right, down, (iu, iv) in FACES:
+            tw, th = texel[face]
+            fx, fy = origins[face]
+            u0, v0 = (ox + fx) / atlas_w, (oy + fy) / atlas_h
+            u1, v1 = (ox + fx + tw) / atlas_w, (oy + fy + th) / atlas_h
+            corners = ((-1, -1, u0, v0), (-1, 1, u0, v1), (1, 1, u1, v1), (1, -1, u1, v0))
+            base = len(pos) // 3
+            nn = _apply(m, n)
+            for su, sv, cu, cv in corners:
+                local = [n[k] * half[k] + right[k] * su * half[iu] + down[k] * sv * half[iv] for k in range(3)]
+                p = _apply(m, local)
+                pos += [(center[k] + p[k]) * scale for k in range(3)]
+                nor += list(nn)
+                uv += [cu, cv]
+                joints.append(joint_of(box["bone"]) if joint_of else 0)
+            idx += [base, base + 1, base + 2, base, base + 2, base + 3]
+            owner.append(i)
+    return pos, nor, uv, joints, idx, owner
+
+
+def build(desc, name):
+    """Returns (gltf.Document, skin png bytes or None)."""
+    boxes, colors = expand_boxes(desc)
+    if not boxes:
+        raise ValueError("%s has no boxes" % name)
+    scale = 1.0 / float(desc.get("px", 32))
+    kind = desc.get("kind", "character")
+    doc = gltf.Document()
+    textured = desc.get("texture", True)
+
+    bones = rig.skeleton(desc.get("rig", "humanoid"), desc.get("bones")) if kind == "character" else []
+    bone_index = {b[0]: i for i, b in enumerate(bones)}
+    for box in boxes:
+        if kind == "character" and box["bone"] not in bone_index:
+            raise ValueError("%s: box on unknown bone %s" % (name, box["bone"]))
+
+    png = None
+    if textured:
+        aw, ah, pixels, regions, glow = build_atlas(boxes, colors, seed=desc.get("seed", 7))
+        png = encode_rgba(aw, ah, pixels)
+    else:
+        aw = ah = 1
+        regions = {i: (0, 0) for i in range(len(boxes))}
+    pos, nor, uv, joints, idx, owner = build_geometry(
+        boxes, regions, aw, ah, scale, (lambda b: bone_index[b]) if bones else None)
+
+    attrs = {"POSITION": doc.accessor(pos, "VEC3", target=gltf.ARRAY_BUFFER, bounds=True),
+             "NORMAL": doc.accessor(nor, "VEC3", target=gltf.ARRAY_BUFFER)}
+    material = {"pbrMetallicRoughness": {"metallicFactor": 0.0, "roughnessFactor": desc.get("roughness", 0.85)}}
+    primitives = []
+    if textured:
+        attrs["TEXCOORD_0"] = doc.accessor(uv, "VEC2", target=gltf.ARRAY_BUFFER)
+        tex = doc.texture_png(png, data_uri=desc.get("format") == "gltf")
+        material["pbrMetallicRoughness"]["baseColorTexture"] = {"index": tex}
+        if glow is not None:
+            material["emissiveTexture"] = {"index": doc.texture_png(encode_rgba(aw, ah, glow),
+                                                                    data_uri=desc.get("format") == "gltf")}
+            material["emissiveFactor"] = [1.0, 1.0, 1.0]
+        material["name"] = name
+        if bones:
+            attrs["JOINTS_0"] = doc.accessor([j for jj in joints for j in (jj, 0, 0, 0)], "VEC4", gltf.UINT8,
+                                             target=gltf.ARRAY_BUFFER)
+            attrs["WEIGHTS_0"] = doc.accessor([1.0, 0.0, 0.0, 0.0] * len(joints), "VEC4",
+                                              target=gltf.ARRAY_BUFFER)
+        mat = doc.add("materials", material)
+        primitives.append({"attributes": attrs, "indices": doc.accessor(idx, "SCALAR", gltf.UINT16 if len(pos) < 196608
+                                                                          else gltf.UINT32,
+                                                                          target=gltf.ELEMENT_ARRAY_BUFFER),
+                           "material": mat})
+    else:
+        # One flat-coloured primitive per colour: no texture at all.
+        by_color = {}
+        for face_no, i in enumerate(owner):
+            by_color.setdefault(boxes[i]["colorname"], []).append(face_no)
+        for cname, faces in by_color.items():
+            rgb = boxes[next(i for i in owner if boxes[i]["colorname"] == cname)]["rgb"]
+            lin = [paint.srgb_to_linear(c) for c in rgb]
+            m = {"name": cname, "pbrMetallicRoughness": {"baseColorFactor": lin + [1.0], "metallicFactor":
+                                                          desc.get("metallic", {}).get(cname, 0.0),
+                                                          "roughnessFactor": desc.get("roughness", 0.7)}}
+            strength = desc.get("glow", {}).get(cname)
+            if strength:
+                m["emissiveFactor"] = [min(1.0, c * strength) for c in lin]
+            sub = [idx[f * 6 + k] for f in faces for k in range(6)]
+            primitives.append({"attributes": attrs, "material": doc.add("materials", m),
+                               "indices": doc.accessor(sub, "SCALAR", gltf.UINT16, target=gltf.ELEMENT_ARRAY_BUFFER)})
+    mesh = doc.add("meshes", {"name": name, "primitives": primitives})
+
+    if not bones:
+        root = doc.add("nodes", {"name": name, "mesh": mesh})
+        doc.add("scenes", {"name": name, "nodes": [root]})
+        return doc, png
+
+    # Scene root (the animation player's node) holding the armature and the skinned mesh.
+    root = doc.add("nodes", {"name": name, "children": []})
+    first_joint = len(doc.json["nodes"])
+    pivots = {}
+    for bname, parent, pivot in bones:
+        pivots[bname] = pivot
+        local = pivot if parent is None else tuple(p - q for p, q in zip(pivot, pivots[parent]))
+        doc.add("nodes", {"name": bname, "translation": [c * scale for c in local]})
+    for i, (bname, parent, _) in enumerate(bones):
+        if parent is not None:
+            doc.json["nodes"][first_joint + bone_index[parent]].setdefault("children", []).append(first_joint + i)
+    ibm = []
+    for bname, _, pivot in bones:
+        ibm += [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -pivot[0] * scale, -pivot[1] * scale, -pivot[2] * scale, 1]
+    skin = doc.add("skins", {"name": name + "_skin", "joints": [first_joint + i for i in range(len(bones))],
+                             "skeleton": first_joint, "inverseBindMatrices": doc.accessor(ibm, "MAT4")})
+    body = doc.add("nodes", {"name": name + "_body", "mesh": mesh, "skin": skin})
+    doc.json["nodes"][root]["children"] = [first_joint, body]
+    doc.add("scenes", {"name": name, "nodes": [root]})
+
+    capital = desc.get("clip_names", "lower") == "capital"
+    style = {k: desc[k] for k in ("attack", "gait", "idle", "stance", "fall_lift") if k in desc}
+    for cname, duration, keys in rig.clips(desc.get("rig", "humanoid"), style):
+        times = [float(t) for t, _ in keys]
+        if abs(times[-1] - duration) > 1e-6:
+            raise ValueError("clip %s does not end at its duration" % cname)
+        tacc = doc.accessor(times, "SCALAR", bounds=True)
+        samplers, channels = [], []
+        for j, (bname, parent, pivot) in enumerate(bones):
+            rest = pivot if parent is None else tuple(p - q for p, q in zip(pivot, pivots[parent]))
+            tr, rot, sc, prev = [], [], [], None
+            for _, pose in keys:
+                p = pose.get(bname, rig.P())
+                tr += [(rest[k] + p["t"][k]) * scale for k in range(3)]
+                q = quat(p["r"])
+                if prev is not None and sum(a * b for a, b in zip(prev, q)) < 0:
+                    q = tuple(-c for c in q)
+                prev = q
+                rot += list(q)
+                sc += [p["s"]] * 3
+            for path, values, kind_ in (("translation", tr, "VEC3"), ("rotation", rot, "VEC4"), ("scale", sc, "VEC3")):
+                samplers.append({"input": tacc, "output": doc.accessor(values, kind_), "interpolation": "LINEAR"})
+                channels.append({"sampler": len(samplers) - 1, "target": {"node": first_joint + j, "path": path}})
+        doc.add("animations", {"name": cname.capitalize() if capital else cname, "samplers": samplers,
+                               "channels": channels})
+    return doc, png
