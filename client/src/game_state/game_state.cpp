@@ -1,6 +1,6 @@
 #include "game_state/game_state.hpp"
 
-namespace velmorin {
+namespace velmorin::game_state {
 
 std::string_view to_string(GameState state) {
     switch (state) {
@@ -22,4 +22,4 @@ std::string_view to_string(GameState state) {
     return "?";
 }
 
-}  // namespace velmorin
+}  // namespace velmorin::game_state

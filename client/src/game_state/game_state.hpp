@@ -1,8 +1,9 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
-namespace velmorin {
+namespace velmorin::game_state {
 
 enum class GameState : std::uint8_t {
     Loading,
@@ -25,4 +26,11 @@ inline constexpr std::size_t game_state_count = 14;
 
 std::string_view to_string(GameState state);
 
+// Marks the animated menu scene: it and its descendants outlive every screen.
+struct MenuScene {};
+
+}  // namespace velmorin::game_state
+
+namespace velmorin {
+using game_state::GameState;
 }  // namespace velmorin

@@ -1,0 +1,23 @@
+#pragma once
+// The two systems of the state machine itself: turning connection failures
+// into state changes, and the common tear-down of a screen.
+#include "ecs/ecs.hpp"
+#include "game_state/game_state.hpp"
+#include "network/network.hpp"
+
+namespace velmorin::game_state {
+
+void handle_network_status(engine::Res<engine::State<GameState>> state,
+                           engine::ResMut<engine::NextState<GameState>> next_state,
+                           engine::MessageReader<network::NetworkStatusEvent> statuses);
+
+// Entities the engine makes for itself (window, monitors, pointers) carry
+// `engine::EngineOwned`; observers carry `engine::Observer`.
+void remove_state(engine::Commands commands,
+                  engine::Query<engine::Entity, engine::Without<engine::EngineOwned>, engine::Without<engine::Observer>,
+                                engine::Without<engine::Name>>
+                      doomed,
+                  engine::Query<engine::Entity, engine::With<MenuScene>> menu_scene,
+                  engine::Query<const engine::Children&> children);
+
+}  // namespace velmorin::game_state

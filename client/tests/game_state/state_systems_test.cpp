@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include "game_state/state_systems.hpp"
+#include "log/log.hpp"
+#include "time/time.hpp"
+
+using namespace engine;
+using namespace velmorin;
+using namespace velmorin::game_state;
+using network::NetworkStatusEvent;
+
+namespace {
+struct Fixture {
+    App app;
+    explicit Fixture(GameState initial) {
+        app.add_plugin(MinimalPlugins{});
+        app.init_state(initial);
+        app.add_systems(Update, handle_network_status);
+        app.update();
+    }
+    GameState state() { return app.world().resource<State<GameState>>().current; }
+    std::optional<GameState> pending() { return app.world().resource<NextState<GameState>>().pending; }
+};
+}  // namespace
+
+TEST(HandleNetworkStatus, StateTable) {
+    struct Case {
+        GameState from;
+        int events;
+        std::optional<GameState> request;
+    };
+    const Case cases[] = {
+        {GameState::MatchMaking, 1, GameState::ServerUnavailable},
+        {GameState::MatchMaking, 2, GameState::ServerUnavailable},
+        {GameState::Playing, 1, GameState::GameOverAborted},
+        {GameState::Home, 1, std::nullopt},
+        {GameState::GameOverDefeat, 1, std::nullopt},
+        {GameState::ServerUnavailable, 1, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(to_string(c.from)));
+        Fixture f(c.from);
+        log::CaptureLogs logs;
+        for (int i = 0; i < c.events; ++i) f.app.world().write_message(NetworkStatusEvent::Lost);
+        f.app.update();
+        EXPECT_EQ(f.pending(), c.request);
+        EXPECT_EQ(logs.count("Ignoring network event"), c.request ? 0u : std::size_t(c.events));
+        f.app.update();
+        EXPECT_EQ(f.state(), c.request.value_or(c.from));
+    }
+}
+
+TEST(HandleNetworkStatus, APendingRequestStands) {
+    Fixture f(GameState::MatchMaking);
+    f.app.world().resource<NextState<GameState>>().set(GameState::Home);
+    f.app.world().write_message(NetworkStatusEvent::ConnectFailed);
+    // Set before the update stage: the status event is passed over.
+    f.app.add_systems(PreUpdate, [](ResMut<NextState<GameState>> next) { next->set(GameState::Home); });
+    f.app.update();
+    f.app.update();
+    EXPECT_EQ(f.state(), GameState::Home);
+}
+
+TEST(RemoveState, SparesNamedObserversEngineEntitiesAndTheMenuScene) {
+    App app;
+    app.init_state(GameState::Home);
+    app.add_systems(OnExit{GameState::Home}, remove_state);
+    World& w = app.world();
+    Entity screen = w.spawn();
+    Entity screen_child = w.spawn(Parent{screen});
+    Entity named = w.spawn(Name("menu background"));
+    Entity named_child = w.spawn(Parent{named});  // bears no name: despawned on its own
+    Entity window = w.spawn(EngineOwned{});
+    Entity scene = w.spawn(MenuScene{});
+    Entity hero = w.spawn(Parent{scene});
+    Entity hero_part = w.spawn(Parent{hero});
+    // A named entity under a doomed parent still goes with it.
+    Entity doomed_parent = w.spawn();
+    Entity named_under_doomed = w.spawn(Name("x"), Parent{doomed_parent});
+    app.update();
+    w.resource<NextState<GameState>>().set(GameState::Squads);
+    app.update();
+    for (Entity gone : {screen, screen_child, named_child, doomed_parent, named_under_doomed})
+        EXPECT_FALSE(w.is_alive(gone)) << to_string(gone);
+    for (Entity kept : {named, window, scene, hero, hero_part}) EXPECT_TRUE(w.is_alive(kept)) << to_string(kept);
+}
