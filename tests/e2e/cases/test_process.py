@@ -1,0 +1,62 @@
+"""The program as the harness runs it: the command line's ways out, and a run
+under the virtual display that an interrupt ends."""
+
+import os
+import re
+import signal
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+import harness  # noqa: E402
+
+
+class CommandLineTest(harness.E2ETestCase):
+    def test_ways_out_of_the_command_line(self):
+        # (arguments, exit code, stream and text it must hold)
+        cases = [
+            (["--help"], 0, "stdout", "La bagarre !!!"),
+            (["--version"], 0, "stdout", "0.1.0"),
+            (["--port", "7a"], 2, "stderr", "--port"),
+        ]
+        for index, (args, code, stream, text) in enumerate(cases):
+            with self.subTest(args=args):
+                program = self.start_program(args, name="run-%d" % index)
+                # A wait for a line that never comes ends with the program,
+                # not at its time-out.
+                with self.assertRaisesRegex(harness.HarnessError, r"the program ended \(%d\)" % code):
+                    program.wait_for_log("Starting client !", timeout_s=20)
+                self.assertEqual(program.wait_exit(), code)
+                output = program.stdout() if stream == "stdout" else "\n".join(l.text for l in program.log())
+                self.assertIn(text, output)
+                self.assertNotIn("Starting client !", program.messages())
+
+
+class InterruptTest(harness.E2ETestCase):
+    def test_interrupt_under_the_virtual_display(self):
+        display = self.start_display("800x600x24")
+        server = self.start_server({"steps": []})
+        program = self.start_program(["--server-address", "127.0.0.1", "--port", server.port],
+                                     display=display, log_filter="error")
+        started = program.wait_for_log("Starting client !")
+        # The program's own target logs at info even with the filter at error.
+        self.assertEqual((started.level, started.target), ("INFO", "velmorin"))
+        self.assertRegex(started.time, r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ$")
+        self.assertTrue(program.running)
+        program.send_signal(signal.SIGINT)
+        self.assertEqual(program.wait_exit(), 130)
+        messages = program.messages("velmorin")
+        self.assertIn("Ctrl+C received, bye dear friend...", messages)
+        self.assertNotIn("See you later little POS !", messages)
+        self.assertNotIn("Bye dear friend...", messages)
+        # Nothing is coloured when the log is not a terminal and the style is never.
+        with open(os.path.join(self.out, "program.stderr.log"), encoding="utf-8") as f:
+            logged = f.read()
+        self.assertIn("Starting client !", logged)
+        self.assertIsNone(re.search("\x1b\\[", logged))
+        # Starting up asks nothing of the game server.
+        self.assertEqual(server.events("connected"), [])
+
+
+if __name__ == "__main__":
+    sys.exit(harness.run())

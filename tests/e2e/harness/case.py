@@ -1,0 +1,122 @@
+"""The base class of the end-to-end tests and their runner.
+
+A test script defines E2ETestCase subclasses and ends with
+
+    if __name__ == "__main__":
+        sys.exit(harness.run())
+
+The runner reads --program, --output-dir and --window-support, runs the tests
+with unittest and exits 0 (all passed), 1 (a failure, or nothing ran) or 77
+(something was skipped and nothing failed; CTest shows the test as skipped).
+"""
+
+import argparse
+import os
+import shutil
+import signal
+import sys
+import tempfile
+import unittest
+
+from . import processes
+from .display import Display
+from .processes import HarnessError
+from .program import Program, program_env
+from .server import ServerProcess
+
+SKIP_RETURN_CODE = 77
+
+
+class Config:
+    program = None
+    output_dir = None
+    window_support = False
+
+
+class CaseTimeout(AssertionError):
+    pass
+
+
+def _on_alarm(_number, _frame):
+    raise CaseTimeout("the test ran past its time limit")
+
+
+class E2ETestCase(unittest.TestCase):
+    """Each test gets a fresh output folder (self.out); whatever it starts
+    through the start_* methods is stopped after it, passed or failed."""
+
+    time_limit_s = 45
+
+    def setUp(self):
+        root = Config.output_dir or os.path.join(tempfile.gettempdir(), "velmorin-e2e")
+        self.out = os.path.join(root, "%s.%s" % (type(self).__name__, self._testMethodName))
+        shutil.rmtree(self.out, ignore_errors=True)
+        os.makedirs(self.out)
+        signal.signal(signal.SIGALRM, _on_alarm)
+        # Registered first, so it runs after every other cleanup; an outer
+        # test's limit (a test running a test) comes back afterwards.
+        self.addCleanup(signal.alarm, signal.alarm(self.time_limit_s))
+
+    @property
+    def program_path(self):
+        if not Config.program:
+            self.fail("no --program given")
+        return Config.program
+
+    def start_display(self, size="1280x720x24", background="black"):
+        # Each display has its own folder: its cookie file and log are its own.
+        self._displays = getattr(self, "_displays", 0) + 1
+        folder = "display" if self._displays == 1 else "display-%d" % self._displays
+        display = Display(os.path.join(self.out, folder), size, background)
+        self.addCleanup(display.stop)
+        return display.start()
+
+    def start_server(self, script, timeout_s=25.0, name="server"):
+        server = ServerProcess(script, self.out, timeout_s, name)
+        self.addCleanup(server.stop)
+        return server.start()
+
+    def start_program(self, args=(), display=None, log_filter="warn", env=None, name="program", path=None):
+        """Starts the program (or the executable at `path`); its user data
+        folder is <out>/config."""
+        config_home = os.path.join(self.out, "config")
+        os.makedirs(config_home, exist_ok=True)
+        full_env = program_env(os.environ, config_home, log_filter,
+                               display.env if display is not None else None, env)
+        program = Program(path or self.program_path, args, full_env, self.out, name)
+        self.addCleanup(program.stop)
+        program.start()
+        if display is not None:
+            # Runs before the program is stopped: the screen as the test left it.
+            self.addCleanup(_last_screenshot, display, program)
+        return program
+
+
+def _last_screenshot(display, program):
+    if display.running and program.running:
+        try:
+            display.screenshot("last")
+        except HarnessError as error:
+            # Only a help for reading a failure; it must not fail a test itself.
+            print("no last screenshot: %s" % error, file=sys.stderr)
+
+
+def run(argv=None):
+    parser = argparse.ArgumentParser(description="Runs end-to-end tests of velmorin.")
+    parser.add_argument("--program", help="the velmorin executable")
+    parser.add_argument("--output-dir", help="where each test writes its logs and screenshots")
+    parser.add_argument("--window-support", choices=("on", "off"), default="off",
+                        help="on: the program opens a window, so a missing window fails")
+    args, rest = parser.parse_known_args(argv)
+    Config.program = os.path.abspath(args.program) if args.program else None
+    Config.output_dir = os.path.abspath(args.output_dir) if args.output_dir else None
+    Config.window_support = args.window_support == "on"
+    processes.install_safety_net()
+    main = unittest.main(module="__main__", argv=[sys.argv[0], "-v", *rest], exit=False)
+    result = main.result
+    print("output: %s" % (Config.output_dir or os.path.join(tempfile.gettempdir(), "velmorin-e2e")))
+    if not result.wasSuccessful() or result.testsRun == 0:
+        return 1
+    if result.skipped:
+        return SKIP_RETURN_CODE
+    return 0

@@ -1,0 +1,98 @@
+"""Reads the screenshots the harness takes (8-bit RGB or RGBA PNG, as
+ImageMagick writes them with the PNG24: or PNG32: prefix)."""
+
+import struct
+import zlib
+
+_SIGNATURE = b"\x89PNG\r\n\x1a\n"
+
+
+class Image:
+    def __init__(self, width, height, channels, rows):
+        self.width = width
+        self.height = height
+        self.channels = channels
+        self._rows = rows
+
+    def pixel(self, x, y):
+        """(r, g, b) or (r, g, b, a) at column x, row y."""
+        if not (0 <= x < self.width and 0 <= y < self.height):
+            raise IndexError("pixel (%d, %d) outside %dx%d" % (x, y, self.width, self.height))
+        offset = x * self.channels
+        return tuple(self._rows[y][offset:offset + self.channels])
+
+    def colours(self):
+        """The set of distinct pixel values."""
+        found = set()
+        step = self.channels
+        for row in self._rows:
+            for offset in range(0, len(row), step):
+                found.add(bytes(row[offset:offset + step]))
+        return {tuple(c) for c in found}
+
+
+def _paeth(a, b, c):
+    p = a + b - c
+    pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+    if pa <= pb and pa <= pc:
+        return a
+    return b if pb <= pc else c
+
+
+def read_png(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    if not data.startswith(_SIGNATURE):
+        raise ValueError("%s is not a PNG file" % path)
+    position = len(_SIGNATURE)
+    header = None
+    compressed = bytearray()
+    while position + 8 <= len(data):
+        length, kind = struct.unpack(">I4s", data[position:position + 8])
+        body = data[position + 8:position + 8 + length]
+        if len(body) != length:
+            raise ValueError("%s: truncated %s chunk" % (path, kind.decode("latin-1")))
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            compressed += body
+        elif kind == b"IEND":
+            break
+        position += 12 + length
+    if header is None:
+        raise ValueError("%s: no IHDR chunk" % path)
+    width, height, depth, colour_type, _, _, interlace = header
+    channels = {2: 3, 6: 4}.get(colour_type)
+    if depth != 8 or channels is None or interlace != 0:
+        raise ValueError("%s: only 8-bit RGB or RGBA without interlacing is read (depth %d, colour type %d)"
+                         % (path, depth, colour_type))
+    raw = zlib.decompress(bytes(compressed))
+    stride = width * channels
+    if len(raw) != height * (stride + 1):
+        raise ValueError("%s: image data of %d bytes for %dx%d" % (path, len(raw), width, height))
+    rows = []
+    previous = bytearray(stride)
+    for y in range(height):
+        start = y * (stride + 1)
+        kind = raw[start]
+        row = bytearray(raw[start + 1:start + 1 + stride])
+        if kind == 1:
+            for i in range(channels, stride):
+                row[i] = (row[i] + row[i - channels]) & 0xFF
+        elif kind == 2:
+            for i in range(stride):
+                row[i] = (row[i] + previous[i]) & 0xFF
+        elif kind == 3:
+            for i in range(stride):
+                left = row[i - channels] if i >= channels else 0
+                row[i] = (row[i] + ((left + previous[i]) >> 1)) & 0xFF
+        elif kind == 4:
+            for i in range(stride):
+                left = row[i - channels] if i >= channels else 0
+                up_left = previous[i - channels] if i >= channels else 0
+                row[i] = (row[i] + _paeth(left, previous[i], up_left)) & 0xFF
+        elif kind != 0:
+            raise ValueError("%s: unknown filter %d in row %d" % (path, kind, y))
+        rows.append(row)
+        previous = row
+    return Image(width, height, channels, rows)

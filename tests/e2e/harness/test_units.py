@@ -1,0 +1,127 @@
+"""Unit tests of the harness parts that need no display: log lines, the
+program's environment, process signals and the runner's exit codes."""
+
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import textwrap
+import unittest
+
+E2E_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, E2E_DIR)
+
+import harness  # noqa: E402
+from harness.display import parse_size  # noqa: E402
+
+
+class LogLineTest(unittest.TestCase):
+    def test_log_lines(self):
+        cases = [
+            ("[2026-01-02T03:04:05Z \x1b[32mINFO\x1b[0m  velmorin] Starting client !\n",
+             ("2026-01-02T03:04:05Z", "INFO", "velmorin", "Starting client !")),
+            ("[2026-01-02T03:04:05Z ERROR velmorin::network::native] Failed to parse [1] x\n",
+             ("2026-01-02T03:04:05Z", "ERROR", "velmorin::network::native", "Failed to parse [1] x")),
+            ("[2026-01-02T03:04:05Z TRACE engine::app] ] odd\r\n",
+             ("2026-01-02T03:04:05Z", "TRACE", "engine::app", "] odd")),
+            ("error: invalid value '7a' for '--port <PORT>'\n",
+             ("", "", "", "error: invalid value '7a' for '--port <PORT>'")),
+            ("[not a record] text", ("", "", "", "[not a record] text")),
+        ]
+        for raw, expected in cases:
+            with self.subTest(raw=raw):
+                line = harness.parse_log_line(raw)
+                self.assertEqual((line.time, line.level, line.target, line.message), expected)
+                self.assertNotIn("\x1b", line.text)
+
+
+class EnvironmentTest(unittest.TestCase):
+    def test_the_program_runs_apart_from_the_machine_settings(self):
+        base = {"PATH": "/bin", "HOME": "/home/x", "DISPLAY": ":0", "WAYLAND_DISPLAY": "wayland-0",
+                "LANGUAGE": "fr", "LC_ALL": "fr_FR.UTF-8", "LANG": "fr_FR.UTF-8", "VELMORIN_LOG": "trace",
+                "SDL_VIDEODRIVER": "wayland", "VK_ICD_FILENAMES": "/x.json", "XDG_CONFIG_HOME": "/home/x/.config"}
+        with tempfile.TemporaryDirectory() as icd:
+            for name in ("radeon_icd.x86_64.json", "lvp_icd.x86_64.json"):
+                open(os.path.join(icd, name), "w").close()
+            env = harness.program_env(base, "/tmp/cfg", "error", {"DISPLAY": ":7", "XAUTHORITY": "/tmp/a"},
+                                      {"VELMORIN_LOG_STYLE": "always"}, icd_dirs=("/nowhere", icd))
+            self.assertEqual(env["VK_ICD_FILENAMES"], os.path.join(icd, "lvp_icd.x86_64.json"))
+        self.assertEqual(env, {
+            "PATH": "/bin", "HOME": "/home/x", "DISPLAY": ":7", "XAUTHORITY": "/tmp/a", "LANG": "C.UTF-8",
+            "XDG_CONFIG_HOME": "/tmp/cfg", "VELMORIN_LOG": "error", "VELMORIN_LOG_STYLE": "always",
+            "SDL_AUDIODRIVER": "dummy", "SDL_VIDEODRIVER": "x11", "VK_ICD_FILENAMES": env["VK_ICD_FILENAMES"]})
+        without = harness.program_env(base, "/tmp/cfg", icd_dirs=("/nowhere",))
+        self.assertNotIn("VK_ICD_FILENAMES", without)
+        self.assertNotIn("DISPLAY", without)
+
+    def test_screen_sizes(self):
+        self.assertEqual(parse_size("1280x720x24"), (1280, 720, 24))
+        self.assertEqual(parse_size("640x480"), (640, 480, 24))
+        for bad in ("1280x", "1280*720", "x720x24", ""):
+            with self.subTest(bad=bad), self.assertRaises(ValueError):
+                parse_size(bad)
+
+
+class ProgramSignalTest(unittest.TestCase):
+    def program(self, path, *args):
+        out = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, out, True)
+        program = harness.Program(path, args, dict(os.environ), out)
+        self.addCleanup(program.stop)
+        return program.start()
+
+    def test_signals_wait_for_the_program_to_handle_them(self):
+        # Like the program: the signal is blocked, and awaited on a thread,
+        # only after a while.
+        handled = self.program(sys.executable, "-c", textwrap.dedent("""
+            import os, signal, sys, threading, time
+            signal.signal(signal.SIGINT, signal.SIG_DFL)
+            time.sleep(0.3)
+            signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGINT})
+            def wait():
+                signal.sigwait({signal.SIGINT})
+                print("[2026-01-01T00:00:00Z INFO  p] interrupted", file=sys.stderr, flush=True)
+                os._exit(130)
+            threading.Thread(target=wait).start()
+            time.sleep(30)
+            """))
+        handled.send_signal(signal.SIGINT)
+        self.assertEqual(handled.wait_exit(), 130)
+        self.assertEqual(handled.messages(), ["interrupted"])
+
+        unhandled = self.program(shutil.which("sleep"), "30")
+        with self.assertRaisesRegex(harness.HarnessError, "did not block signal 2"):
+            unhandled.send_signal(signal.SIGINT, wait_ready_s=0.5)
+        # A death by signal is reported as such, never as an exit code 128 + n.
+        self.assertEqual(unhandled.stop(), -signal.SIGINT)
+
+
+class RunnerExitCodeTest(unittest.TestCase):
+    """The exit codes CTest reads: a skip must never look like a pass."""
+
+    def run_script(self, body):
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "case.py")
+            with open(path, "w") as f:
+                f.write("import sys\nsys.path.insert(0, %r)\nimport harness\n" % E2E_DIR)
+                f.write(textwrap.dedent(body))
+                f.write("\nsys.exit(harness.run(['--output-dir', %r]))\n" % folder)
+            return subprocess.run([sys.executable, path], capture_output=True, timeout=60).returncode
+
+    def test_exit_codes(self):
+        passing = "class T(harness.E2ETestCase):\n    def test_a(self): pass\n"
+        skipping = "class T(harness.E2ETestCase):\n    def test_a(self): raise harness.XvfbMissing('no')\n"
+        failing = "class T(harness.E2ETestCase):\n    def test_a(self): self.fail('x')\n"
+        erring = "class T(harness.E2ETestCase):\n    def test_a(self): raise RuntimeError\n"
+        mixed = passing + "class U(harness.E2ETestCase):\n    def test_b(self): self.skipTest('later')\n"
+        cases = [(passing, 0), (skipping, harness.SKIP_RETURN_CODE), (failing, 1), (erring, 1),
+                 ("", 1), (mixed, harness.SKIP_RETURN_CODE), (mixed + failing.replace("T(", "V("), 1)]
+        for body, code in cases:
+            with self.subTest(body=body):
+                self.assertEqual(self.run_script(body), code)
+
+
+if __name__ == "__main__":
+    unittest.main()
