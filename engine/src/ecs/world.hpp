@@ -8,6 +8,7 @@
 #include <string_view>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "core/type_info.hpp"
@@ -141,6 +142,17 @@ public:
         }
         return *static_cast<T*>(slot.box->get());
     }
+    // Builds a resource in place (for types that cannot move), replacing any.
+    template <class T, class... A>
+    T& emplace_resource(A&&... args) {
+        TypeId id = type_id<T>();
+        ResourceSlot& slot = resource_slot(id);
+        slot.box.reset();
+        slot.box = std::make_unique<Box<T>>(std::in_place, std::forward<A>(args)...);
+        slot.name = type_name<T>();
+        slot.ticks = {change_tick_, change_tick_};
+        return *static_cast<T*>(slot.box->get());
+    }
     // Creates the resource with its default value unless it is already there.
     template <class T>
     T& init_resource() {
@@ -232,6 +244,8 @@ private:
     template <class T>
     struct Box final : ErasedBox {
         explicit Box(T v) : value(std::move(v)) {}
+        template <class... A>
+        explicit Box(std::in_place_t, A&&... args) : value(std::forward<A>(args)...) {}
         void* get() override { return &value; }
         T value;
     };

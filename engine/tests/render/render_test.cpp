@@ -246,6 +246,15 @@ TEST(Render, LinearFogHidesWhatLiesBeyondItsEnd) {
     EXPECT_TRUE(near(pixel(image, 42, 32), {255, 255, 255, 255})) << pixel(image, 42, 32);
     // Fog covers drawn surfaces only; the clear colour shows through.
     EXPECT_TRUE(near(pixel(image, 2, 2), {0, 0, 0, 255})) << pixel(image, 2, 2);
+
+    // Looking towards the sun, the fog takes on the light's fog colour.
+    fog.directional_light_color = Color::srgb(0, 1, 0);
+    scene.frame.cameras[0].fog = fog;
+    scene.frame.directional_lights.push_back({DirectionalLight{}, glm::vec3(0, 0, 1)});
+    // (The pixel is a little off the light's axis: exponent 8 takes a few percent.)
+    EXPECT_TRUE(near(pixel(draw(scene), 22, 32), {255, 255, 0, 255}, 12)) << pixel(draw(scene), 22, 32);
+    scene.frame.directional_lights[0].direction = glm::vec3(0, 0, -1);  // behind the camera
+    EXPECT_TRUE(near(pixel(draw(scene), 22, 32), {255, 0, 0, 255}));
 }
 
 TEST(Render, ManyDrawsOfOneMeshAndMaterialAreOneInstancedCall) {

@@ -6,9 +6,11 @@
 #include <vector>
 
 #include <glm/common.hpp>
+#include <glm/geometric.hpp>
 
 #include "log/log.hpp"
 #include "text/case.hpp"
+#include "text/text_mesh.hpp"
 #include "text/text_engine.hpp"
 
 namespace engine {
@@ -63,6 +65,18 @@ TEST_F(TextEngineTest, WrapsWithinAWidthAndBreaksOnNewlines) {
 
     TextLayout narrow = engine.layout("unbreakable", lato, 20, 5.0f);
     EXPECT_EQ(narrow.lines.size(), 1u) << "a word wider than the box overflows rather than vanish";
+}
+
+// Layout measures sizes on one path and the paint list lays glyphs out on another: they must agree.
+TEST_F(TextEngineTest, MeasureAgreesWithLayout) {
+    const char* texts[] = {"Hello wonderful world", "a\n\nb c", "Résistance  Blocage Esquive", "x", "   lead"};
+    for (const char* t : texts) {
+        for (float w : {0.0f, 40.0f, 120.0f, 1000.0f}) {
+            const glm::vec2 m = engine.measure(t, lato, 20, {TextWidthKind::Definite, w});
+            EXPECT_EQ(m, engine.layout(t, lato, 20, w).size) << t << " in " << w;
+        }
+        EXPECT_EQ(engine.measure(t, lato, 20, {TextWidthKind::MaxContent}), engine.layout(t, lato, 20, std::nullopt).size) << t;
+    }
 }
 
 TEST_F(TextEngineTest, JustificationPlacesEachLine) {
@@ -172,6 +186,51 @@ TEST(UnicodeCase, UpperCasingHandlesOneToManyAndFrench) {
                    Case{"œuvre à l’été", "ŒUVRE À L’ÉTÉ"}, Case{"ﬁn", "FIN"}, Case{"Class", "CLASS"}, Case{"", ""}}) {
         EXPECT_EQ(to_upper_unicode(c.in), c.out) << c.in;
     }
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+bool covered(const TextMesh& mesh, glm::vec2 p) {
+    for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+        const glm::vec3 a = mesh.positions[mesh.indices[i]], b = mesh.positions[mesh.indices[i + 1]], c = mesh.positions[mesh.indices[i + 2]];
+        if (mesh.normals[mesh.indices[i]].z < 0.5f) continue;  // front faces only
+        auto side = [&](glm::vec3 u, glm::vec3 v) { return (v.x - u.x) * (p.y - u.y) - (v.y - u.y) * (p.x - u.x); };
+        if (side(a, b) >= 0 && side(b, c) >= 0 && side(c, a) >= 0) return true;
+    }
+    return false;
+}
+
+TEST_F(TextEngineTest, ExtrudedMeshIsCentredDeepAndKeepsHoles) {
+    auto mesh = build_text_mesh(engine, "O", lato);
+    ASSERT_TRUE(mesh) << mesh.error();
+    EXPECT_NEAR(mesh->max.z - mesh->min.z, 0.08f, 1e-5f);
+    EXPECT_NEAR(mesh->center().x, 0.0f, 0.1f);
+    EXPECT_LT(mesh->max.y - mesh->min.y, 1.0f) << "a capital is shorter than the em";
+    EXPECT_FALSE(covered(*mesh, {mesh->center().x, mesh->center().y})) << "the counter of the O stays open";
+    EXPECT_TRUE(covered(*mesh, {mesh->min.x + 0.02f, mesh->center().y}));
+    for (size_t i = 0; i + 2 < mesh->indices.size(); i += 3) {
+        const glm::vec3 a = mesh->positions[mesh->indices[i]], b = mesh->positions[mesh->indices[i + 1]], c = mesh->positions[mesh->indices[i + 2]];
+        const glm::vec3 n = glm::cross(b - a, c - a);
+        if (glm::length(n) < 1e-9f) continue;
+        EXPECT_GT(glm::dot(n, mesh->normals[mesh->indices[i]]), 0.0f) << "triangle " << i / 3 << " faces its normal";
+    }
+
+    auto damage = build_text_mesh(engine, "- 12", lato);
+    ASSERT_TRUE(damage);
+    EXPECT_GT(damage->max.x - damage->min.x, mesh->max.x - mesh->min.x);
+    auto two_lines = build_text_mesh(engine, "12\n34", lato);
+    ASSERT_TRUE(two_lines);
+    EXPECT_GT(two_lines->max.y - two_lines->min.y, 1.0f);
+    EXPECT_NEAR(two_lines->center().y, 0.0f, 0.2f);
+
+    auto blank = build_text_mesh(engine, "  ", lato);
+    ASSERT_TRUE(blank);
+    EXPECT_TRUE(blank->positions.empty());
+    EXPECT_FALSE(build_text_mesh(engine, "x", lato, TextMeshOptions{0.0f}));
 }
 
 }  // namespace

@@ -1,0 +1,46 @@
+// Shared by the standard vertex and fragment stages; the layouts must match
+// the structs in engine/src/render/gpu_types.hpp.
+struct DirectionalLightData {
+    vec4 direction;  // xyz: direction the light travels (world)
+    vec4 color;      // rgb: linear colour x illuminance x exposure
+};
+
+struct PointLightData {
+    vec4 position_range;  // xyz position, w range
+    vec4 color;           // rgb: linear colour x intensity in candela x exposure
+};
+
+layout(set = 0, binding = 0, std140) uniform ViewUniforms {
+    mat4 view_proj;
+    vec4 camera_position;   // w: exposure
+    vec4 ambient;           // rgb: colour x brightness x exposure
+    vec4 fog_color;         // linear rgba
+    vec4 fog_light_color;   // rgb linear x alpha, w: exponent
+    vec4 fog_params;        // x start, y end, z 1 when fog is on, w time
+    uvec4 counts;           // x directional lights, y point lights
+    DirectionalLightData directional_lights[4];
+    PointLightData point_lights[8];
+} view;
+
+struct InstanceData {
+    mat4 model;
+    mat4 normal;  // inverse transpose of the model's upper 3 x 3
+};
+
+layout(set = 0, binding = 1, std430) readonly buffer Instances {
+    InstanceData instances[];
+};
+
+layout(push_constant, std430) uniform MaterialConstants {
+    vec4 base_color;  // linear
+    vec4 emissive;    // linear
+    vec4 params;      // x perceptual roughness, y metallic, z reflectance
+    uvec4 flags;      // x: MATERIAL_* bits
+} material;
+
+const uint MATERIAL_UNLIT = 1u;
+const uint MATERIAL_FOG = 2u;
+const uint MATERIAL_NORMAL_MAP = 4u;
+const uint MATERIAL_DOUBLE_SIDED = 8u;
+const uint MATERIAL_BLEND = 16u;
+const uint MATERIAL_ADD = 32u;

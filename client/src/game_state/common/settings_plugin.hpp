@@ -1,0 +1,24 @@
+#pragma once
+
+#include "app/app.hpp"
+#include "game_state/common/localization_system.hpp"
+#include "game_state/common/settings_resource.hpp"
+#include "game_state/common/user_data_savers.hpp"
+#include "game_state/common/volume_system.hpp"
+
+namespace velmorin::game_state::common {
+
+// The settings resource (the default unless one is there), the localization,
+// and the volume and saver systems, which run in every state. `TextT` is the
+// interface's text component, `WalkTag` the footsteps channel.
+template <class TextT, class WalkTag>
+struct SettingsPluginFor {
+    void build(engine::App& app) const {
+        if (!app.world().has_resource<SettingsResource>()) app.insert_resource(default_settings());
+        app.add_plugin(LocalizationPluginFor<TextT>{});
+        app.add_systems(engine::Update,
+                        engine::systems(engine::system<apply_volume<WalkTag>>(), engine::system<save_settings>()));
+    }
+};
+
+}  // namespace velmorin::game_state::common

@@ -1,0 +1,31 @@
+#include "game_state/plugin.hpp"
+
+#include "game_state/common/audio.hpp"
+#include "game_state/common/keyboard_bindings.hpp"
+#include "game_state/common/localization_plugin.hpp"
+#include "game_state/common/save_plugins.hpp"
+#include "game_state/common/settings_plugin.hpp"
+#include "game_state/common/squads_resource.hpp"
+#include "game_state/game_state.hpp"
+#include "game_state/playing/audio.hpp"
+#include "game_state/state_systems.hpp"
+#include "ui/ui_plugin.hpp"
+
+namespace velmorin::game_state {
+
+void GameStatePlugin::build(engine::App& app) const {
+    app.init_state(GameState::Updating);
+    app.add_plugin(common::GameAudioPlugin{});
+    app.init_resource<common::SquadsResource>();
+    app.init_resource<common::KeyboardBindingsResource>();
+    app.add_systems(engine::Update, handle_network_status);
+
+    app.add_plugin(common::SaveSquadPlugin{});
+    app.add_plugin(common::SaveKeyboardSettingsPlugin{});
+    app.add_plugin(common::SettingsPluginFor<engine::Text, playing::WalkSound>{});
+    // The battle's plugins come here; for now, the footsteps channel whose
+    // volume the settings set.
+    app.add_plugin(playing::PlayingAudioPlugin{});
+}
+
+}  // namespace velmorin::game_state

@@ -1,0 +1,67 @@
+#pragma once
+// CPU mirrors of the shader-side layouts in assets/shaders/engine/view.glsl.
+#include <glm/mat4x4.hpp>
+#include <glm/vec4.hpp>
+
+#include <cstdint>
+
+namespace engine::gpu {
+
+inline constexpr std::uint32_t max_directional_lights = 4;
+inline constexpr std::uint32_t max_point_lights = 8;
+
+struct DirectionalLightData {
+    glm::vec4 direction;
+    glm::vec4 color;
+};
+
+struct PointLightData {
+    glm::vec4 position_range;
+    glm::vec4 color;
+};
+
+struct ViewUniforms {
+    glm::mat4 view_proj;
+    glm::vec4 camera_position;
+    glm::vec4 ambient;
+    glm::vec4 fog_color;
+    glm::vec4 fog_light_color;
+    glm::vec4 fog_params;
+    glm::uvec4 counts;
+    DirectionalLightData directional_lights[max_directional_lights];
+    PointLightData point_lights[max_point_lights];
+};
+static_assert(sizeof(ViewUniforms) == 544);
+
+struct InstanceData {
+    glm::mat4 model;
+    glm::mat4 normal;
+};
+static_assert(sizeof(InstanceData) == 128);
+
+enum MaterialFlags : std::uint32_t {
+    material_unlit = 1,
+    material_fog = 2,
+    material_normal_map = 4,
+    material_double_sided = 8,
+    material_blend = 16,
+    material_add = 32,
+};
+
+struct MaterialConstants {
+    glm::vec4 base_color;
+    glm::vec4 emissive;
+    glm::vec4 params;
+    glm::uvec4 flags;
+};
+static_assert(sizeof(MaterialConstants) == 64);
+
+struct Vertex {
+    float position[3];
+    float normal[3];
+    float uv[2];
+    float tangent[4];
+};
+static_assert(sizeof(Vertex) == 48);
+
+}  // namespace engine::gpu

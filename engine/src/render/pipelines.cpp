@@ -1,0 +1,211 @@
+#include "render/pipelines.hpp"
+
+#include "log/log.hpp"
+#include "render/gpu_types.hpp"
+#include "render/vk_util.hpp"
+
+#include <cstring>
+#include <string_view>
+
+namespace engine::vk {
+namespace {
+
+VkShaderModule make_module(VkDevice device, std::span<const std::byte> code) {
+    if (code.empty() || code.size() % 4 != 0) {
+        log::error("engine::render", "a shader's SPIR-V is missing or not whole words");
+        std::abort();
+    }
+    VkShaderModuleCreateInfo info{VK_STRUCTURE_TYPE_SHADER_MODULE_CREATE_INFO};
+    info.codeSize = code.size();
+    info.pCode = reinterpret_cast<const std::uint32_t*>(code.data());
+    VkShaderModule module;
+    VELMORIN_VK(vkCreateShaderModule(device, &info, nullptr, &module));
+    return module;
+}
+
+VkDescriptorSetLayout make_set_layout(VkDevice device, std::initializer_list<VkDescriptorSetLayoutBinding> bindings) {
+    VkDescriptorSetLayoutCreateInfo info{VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO};
+    info.bindingCount = static_cast<std::uint32_t>(bindings.size());
+    info.pBindings = bindings.begin();
+    VkDescriptorSetLayout layout;
+    VELMORIN_VK(vkCreateDescriptorSetLayout(device, &info, nullptr, &layout));
+    return layout;
+}
+
+}  // namespace
+
+std::size_t PipelineKeyHash::operator()(const PipelineKey& key) const {
+    std::uint64_t words[2];
+    std::memcpy(words, &key, sizeof(words));
+    return std::hash<std::uint64_t>{}(words[0] * 0x9E3779B97F4A7C15ull ^ words[1]);
+}
+
+PipelineKey standard_pipeline_key(const StandardMaterial& material, PrimitiveTopology topology, VkFormat color_format,
+                                  VkFormat depth_format, std::uint8_t samples) {
+    PipelineKey key;
+    key.shader = ShaderKind::Standard;
+    key.topology = topology;
+    key.cull = material.double_sided || !material.cull_back_faces || topology == PrimitiveTopology::LineList
+                   ? CullKind::None
+                   : CullKind::Back;
+    key.blend = material.alpha_mode == AlphaMode::Blend ? BlendKind::Alpha
+                : material.alpha_mode == AlphaMode::Add ? BlendKind::Add
+                                                        : BlendKind::Opaque;
+    key.depth_write = key.blend == BlendKind::Opaque ? 1 : 0;
+    key.samples = samples;
+    key.color_format = color_format;
+    key.depth_format = depth_format;
+    return key;
+}
+
+PipelineCache::PipelineCache(const Device& device, const ShaderCode& code) : device_(device) {
+    VkDevice d = device.device;
+    modules_[0] = make_module(d, code.standard_vert);
+    modules_[1] = make_module(d, code.standard_frag);
+    modules_[2] = make_module(d, code.composite_vert);
+    modules_[3] = make_module(d, code.composite_frag);
+    const VkShaderStageFlags both = VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT;
+    view_set_layout_ = make_set_layout(
+        d, {{0, VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC, 1, both, nullptr},
+            {1, VK_DESCRIPTOR_TYPE_STORAGE_BUFFER, 1, VK_SHADER_STAGE_VERTEX_BIT, nullptr}});
+    material_set_layout_ = make_set_layout(
+        d, {{0, VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, 1, VK_SHADER_STAGE_FRAGMENT_BIT, nullptr},
+            {1, VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, 1, VK_SHADER_STAGE_FRAGMENT_BIT, nullptr}});
+    composite_set_layout_ =
+        make_set_layout(d, {{0, VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, 1, VK_SHADER_STAGE_FRAGMENT_BIT, nullptr}});
+
+    VkPushConstantRange push{both, 0, sizeof(gpu::MaterialConstants)};
+    VkDescriptorSetLayout sets[] = {view_set_layout_, material_set_layout_};
+    VkPipelineLayoutCreateInfo layout{VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO};
+    layout.setLayoutCount = 2;
+    layout.pSetLayouts = sets;
+    layout.pushConstantRangeCount = 1;
+    layout.pPushConstantRanges = &push;
+    VELMORIN_VK(vkCreatePipelineLayout(d, &layout, nullptr, &standard_layout_));
+    VkPipelineLayoutCreateInfo composite{VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO};
+    composite.setLayoutCount = 1;
+    composite.pSetLayouts = &composite_set_layout_;
+    VELMORIN_VK(vkCreatePipelineLayout(d, &composite, nullptr, &composite_layout_));
+    VkPipelineCacheCreateInfo cache{VK_STRUCTURE_TYPE_PIPELINE_CACHE_CREATE_INFO};
+    VELMORIN_VK(vkCreatePipelineCache(d, &cache, nullptr, &cache_));
+}
+
+PipelineCache::~PipelineCache() {
+    VkDevice d = device_.device;
+    for (auto& [key, pipeline] : pipelines_) vkDestroyPipeline(d, pipeline, nullptr);
+    vkDestroyPipelineCache(d, cache_, nullptr);
+    vkDestroyPipelineLayout(d, standard_layout_, nullptr);
+    vkDestroyPipelineLayout(d, composite_layout_, nullptr);
+    vkDestroyDescriptorSetLayout(d, view_set_layout_, nullptr);
+    vkDestroyDescriptorSetLayout(d, material_set_layout_, nullptr);
+    vkDestroyDescriptorSetLayout(d, composite_set_layout_, nullptr);
+    for (VkShaderModule module : modules_) vkDestroyShaderModule(d, module, nullptr);
+}
+
+VkPipeline PipelineCache::get(const PipelineKey& key) {
+    if (auto it = pipelines_.find(key); it != pipelines_.end()) return it->second;
+    VkPipeline pipeline = create(key);
+    pipelines_.emplace(key, pipeline);
+    return pipeline;
+}
+
+VkPipeline PipelineCache::create(const PipelineKey& key) {
+    const bool standard = key.shader == ShaderKind::Standard;
+    VkPipelineShaderStageCreateInfo stages[2]{};
+    stages[0] = {VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO};
+    stages[0].stage = VK_SHADER_STAGE_VERTEX_BIT;
+    stages[0].module = modules_[standard ? 0 : 2];
+    stages[0].pName = "main";
+    stages[1] = {VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO};
+    stages[1].stage = VK_SHADER_STAGE_FRAGMENT_BIT;
+    stages[1].module = modules_[standard ? 1 : 3];
+    stages[1].pName = "main";
+
+    VkVertexInputBindingDescription binding{0, sizeof(gpu::Vertex), VK_VERTEX_INPUT_RATE_VERTEX};
+    VkVertexInputAttributeDescription attributes[] = {
+        {0, 0, VK_FORMAT_R32G32B32_SFLOAT, offsetof(gpu::Vertex, position)},
+        {1, 0, VK_FORMAT_R32G32B32_SFLOAT, offsetof(gpu::Vertex, normal)},
+        {2, 0, VK_FORMAT_R32G32_SFLOAT, offsetof(gpu::Vertex, uv)},
+        {3, 0, VK_FORMAT_R32G32B32A32_SFLOAT, offsetof(gpu::Vertex, tangent)},
+    };
+    VkPipelineVertexInputStateCreateInfo vertex_input{VK_STRUCTURE_TYPE_PIPELINE_VERTEX_INPUT_STATE_CREATE_INFO};
+    if (standard) {
+        vertex_input.vertexBindingDescriptionCount = 1;
+        vertex_input.pVertexBindingDescriptions = &binding;
+        vertex_input.vertexAttributeDescriptionCount = 4;
+        vertex_input.pVertexAttributeDescriptions = attributes;
+    }
+    VkPipelineInputAssemblyStateCreateInfo assembly{VK_STRUCTURE_TYPE_PIPELINE_INPUT_ASSEMBLY_STATE_CREATE_INFO};
+    assembly.topology = key.topology == PrimitiveTopology::LineList ? VK_PRIMITIVE_TOPOLOGY_LINE_LIST
+                                                                    : VK_PRIMITIVE_TOPOLOGY_TRIANGLE_LIST;
+    VkPipelineViewportStateCreateInfo viewport{VK_STRUCTURE_TYPE_PIPELINE_VIEWPORT_STATE_CREATE_INFO};
+    viewport.viewportCount = 1;
+    viewport.scissorCount = 1;
+    VkPipelineRasterizationStateCreateInfo raster{VK_STRUCTURE_TYPE_PIPELINE_RASTERIZATION_STATE_CREATE_INFO};
+    raster.polygonMode = VK_POLYGON_MODE_FILL;
+    raster.cullMode = key.cull == CullKind::Back ? VK_CULL_MODE_BACK_BIT : VK_CULL_MODE_NONE;
+    // The viewport is flipped so that clip-space y points up; counter-clockwise
+    // triangles stay front-facing.
+    raster.frontFace = VK_FRONT_FACE_COUNTER_CLOCKWISE;
+    raster.depthBiasEnable = standard ? VK_TRUE : VK_FALSE;
+    raster.lineWidth = 1.0f;
+    VkPipelineMultisampleStateCreateInfo multisample{VK_STRUCTURE_TYPE_PIPELINE_MULTISAMPLE_STATE_CREATE_INFO};
+    multisample.rasterizationSamples = static_cast<VkSampleCountFlagBits>(key.samples);
+    VkPipelineDepthStencilStateCreateInfo depth{VK_STRUCTURE_TYPE_PIPELINE_DEPTH_STENCIL_STATE_CREATE_INFO};
+    if (key.depth_format != VK_FORMAT_UNDEFINED) {
+        depth.depthTestEnable = VK_TRUE;
+        depth.depthWriteEnable = key.depth_write ? VK_TRUE : VK_FALSE;
+        depth.depthCompareOp = VK_COMPARE_OP_GREATER_OR_EQUAL;  // reversed depth
+    }
+    VkPipelineColorBlendAttachmentState blend{};
+    blend.colorWriteMask = VK_COLOR_COMPONENT_R_BIT | VK_COLOR_COMPONENT_G_BIT | VK_COLOR_COMPONENT_B_BIT |
+                           VK_COLOR_COMPONENT_A_BIT;
+    if (key.blend == BlendKind::Alpha) {
+        blend.blendEnable = VK_TRUE;
+        blend.srcColorBlendFactor = VK_BLEND_FACTOR_SRC_ALPHA;
+        blend.dstColorBlendFactor = VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA;
+        blend.colorBlendOp = VK_BLEND_OP_ADD;
+        blend.srcAlphaBlendFactor = VK_BLEND_FACTOR_ONE;
+        blend.dstAlphaBlendFactor = VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA;
+        blend.alphaBlendOp = VK_BLEND_OP_ADD;
+    } else if (key.blend == BlendKind::Add) {
+        blend.blendEnable = VK_TRUE;
+        blend.srcColorBlendFactor = VK_BLEND_FACTOR_ONE;  // the shader premultiplies
+        blend.dstColorBlendFactor = VK_BLEND_FACTOR_ONE;
+        blend.colorBlendOp = VK_BLEND_OP_ADD;
+        blend.srcAlphaBlendFactor = VK_BLEND_FACTOR_ZERO;
+        blend.dstAlphaBlendFactor = VK_BLEND_FACTOR_ONE;
+        blend.alphaBlendOp = VK_BLEND_OP_ADD;
+    }
+    VkPipelineColorBlendStateCreateInfo blending{VK_STRUCTURE_TYPE_PIPELINE_COLOR_BLEND_STATE_CREATE_INFO};
+    blending.attachmentCount = 1;
+    blending.pAttachments = &blend;
+    VkDynamicState dynamic_states[] = {VK_DYNAMIC_STATE_VIEWPORT, VK_DYNAMIC_STATE_SCISSOR, VK_DYNAMIC_STATE_DEPTH_BIAS};
+    VkPipelineDynamicStateCreateInfo dynamic{VK_STRUCTURE_TYPE_PIPELINE_DYNAMIC_STATE_CREATE_INFO};
+    dynamic.dynamicStateCount = standard ? 3 : 2;
+    dynamic.pDynamicStates = dynamic_states;
+
+    VkPipelineRenderingCreateInfo rendering{VK_STRUCTURE_TYPE_PIPELINE_RENDERING_CREATE_INFO};
+    rendering.colorAttachmentCount = 1;
+    rendering.pColorAttachmentFormats = &key.color_format;
+    rendering.depthAttachmentFormat = key.depth_format;
+
+    VkGraphicsPipelineCreateInfo info{VK_STRUCTURE_TYPE_GRAPHICS_PIPELINE_CREATE_INFO};
+    info.pNext = &rendering;
+    info.stageCount = 2;
+    info.pStages = stages;
+    info.pVertexInputState = &vertex_input;
+    info.pInputAssemblyState = &assembly;
+    info.pViewportState = &viewport;
+    info.pRasterizationState = &raster;
+    info.pMultisampleState = &multisample;
+    info.pDepthStencilState = &depth;
+    info.pColorBlendState = &blending;
+    info.pDynamicState = &dynamic;
+    info.layout = standard ? standard_layout_ : composite_layout_;
+    VkPipeline pipeline;
+    VELMORIN_VK(vkCreateGraphicsPipelines(device_.device, cache_, 1, &info, nullptr, &pipeline));
+    return pipeline;
+}
+
+}  // namespace engine::vk

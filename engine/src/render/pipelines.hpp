@@ -1,0 +1,78 @@
+#pragma once
+// Graphics pipelines keyed by a plain struct, so every variant can be made
+// ahead of its first draw (the loading screen's warm-up).
+#include "render/device.hpp"
+#include "render/material.hpp"
+#include "render/mesh.hpp"
+
+#include <vulkan/vulkan.h>
+
+#include <cstdint>
+#include <span>
+#include <unordered_map>
+
+namespace engine::vk {
+
+enum class ShaderKind : std::uint8_t { Standard, Composite };
+enum class BlendKind : std::uint8_t { Opaque, Alpha, Add };
+enum class CullKind : std::uint8_t { None, Back };
+
+struct PipelineKey {
+    ShaderKind shader = ShaderKind::Standard;
+    PrimitiveTopology topology = PrimitiveTopology::TriangleList;
+    CullKind cull = CullKind::Back;
+    BlendKind blend = BlendKind::Opaque;
+    std::uint8_t depth_write = 1;
+    std::uint8_t samples = 1;
+    std::uint16_t reserved = 0;
+    VkFormat color_format = VK_FORMAT_R16G16B16A16_SFLOAT;
+    VkFormat depth_format = VK_FORMAT_D32_SFLOAT;  // VK_FORMAT_UNDEFINED: no depth
+
+    friend bool operator==(const PipelineKey&, const PipelineKey&) = default;
+};
+static_assert(sizeof(PipelineKey) == 16, "PipelineKey is hashed as plain bytes; keep it packed");
+
+struct PipelineKeyHash {
+    std::size_t operator()(const PipelineKey& key) const;
+};
+
+// The key a standard material drawn with a mesh of `topology` needs.
+PipelineKey standard_pipeline_key(const StandardMaterial& material, PrimitiveTopology topology,
+                                  VkFormat color_format, VkFormat depth_format, std::uint8_t samples);
+
+struct ShaderCode {
+    std::span<const std::byte> standard_vert, standard_frag, composite_vert, composite_frag;
+};
+
+class PipelineCache {
+public:
+    PipelineCache(const Device& device, const ShaderCode& code);
+    ~PipelineCache();
+    PipelineCache(const PipelineCache&) = delete;
+    PipelineCache& operator=(const PipelineCache&) = delete;
+
+    // Made on first request; later requests are a lookup.
+    VkPipeline get(const PipelineKey& key);
+    std::size_t size() const { return pipelines_.size(); }
+
+    VkPipelineLayout standard_layout() const { return standard_layout_; }
+    VkPipelineLayout composite_layout() const { return composite_layout_; }
+    VkDescriptorSetLayout view_set_layout() const { return view_set_layout_; }
+    VkDescriptorSetLayout material_set_layout() const { return material_set_layout_; }
+    VkDescriptorSetLayout composite_set_layout() const { return composite_set_layout_; }
+
+private:
+    VkPipeline create(const PipelineKey& key);
+
+    const Device& device_;
+    VkShaderModule modules_[4]{};
+    VkDescriptorSetLayout view_set_layout_ = VK_NULL_HANDLE;
+    VkDescriptorSetLayout material_set_layout_ = VK_NULL_HANDLE;
+    VkDescriptorSetLayout composite_set_layout_ = VK_NULL_HANDLE;
+    VkPipelineLayout standard_layout_ = VK_NULL_HANDLE;
+    VkPipelineLayout composite_layout_ = VK_NULL_HANDLE;
+    VkPipelineCache cache_ = VK_NULL_HANDLE;
+    std::unordered_map<PipelineKey, VkPipeline, PipelineKeyHash> pipelines_;
+};
+
+}  // namespace engine::vk

@@ -1,0 +1,146 @@
+#include "render/render_plugin.hpp"
+
+#include "app/app.hpp"
+#include "log/log.hpp"
+#include "scene/transform.hpp"
+#include "scene/visibility.hpp"
+#include "time/time.hpp"
+#include "window/window.hpp"
+
+#include <SDL2/SDL_vulkan.h>
+
+namespace engine {
+namespace {
+
+constexpr const char* target = "engine::render";
+
+std::optional<Entity> primary_window(World& world) {
+    for (Entity e : world.storage<PrimaryWindow>().entities())
+        if (world.has<Window>(e)) return e;
+    return std::nullopt;
+}
+
+bool create_renderer(World& world, RenderContext& context, const RenderPlugin& plugin) {
+    RendererSettings settings;
+    settings.headless = plugin.headless;
+    settings.width = plugin.width;
+    settings.height = plugin.height;
+    settings.validation = plugin.validation;
+    settings.vsync = plugin.vsync;
+    if (!plugin.headless) {
+        const auto window = primary_window(world);
+        NativeWindows* native = world.get_resource<NativeWindows>();
+        SDL_Window* sdl = window && native ? native_window(*native, *window) : nullptr;
+        if (!sdl) return false;  // the window is made in PreUpdate; try again next frame
+        context.windows = native->entries;
+        unsigned count = 0;
+        SDL_Vulkan_GetInstanceExtensions(sdl, &count, nullptr);
+        std::vector<const char*> extensions(count);
+        if (!SDL_Vulkan_GetInstanceExtensions(sdl, &count, extensions.data())) {
+            log::error(target, "the window offers no Vulkan instance extensions: {}", SDL_GetError());
+            context.failed = true;
+            return false;
+        }
+        settings.instance_extensions = extensions;
+        settings.create_surface = [sdl](VkInstance instance) {
+            VkSurfaceKHR surface = VK_NULL_HANDLE;
+            if (!SDL_Vulkan_CreateSurface(sdl, instance, &surface)) {
+                log::error(target, "cannot make a Vulkan surface: {}", SDL_GetError());
+                return VkSurfaceKHR(VK_NULL_HANDLE);
+            }
+            return surface;
+        };
+    }
+    auto renderer = Renderer::create(settings);
+    if (!renderer) {
+        log::error(target, "no renderer: {}", renderer.error());
+        context.failed = true;
+        return false;
+    }
+    context.renderer = std::move(*renderer);
+    return true;
+}
+
+void extract(World& world, RenderFrame& frame) {
+    frame.cameras.clear();
+    frame.draws.clear();
+    frame.directional_lights.clear();
+    frame.point_lights.clear();
+    for (Entity e : world.storage<Camera>().entities()) {
+        const GlobalTransform* transform = world.get<GlobalTransform>(e);
+        if (!transform) continue;
+        CameraItem item;
+        item.camera = *world.get<Camera>(e);
+        item.world = transform->matrix;
+        if (const DistanceFog* fog = world.get<DistanceFog>(e)) item.fog = *fog;
+        if (const AmbientLight* ambient = world.get<AmbientLight>(e)) item.ambient = *ambient;
+        frame.cameras.push_back(item);
+    }
+    for (Entity e : world.storage<Mesh3d>().entities()) {
+        const MeshMaterial3d* material = world.get<MeshMaterial3d>(e);
+        const GlobalTransform* transform = world.get<GlobalTransform>(e);
+        if (!material || !transform) continue;
+        if (const InheritedVisibility* visibility = world.get<InheritedVisibility>(e); visibility && !visibility->visible)
+            continue;
+        frame.draws.push_back({transform->matrix, world.get<Mesh3d>(e)->handle, material->handle});
+    }
+    for (Entity e : world.storage<DirectionalLight>().entities()) {
+        const GlobalTransform* transform = world.get<GlobalTransform>(e);
+        if (!transform) continue;
+        if (const InheritedVisibility* v = world.get<InheritedVisibility>(e); v && !v->visible) continue;
+        frame.directional_lights.push_back({*world.get<DirectionalLight>(e), transform->forward()});
+    }
+    for (Entity e : world.storage<PointLight>().entities()) {
+        const GlobalTransform* transform = world.get<GlobalTransform>(e);
+        if (!transform) continue;
+        if (const InheritedVisibility* v = world.get<InheritedVisibility>(e); v && !v->visible) continue;
+        frame.point_lights.push_back({*world.get<PointLight>(e), transform->translation()});
+    }
+    frame.ambient = world.get_resource<AmbientLight>() ? world.resource<AmbientLight>() : AmbientLight{};
+    frame.clear_color = world.get_resource<ClearColor>() ? world.resource<ClearColor>().color : ClearColor{}.color;
+    frame.time = world.get_resource<RealTime>() ? world.resource<RealTime>().elapsed_secs() : 0.0f;
+}
+
+}  // namespace
+
+void render_system(World& world) {
+    RenderContext& context = world.resource<RenderContext>();
+    if (context.failed) return;
+    const RenderPlugin& plugin = world.resource<RenderSettings>().plugin;
+    if (!context.renderer && !create_renderer(world, context, plugin)) {
+        if (context.failed) world.write_message(AppExit::error(1));
+        return;
+    }
+    extract(world, context.frame);
+    VkExtent2D drawable{};
+    std::optional<Entity> window;
+    if (!plugin.headless) {
+        window = primary_window(world);
+        if (!window) return;
+        const Window& w = *world.get<Window>(*window);
+        if (!w.is_drawable_empty()) drawable = {w.resolution.physical_width, w.resolution.physical_height};
+    }
+    const RenderAssets assets{world.resource<Assets<Mesh>>(), world.resource<Assets<StandardMaterial>>(),
+                              world.resource<Assets<Image>>()};
+    context.last_status = context.renderer->render(context.frame, assets, drawable);
+    if (context.last_status == FrameStatus::Drawn) {
+        ++context.frames_drawn;
+        if (window) show_native_window(world.resource<NativeWindows>(), *window);
+    }
+}
+
+void RenderPlugin::build(App& app) const {
+    app.insert_resource(RenderSettings{*this});
+    app.init_resource<RenderContext>();
+    app.init_resource<Assets<Mesh>>();
+    app.init_resource<Assets<StandardMaterial>>();
+    app.init_resource<Assets<Image>>();
+    app.init_resource<ClearColor>();
+    app.init_resource<AmbientLight>();
+    if (!headless) app.world().init_resource<NativeWindows>().renderer_shows_windows = true;
+    if (!app.is_plugin_added<TransformPlugin>()) app.add_plugin(TransformPlugin{});
+    if (!app.is_plugin_added<VisibilityPlugin>()) app.add_plugin(VisibilityPlugin{});
+    app.add_systems(Render, system<render_system>());
+}
+
+}  // namespace engine

@@ -1,0 +1,43 @@
+#pragma once
+// The renderer as a plugin: each frame, in the Render schedule, cameras,
+// lights and visible meshes are extracted from the world and drawn.
+#include "asset/assets.hpp"
+#include "ecs/ecs.hpp"
+#include "render/camera.hpp"
+#include "render/components.hpp"
+#include "render/light.hpp"
+#include "render/renderer.hpp"
+
+#include <memory>
+
+namespace engine {
+
+class App;
+
+struct RenderContext {
+    std::shared_ptr<void> windows;  // keeps the native window alive while its surface is
+    std::shared_ptr<Renderer> renderer;  // null until the first frame (or when it failed)
+    RenderFrame frame;                   // reused from frame to frame
+    FrameStatus last_status = FrameStatus::Skipped;
+    std::uint64_t frames_drawn = 0;
+    bool failed = false;
+};
+
+// Runs in the Render schedule.
+void render_system(World& world);
+
+struct RenderPlugin {
+    bool headless = false;  // draw into an offscreen image instead of the primary window
+    std::uint32_t width = 1280;
+    std::uint32_t height = 720;
+    bool validation = false;
+    bool vsync = true;
+    void build(App& app) const;
+};
+
+// Plugin settings kept for the render system.
+struct RenderSettings {
+    RenderPlugin plugin;
+};
+
+}  // namespace engine

@@ -1,0 +1,130 @@
+#pragma once
+// Internal state of the renderer, shared by its implementation files.
+#include "render/device.hpp"
+#include "render/memory.hpp"
+#include "render/pipelines.hpp"
+#include "render/renderer.hpp"
+#include "render/swapchain.hpp"
+
+#include <array>
+#include <span>
+#include <functional>
+#include <unordered_map>
+#include <vector>
+
+namespace engine {
+
+inline constexpr std::uint32_t frames_in_flight = 2;
+inline constexpr VkFormat hdr_format = VK_FORMAT_R16G16B16A16_SFLOAT;
+inline constexpr VkFormat depth_format = VK_FORMAT_D32_SFLOAT;
+inline constexpr VkFormat headless_format = VK_FORMAT_R8G8B8A8_SRGB;
+
+// Work to run once the GPU is done with a frame (freed buffers, images).
+struct DeletionQueue {
+    std::vector<std::function<void()>> items;
+    void push(std::function<void()> item) { items.push_back(std::move(item)); }
+    void flush() {
+        for (auto& item : items) item();
+        items.clear();
+    }
+};
+
+struct FrameContext {
+    VkCommandPool pool = VK_NULL_HANDLE;
+    VkCommandBuffer cmd = VK_NULL_HANDLE;
+    VkFence fence = VK_NULL_HANDLE;
+    VkSemaphore acquired = VK_NULL_HANDLE;
+    VkDescriptorPool descriptors = VK_NULL_HANDLE;
+    DeletionQueue deletions;
+    vk::Buffer uniforms;   // one ViewUniforms slot per camera
+    vk::Buffer instances;  // InstanceData for every draw of every camera
+};
+
+struct GpuMesh {
+    std::uint32_t generation = 0;
+    std::uint64_t version = 0;
+    vk::Buffer vertices;
+    vk::Buffer indices;
+    std::uint32_t count = 0;  // indices, or vertices when not indexed
+    bool indexed = false;
+    PrimitiveTopology topology = PrimitiveTopology::TriangleList;
+};
+
+struct GpuImage {
+    std::uint32_t generation = 0;
+    std::uint64_t version = 0;
+    vk::Texture texture;
+    VkSampler sampler = VK_NULL_HANDLE;
+    VkImageLayout layout = VK_IMAGE_LAYOUT_UNDEFINED;
+    bool render_target = false;
+};
+
+// The HDR colour and depth a render target's cameras draw into.
+struct SceneTarget {
+    vk::Texture color;
+    vk::Texture depth;
+    VkImageLayout color_layout = VK_IMAGE_LAYOUT_UNDEFINED;
+};
+
+struct Renderer::State {
+    RendererSettings settings;
+    std::unique_ptr<vk::Device> device;
+    std::unique_ptr<vk::Allocator> allocator;
+    std::unique_ptr<vk::PipelineCache> pipelines;
+    vk::Swapchain swapchain;
+    bool swapchain_dirty = true;
+    std::array<FrameContext, frames_in_flight> frames;
+    std::uint32_t frame_index = 0;
+    std::uint64_t frame_number = 0;
+
+    vk::Texture headless_output;
+    VkImageLayout headless_layout = VK_IMAGE_LAYOUT_UNDEFINED;
+    bool headless_drawn = false;
+
+    SceneTarget window_target;
+    std::unordered_map<std::uint32_t, SceneTarget> image_targets;  // by image slot
+
+    std::vector<GpuMesh> meshes;  // by mesh slot
+    std::vector<GpuImage> images;  // by image slot
+    std::vector<std::pair<SamplerDescriptor, VkSampler>> samplers;
+    VkSampler scene_sampler = VK_NULL_HANDLE;
+    GpuImage white_texture;
+    GpuImage flat_normal_texture;
+
+    RenderStats stats;
+
+    FrameContext& frame() { return frames[frame_index]; }
+    VkDevice vk_device() const { return device->device; }
+
+    // gpu_assets.cpp
+    VkSampler sampler_for(const SamplerDescriptor& descriptor);
+    // Uploads what changed, drops what was removed, records copies into `cmd`.
+    void sync_assets(VkCommandBuffer cmd, const RenderFrame& frame, const RenderAssets& assets);
+    const GpuMesh* gpu_mesh(Handle<Mesh> handle) const;
+    const GpuImage* gpu_image(Handle<Image> handle) const;
+    bool upload_image(VkCommandBuffer cmd, GpuImage& gpu, const Image& image);
+    void destroy_image(GpuImage& gpu);
+    void destroy_mesh(GpuMesh& gpu);
+    void destroy_target(SceneTarget& target);
+    bool ensure_target(SceneTarget& target, VkExtent2D extent);
+};
+
+// Where a render target's scene is composed to.
+struct Output {
+    VkImage image = VK_NULL_HANDLE;
+    VkImageView view = VK_NULL_HANDLE;
+    VkFormat format = VK_FORMAT_UNDEFINED;
+    VkExtent2D extent{};
+    VkImageLayout* layout = nullptr;
+    VkImageLayout final_layout = VK_IMAGE_LAYOUT_UNDEFINED;
+};
+
+VkDescriptorSet allocate_set(Renderer::State& s, VkDescriptorSetLayout layout);
+
+// forward_pass.cpp: draws `cameras` (already in order) into `scene`, then
+// composes it onto `out`. Advances the per-frame uniform and instance cursors.
+void draw_target(Renderer::State& s, VkCommandBuffer cmd, const RenderFrame& f, const RenderAssets& assets,
+                 std::span<const CameraItem* const> cameras, SceneTarget& scene, const Output& out,
+                 std::uint32_t& uniform_slot, std::uint32_t& instance_cursor, VkDescriptorSet view_set);
+
+}  // namespace engine

@@ -1,0 +1,33 @@
+#pragma once
+#include <vulkan/vulkan.h>
+
+#include <string_view>
+
+namespace engine::vk {
+
+std::string_view result_name(VkResult result);
+
+// For calls whose failure means the device or the program is broken.
+[[noreturn]] void fail(VkResult result, const char* call, const char* file, int line);
+
+#define VELMORIN_VK(call)                                                            \
+    do {                                                                             \
+        const VkResult velmorin_vk_result = (call);                                  \
+        if (velmorin_vk_result != VK_SUCCESS)                                        \
+            ::engine::vk::fail(velmorin_vk_result, #call, __FILE__, __LINE__);       \
+    } while (false)
+
+struct ImageBarrier {
+    VkImage image = VK_NULL_HANDLE;
+    VkImageAspectFlags aspect = VK_IMAGE_ASPECT_COLOR_BIT;
+    VkImageLayout from = VK_IMAGE_LAYOUT_UNDEFINED;
+    VkImageLayout to = VK_IMAGE_LAYOUT_UNDEFINED;
+    VkPipelineStageFlags2 src_stage = VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT;
+    VkAccessFlags2 src_access = VK_ACCESS_2_MEMORY_WRITE_BIT;
+    VkPipelineStageFlags2 dst_stage = VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT;
+    VkAccessFlags2 dst_access = VK_ACCESS_2_MEMORY_READ_BIT | VK_ACCESS_2_MEMORY_WRITE_BIT;
+};
+
+void image_barrier(VkCommandBuffer cmd, const ImageBarrier& barrier);
+
+}  // namespace engine::vk

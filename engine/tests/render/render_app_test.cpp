@@ -1,0 +1,79 @@
+// The render plugin inside an app: extraction of cameras, lights and
+// visible meshes from the world, drawn headless.
+#include "render/render_plugin.hpp"
+
+#include "app/app.hpp"
+#include "scene/transform.hpp"
+#include "scene/visibility.hpp"
+#include "time/time.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace engine;
+
+namespace {
+
+TEST(RenderPlugin, DrawsWhatTheHierarchyShowsFromItsCameras) {
+    App app;
+    app.add_plugin(MinimalPlugins{});
+    RenderPlugin plugin;
+    plugin.headless = true;
+    plugin.width = 64;
+    plugin.height = 32;
+    plugin.validation = true;
+    app.add_plugin(plugin);
+    World& world = app.world();
+    world.insert_resource(ClearColor{Color::srgb(0, 0, 1)});
+    world.insert_resource(AmbientLight{Color::white(), 0.0f});
+    auto& meshes = world.resource<Assets<Mesh>>();
+    auto& materials = world.resource<Assets<StandardMaterial>>();
+    const Mesh3d quad{meshes.add(rectangle_mesh(0.5f, 0.5f))};
+    StandardMaterial red, white;
+    red.base_color = Color::srgb(1, 0, 0);
+    red.unlit = true;
+    white.perceptual_roughness = 1.0f;
+    const MeshMaterial3d unlit_red{materials.add(red)};
+    const MeshMaterial3d lit_white{materials.add(white)};
+
+    // Four columns: shown; hidden; inherited under a hidden parent; visible under a hidden parent.
+    world.spawn(quad, unlit_red, Transform::from_xyz(-3, 0, 0));
+    world.spawn(quad, unlit_red, Transform::from_xyz(-1, 0, 0), Visibility::Hidden);
+    const Entity hidden_parent = world.spawn(Transform::from_xyz(2, 0, 0), Visibility::Hidden);
+    world.spawn(quad, unlit_red, Transform::from_xyz(-1, 0, 0), Parent{hidden_parent});
+    world.spawn(quad, lit_white, Transform::from_xyz(1, 0, 0), Visibility::Visible, Parent{hidden_parent});
+    // A sun shining straight at the quads lights the lit one.
+    world.spawn(DirectionalLight{Color::white(), 3000.0f}, Transform::from_xyz(0, 0, 5).looking_at({0, 0, 0}));
+
+    Camera camera;
+    OrthographicProjection ortho;
+    ortho.scaling_mode = ScalingMode::fixed_vertical(4.0f);  // 8 px per unit
+    camera.projection = ortho;
+    world.spawn(camera, Camera3d{}, Transform::from_xyz(0, 0, 5).looking_at({0, 0, 0}));
+
+    app.update();
+    auto& context = world.resource<RenderContext>();
+    ASSERT_TRUE(context.renderer);
+    ASSERT_EQ(context.last_status, FrameStatus::Drawn);
+    auto image = context.renderer->read_back();
+    ASSERT_TRUE(image) << image.error();
+    ASSERT_EQ(image->width, 64u);
+    auto at = [&](float world_x) {
+        const std::uint8_t* p = image->at(std::uint32_t(32 + world_x * 8), 16);
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    EXPECT_EQ(at(-3), (std::array<int, 3>{255, 0, 0}));
+    EXPECT_EQ(at(-1), (std::array<int, 3>{0, 0, 255}));  // hidden
+    EXPECT_EQ(at(1), (std::array<int, 3>{0, 0, 255}));   // inherits hidden
+    EXPECT_GT(at(3)[0], 100);                             // visible whatever its parent says, and lit
+    EXPECT_EQ(at(3)[0], at(3)[2]);
+    EXPECT_EQ(context.renderer->stats().draw_calls, 2u);
+
+    // Showing the parent brings the inherited child back the next frame.
+    *world.get_mut<Visibility>(hidden_parent) = Visibility::Inherited;
+    app.update();
+    image = context.renderer->read_back();
+    EXPECT_EQ(image->at(32 + 8, 16)[0], 255);
+    EXPECT_EQ(context.renderer->validation_messages(), 0u);
+}
+
+}  // namespace

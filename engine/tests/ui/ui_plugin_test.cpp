@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "app/app.hpp"
+#include "ui/text_bridge.hpp"
+#include "ui/ui_plugin.hpp"
+
+namespace engine {
+namespace {
+
+Node sized(float w, float h) {
+    Node n;
+    n.width = px(w);
+    n.height = px(h);
+    return n;
+}
+
+struct UiApp : ::testing::Test {
+    App app;
+    void SetUp() override {
+        app.add_plugin(UiPlugin{});
+        app.world().resource<UiWindow>() = UiWindow{{800.0f, 600.0f}, 1.0f};
+    }
+    World& world() { return app.world(); }
+    void point(std::optional<glm::vec2> cursor, bool pressed = false, bool just_pressed = false) {
+        world().resource<UiPointerInput>() = UiPointerInput{cursor, pressed, just_pressed};
+    }
+};
+
+TEST_F(UiApp, LayoutFollowsTheHierarchyAndIsReadableNextFrame) {
+    Node row = sized(200, 100);
+    row.padding = UiRect::all(px(10));
+    Entity root = world().spawn(row);
+    Entity a = world().spawn(sized(50, 20));
+    Entity b = world().spawn(sized(30, 20));
+    world().add_child(root, a);
+    world().add_child(root, b);
+    app.update();
+    ASSERT_NE(world().get<ComputedNode>(b), nullptr);
+    EXPECT_EQ(world().get<ComputedNode>(b)->position, glm::vec2(60, 10));
+    EXPECT_EQ(world().get<ComputedNode>(root)->size, glm::vec2(200, 100));
+
+    // A style change and a despawn are laid out again.
+    world().get_mut<Node>(root)->flex_direction = FlexDirection::Column;
+    world().despawn(a);
+    app.update();
+    EXPECT_EQ(world().get<ComputedNode>(b)->position, glm::vec2(10, 10));
+
+    world().resource<UiScale>() = UiScale{2.0f};
+    app.update();
+    EXPECT_EQ(world().get<ComputedNode>(root)->size, glm::vec2(400, 200));
+    EXPECT_FLOAT_EQ(world().get<ComputedNode>(root)->inverse_scale_factor, 0.5f);
+}
+
+TEST_F(UiApp, ButtonsGetInteractionFromTheScriptedPointer) {
+    Entity panel = world().spawn(sized(300, 300), Pickable::ignore());
+    Entity button = world().spawn(sized(100, 50), Button{});
+    world().add_child(panel, button);
+    app.update();  // Interaction::None arrives, the layout runs
+    ASSERT_NE(world().get<Interaction>(button), nullptr);
+    EXPECT_EQ(*world().get<Interaction>(button), Interaction::None);
+
+    struct Step { std::optional<glm::vec2> cursor; bool pressed, just; Interaction want; bool blocks; };
+    const Step steps[] = {
+        {glm::vec2(50, 25), false, false, Interaction::Hovered, true},
+        {glm::vec2(50, 25), true, true, Interaction::Pressed, true},
+        {glm::vec2(50, 25), false, false, Interaction::Hovered, true},
+        {glm::vec2(200, 200), false, false, Interaction::None, false},  // over the layout panel: the board is reachable
+        {std::nullopt, false, false, Interaction::None, false},
+    };
+    int i = 0;
+    for (const Step& step : steps) {
+        point(step.cursor, step.pressed, step.just);
+        app.update();
+        EXPECT_EQ(*world().get<Interaction>(button), step.want) << "step " << i;
+        EXPECT_EQ(world().resource<UiPointerHits>().blocks_lower, step.blocks) << "step " << i;
+        ++i;
+    }
+}
+
+TEST_F(UiApp, TextNodesAreMeasuredWithTheFontAndPainted) {
+    std::ifstream in("/usr/share/fonts/truetype/lato/Lato-Medium.ttf", std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    auto font = world().resource<TextEngineResource>().engine->load_font(bytes);
+    ASSERT_TRUE(font);
+    Text label;
+    label.text = "End turn";
+    label.font = *font;
+    label.font_size = 22;
+    Entity text = world().spawn(Node{}, label);
+    app.update();
+    const ComputedNode* computed = world().get<ComputedNode>(text);
+    ASSERT_NE(computed, nullptr);
+    EXPECT_GT(computed->size.x, 50.0f);
+    EXPECT_GT(computed->size.y, 22.0f);
+    const PaintList& paint = world().resource<UiPaintList>().list;
+    ASSERT_EQ(paint.items.size(), 1u);
+    EXPECT_EQ(paint.items[0].kind, PaintKind::Glyphs);
+    EXPECT_EQ(paint.items[0].glyphs_count, 7u) << "the space draws nothing";
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// Text is measured unrounded and drawn in a rounded box: a line measured whole must be drawn whole.
+TEST(UiTextPaint, AMeasuredLineIsNeverWrappedWhenDrawn) {
+    TextEngine engine;
+    UiTextBridge bridge(engine);
+    const char* labels[] = {"End turn", "Surrender", "Equipments", "Add hero", "Parameters", "Résistance", "Esquive", "Blocage"};
+    for (const char* label : labels) {
+        for (float size : {14.0f, 16.5f, 17.0f, 22.0f}) {
+            UiTree tree;
+            Node style;
+            style.padding = UiRect::axes(px(7.3f), px(2));
+            UiNodeId id = ui_add_node(tree, style);
+            Text text;
+            text.text = label;
+            text.font_size = size;
+            ui_set_text(tree, id, text);
+            compute_layout(tree, {800, 600}, 1.0f, bridge);
+            PaintList list = build_paint_list(tree, prepare_frame(tree), &bridge);
+            ASSERT_EQ(list.items.size(), 1u);
+            float top = 1e9f, bottom = -1e9f;
+            for (uint32_t g = 0; g < list.items[0].glyphs_count; ++g) {
+                const PaintGlyph& glyph = list.glyphs[list.items[0].glyphs_begin + g];
+                top = std::min(top, glyph.position.y);
+                bottom = std::max(bottom, glyph.position.y);
+            }
+            EXPECT_LT(bottom - top, size * 0.5f) << label << " at " << size << " px wrapped";
+        }
+    }
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,136 @@
+// A real window under a virtual display: creation, showing after the first
+// frame, resizing with the swapchain following, closing and despawning.
+#include "window/window.hpp"
+
+#include "app/app.hpp"
+#include "input/input.hpp"
+#include "render/render_plugin.hpp"
+#include "scene/transform.hpp"
+#include "time/time.hpp"
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+using namespace engine;
+
+namespace {
+
+Window small_window() {
+    Window w;
+    w.title = "Velmorin !";
+    w.mode = WindowMode::Windowed;
+    w.resolution.physical_width = 160;
+    w.resolution.physical_height = 120;
+    return w;
+}
+
+std::optional<Entity> primary(App& app) {
+    for (Entity e : app.world().storage<PrimaryWindow>().entities()) return e;
+    return std::nullopt;
+}
+
+// One test case on purpose: each case is its own process under its own
+// virtual display, and parallel xvfb-run starts can race for a display number.
+void shown_after_first_frame_follows_resizes_and_ends_the_app_when_despawned() {
+    App app;
+    app.add_plugins(MinimalPlugins{}, InputPlugin{});
+    app.add_plugin(WindowPlugin{small_window()});
+    RenderPlugin render;
+    render.validation = true;
+    app.add_plugin(render);
+    const Entity window = *primary(app);
+    app.world().spawn(Camera{}, Transform::from_xyz(0, 0, 5));
+
+    app.update();
+    SDL_Window* sdl = native_window(app.world().resource<NativeWindows>(), window);
+    ASSERT_NE(sdl, nullptr);
+    EXPECT_STREQ(SDL_GetWindowTitle(sdl), "Velmorin !");
+    auto& context = app.world().resource<RenderContext>();
+    ASSERT_TRUE(context.renderer);
+    EXPECT_EQ(context.last_status, FrameStatus::Drawn);
+    EXPECT_TRUE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_SHOWN);
+    EXPECT_EQ(app.world().get<Window>(window)->resolution.physical_width, 160u);
+
+    SDL_SetWindowSize(sdl, 200, 100);
+    for (int i = 0; i < 4; ++i) app.update();
+    EXPECT_EQ(app.world().get<Window>(window)->resolution.physical_width, 200u);
+    EXPECT_EQ(app.world().get<Window>(window)->resolution.physical_height, 100u);
+    EXPECT_EQ(context.last_status, FrameStatus::Drawn);
+
+    // Minimised: nothing is drawn, and nothing hangs.
+    app.world().get_mut<Window>(window)->minimized = true;
+    app.update();
+    EXPECT_EQ(context.last_status, FrameStatus::Skipped);
+    app.world().get_mut<Window>(window)->minimized = false;
+    app.update();
+    EXPECT_EQ(context.last_status, FrameStatus::Drawn);
+    EXPECT_EQ(context.renderer->validation_messages(), 0u);
+    EXPECT_FALSE(app.should_exit());
+
+    app.world().despawn(window);
+    app.update();
+    ASSERT_TRUE(app.should_exit());
+    EXPECT_TRUE(app.should_exit()->is_success());
+}
+
+void close_request_despawns_the_window_and_keys_and_text_arrive_first() {
+    App app;
+    app.add_plugins(MinimalPlugins{}, InputPlugin{});
+    app.add_plugin(WindowPlugin{small_window()});
+    app.world().resource_mut<TextInputEnabled>()->enabled = true;
+    bool escape_seen_in_update = false;
+    std::string typed;
+    app.add_systems(Update, [&](Res<ButtonInput<KeyCode>> keys, MessageReader<KeyboardInput> events) {
+        escape_seen_in_update |= keys->just_pressed(KeyCode::Escape);
+        for (const KeyboardInput& e : events.read()) typed += e.text;
+    });
+    app.update();
+    const Entity window = *primary(app);
+    SDL_Window* sdl = native_window(app.world().resource<NativeWindows>(), window);
+    ASSERT_NE(sdl, nullptr);
+    EXPECT_TRUE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_SHOWN);  // shown without a renderer too
+
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.state = SDL_PRESSED;
+    key.key.windowID = SDL_GetWindowID(sdl);
+    key.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+    key.key.keysym.sym = SDLK_ESCAPE;
+    SDL_PushEvent(&key);
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    text.text.windowID = SDL_GetWindowID(sdl);
+    std::snprintf(text.text.text, sizeof(text.text.text), "%s", "\xC3\xA9");
+    SDL_Event a = key;
+    a.key.keysym.scancode = SDL_SCANCODE_E;
+    a.key.keysym.sym = SDLK_e;
+    SDL_PushEvent(&a);
+    SDL_PushEvent(&text);
+    app.update();
+    EXPECT_TRUE(escape_seen_in_update);
+    EXPECT_EQ(typed, "\x1b\xC3\xA9");
+
+    SDL_Event close{};
+    close.type = SDL_WINDOWEVENT;
+    close.window.event = SDL_WINDOWEVENT_CLOSE;
+    close.window.windowID = SDL_GetWindowID(sdl);
+    SDL_PushEvent(&close);
+    app.update();
+    EXPECT_FALSE(app.world().is_alive(window));
+    ASSERT_TRUE(app.should_exit());
+    app.update();
+    EXPECT_EQ(native_window(app.world().resource<NativeWindows>(), window), nullptr);
+}
+
+TEST(Window, RealWindowUnderAVirtualDisplay) {
+    {
+        SCOPED_TRACE("window with a renderer");
+        shown_after_first_frame_follows_resizes_and_ends_the_app_when_despawned();
+    }
+    {
+        SCOPED_TRACE("window alone: close request, keys and text");
+        close_request_despawns_the_window_and_keys_and_text_arrive_first();
+    }
+}
+
+}  // namespace
