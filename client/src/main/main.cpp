@@ -4,44 +4,63 @@
 #include <vector>
 
 #include "app/app.hpp"
-#include "game_state/game_state.hpp"
+#include "button_style.hpp"
+#include "defaults/default_plugins.hpp"
+#include "game_assets_embedded.hpp"
+#include "game_state/plugin.hpp"
 #include "log/log.hpp"
 #include "main/args.hpp"
+#include "main/escape.hpp"
+#include "network/network.hpp"
 #include "platform/platform.hpp"
-#include "time/time.hpp"
+#include "render/camera.hpp"
+#include "toast.hpp"
 
-namespace log = engine::log;
 
 namespace {
 constexpr std::string_view LOG_TARGET = "velmorin";
 
 int run_client(const velmorin::Args& args) {
-    log::info(LOG_TARGET, "Starting client !");
+    engine::log::info(LOG_TARGET, "Starting client !");
     auto handler = engine::platform::install_interrupt_handler(
-        [] { log::info(LOG_TARGET, "Ctrl+C received, bye dear friend..."); });
+        [] { engine::log::info(LOG_TARGET, "Ctrl+C received, bye dear friend..."); });
     if (!handler) {
-        log::warn(LOG_TARGET, "Could not install Ctrl+C handler: {}", handler.error());
+        engine::log::warn(LOG_TARGET, "Could not install Ctrl+C handler: {}", handler.error());
     } else {
-        log::debug(LOG_TARGET, "Ctrl+C handler installed");
+        engine::log::debug(LOG_TARGET, "Ctrl+C handler installed");
     }
 
     {
         engine::App app;
-        app.add_plugin(engine::MinimalPlugins{});
-        (void)args;
+        app.insert_resource(engine::ClearColor{engine::Color::black()});
+
+        engine::DefaultPlugins defaults;
+        engine::Window window;
+        window.title = "Velmorin !";
+        window.mode = engine::WindowMode::BorderlessFullscreen;
+        window.monitor = engine::MonitorSelection::Current;
+        defaults.primary_window = window;
+        defaults.embedded = engine::EmbeddedSource{{game_assets_embedded_table()}};
+        app.add_plugin(defaults);
+
+        app.add_plugin(velmorin::game_state::GameStatePlugin{});
+        app.add_plugin(velmorin::button_style::ButtonStylePlugin{});
+        app.add_plugin(velmorin::toast::ToastPlugin{});
+        app.add_plugin(velmorin::network::NetworkPlugin{args.server_address, args.port});
+        app.add_systems(engine::Update, velmorin::close_on_esc);
         app.run();
-        log::info(LOG_TARGET, "See you later little POS !");
+        engine::log::info(LOG_TARGET, "See you later little POS !");
     }
-    log::info(LOG_TARGET, "Bye dear friend...");
+    engine::log::info(LOG_TARGET, "Bye dear friend...");
     return 0;
 }
 }  // namespace
 
 int main(int argc, char** argv) {
-    log::init_from_env();
-    log::set_target_level("velmorin", log::Level::Trace);
+    engine::log::init_from_env();
+    engine::log::set_target_level("velmorin", engine::log::Level::Trace);
     // The framework's diagnostics stay silent, as its own logger is not installed.
-    log::set_target_level(log::diagnostic_target, log::Level::Off);
+    engine::log::set_target_level(engine::log::diagnostic_target, engine::log::Level::Off);
     std::vector<std::string> arguments(argv, argv + argc);
     velmorin::ArgsOutcome outcome = velmorin::parse_args(arguments, VELMORIN_SERVER_HOST);
     if (!outcome.args) return outcome.exit_code;

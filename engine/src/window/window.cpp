@@ -312,7 +312,7 @@ void WindowPlugin::build(App& app) const {
     app.add_message<MouseMotion>();
     app.add_message<CursorMoved>();
     app.add_message<AppExit>();
-    if (primary_window) app.world().spawn(*primary_window, PrimaryWindow{});
+    if (primary_window) app.world().spawn(*primary_window, PrimaryWindow{}, EngineOwned{});
     // Input is read first in the frame: the window's events before anything else.
     app.add_systems(PreUpdate, system<window_events_system>().in_set(WindowSet::Events).before(InputSet::Read));
     app.add_systems(Last, system<close_requested_windows>());

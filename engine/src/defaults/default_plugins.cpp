@@ -1,0 +1,61 @@
+#include "defaults/default_plugins.hpp"
+
+#include "animation/player.hpp"
+#include "asset_server/loaders.hpp"
+#include "asset_server/server.hpp"
+#include "audio/audio.hpp"
+#include "gltf/scene_asset.hpp"
+#include "input/input.hpp"
+#include "picking/picking.hpp"
+#include "render/render_plugin.hpp"
+#include "scene/transform.hpp"
+#include "scene/visibility.hpp"
+#include "time/time.hpp"
+#include "ui/ui_plugin.hpp"
+
+namespace engine {
+
+void feed_ui_from_window(Query<const Window&, With<PrimaryWindow>> windows, Res<ButtonInput<MouseButton>> buttons,
+                         ResMut<UiPointerInput> pointer, ResMut<UiWindow> ui_window) {
+    UiPointerInput next;
+    next.primary_pressed = buttons->pressed(MouseButton::Left);
+    next.primary_just_pressed = buttons->just_pressed(MouseButton::Left);
+    for (auto [window] : windows) {
+        next.cursor_physical = window.physical_cursor_position();
+        UiWindow size{{float(window.resolution.physical_width), float(window.resolution.physical_height)},
+                      window.resolution.scale()};
+        if (ui_window.read().physical_size != size.physical_size || ui_window.read().scale_factor != size.scale_factor)
+            *ui_window = size;
+    }
+    pointer.bypass_change_detection() = next;
+    pointer.set_changed();
+}
+
+void DefaultPlugins::build(App& app) const {
+    app.add_plugin(TimePlugin{});
+    app.add_plugin(TransformPlugin{});
+    app.add_plugin(VisibilityPlugin{});
+    app.add_plugin(InputPlugin{});
+    if (primary_window) {
+        app.add_plugin(WindowPlugin{primary_window});
+    }
+    // The embedded files replace any other source, before the server exists.
+    app.insert_resource(embedded);
+    app.add_plugin(AssetPlugin{});
+    app.add_plugin(AudioPlugin{});
+    app.add_plugin(FileLoadersPlugin{});
+    app.add_plugin(GltfPlugin{});
+    app.add_plugin(AnimationPlugin{});
+    RenderPlugin render;
+    render.headless = headless_renderer || !primary_window;
+    render.validation = render_validation;
+    app.add_plugin(render);
+    app.add_plugin(UiPlugin{});
+    app.add_plugin(PickingPlugin{});
+    if (primary_window) {
+        app.add_systems(PreUpdate,
+                        system<feed_ui_from_window>().after(InputSet::Read).before<ui_add_button_interaction>());
+    }
+}
+
+}  // namespace engine
