@@ -7,6 +7,7 @@
 #include "game_state/common/settings_plugin.hpp"
 #include "game_state/common/squads_resource.hpp"
 #include "game_state/game_state.hpp"
+#include "game_state/loading/plugin.hpp"
 #include "game_state/playing/audio.hpp"
 #include "game_state/state_systems.hpp"
 #include "ui/ui_plugin.hpp"
@@ -23,6 +24,7 @@ void GameStatePlugin::build(engine::App& app) const {
     app.add_plugin(common::SaveSquadPlugin{});
     app.add_plugin(common::SaveKeyboardSettingsPlugin{});
     app.add_plugin(common::SettingsPluginFor<engine::Text, playing::WalkSound>{});
+    app.add_plugin(loading::LoadingPlugin{});
     // The battle's plugins come here; for now, the footsteps channel whose
     // volume the settings set.
     app.add_plugin(playing::PlayingAudioPlugin{});

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
+#include "audio/audio.hpp"
+#include "game_state/common/squads_resource.hpp"
+#include "game_state/plugin.hpp"
 #include "game_state/state_systems.hpp"
 #include "log/log.hpp"
 #include "time/time.hpp"
@@ -83,4 +89,25 @@ TEST(RemoveState, SparesNamedObserversEngineEntitiesAndTheMenuScene) {
     for (Entity gone : {screen, screen_child, named_child, doomed_parent, named_under_doomed})
         EXPECT_FALSE(w.is_alive(gone)) << to_string(gone);
     for (Entity kept : {named, window, scene, hero, hero_part}) EXPECT_TRUE(w.is_alive(kept)) << to_string(kept);
+}
+
+TEST(GameStatePlugin, StartsInUpdatingAndReadsTheUserFilesOnEnteringLoading) {
+    char folder[] = "/tmp/velmorin-state-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    setenv("XDG_CONFIG_HOME", folder, 1);
+    {
+        App app;
+        app.add_plugin(MinimalPlugins{});
+        app.add_plugin(engine::AudioPlugin{});
+        app.add_plugin(velmorin::game_state::GameStatePlugin{});
+        app.update();
+        EXPECT_EQ(app.world().resource<State<GameState>>().current, GameState::Updating);
+        EXPECT_FALSE(app.world().resource<velmorin::game_state::common::SquadsResource>().is_loaded);
+        app.world().resource<NextState<GameState>>().set(GameState::Loading);
+        app.update();
+        app.update();
+        EXPECT_TRUE(app.world().resource<velmorin::game_state::common::SquadsResource>().is_loaded);
+    }
+    std::filesystem::remove_all(folder);
+    unsetenv("XDG_CONFIG_HOME");
 }
