@@ -76,47 +76,39 @@ struct ComponentTerm {
     bool present(const QueryCursor& c) const { return storage && slot(c) != StorageBase::npos; }
 };
 
+// An item the entity must have; it drives iteration when its storage is the smallest.
 template <class T>
-struct Term<const T&> : ComponentTerm<T> {
+struct RequiredTerm : ComponentTerm<T> {
     static constexpr bool required = true;
     static constexpr bool is_filter = false;
-    using Item = const T&;
     StorageBase* driver() const { return this->storage; }
-    bool matches(const QueryCursor& c) const {
-        return this->present(c);
+    bool matches(const QueryCursor& c) const { return this->present(c); }
+    ChangeView view(std::uint32_t slot) const {
+        return ChangeView{&this->storage->ticks(slot), this->ctx.last_run, this->ctx.this_run};
     }
+};
+
+template <class T>
+struct Term<const T&> : RequiredTerm<T> {
+    using Item = const T&;
     Item fetch(const QueryCursor& c) const { return this->typed().value(this->slot(c)); }
 };
 
 template <class T>
-struct Term<Mut<T>> : ComponentTerm<T> {
-    static constexpr bool required = true;
-    static constexpr bool is_filter = false;
+struct Term<Mut<T>> : RequiredTerm<T> {
     using Item = Mut<T>;
-    StorageBase* driver() const { return this->storage; }
-    bool matches(const QueryCursor& c) const {
-        return this->present(c);
-    }
     Item fetch(const QueryCursor& c) const {
         std::uint32_t slot = this->slot(c);
-        return Mut<T>(&this->typed().value(slot),
-                      ChangeView{&this->storage->ticks(slot), this->ctx.last_run, this->ctx.this_run});
+        return Mut<T>(&this->typed().value(slot), this->view(slot));
     }
 };
 
 template <class T>
-struct Term<Ref<T>> : ComponentTerm<T> {
-    static constexpr bool required = true;
-    static constexpr bool is_filter = false;
+struct Term<Ref<T>> : RequiredTerm<T> {
     using Item = Ref<T>;
-    StorageBase* driver() const { return this->storage; }
-    bool matches(const QueryCursor& c) const {
-        return this->present(c);
-    }
     Item fetch(const QueryCursor& c) const {
         std::uint32_t slot = this->slot(c);
-        return Ref<T>(&this->typed().value(slot),
-                      ChangeView{&this->storage->ticks(slot), this->ctx.last_run, this->ctx.this_run});
+        return Ref<T>(&this->typed().value(slot), this->view(slot));
     }
 };
 
