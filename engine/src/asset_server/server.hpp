@@ -120,8 +120,7 @@ public:
     template <class T>
     void register_loader(std::vector<std::string> extensions, LoaderFn<T> load,
                          std::function<T()> placeholder = [] { return T{}; }) {
-        world_->init_resource<Assets<T>>();
-        world_->add_message<AssetEvent<T>>();
+        register_type<T>(std::move(placeholder));
         Loader loader;
         loader.type = type_id<T>();
         loader.type_name = std::string(type_name<T>());
@@ -134,13 +133,6 @@ public:
         };
         std::lock_guard lock(mutex_);
         loaders_.push_back(std::move(loader));
-        placeholders_[type_id<T>()] = [placeholder = std::move(placeholder)](World& world) {
-            return AssetId::of(world.resource<Assets<T>>().add(placeholder()));
-        };
-        event_writers_[type_id<T>()] = [](World& world, AssetId id, bool loaded) {
-            world.write_message(AssetEvent<T>{loaded ? AssetEvent<T>::Kind::Loaded : AssetEvent<T>::Kind::Failed,
-                                              Handle<T>{id.index, id.generation}});
-        };
     }
 
     // A type that only comes as a sub-asset of another file (an animation clip
