@@ -1,13 +1,13 @@
 // Shows one glTF model playing one of its clips, in a window or, with
 // `--headless --screenshot FILE`, drawn offscreen into a PNG. Left and right
-// arrows step through the clips. Skinned meshes are deformed on the CPU here,
-// a stand-in until the renderer skins on the GPU.
+// arrows step through the clips. `--sheet FILE` draws instead every character
+// model of the game's embedded assets, each clip at a few moments, into one PNG.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -17,10 +17,13 @@
 #include "gltf/spawn.hpp"
 #include "input/input.hpp"
 #include "log/log.hpp"
+#include "viewer_assets_embedded.hpp"
 #include "render/png.hpp"
 #include "render/render_plugin.hpp"
 #include "scene/transform.hpp"
 #include "scene/visibility.hpp"
+#include "sheet.hpp"
+#include "skinning.hpp"
 #include "time/time.hpp"
 #include "window/window.hpp"
 
@@ -34,13 +37,6 @@ struct ViewerClips {
     std::vector<AnimationNodeIndex> nodes;
     std::vector<std::string> names;
     std::size_t current = 0;
-};
-
-// Bind-pose copy of a skinned primitive, to deform from each frame.
-struct CpuSkin {
-    std::vector<glm::vec3> positions, normals;
-    std::vector<glm::u16vec4> joints;
-    std::vector<glm::vec4> weights;
 };
 
 void play_clip(AnimationPlayer& player, const ViewerClips& clips) {
@@ -62,54 +58,11 @@ void switch_clip(Res<ButtonInput<KeyCode>> keys, ResMut<ViewerClips> clips, Quer
     log::info("model_viewer", "Clip {}: {}", next, clips.read().names[next]);
 }
 
-void skin_on_cpu(World& world) {
-    auto& meshes = world.resource<Assets<Mesh>>();
-    for (Entity e : world.storage<CpuSkin>().entities()) {
-        const CpuSkin& bind = *world.get<CpuSkin>(e);
-        const SkinJoints* skin = world.get<SkinJoints>(e);
-        const GlobalTransform* self = world.get<GlobalTransform>(e);
-        const Mesh3d* mesh3d = world.get<Mesh3d>(e);
-        if (!skin || !self || !mesh3d) continue;
-        std::vector<glm::mat4> joint_matrices;
-        const glm::mat4 to_mesh = glm::inverse(self->matrix);
-        for (std::size_t j = 0; j < skin->joints.size(); ++j) {
-            const GlobalTransform* joint = world.get<GlobalTransform>(skin->joints[j]);
-            joint_matrices.push_back(joint ? to_mesh * joint->matrix * skin->inverse_bind_matrices[j] : glm::mat4(1.0f));
-        }
-        Mesh* mesh = meshes.get_mut(mesh3d->handle);
-        if (!mesh) continue;
-        for (std::size_t v = 0; v < bind.positions.size(); ++v) {
-            glm::mat4 m(0.0f);
-            for (int k = 0; k < 4; ++k)
-                if (bind.joints[v][k] < joint_matrices.size()) m += joint_matrices[bind.joints[v][k]] * bind.weights[v][k];
-            mesh->positions[v] = glm::vec3(m * glm::vec4(bind.positions[v], 1.0f));
-            if (v < bind.normals.size()) mesh->normals[v] = glm::normalize(glm::vec3(m * glm::vec4(bind.normals[v], 0.0f)));
-        }
-    }
-}
-
-// World-space bounds of the model's meshes in its rest pose.
-void model_bounds(const gltf::GltfModel& model, glm::vec3& lo, glm::vec3& hi) {
-    lo = glm::vec3(std::numeric_limits<float>::max());
-    hi = -lo;
-    for (std::uint32_t n = 0; n < model.nodes.size(); ++n) {
-        if (!model.nodes[n].mesh) continue;
-        glm::mat4 world = gltf::node_local_matrix(model.nodes[n]);
-        for (auto p = model.nodes[n].parent; p; p = model.nodes[*p].parent) world = gltf::node_local_matrix(model.nodes[*p]) * world;
-        for (const gltf::GltfPrimitive& prim : model.meshes[*model.nodes[n].mesh].primitives)
-            for (const glm::vec3& v : prim.positions) {
-                const glm::vec3 w = glm::vec3(world * glm::vec4(v, 1.0f));
-                lo = glm::min(lo, w);
-                hi = glm::max(hi, w);
-            }
-    }
-    if (lo.x > hi.x) lo = hi = glm::vec3(0.0f);
-}
-
 int usage() {
     std::fprintf(stderr,
                  "usage: model_viewer FILE.glb|FILE.gltf [--animation N] [--headless --screenshot FILE] [--frames N] "
-                 "[--windowed]\n");
+                 "[--windowed]\n"
+                 "       model_viewer --sheet FILE.png\n");
     return 2;
 }
 
@@ -117,7 +70,7 @@ int usage() {
 
 int main(int argc, char** argv) {
     log::init_from_env();
-    std::string path, screenshot;
+    std::string path, screenshot, sheet;
     bool headless = false, windowed = false;
     long frames = -1, animation = 0;
     for (int i = 1; i < argc; ++i) {
@@ -125,10 +78,10 @@ int main(int argc, char** argv) {
         auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
         if (arg == "--headless") headless = true;
         else if (arg == "--windowed") windowed = true;
-        else if (arg == "--screenshot") {
+        else if (arg == "--screenshot" || arg == "--sheet") {
             const char* v = value();
-            if (!v) return usage();
-            screenshot = v;
+            if (!v || !*v) return usage();
+            (arg == "--sheet" ? sheet : screenshot) = v;
         } else if (arg == "--frames" || arg == "--animation") {
             const char* v = value();
             char* end = nullptr;
@@ -140,6 +93,10 @@ int main(int argc, char** argv) {
         } else {
             return usage();
         }
+    }
+    if (!sheet.empty()) {
+        if (!path.empty() || !screenshot.empty() || frames >= 0 || windowed) return usage();
+        return viewer::render_sheet(viewer_assets_embedded_table(), sheet);
     }
     if (path.empty()) return usage();
     if (!screenshot.empty() && !headless) {
@@ -180,7 +137,7 @@ int main(int argc, char** argv) {
     app.init_resource<ViewerClips>();
     app.add_systems(Update, switch_clip);
     // After the pose has reached the world transforms.
-    app.add_systems(PostUpdate, system<skin_on_cpu>().after(TransformSet::Propagate));
+    app.add_systems(PostUpdate, system<viewer::skin_on_cpu>().after(TransformSet::Propagate));
 
     World& world = app.world();
     world.insert_resource(ClearColor{Color::srgb(0.08f, 0.09f, 0.12f)});
@@ -195,18 +152,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     // Deform skinned primitives from a copy of their bind pose.
-    for (Entity e : world.storage<SkinJoints>().entities()) {
-        const Mesh* mesh = world.resource<Assets<Mesh>>().get(world.get<Mesh3d>(e)->handle);
-        for (std::uint32_t n = 0; n < model->nodes.size() && mesh; ++n) {
-            if (!model->nodes[n].mesh) continue;
-            for (const gltf::GltfPrimitive& p : model->meshes[*model->nodes[n].mesh].primitives)
-                if (p.positions == mesh->positions && !p.joints.empty()) {
-                    world.insert(e, CpuSkin{p.positions, p.normals, p.joints, p.weights});
-                    n = std::uint32_t(model->nodes.size());
-                    break;
-                }
-        }
-    }
+    viewer::attach_cpu_skins(world, *model, assets);
 
     // Clips: one graph of all of them, the asked one playing.
     ViewerClips clips;
@@ -231,7 +177,7 @@ int main(int argc, char** argv) {
 
     // Framing: the camera looks at the model's front (-Z) from a little above.
     glm::vec3 lo, hi;
-    model_bounds(*model, lo, hi);
+    viewer::model_bounds(*model, lo, hi);
     const glm::vec3 centre = (lo + hi) * 0.5f;
     const float radius = std::max(glm::length(hi - lo) * 0.5f, 0.1f);
     const glm::vec3 eye = centre + glm::vec3(radius * 0.8f, radius * 0.6f, -radius * 2.4f);
