@@ -6,6 +6,9 @@ import unittest
 sys.dont_write_bytecode = True  # keep the source tree free of caches
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from velgen import gltf, model, png, synth  # noqa: E402
+import contact_sheet  # noqa: E402
+
+MODELS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "assets", "models")
 
 
 def character(boxes, colors=None, **extra):
@@ -40,6 +43,9 @@ class DescriptionErrorsTest(unittest.TestCase):
                                          "decal": "moustache"}]),
             "box without size": character([{"bone": "head", "at": [0, 1, 0], "color": "c"}]),
             "no boxes": character([]),
+            "unknown prop attack": {"rig": "prop", "attack": "pirouette", "colors": {"c": "#808080"},
+                                    "shape": {"boxes": [{"bone": "body", "at": [0, 4, 0], "size": [8, 8, 8],
+                                                         "color": "c"}]}},
         }
         for name, desc in cases.items():
             with self.subTest(name), self.assertRaises(ValueError):
@@ -103,6 +109,49 @@ class ModelTest(unittest.TestCase):
         self.assertTrue(parsed["buffers"][0]["uri"].startswith("data:"))
         self.assertTrue(all(i["uri"].startswith("data:image/png;base64,") for i in parsed["images"]))
         self.assertEqual(len(blob), parsed["buffers"][0]["byteLength"])
+
+
+class ShippedCharactersTest(unittest.TestCase):
+    """Poses every hero and summon description as the board shows it, in model units."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.models = {}
+        for group in ("classes", "summons"):
+            folder = os.path.join(MODELS, group)
+            for file in sorted(os.listdir(folder)):
+                name = file[:-len(".toml")]
+                doc, _ = model.build(model.load(os.path.join(folder, file)), name)
+                cls.models[name] = contact_sheet.Model(doc.glb())
+
+    @staticmethod
+    def bounds(m, clip, t):
+        points = [v for _, verts, _ in m.posed(clip, t) for v in verts]
+        return [min(p[k] for p in points) for k in range(3)], [max(p[k] for p in points) for k in range(3)]
+
+    @staticmethod
+    def clip(m, name):
+        return next(i for i, a in enumerate(m.doc["animations"]) if a["name"].lower() == name)
+
+    def test_standing_walking_and_idling_keep_above_the_board(self):
+        # A toe corner may graze the board in a stride (about a model pixel); a weapon or a foot may not sink.
+        for name, m in self.models.items():
+            with self.subTest(name, clip="rest"):
+                self.assertGreater(self.bounds(m, None, 0)[0][1], -0.035)
+            for clip, duration in (("walk", 0.4), ("waiting", 2.0)):
+                for i in range(9):
+                    with self.subTest(name, clip=clip, step=i):
+                        low = self.bounds(m, self.clip(m, clip), duration * i / 8)[0][1]
+                        self.assertGreater(low, -0.035)
+
+    def test_death_pose_held_at_half_a_second_stays_whole(self):
+        # The client holds the pose the death clip reached after 0.5 s: a fallen body, not a speck.
+        for name, m in self.models.items():
+            with self.subTest(name):
+                lo, hi = self.bounds(m, None, 0)
+                dlo, dhi = self.bounds(m, self.clip(m, "death"), 0.5)
+                self.assertGreater(max(b - a for a, b in zip(dlo, dhi)), 0.7 * max(b - a for a, b in zip(lo, hi)))
+                self.assertGreater(dlo[1], -0.35)
 
 
 class SynthTest(unittest.TestCase):

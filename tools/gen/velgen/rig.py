@@ -106,11 +106,20 @@ def _humanoid_attack(style):
                       (0.36, {"arm_r": P((90, 0, 0)), "torso": P((-10, -22, 0)), "hips": P(t=(0, -1, -2.5)),
                               "leg_r": P((30, 0, 0)), "leg_l": P((-25, 0, 0)), "arm_l": P((-30, 0, 0))}),
                       (0.55, {})]
-    if style == "shoot":      # bow held in the left hand, string drawn with the right
-        aim = {"arm_l": P((90, -10, 0)), "arm_r": P((90, 35, 0)), "torso": P((0, -25, 0)), "head": P((0, 20, 0))}
-        draw = {"arm_l": P((92, -10, 0)), "arm_r": P((85, 70, 0)), "torso": P((0, -30, 0)), "head": P((0, 25, 0))}
-        loose = {"arm_l": P((92, -10, 0)), "arm_r": P((70, 95, 0)), "torso": P((-4, -30, 0)), "head": P((0, 25, 0))}
-        return 0.8, [(0, {}), (0.2, aim), (0.45, draw), (0.52, loose), (0.66, loose), (0.8, {})]
+    if style == "shoot":      # bow raised in the left hand, string drawn back past the shoulder, arrow loosed
+        # Optional bones: "bow" (child of arm_l, upright at rest) is stood up in the raised hand;
+        # "arrow" (child of arm_r, along the arm) flies off at the release and a new one is nocked.
+        bow = P((-90, 0, 90))
+        nock = {"arm_l": P((90, -10, 0)), "bow": bow, "arm_r": P((60, 40, 0)), "torso": P((0, -40, 0)),
+                "head": P((0, 35, 0))}
+        pull = {"arm_l": P((92, -8, 0)), "bow": bow, "arm_r": P((15, 10, 75)), "torso": P((0, -44, 0)),
+                "head": P((0, 40, 0))}
+        draw = {"arm_l": P((92, -5, 0)), "bow": bow, "arm_r": P((-80, 25, 0)), "torso": P((-4, -45, 0)),
+                "head": P((0, 40, 0)), "hips": P(t=(0, -0.5, 0))}
+        loose = {"arm_l": P((104, -10, 0)), "bow": bow, "arm_r": P((-70, 45, 45)), "torso": P((6, -45, 0)),
+                 "head": P((0, 40, 0)), "arrow": P(t=(0, 30, 0), s=0.01)}
+        gone = dict(loose, arrow=P(s=0.01))
+        return 0.8, [(0, {}), (0.15, nock), (0.28, pull), (0.42, draw), (0.47, loose), (0.64, gone), (0.8, {})]
     if style == "cast":       # both hands raised, then pushed towards the target
         raise_ = {"arm_r": P((140, 0, -15)), "arm_l": P((140, 0, 15)), "torso": P((8, 0, 0)), "head": P((-10, 0, 0))}
         push = {"arm_r": P((90, 0, -5)), "arm_l": P((90, 0, 5)), "torso": P((-12, 0, 0)),
@@ -170,8 +179,9 @@ def _humanoid_walk(gait):
     if gait == "heavy":
         for pose in (a, b):
             pose["torso"] = P((-10, pose["torso"]["r"][1], pose["torso"]["r"][1] * 1.5))
-        mid["torso"] = P((-10, 0, 0))
-        mid["hips"] = P(t=(0, -bob, 0))
+        # the body sinks into the stride; the hips stay put so the planted feet do not go through the board
+        mid["torso"] = P((-10, 0, 0), (0, -bob, 0))
+        mid["hips"] = P()
     return period, [(0, a), (period / 4, mid), (period / 2, b), (period * 3 / 4, mid), (period, a)]
 
 
@@ -226,18 +236,38 @@ def _humanoid_clips(style):
 
 # --- props (immobile or rolling things) ------------------------------------------------------
 
+def _prop_attack(style):
+    if style == "whirl":      # a dial hand whips round a full turn clockwise, the body jolts forward
+        return 0.7, [(0, {}), (0.14, {"body": P((10, 0, 0), (0, 0, 1.5)), "top": P((0, 0, -40))}),
+                     (0.26, {"body": P((-14, 0, 0), (0, 0.5, -3)), "top": P((0, 0, 120))}),
+                     (0.38, {"body": P((-16, 0, 0), (0, 0.5, -3.5)), "top": P((0, 0, 240))}),
+                     (0.5, {"body": P((-8, 0, 0), (0, 0, -2)), "top": P((0, 0, 360))}), (0.7, {})]
+    if style == "hammer":     # the top (a hammer) is raised and struck down twice
+        up = {"top": P((0, 0, 70), (0, 3, 0)), "body": P((4, 0, 0))}
+        strike = {"top": P((0, 0, -12)), "body": P((-6, 0, 0), (0, -0.5, -1), 0.96)}
+        return 0.75, [(0, {}), (0.16, up), (0.26, strike), (0.4, up), (0.5, strike), (0.75, {})]
+    if style != "lunge":
+        raise ValueError("unknown attack style %s" % style)
+    # rears back, then throws its top forward at the target
+    return 0.7, [(0, {}), (0.18, {"body": P((14, 0, 0), (0, 0, 2)), "top": P((25, 0, 0))}),
+                 (0.3, {"body": P((-18, 0, 0), (0, 0, -3)), "top": P((-40, 0, 0), (0, -1, 0))}),
+                 (0.45, {"body": P((-14, 0, 0), (0, 0, -2.5)), "top": P((-30, 0, 0))}), (0.7, {})]
+
+
 def _prop_clips(style):
     spin = style.get("idle", "sway")
+    # Falls onto its side and stays there, whole: lifted by its half width so it rests on the ground.
+    lift = style.get("fall_lift", 8)
+    lying = {"root": P((0, 0, 90), (0, lift, 0)), "top": P((0, 0, -15))}
     clips = {
-        "hit": (0.6, [(0, {}), (0.18, {"body": P((10, 0, 0), (0, 0, 1), 1.05)}),
-                      (0.3, {"body": P((-14, 0, 0), (0, 0, -2), 1.12), "top": P((-15, 0, 0), (0, 2, 0))}),
-                      (0.45, {"body": P((-6, 0, 0), (0, 0, -1), 1.04)}), (0.6, {})]),
+        "hit": _prop_attack(style.get("attack", "lunge")),
         "walk": (0.5, [(0, {}), (0.2, {"root": P(t=(0, 3, 0)), "body": P((-8, 0, 0))}),
                        (0.35, {"body": P(s=0.93)}), (0.5, {})]),
-        "death": (0.6, [(0, {}), (0.15, {"body": P((0, 0, 12), s=1.08)}),
-                        (0.4, {"root": P((0, 0, 80), (0, 1, 0), 0.7)}),
-                        (0.5, {"root": P((0, 0, 90), (0, 0, 0), 0.45)}),
-                        (0.6, {"root": P((0, 0, 90), (0, 0, 0), 0.45)})]),
+        "death": (0.6, [(0, {}), (0.1, {"body": P((0, 0, -10), (0, 0, 0), 1.05)}),
+                        (0.3, {"root": P((0, 0, 55), (0, lift * 0.5, 0))}),
+                        (0.4, {"root": P((0, 0, 96), (0, lift, 0)), "top": P((0, 0, 10))}),
+                        (0.46, {"root": P((0, 0, 87), (0, lift + 1, 0)), "top": P((0, 0, -20))}),
+                        (0.5, lying), (0.6, lying)]),
         "hitted": (0.45, [(0, {}), (0.06, {"body": P((0, 0, 10), (1, 0, 0))}),
                           (0.14, {"body": P((0, 0, -8), (-1, 0, 0))}), (0.24, {"body": P((0, 0, 4))}), (0.45, {})]),
         "spawn": (0.5, [(0, {"root": P(s=0.05)}), (0.25, {"root": P(s=1.15), "top": P(t=(0, 2, 0))}),
@@ -264,18 +294,20 @@ def _beast_clips(style):
     step_b = dict(legs(-25), tail=P((0, -15, 0)), wing_r=P((0, 0, 10)), wing_l=P((0, 0, -10)))
     mid = {"body": P(t=(0, 1, 0)), "wing_r": P((0, 0, 25)), "wing_l": P((0, 0, -25))}
     flap_up = {"wing_r": P((0, 0, 40)), "wing_l": P((0, 0, -40))}
+    # Rolls onto its left side with the wings folded up, so that the one underneath stays out of the ground.
+    lift = style.get("fall_lift", 6)
+    folded = {"wing_r": P((0, 0, 45)), "wing_l": P((0, 0, -45))}
+    lying = dict(folded, root=P((0, 0, 90), (0, lift, 0)), head=P((30, 0, 0)), leg_fr=P((0, 0, 50)),
+                 leg_br=P((0, 0, 50)))
     return {
         "hit": (0.6, [(0, {}), (0.16, {"body": P((10, 0, 0), (0, 0, 1.5)), "head": P((-20, 0, 0))}),
                       (0.28, dict(flap_up, body=P((-8, 0, 0), (0, 0, -3)), head=P((25, 0, 0)))),
                       (0.4, {"body": P((-6, 0, 0), (0, 0, -2.5)), "head": P((15, 0, 0))}), (0.6, {})]),
         "walk": (0.5, [(0, step_a), (0.125, mid), (0.25, step_b), (0.375, mid), (0.5, step_a)]),
         "death": (0.6, [(0, {}), (0.15, dict(flap_up, head=P((-25, 0, 0)))),
-                        (0.4, {"root": P((0, 0, 80), (0, 5, 0)), "head": P((20, 0, 0)),
-                               "leg_fr": P((0, 0, 40)), "leg_br": P((0, 0, 40))}),
-                        (0.5, {"root": P((0, 0, 90), (0, 6, 0)), "head": P((30, 0, 0)),
-                               "leg_fr": P((0, 0, 50)), "leg_br": P((0, 0, 50))}),
-                        (0.6, {"root": P((0, 0, 90), (0, 6, 0)), "head": P((30, 0, 0)),
-                               "leg_fr": P((0, 0, 50)), "leg_br": P((0, 0, 50))})]),
+                        (0.4, dict(folded, root=P((0, 0, 80), (0, lift - 1, 0)), head=P((20, 0, 0)),
+                                   leg_fr=P((0, 0, 40)), leg_br=P((0, 0, 40)))),
+                        (0.5, lying), (0.6, lying)]),
         "hitted": (0.45, [(0, {}), (0.08, {"body": P((12, 0, 5), (0, 0, 2)), "head": P((-25, 0, 0)),
                                            "tail": P((20, 0, 0))}),
                           (0.2, {"body": P((4, 0, -2), (0, 0, 1))}), (0.45, {})]),
