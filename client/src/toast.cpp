@@ -1,22 +1,16 @@
 #include "toast.hpp"
 
 #include "game_state/common/localization.hpp"
-#include "log/log.hpp"
 
 #include <algorithm>
-#include <cstddef>
-#include <span>
 #include <utility>
 
 namespace velmorin::toast {
 
 namespace {
 
-namespace log = engine::log;
 using game_state::common::AssetsResource;
 using game_state::common::make_localized_text;
-
-constexpr std::string_view LOG_TARGET = "velmorin::toast";
 
 constexpr engine::Color panel_color(float alpha) { return engine::Color::srgb(0.2f, 0.05f, 0.06f, alpha); }
 constexpr engine::Color border_color(float alpha) { return engine::Color::srgb(0.85f, 0.25f, 0.25f, alpha); }
@@ -37,28 +31,6 @@ engine::Mut<T>* mut_of(std::optional<engine::Mut<T>>& m) {
     return m ? &*m : nullptr;
 }
 
-// The text engine knows fonts by its own ids: a font asset is handed to it once,
-// when its bytes are there; until then the built-in font draws the text.
-engine::FontId interface_font(engine::Handle<engine::FontSource> handle,
-                              const std::optional<engine::Res<engine::Assets<engine::FontSource>>>& sources,
-                              std::optional<engine::ResMut<engine::TextEngineResource>>& text_engine, ToastFonts& fonts) {
-    if (!handle.is_valid() || !sources || !text_engine) return engine::kDefaultFont;
-    if (auto known = fonts.ids.find(handle); known != fonts.ids.end()) return known->second;
-    const engine::FontSource* source = (*sources)->get(handle);
-    if (!source || source->bytes.empty()) return engine::kDefaultFont;
-    std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(source->bytes.data()),
-                                        source->bytes.size());
-    auto loaded = (*text_engine)->engine->load_font(bytes);
-    engine::FontId id = engine::kDefaultFont;
-    if (loaded) {
-        id = *loaded;
-    } else {
-        log::warn(LOG_TARGET, "The interface font could not be read, using the default font: {}", loaded.error());
-    }
-    fonts.ids.emplace(handle, id);
-    return id;
-}
-
 }  // namespace
 
 float toast_visibility(float age_secs) {
@@ -67,11 +39,7 @@ float toast_visibility(float age_secs) {
 
 void spawn_toasts(engine::Commands commands, engine::MessageReader<ToastEvent> events,
                   engine::Query<engine::Entity, engine::With<Toast>> toasts,
-                  std::optional<engine::Res<AssetsResource>> assets,
-                  std::optional<engine::Res<engine::Assets<engine::FontSource>>> font_sources,
-                  std::optional<engine::Res<engine::Assets<engine::Image>>> images,
-                  std::optional<engine::ResMut<engine::TextEngineResource>> text_engine,
-                  engine::Local<ToastFonts> fonts) {
+                  std::optional<engine::Res<AssetsResource>> assets) {
     std::optional<ToastEvent> newest;
     for (const ToastEvent& event : events.read()) newest = event;
     if (!newest) return;
@@ -80,7 +48,6 @@ void spawn_toasts(engine::Commands commands, engine::MessageReader<ToastEvent> e
 
     const AssetsResource fallback_assets{};
     const AssetsResource& store = assets ? **assets : fallback_assets;
-    const engine::FontId font = interface_font(store.font, font_sources, text_engine, *fonts);
     auto [shown, localized] = make_localized_text(std::move(newest->text));
 
     engine::Node root_node;
@@ -97,7 +64,7 @@ void spawn_toasts(engine::Commands commands, engine::MessageReader<ToastEvent> e
     panel_node.flex_direction = engine::FlexDirection::Row;
     panel_node.align_items = engine::AlignItems::Center;
 
-    engine::Text text{.text = std::move(shown), .font = font, .font_size = 22.0f, .color = text_color(0.0f)};
+    engine::Text text{.text = std::move(shown), .font = store.font, .font_size = 22.0f, .color = text_color(0.0f)};
 
     commands
         .spawn(engine::Name(toast_root_name), Toast{}, engine::GlobalZIndex{300}, root_node)
@@ -111,13 +78,8 @@ void spawn_toasts(engine::Commands commands, engine::MessageReader<ToastEvent> e
                     icon_node.width = engine::px(24.0f);
                     icon_node.height = engine::px(24.0f);
                     icon_node.flex_shrink = 0.0f;
-                    // The interface addresses images by their slot in the image store.
-                    engine::UiImage icon{.image = store.coins_image.index, .tint = tint_color(0.0f)};
-                    if (images) {
-                        if (const engine::Image* coins = (*images)->get(store.coins_image))
-                            icon.image_size = glm::vec2(float(coins->width), float(coins->height));
-                    }
-                    panel.spawn(icon_node, icon, engine::FocusPolicy::Pass);
+                    panel.spawn(icon_node, engine::UiImage{.image = store.coins_image, .tint = tint_color(0.0f)},
+                                engine::FocusPolicy::Pass);
                 });
         });
 }

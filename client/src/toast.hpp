@@ -8,13 +8,11 @@
 #include "ecs/ecs.hpp"
 #include "game_state/common/assets_resource.hpp"
 #include "render/image.hpp"
-#include "text/text_engine.hpp"
 #include "time/time.hpp"
 #include "ui/ui_plugin.hpp"
 #include "ui/visual.hpp"
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 
@@ -38,18 +36,9 @@ inline constexpr char toast_root_name[] = "Toast";
 // 0 to 1: in over 0.15 s, out over the last 0.6 s.
 float toast_visibility(float age_secs);
 
-// Interface font ids of the font assets already given to the text engine.
-struct ToastFonts {
-    std::map<engine::Handle<engine::FontSource>, engine::FontId> ids;
-};
-
 void spawn_toasts(engine::Commands commands, engine::MessageReader<ToastEvent> events,
                   engine::Query<engine::Entity, engine::With<Toast>> toasts,
-                  std::optional<engine::Res<game_state::common::AssetsResource>> assets,
-                  std::optional<engine::Res<engine::Assets<engine::FontSource>>> font_sources,
-                  std::optional<engine::Res<engine::Assets<engine::Image>>> images,
-                  std::optional<engine::ResMut<engine::TextEngineResource>> text_engine,
-                  engine::Local<ToastFonts> fonts);
+                  std::optional<engine::Res<game_state::common::AssetsResource>> assets);
 
 void animate_toasts(engine::Commands commands, engine::Res<engine::Time> time,
                     engine::Query<engine::Entity, engine::Mut<Toast>, const engine::Children&> roots,

@@ -25,10 +25,16 @@ layout(set = 0, binding = 0, std140) uniform ViewUniforms {
 struct InstanceData {
     mat4 model;
     mat4 normal;  // inverse transpose of the model's upper 3 x 3
+    uvec4 skin;   // x: first joint matrix, y: joint count (0: not skinned)
 };
 
 layout(set = 0, binding = 1, std430) readonly buffer Instances {
     InstanceData instances[];
+};
+
+// Joint matrices of every skinned draw: mesh space to mesh space.
+layout(set = 0, binding = 2, std430) readonly buffer Joints {
+    mat4 joint_matrices[];
 };
 
 layout(push_constant, std430) uniform MaterialConstants {

@@ -102,13 +102,6 @@ TEST(Toasts, ShowsOnlyTheNewestOfAFrameWithItsLook) {
 
 TEST(Toasts, CostNoticeHasTheCoinAfterItsText) {
     ToastApp test;
-    engine::Image coin_image;
-    coin_image.width = 32;
-    coin_image.height = 30;
-    auto& images = test.app.world().init_resource<engine::Assets<engine::Image>>();
-    for (int i = 0; i < 5; ++i) images.add(engine::Image{});
-    ASSERT_EQ(images.add(coin_image), coins);
-
     test.show("Your team is too expensive: 10350 / 10000", cost_toast_kind);
     test.frame(0ms);
     engine::Entity root = test.only_root();
@@ -118,9 +111,9 @@ TEST(Toasts, CostNoticeHasTheCoinAfterItsText) {
 
     engine::Entity icon = test.parts(root)[1];
     const engine::UiImage& image = *test.app.world().get<engine::UiImage>(icon);
-    EXPECT_EQ(image.image, coins.index);
+    EXPECT_EQ(image.image, coins);
     EXPECT_EQ(image.tint, engine::Color::srgb(1.0f, 1.0f, 1.0f, 0.0f));
-    EXPECT_EQ(image.image_size, glm::vec2(32.0f, 30.0f));
+    EXPECT_FALSE(image.image_size) << "the interface takes the size from the image once loaded";
     const engine::Node& node = *test.app.world().get<engine::Node>(icon);
     EXPECT_EQ(node.width, engine::px(24.0f));
     EXPECT_EQ(node.height, engine::px(24.0f));
@@ -205,22 +198,13 @@ TEST(Toasts, NamedRootOutlivesAScreenTearDownUntilTheNextToast) {
     EXPECT_EQ(test.text(test.only_root()).text, "Next");
 }
 
-TEST(Toasts, TextUsesTheLoadedInterfaceFontOnce) {
+TEST(Toasts, TextNamesTheInterfaceFont) {
     ToastApp test;
-    const engine::Handle<engine::FontSource> font{0, 0};
+    const engine::Handle<engine::FontSource> font{3, 1};
     test.app.world().resource_mut<game_state::common::AssetsResource>()->font = font;
-    test.app.insert_resource(engine::TextEngineResource{});
-    auto& sources = test.app.world().init_resource<engine::Assets<engine::FontSource>>();
-    auto bytes = engine::default_font_bytes();
-    ASSERT_EQ(sources.add(engine::FontSource{std::as_bytes(bytes)}), font);
-
     test.show("one");
     test.frame(0ms);
-    const engine::FontId first = test.text(test.only_root()).font;
-    EXPECT_NE(first, engine::kDefaultFont);
-    test.show("two");
-    test.frame(0ms);
-    EXPECT_EQ(test.text(test.only_root()).font, first) << "the font is handed to the text engine once";
+    EXPECT_EQ(test.text(test.only_root()).font, font) << "the interface resolves it once the font is loaded";
 }
 
 }  // namespace

@@ -1,8 +1,13 @@
 #pragma once
 // What game code puts on entities for the renderer.
 #include "asset/assets.hpp"
+#include "ecs/ecs.hpp"
 #include "render/material.hpp"
 #include "render/mesh.hpp"
+
+#include <glm/mat4x4.hpp>
+
+#include <vector>
 
 namespace engine {
 
@@ -14,6 +19,13 @@ struct Mesh3d {
 struct MeshMaterial3d {
     Handle<StandardMaterial> handle;
     friend bool operator==(const MeshMaterial3d&, const MeshMaterial3d&) = default;
+};
+
+// On a mesh entity drawn skinned: its joint entities, in the skin's order, and their inverse bind matrices.
+// The mesh's joint indices refer to this list.
+struct MeshSkin {
+    std::vector<Entity> joints;
+    std::vector<glm::mat4> inverse_bind_matrices;
 };
 
 // Marks a 3D camera (the battle camera, the menu scene's camera).

@@ -118,7 +118,8 @@ VkDescriptorSet allocate_set(Renderer::State& s, VkDescriptorSetLayout layout) {
 
 void draw_target(Renderer::State& s, VkCommandBuffer cmd, const RenderFrame& f, const RenderAssets& assets,
                  std::span<const CameraItem* const> cameras, SceneTarget& scene, const Output& out,
-                 std::uint32_t& uniform_slot, std::uint32_t& instance_cursor, VkDescriptorSet view_set) {
+                 std::uint32_t& uniform_slot, std::uint32_t& instance_cursor, VkDescriptorSet view_set,
+                 const UiDrawList* ui) {
     VkDevice d = s.vk_device();
     const VkExtent2D extent = out.extent;
     const VkDeviceSize uniform_stride =
@@ -232,6 +233,9 @@ void draw_target(Renderer::State& s, VkCommandBuffer cmd, const RenderFrame& f, 
             const std::uint32_t index = instance_cursor++;
             instances[index].model = draw.item->world;
             instances[index].normal = glm::mat4(glm::inverseTranspose(glm::mat3(draw.item->world)));
+            const bool skinned = draw.item->joint_count > 0 &&
+                                 std::size_t(draw.item->first_joint) + draw.item->joint_count <= f.joint_matrices.size();
+            instances[index].skin = skinned ? glm::uvec4(draw.item->first_joint, draw.item->joint_count, 0, 0) : glm::uvec4(0);
             if (!batches.empty() && batches.back().mesh == draw.mesh && batches.back().material == draw.material &&
                 batches.back().first_instance + batches.back().instance_count == index) {
                 ++batches.back().instance_count;
@@ -331,6 +335,7 @@ void draw_target(Renderer::State& s, VkCommandBuffer cmd, const RenderFrame& f, 
                                 &composite_set, 0, nullptr);
         vkCmdDraw(cmd, 3, 1, 0, 0);
     }
+    if (ui) draw_ui(s, cmd, *ui, extent, out.format);
     vkCmdEndRendering(cmd);
     const bool to_shader = out.final_layout == VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL;
     vk::image_barrier(cmd, {out.image, VK_IMAGE_ASPECT_COLOR_BIT, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL,

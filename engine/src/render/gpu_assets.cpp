@@ -43,6 +43,13 @@ std::vector<gpu::Vertex> interleave(const Mesh& mesh) {
         else std::memset(v.uv, 0, sizeof(v.uv));
         if (!mesh.tangents.empty()) std::memcpy(v.tangent, &mesh.tangents[i], sizeof(v.tangent));
         else std::memset(v.tangent, 0, sizeof(v.tangent));
+        if (!mesh.joint_indices.empty()) {
+            std::memcpy(v.joints, &mesh.joint_indices[i], sizeof(v.joints));
+            std::memcpy(v.weights, &mesh.joint_weights[i], sizeof(v.weights));
+        } else {
+            std::memset(v.joints, 0, sizeof(v.joints));
+            std::memset(v.weights, 0, sizeof(v.weights));
+        }
     }
     return out;
 }
@@ -303,6 +310,8 @@ void Renderer::State::sync_assets(VkCommandBuffer cmd, const RenderFrame& f, con
     }
     for (const CameraItem& camera : f.cameras)
         if (camera.camera.target.kind == RenderTarget::Kind::Image) sync_image(camera.camera.target.image);
+    for (const UiBatch& batch : f.ui.batches)
+        if (batch.image.is_valid()) sync_image(batch.image);
     if (copied) {
         VkMemoryBarrier2 barrier{VK_STRUCTURE_TYPE_MEMORY_BARRIER_2};
         barrier.srcStageMask = VK_PIPELINE_STAGE_2_TRANSFER_BIT;

@@ -36,8 +36,9 @@ static_assert(sizeof(ViewUniforms) == 544);
 struct InstanceData {
     glm::mat4 model;
     glm::mat4 normal;
+    glm::uvec4 skin;  // x: first joint matrix, y: joint count (0: not skinned)
 };
-static_assert(sizeof(InstanceData) == 128);
+static_assert(sizeof(InstanceData) == 144);
 
 enum MaterialFlags : std::uint32_t {
     material_unlit = 1,
@@ -61,7 +62,9 @@ struct Vertex {
     float normal[3];
     float uv[2];
     float tangent[4];
+    std::uint32_t joints[4];
+    float weights[4];
 };
-static_assert(sizeof(Vertex) == 48);
+static_assert(sizeof(Vertex) == 80);
 
 }  // namespace engine::gpu

@@ -14,6 +14,8 @@ std::string validate_mesh(const Mesh& mesh) {
     if (!mesh.normals.empty() && mesh.normals.size() != n) return "normal count differs from position count";
     if (!mesh.uvs.empty() && mesh.uvs.size() != n) return "uv count differs from position count";
     if (!mesh.tangents.empty() && mesh.tangents.size() != n) return "tangent count differs from position count";
+    if (mesh.joint_indices.size() != mesh.joint_weights.size()) return "joint indices and weights differ in count";
+    if (!mesh.joint_indices.empty() && mesh.joint_indices.size() != n) return "joint count differs from position count";
     const std::size_t per = mesh.topology == PrimitiveTopology::TriangleList ? 3 : 2;
     const std::size_t count = mesh.indices.empty() ? n : mesh.indices.size();
     if (count % per != 0) return "element count is not a whole number of primitives";

@@ -20,6 +20,9 @@ struct Mesh {
     std::vector<glm::vec2> uvs;       // empty or one per position
     std::vector<glm::vec4> tangents;  // empty or one per position (w: handedness)
     std::vector<std::uint32_t> indices;  // empty: drawn in vertex order
+    // Skinning: empty, or one per position; indices into the drawing skin's joints, weights summing to 1.
+    std::vector<glm::uvec4> joint_indices;
+    std::vector<glm::vec4> joint_weights;
 
     std::size_t vertex_count() const { return positions.size(); }
 };

@@ -64,15 +64,24 @@ PipelineCache::PipelineCache(const Device& device, const ShaderCode& code) : dev
     modules_[1] = make_module(d, code.standard_frag);
     modules_[2] = make_module(d, code.composite_vert);
     modules_[3] = make_module(d, code.composite_frag);
+    modules_[4] = make_module(d, code.ui_vert);
+    modules_[5] = make_module(d, code.ui_frag);
     const VkShaderStageFlags both = VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT;
     view_set_layout_ = make_set_layout(
         d, {{0, VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC, 1, both, nullptr},
-            {1, VK_DESCRIPTOR_TYPE_STORAGE_BUFFER, 1, VK_SHADER_STAGE_VERTEX_BIT, nullptr}});
+            {1, VK_DESCRIPTOR_TYPE_STORAGE_BUFFER, 1, VK_SHADER_STAGE_VERTEX_BIT, nullptr},
+            {2, VK_DESCRIPTOR_TYPE_STORAGE_BUFFER, 1, VK_SHADER_STAGE_VERTEX_BIT, nullptr}});
     material_set_layout_ = make_set_layout(
         d, {{0, VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, 1, VK_SHADER_STAGE_FRAGMENT_BIT, nullptr},
             {1, VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, 1, VK_SHADER_STAGE_FRAGMENT_BIT, nullptr}});
     composite_set_layout_ =
         make_set_layout(d, {{0, VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, 1, VK_SHADER_STAGE_FRAGMENT_BIT, nullptr}});
+
+    ui_set_layout_ = make_set_layout(
+        d, {{0, VK_DESCRIPTOR_TYPE_STORAGE_BUFFER, 1, both, nullptr},
+            {1, VK_DESCRIPTOR_TYPE_STORAGE_BUFFER, 1, VK_SHADER_STAGE_FRAGMENT_BIT, nullptr},
+            {2, VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, 1, VK_SHADER_STAGE_FRAGMENT_BIT, nullptr},
+            {3, VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, 1, VK_SHADER_STAGE_FRAGMENT_BIT, nullptr}});
 
     VkPushConstantRange push{both, 0, sizeof(gpu::MaterialConstants)};
     VkDescriptorSetLayout sets[] = {view_set_layout_, material_set_layout_};
@@ -86,6 +95,13 @@ PipelineCache::PipelineCache(const Device& device, const ShaderCode& code) : dev
     composite.setLayoutCount = 1;
     composite.pSetLayouts = &composite_set_layout_;
     VELMORIN_VK(vkCreatePipelineLayout(d, &composite, nullptr, &composite_layout_));
+    VkPushConstantRange ui_push{VK_SHADER_STAGE_VERTEX_BIT, 0, 16};
+    VkPipelineLayoutCreateInfo ui{VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO};
+    ui.setLayoutCount = 1;
+    ui.pSetLayouts = &ui_set_layout_;
+    ui.pushConstantRangeCount = 1;
+    ui.pPushConstantRanges = &ui_push;
+    VELMORIN_VK(vkCreatePipelineLayout(d, &ui, nullptr, &ui_layout_));
     VkPipelineCacheCreateInfo cache{VK_STRUCTURE_TYPE_PIPELINE_CACHE_CREATE_INFO};
     VELMORIN_VK(vkCreatePipelineCache(d, &cache, nullptr, &cache_));
 }
@@ -96,6 +112,8 @@ PipelineCache::~PipelineCache() {
     vkDestroyPipelineCache(d, cache_, nullptr);
     vkDestroyPipelineLayout(d, standard_layout_, nullptr);
     vkDestroyPipelineLayout(d, composite_layout_, nullptr);
+    vkDestroyPipelineLayout(d, ui_layout_, nullptr);
+    vkDestroyDescriptorSetLayout(d, ui_set_layout_, nullptr);
     vkDestroyDescriptorSetLayout(d, view_set_layout_, nullptr);
     vkDestroyDescriptorSetLayout(d, material_set_layout_, nullptr);
     vkDestroyDescriptorSetLayout(d, composite_set_layout_, nullptr);
@@ -114,11 +132,12 @@ VkPipeline PipelineCache::create(const PipelineKey& key) {
     VkPipelineShaderStageCreateInfo stages[2]{};
     stages[0] = {VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO};
     stages[0].stage = VK_SHADER_STAGE_VERTEX_BIT;
-    stages[0].module = modules_[standard ? 0 : 2];
+    const int pair = standard ? 0 : key.shader == ShaderKind::Composite ? 2 : 4;
+    stages[0].module = modules_[pair];
     stages[0].pName = "main";
     stages[1] = {VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO};
     stages[1].stage = VK_SHADER_STAGE_FRAGMENT_BIT;
-    stages[1].module = modules_[standard ? 1 : 3];
+    stages[1].module = modules_[pair + 1];
     stages[1].pName = "main";
 
     VkVertexInputBindingDescription binding{0, sizeof(gpu::Vertex), VK_VERTEX_INPUT_RATE_VERTEX};
@@ -127,12 +146,14 @@ VkPipeline PipelineCache::create(const PipelineKey& key) {
         {1, 0, VK_FORMAT_R32G32B32_SFLOAT, offsetof(gpu::Vertex, normal)},
         {2, 0, VK_FORMAT_R32G32_SFLOAT, offsetof(gpu::Vertex, uv)},
         {3, 0, VK_FORMAT_R32G32B32A32_SFLOAT, offsetof(gpu::Vertex, tangent)},
+        {4, 0, VK_FORMAT_R32G32B32A32_UINT, offsetof(gpu::Vertex, joints)},
+        {5, 0, VK_FORMAT_R32G32B32A32_SFLOAT, offsetof(gpu::Vertex, weights)},
     };
     VkPipelineVertexInputStateCreateInfo vertex_input{VK_STRUCTURE_TYPE_PIPELINE_VERTEX_INPUT_STATE_CREATE_INFO};
     if (standard) {
         vertex_input.vertexBindingDescriptionCount = 1;
         vertex_input.pVertexBindingDescriptions = &binding;
-        vertex_input.vertexAttributeDescriptionCount = 4;
+        vertex_input.vertexAttributeDescriptionCount = 6;
         vertex_input.pVertexAttributeDescriptions = attributes;
     }
     VkPipelineInputAssemblyStateCreateInfo assembly{VK_STRUCTURE_TYPE_PIPELINE_INPUT_ASSEMBLY_STATE_CREATE_INFO};
@@ -163,6 +184,14 @@ VkPipeline PipelineCache::create(const PipelineKey& key) {
     if (key.blend == BlendKind::Alpha) {
         blend.blendEnable = VK_TRUE;
         blend.srcColorBlendFactor = VK_BLEND_FACTOR_SRC_ALPHA;
+        blend.dstColorBlendFactor = VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA;
+        blend.colorBlendOp = VK_BLEND_OP_ADD;
+        blend.srcAlphaBlendFactor = VK_BLEND_FACTOR_ONE;
+        blend.dstAlphaBlendFactor = VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA;
+        blend.alphaBlendOp = VK_BLEND_OP_ADD;
+    } else if (key.blend == BlendKind::Premultiplied) {
+        blend.blendEnable = VK_TRUE;
+        blend.srcColorBlendFactor = VK_BLEND_FACTOR_ONE;
         blend.dstColorBlendFactor = VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA;
         blend.colorBlendOp = VK_BLEND_OP_ADD;
         blend.srcAlphaBlendFactor = VK_BLEND_FACTOR_ONE;
@@ -202,7 +231,7 @@ VkPipeline PipelineCache::create(const PipelineKey& key) {
     info.pDepthStencilState = &depth;
     info.pColorBlendState = &blending;
     info.pDynamicState = &dynamic;
-    info.layout = standard ? standard_layout_ : composite_layout_;
+    info.layout = standard ? standard_layout_ : key.shader == ShaderKind::Composite ? composite_layout_ : ui_layout_;
     VkPipeline pipeline;
     VELMORIN_VK(vkCreateGraphicsPipelines(device_.device, cache_, 1, &info, nullptr, &pipeline));
     return pipeline;

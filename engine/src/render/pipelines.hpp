@@ -13,8 +13,8 @@
 
 namespace engine::vk {
 
-enum class ShaderKind : std::uint8_t { Standard, Composite };
-enum class BlendKind : std::uint8_t { Opaque, Alpha, Add };
+enum class ShaderKind : std::uint8_t { Standard, Composite, Ui };
+enum class BlendKind : std::uint8_t { Opaque, Alpha, Add, Premultiplied };
 enum class CullKind : std::uint8_t { None, Back };
 
 struct PipelineKey {
@@ -41,7 +41,7 @@ PipelineKey standard_pipeline_key(const StandardMaterial& material, PrimitiveTop
                                   VkFormat color_format, VkFormat depth_format, std::uint8_t samples);
 
 struct ShaderCode {
-    std::span<const std::byte> standard_vert, standard_frag, composite_vert, composite_frag;
+    std::span<const std::byte> standard_vert, standard_frag, composite_vert, composite_frag, ui_vert, ui_frag;
 };
 
 class PipelineCache {
@@ -60,15 +60,19 @@ public:
     VkDescriptorSetLayout view_set_layout() const { return view_set_layout_; }
     VkDescriptorSetLayout material_set_layout() const { return material_set_layout_; }
     VkDescriptorSetLayout composite_set_layout() const { return composite_set_layout_; }
+    VkPipelineLayout ui_layout() const { return ui_layout_; }
+    VkDescriptorSetLayout ui_set_layout() const { return ui_set_layout_; }
 
 private:
     VkPipeline create(const PipelineKey& key);
 
     const Device& device_;
-    VkShaderModule modules_[4]{};
+    VkShaderModule modules_[6]{};
     VkDescriptorSetLayout view_set_layout_ = VK_NULL_HANDLE;
     VkDescriptorSetLayout material_set_layout_ = VK_NULL_HANDLE;
     VkDescriptorSetLayout composite_set_layout_ = VK_NULL_HANDLE;
+    VkDescriptorSetLayout ui_set_layout_ = VK_NULL_HANDLE;
+    VkPipelineLayout ui_layout_ = VK_NULL_HANDLE;
     VkPipelineLayout standard_layout_ = VK_NULL_HANDLE;
     VkPipelineLayout composite_layout_ = VK_NULL_HANDLE;
     VkPipelineCache cache_ = VK_NULL_HANDLE;

@@ -7,6 +7,8 @@
 #include "time/time.hpp"
 #include "window/window.hpp"
 
+#include <glm/matrix.hpp>
+
 #include <SDL2/SDL_vulkan.h>
 
 namespace engine {
@@ -66,6 +68,7 @@ void extract(World& world, RenderFrame& frame) {
     frame.draws.clear();
     frame.directional_lights.clear();
     frame.point_lights.clear();
+    frame.joint_matrices.clear();
     for (Entity e : world.storage<Camera>().entities()) {
         const GlobalTransform* transform = world.get<GlobalTransform>(e);
         if (!transform) continue;
@@ -82,7 +85,21 @@ void extract(World& world, RenderFrame& frame) {
         if (!material || !transform) continue;
         if (const InheritedVisibility* visibility = world.get<InheritedVisibility>(e); visibility && !visibility->visible)
             continue;
-        frame.draws.push_back({transform->matrix, world.get<Mesh3d>(e)->handle, material->handle});
+        DrawItem draw{transform->matrix, world.get<Mesh3d>(e)->handle, material->handle};
+        if (const MeshSkin* skin = world.get<MeshSkin>(e); skin && !skin->joints.empty()) {
+            // Joint space to the mesh's own space; the instance's model matrix does the rest.
+            const glm::mat4 to_mesh = glm::inverse(transform->matrix);
+            draw.first_joint = static_cast<std::uint32_t>(frame.joint_matrices.size());
+            draw.joint_count = static_cast<std::uint32_t>(skin->joints.size());
+            for (std::size_t i = 0; i < skin->joints.size(); ++i) {
+                const GlobalTransform* joint = world.is_alive(skin->joints[i]) ? world.get<GlobalTransform>(skin->joints[i])
+                                                                               : nullptr;
+                const glm::mat4 inverse_bind =
+                    i < skin->inverse_bind_matrices.size() ? skin->inverse_bind_matrices[i] : glm::mat4(1.0f);
+                frame.joint_matrices.push_back(joint ? to_mesh * joint->matrix * inverse_bind : glm::mat4(1.0f));
+            }
+        }
+        frame.draws.push_back(draw);
     }
     for (Entity e : world.storage<DirectionalLight>().entities()) {
         const GlobalTransform* transform = world.get<GlobalTransform>(e);
@@ -122,6 +139,7 @@ void render_system(World& world) {
     }
     const RenderAssets assets{world.resource<Assets<Mesh>>(), world.resource<Assets<StandardMaterial>>(),
                               world.resource<Assets<Image>>()};
+    for (const auto& extractor : context.extractors) extractor(world, context.frame);
     context.last_status = context.renderer->render(context.frame, assets, drawable);
     if (context.last_status == FrameStatus::Drawn) {
         ++context.frames_drawn;

@@ -8,7 +8,9 @@
 #include "render/light.hpp"
 #include "render/renderer.hpp"
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace engine {
 
@@ -21,6 +23,8 @@ struct RenderContext {
     FrameStatus last_status = FrameStatus::Skipped;
     std::uint64_t frames_drawn = 0;
     bool failed = false;
+    // Other modules' parts of the frame (the interface), run right before each draw.
+    std::vector<std::function<void(World&, RenderFrame&)>> extractors;
 };
 
 // Runs in the Render schedule.

@@ -47,7 +47,7 @@ void make_frame(Renderer::State& s, FrameContext& f) {
     VELMORIN_VK(vkCreateSemaphore(d, &semaphore, nullptr, &f.acquired));
     VkDescriptorPoolSize sizes[] = {
         {VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC, 64},
-        {VK_DESCRIPTOR_TYPE_STORAGE_BUFFER, 64},
+        {VK_DESCRIPTOR_TYPE_STORAGE_BUFFER, 1024},
         {VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, 4096},
     };
     VkDescriptorPoolCreateInfo descriptors{VK_STRUCTURE_TYPE_DESCRIPTOR_POOL_CREATE_INFO};
@@ -56,6 +56,8 @@ void make_frame(Renderer::State& s, FrameContext& f) {
     descriptors.pPoolSizes = sizes;
     VELMORIN_VK(vkCreateDescriptorPool(d, &descriptors, nullptr, &f.descriptors));
 }
+
+}  // namespace
 
 // Grows a per-frame host-visible buffer; the frame's fence has passed, so
 // the old one can go at once.
@@ -73,8 +75,6 @@ bool ensure_buffer(Renderer::State& s, vk::Buffer& buffer, VkDeviceSize size, Vk
     return true;
 }
 
-}  // namespace
-
 Result<std::unique_ptr<Renderer>> Renderer::create(const RendererSettings& settings) {
     std::unique_ptr<Renderer> renderer(new Renderer());
     renderer->state_ = std::make_unique<State>();
@@ -91,16 +91,19 @@ Result<std::unique_ptr<Renderer>> Renderer::create(const RendererSettings& setti
     s.allocator = std::make_unique<vk::Allocator>(*s.device, settings.force_staging);
     s.pipelines = std::make_unique<vk::PipelineCache>(
         *s.device, vk::ShaderCode{shader("shaders/engine/standard.vert.spv"), shader("shaders/engine/standard.frag.spv"),
-                                  shader("shaders/engine/composite.vert.spv"), shader("shaders/engine/composite.frag.spv")});
+                                  shader("shaders/engine/composite.vert.spv"), shader("shaders/engine/composite.frag.spv"),
+                                  shader("shaders/engine/ui.vert.spv"), shader("shaders/engine/ui.frag.spv")});
     for (FrameContext& f : s.frames) make_frame(s, f);
 
     SamplerDescriptor nearest;
     nearest.mag_filter = nearest.min_filter = nearest.mipmap_filter = FilterMode::Nearest;
     s.scene_sampler = s.sampler_for(nearest);
+    s.ui_atlas_sampler = s.sampler_for(SamplerDescriptor{});
     bool ok = true;
     s.device->immediate_submit([&](VkCommandBuffer cmd) {
         ok &= s.upload_image(cmd, s.white_texture, solid_image(1, 1, ImageFormat::Rgba8Srgb, 255, 255, 255, 255));
         ok &= s.upload_image(cmd, s.flat_normal_texture, solid_image(1, 1, ImageFormat::Rgba8Unorm, 128, 128, 255, 255));
+        ok &= s.upload_image(cmd, s.transparent_texture, solid_image(1, 1, ImageFormat::Rgba8Srgb, 0, 0, 0, 0));
     });
     s.frame().deletions.flush();  // the staging copies are done
     if (!ok) return unexpected(std::string("cannot make the default textures"));
@@ -116,6 +119,9 @@ Renderer::~Renderer() {
         f.deletions.flush();
         vk::destroy_buffer(*s.device, *s.allocator, f.uniforms);
         vk::destroy_buffer(*s.device, *s.allocator, f.instances);
+        vk::destroy_buffer(*s.device, *s.allocator, f.joints);
+        vk::destroy_buffer(*s.device, *s.allocator, f.ui_instances);
+        vk::destroy_buffer(*s.device, *s.allocator, f.ui_stops);
         vkDestroyDescriptorPool(d, f.descriptors, nullptr);
         vkDestroySemaphore(d, f.acquired, nullptr);
         vkDestroyFence(d, f.fence, nullptr);
@@ -128,6 +134,8 @@ Renderer::~Renderer() {
     for (GpuImage& image : s.images) vk::destroy_texture(*s.device, *s.allocator, image.texture);
     vk::destroy_texture(*s.device, *s.allocator, s.white_texture.texture);
     vk::destroy_texture(*s.device, *s.allocator, s.flat_normal_texture.texture);
+    vk::destroy_texture(*s.device, *s.allocator, s.transparent_texture.texture);
+    vk::destroy_texture(*s.device, *s.allocator, s.ui_atlas);
     for (auto& [slot, t] : s.image_targets) {
         vk::destroy_texture(*s.device, *s.allocator, t.color);
         vk::destroy_texture(*s.device, *s.allocator, t.depth);
@@ -160,6 +168,7 @@ FrameStatus Renderer::render(const RenderFrame& f, const RenderAssets& assets, V
     State& s = *state_;
     VkDevice d = s.vk_device();
     s.stats = RenderStats{};
+    s.note_ui_atlas(f.ui.atlas);
     FrameContext& frame = s.frame();
     VELMORIN_VK(vkWaitForFences(d, 1, &frame.fence, VK_TRUE, UINT64_MAX));
     frame.deletions.flush();
@@ -213,6 +222,7 @@ FrameStatus Renderer::render(const RenderFrame& f, const RenderAssets& assets, V
     begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
     VELMORIN_VK(vkBeginCommandBuffer(cmd, &begin));
     s.sync_assets(cmd, f, assets);
+    s.sync_ui_atlas(cmd, f.ui.atlas);
 
     // Cameras by target; image targets first so the window may show them.
     std::vector<const CameraItem*> ordered;
@@ -235,12 +245,19 @@ FrameStatus Renderer::render(const RenderFrame& f, const RenderAssets& assets, V
                                     VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT) &&
                       ensure_buffer(s, frame.instances,
                                     sizeof(gpu::InstanceData) * std::max<std::size_t>(f.draws.size() * camera_count, 1),
+                                    VK_BUFFER_USAGE_STORAGE_BUFFER_BIT) &&
+                      ensure_buffer(s, frame.joints,
+                                    sizeof(glm::mat4) * std::max<std::size_t>(f.joint_matrices.size(), 1),
                                     VK_BUFFER_USAGE_STORAGE_BUFFER_BIT);
+    if (buffers_ok && !f.joint_matrices.empty())
+        std::memcpy(frame.joints.allocation.mapped, f.joint_matrices.data(), sizeof(glm::mat4) * f.joint_matrices.size());
     VkDescriptorSet view_set = buffers_ok ? allocate_set(s, s.pipelines->view_set_layout()) : VK_NULL_HANDLE;
     if (view_set) {
         VkDescriptorBufferInfo uniform{frame.uniforms.buffer, 0, sizeof(gpu::ViewUniforms)};
         VkDescriptorBufferInfo storage{frame.instances.buffer, 0, VK_WHOLE_SIZE};
-        VkWriteDescriptorSet writes[2]{{VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET}, {VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET}};
+        VkDescriptorBufferInfo joints{frame.joints.buffer, 0, VK_WHOLE_SIZE};
+        VkWriteDescriptorSet writes[3]{{VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET}, {VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET},
+                                       {VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET}};
         writes[0].dstSet = view_set;
         writes[0].dstBinding = 0;
         writes[0].descriptorCount = 1;
@@ -251,7 +268,12 @@ FrameStatus Renderer::render(const RenderFrame& f, const RenderAssets& assets, V
         writes[1].descriptorCount = 1;
         writes[1].descriptorType = VK_DESCRIPTOR_TYPE_STORAGE_BUFFER;
         writes[1].pBufferInfo = &storage;
-        vkUpdateDescriptorSets(d, 2, writes, 0, nullptr);
+        writes[2].dstSet = view_set;
+        writes[2].dstBinding = 2;
+        writes[2].descriptorCount = 1;
+        writes[2].descriptorType = VK_DESCRIPTOR_TYPE_STORAGE_BUFFER;
+        writes[2].pBufferInfo = &joints;
+        vkUpdateDescriptorSets(d, 3, writes, 0, nullptr);
     } else {
         by_image.clear();
         window_cameras.clear();
@@ -278,7 +300,7 @@ FrameStatus Renderer::render(const RenderFrame& f, const RenderAssets& assets, V
     }
     if (s.ensure_target(s.window_target, window_extent))
         draw_target(s, cmd, f, assets, window_cameras, s.window_target, window_out, uniform_slot, instance_cursor,
-                    view_set);
+                    view_set, &f.ui);
     s.stats.pipelines = s.pipelines->size();
     VELMORIN_VK(vkEndCommandBuffer(cmd));
 

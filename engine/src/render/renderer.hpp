@@ -13,6 +13,7 @@
 #include "render/light.hpp"
 #include "render/material.hpp"
 #include "render/mesh.hpp"
+#include "render/ui_draw.hpp"
 
 #include <vulkan/vulkan.h>
 
@@ -41,6 +42,8 @@ struct DrawItem {
     glm::mat4 world{1.0f};
     Handle<Mesh> mesh;
     Handle<StandardMaterial> material;
+    // Skinned: a range of `RenderFrame::joint_matrices` (count 0: not skinned).
+    std::uint32_t first_joint = 0, joint_count = 0;
 };
 
 struct CameraItem {
@@ -63,11 +66,13 @@ struct PointLightItem {
 struct RenderFrame {
     std::vector<CameraItem> cameras;
     std::vector<DrawItem> draws;  // visible ones only
+    std::vector<glm::mat4> joint_matrices;  // skinned draws' joints, each inverse(mesh) x joint x inverse bind
     std::vector<DirectionalLightItem> directional_lights;
     std::vector<PointLightItem> point_lights;
     AmbientLight ambient;
     Color clear_color = ClearColor{}.color;
     float time = 0.0f;
+    UiDrawList ui;  // drawn over the window's (or the headless output's) scene
 };
 
 struct RenderAssets {
@@ -87,6 +92,8 @@ struct RenderStats {
     std::uint32_t cameras = 0;
     std::size_t pipelines = 0;
     std::uint32_t uploads = 0;  // meshes and images sent to the GPU this frame
+    std::uint32_t ui_draw_calls = 0;
+    std::uint32_t ui_atlas_uploads = 0;  // 1 when the glyph atlas (or part of it) went up this frame
 };
 
 // Exposure applied to physical light units (EV100 9.7).

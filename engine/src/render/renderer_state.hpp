@@ -38,6 +38,9 @@ struct FrameContext {
     DeletionQueue deletions;
     vk::Buffer uniforms;   // one ViewUniforms slot per camera
     vk::Buffer instances;  // InstanceData for every draw of every camera
+    vk::Buffer joints;
+    vk::Buffer ui_instances;
+    vk::Buffer ui_stops;
 };
 
 struct GpuMesh {
@@ -90,6 +93,14 @@ struct Renderer::State {
     VkSampler scene_sampler = VK_NULL_HANDLE;
     GpuImage white_texture;
     GpuImage flat_normal_texture;
+    GpuImage transparent_texture;  // stands in for an interface image whose copy failed
+
+    // The text engine's glyph atlas on the GPU, and what changed in it since the last upload.
+    vk::Texture ui_atlas;
+    VkSampler ui_atlas_sampler = VK_NULL_HANDLE;
+    std::uint32_t ui_atlas_generation = 0;
+    bool ui_atlas_stale = true;  // the whole atlas goes up next
+    std::uint32_t ui_pending_x0 = 0, ui_pending_y0 = 0, ui_pending_x1 = 0, ui_pending_y1 = 0;
 
     RenderStats stats;
 
@@ -107,6 +118,11 @@ struct Renderer::State {
     void destroy_mesh(GpuMesh& gpu);
     void destroy_target(SceneTarget& target);
     bool ensure_target(SceneTarget& target, VkExtent2D extent);
+
+    // ui_pass.cpp
+    // Remembers what of the atlas needs uploading, even for a frame that is then skipped.
+    void note_ui_atlas(const UiAtlasView& atlas);
+    void sync_ui_atlas(VkCommandBuffer cmd, const UiAtlasView& atlas);
 };
 
 // Where a render target's scene is composed to.
@@ -120,11 +136,17 @@ struct Output {
 };
 
 VkDescriptorSet allocate_set(Renderer::State& s, VkDescriptorSetLayout layout);
+// Grows a per-frame host-visible buffer.
+bool ensure_buffer(Renderer::State& s, vk::Buffer& buffer, VkDeviceSize size, VkBufferUsageFlags usage);
+
+// ui_pass.cpp: draws the interface onto the output being rendered to (inside its rendering pass).
+void draw_ui(Renderer::State& s, VkCommandBuffer cmd, const UiDrawList& ui, VkExtent2D extent, VkFormat format);
 
 // forward_pass.cpp: draws `cameras` (already in order) into `scene`, then
 // composes it onto `out`. Advances the per-frame uniform and instance cursors.
 void draw_target(Renderer::State& s, VkCommandBuffer cmd, const RenderFrame& f, const RenderAssets& assets,
                  std::span<const CameraItem* const> cameras, SceneTarget& scene, const Output& out,
-                 std::uint32_t& uniform_slot, std::uint32_t& instance_cursor, VkDescriptorSet view_set);
+                 std::uint32_t& uniform_slot, std::uint32_t& instance_cursor, VkDescriptorSet view_set,
+                 const UiDrawList* ui = nullptr);
 
 }  // namespace engine

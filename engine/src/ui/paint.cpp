@@ -243,7 +243,7 @@ PaintList build_paint_list(const UiTree& tree, const UiFrame& frame, TextPainter
         if (d.image && d.image->image_size) {  // drawn once loaded
             PaintItem item = base;
             item.kind = PaintKind::Image;
-            item.handle = d.image->image;
+            item.image = d.image->image;
             item.color = d.image->tint;
             list.items.push_back(item);
         }

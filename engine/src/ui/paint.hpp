@@ -95,7 +95,8 @@ struct PaintItem {
     float angle_degrees = 0;               // linear gradients
     glm::vec2 center{0.5f};                // radial gradients
     uint32_t stops_begin = 0, stops_count = 0;
-    uint32_t handle = 0;                   // image or material
+    uint32_t handle = 0;                   // material
+    Handle<Image> image{};                 // image
     uint32_t glyphs_begin = 0, glyphs_count = 0;
 };
 

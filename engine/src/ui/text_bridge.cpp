@@ -24,11 +24,11 @@ glm::vec2 UiTextBridge::measure(const Text& text, float font_size_px, AvailableS
         case SpaceKind::MaxContent: w = {TextWidthKind::MaxContent, 0.0f}; break;
     }
     if (!text.wrap) w = {TextWidthKind::MaxContent, 0.0f};
-    return engine_.measure(text.text, text.font, font_size_px, w);
+    return engine_.measure(text.text, font_of(text), font_size_px, w);
 }
 
 void UiTextBridge::glyphs(const Text& text, float font_size_px, float box_width, std::vector<PaintGlyph>& out) {
-    const TextLayout layout = engine_.layout(text.text, text.font, font_size_px,
+    const TextLayout layout = engine_.layout(text.text, font_of(text), font_size_px,
                                              text.wrap ? std::optional<float>(box_width) : std::nullopt,
                                              to_text_justify(text.justify));
     scratch_.clear();

@@ -3,7 +3,10 @@
 #include <algorithm>
 
 #include "app/app.hpp"
+#include "log/log.hpp"
+#include "render/render_plugin.hpp"
 #include "ui/text_bridge.hpp"
+#include "ui/ui_draw_list.hpp"
 
 namespace engine {
 namespace {
@@ -62,10 +65,30 @@ UiNodeId node_for(UiLayoutState& s, Entity entity, const Node& style) {
     return it->second;
 }
 
+// The font's text-engine id once its bytes are there; true when it was handed over just now.
+bool resolve_font(Handle<FontSource> handle, const Assets<FontSource>* sources, TextEngine& engine, UiFontIds& ids) {
+    if (!handle.is_valid() || !sources || ids.ids.contains(handle)) return false;
+    const FontSource* source = sources->get(handle);
+    if (!source || source->bytes.empty()) return false;  // not loaded yet
+    const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(source->bytes.data()), source->bytes.size());
+    auto loaded = engine.load_font(bytes);
+    if (!loaded) log::warn("engine::ui", "A font asset is not a font ({}); its texts use the default font", loaded.error());
+    ids.ids.emplace(handle, loaded ? *loaded : kDefaultFont);
+    return true;
+}
+
+// Drawn once loaded: a placeholder has no pixels.
+std::optional<glm::vec2> loaded_size(const Assets<Image>* images, Handle<Image> handle) {
+    const Image* image = images ? images->get(handle) : nullptr;
+    if (!image || (image->data.empty() && !image->render_target)) return std::nullopt;
+    return glm::vec2(float(image->width), float(image->height));
+}
+
 }  // namespace
 
 void ui_layout(ResMut<UiLayoutState> state, Res<UiWindow> window, std::optional<Res<UiScale>> scale,
-               ResMut<TextEngineResource> fonts, ResMut<UiPaintList> paint,
+               ResMut<TextEngineResource> fonts, ResMut<UiPaintList> paint, ResMut<UiFonts> font_ids,
+               std::optional<Res<Assets<FontSource>>> font_sources, std::optional<Res<Assets<Image>>> images,
                Query<Entity, const Node&, const Parent*, const Children*, const Text*, const UiImage*, const UiMaterialNode*> nodes,
                Query<Entity, const BackgroundColor*, const BorderColor*, const BorderRadius*, const Gradient*, const BoxShadow*,
                      const Outline*, With<Node>> looks,
@@ -77,13 +100,19 @@ void ui_layout(ResMut<UiLayoutState> state, Res<UiWindow> window, std::optional<
     UiTree& tree = s.tree;
     ++s.run;
 
+    const Assets<FontSource>* sources = font_sources ? &**font_sources : nullptr;
+    const Assets<Image>* image_store = images ? &**images : nullptr;
+    UiFontIds& ids = font_ids.bypass_change_detection().fonts;
     for (auto [entity, style, parent, children, text, image, material] : nodes) {
         const UiNodeId id = node_for(s, entity, style);
         ui_set_style(tree, id, style);
         const auto& held_text = tree.nodes[id].data.text;
         if (text ? !(held_text && *held_text == *text) : held_text.has_value())  // copy only what changed
             ui_set_text(tree, id, text ? std::optional<Text>(*text) : std::nullopt);
-        ui_set_image(tree, id, image ? std::optional<UiImage>(*image) : std::nullopt);
+        if (text && resolve_font(text->font, sources, *fonts->engine, ids)) ui_mark_dirty(tree, id);
+        std::optional<UiImage> held_image = image ? std::optional<UiImage>(*image) : std::nullopt;
+        if (held_image && !held_image->image_size) held_image->image_size = loaded_size(image_store, held_image->image);
+        ui_set_image(tree, id, held_image);
         tree.nodes[id].data.material = material ? std::optional<UiMaterialNode>(*material) : std::nullopt;
     }
     // Nodes whose entity is gone (or lost its `Node`): their children become roots until re-attached.
@@ -139,7 +168,7 @@ void ui_layout(ResMut<UiLayoutState> state, Res<UiWindow> window, std::optional<
     }
 
     const float factor = window->scale_factor * (scale ? (*scale)->value : 1.0f);
-    UiTextBridge bridge(*fonts->engine);
+    UiTextBridge bridge(*fonts->engine, &ids);
     compute_layout(tree, window->physical_size, factor, bridge);
     s.frame = prepare_frame(tree);
     paint->list = build_paint_list(tree, s.frame, &bridge);
@@ -152,6 +181,18 @@ void ui_layout(ResMut<UiLayoutState> state, Res<UiWindow> window, std::optional<
     }
 }
 
+void ui_extract_for_render(World& world, RenderFrame& frame) {
+    const UiPaintList* paint = world.get_resource<UiPaintList>();
+    TextEngineResource* text = world.get_resource<TextEngineResource>();
+    if (!paint) {
+        frame.ui.clear();
+        return;
+    }
+    GlyphAtlas* atlas = text && text->engine ? &text->engine->atlas() : nullptr;
+    build_ui_draw_list(paint->list, atlas, frame.ui);
+    if (atlas) atlas->clear_dirty();  // the renderer keeps what it has not uploaded yet
+}
+
 void UiPlugin::build(App& app) const {
     app.init_resource<UiWindow>();
     app.init_resource<UiScale>();
@@ -160,6 +201,8 @@ void UiPlugin::build(App& app) const {
     app.init_resource<UiLayoutState>();
     app.init_resource<UiPaintList>();
     app.init_resource<TextEngineResource>();
+    app.init_resource<UiFonts>();
+    app.world().init_resource<RenderContext>().extractors.push_back(ui_extract_for_render);
     app.add_systems(PreUpdate, system<ui_add_button_interaction>(), system<ui_focus>().after<ui_add_button_interaction>());
     app.add_systems(PostUpdate, system<ui_layout>());
 }

@@ -10,16 +10,20 @@
 
 #include <glm/vec2.hpp>
 
+#include "asset_server/server.hpp"
 #include "ecs/ecs.hpp"
+#include "render/image.hpp"
 #include "text/text_engine.hpp"
 #include "ui/interaction.hpp"
 #include "ui/layout.hpp"
 #include "ui/paint.hpp"
+#include "ui/text_bridge.hpp"
 #include "ui/tree.hpp"
 
 namespace engine {
 
 class App;
+struct RenderFrame;  // render/renderer.hpp
 
 // The framework button: adding it brings `Interaction::None`.
 struct Button {
@@ -55,6 +59,12 @@ struct TextEngineResource {
     std::unique_ptr<TextEngine> engine = std::make_unique<TextEngine>();
 };
 
+// Font assets handed to the text engine: a text names its font by handle and draws with the default font
+// until the font's bytes are there (and for good if they are not a font).
+struct UiFonts {
+    UiFontIds fonts;
+};
+
 // The draw items of the last layout, for the renderer; glyph quads refer to the text engine's atlas.
 struct UiPaintList {
     PaintList list;
@@ -77,7 +87,8 @@ void ui_add_button_interaction(Commands commands, Query<Entity, With<Button>, Wi
 void ui_focus(Res<UiPointerInput> pointer, ResMut<UiLayoutState> state, ResMut<UiPointerHits> hits,
               Query<Mut<Interaction>> interactions);
 void ui_layout(ResMut<UiLayoutState> state, Res<UiWindow> window, std::optional<Res<UiScale>> scale,
-               ResMut<TextEngineResource> fonts, ResMut<UiPaintList> paint,
+               ResMut<TextEngineResource> fonts, ResMut<UiPaintList> paint, ResMut<UiFonts> font_ids,
+               std::optional<Res<Assets<FontSource>>> font_sources, std::optional<Res<Assets<Image>>> images,
                Query<Entity, const Node&, const Parent*, const Children*, const Text*, const UiImage*, const UiMaterialNode*> nodes,
                Query<Entity, const BackgroundColor*, const BorderColor*, const BorderRadius*, const Gradient*, const BoxShadow*,
                      const Outline*, With<Node>> looks,
@@ -86,6 +97,10 @@ void ui_layout(ResMut<UiLayoutState> state, Res<UiWindow> window, std::optional<
                Query<Entity, const Interaction*, const FocusPolicy*, const Pickable*, With<Node>> input,
                Query<Mut<ComputedNode>> computed, Commands commands);
 
+// Hands the paint list and the glyph atlas to the renderer; the atlas' dirty rectangle goes with it.
+void ui_extract_for_render(World& world, RenderFrame& frame);
+
+// With the render plugin (added before or after), the interface is drawn over the window's scene.
 struct UiPlugin {
     void build(App& app) const;
 };

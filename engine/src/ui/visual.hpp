@@ -11,10 +11,14 @@
 
 #include <glm/vec2.hpp>
 
+#include "asset/assets.hpp"
 #include "render/color.hpp"
 #include "ui/style.hpp"
 
 namespace engine {
+
+struct FontSource;  // asset_server/server.hpp
+struct Image;       // render/image.hpp
 
 struct BackgroundColor {
     Color color = Color::transparent();
@@ -129,7 +133,7 @@ struct TextShadow {
 // One string per text node; the measure interface turns it into sizes and glyphs.
 struct Text {
     std::string text;
-    uint32_t font = 0;          // font id of the text engine; 0 is the built-in default font
+    Handle<FontSource> font{};  // drawn with the built-in default font until loaded (or when invalid)
     float font_size = 16.0f;    // logical px
     Color color = Color::white();
     JustifyText justify = JustifyText::Left;
@@ -139,9 +143,10 @@ struct Text {
 };
 
 struct UiImage {
-    uint32_t image = 0;                    // image handle of the renderer
+    Handle<Image> image{};
     Color tint = Color::white();
-    std::optional<glm::vec2> image_size{};  // intrinsic size in px, once the image is loaded
+    // Intrinsic size in px; unset, the interface takes the image's own once it is loaded. Drawn once known.
+    std::optional<glm::vec2> image_size{};
     bool operator==(const UiImage&) const = default;
 };
 

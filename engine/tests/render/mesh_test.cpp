@@ -100,6 +100,9 @@ TEST(Mesh, ValidationNamesTheFault) {
         {"long uvs", [](Mesh& m) { m.uvs.push_back({}); }, "uv"},
         {"tangent count", [](Mesh& m) { m.tangents.resize(1); }, "tangent"},
         {"index past the end", [](Mesh& m) { m.indices[4] = 4; }, "out of range"},
+        {"skinned", [](Mesh& m) { m.joint_indices.resize(4), m.joint_weights.resize(4); }, ""},
+        {"joints without weights", [](Mesh& m) { m.joint_indices.resize(4); }, "weights"},
+        {"joints short of the vertices", [](Mesh& m) { m.joint_indices.resize(3), m.joint_weights.resize(3); }, "joint count"},
         {"partial triangle", [](Mesh& m) { m.indices.pop_back(); }, "whole number"},
         {"lines with odd vertex count",
          [](Mesh& m) {

@@ -7,6 +7,8 @@
 #include "scene/visibility.hpp"
 #include "time/time.hpp"
 
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <gtest/gtest.h>
 
 using namespace engine;
@@ -74,6 +76,55 @@ TEST(RenderPlugin, DrawsWhatTheHierarchyShowsFromItsCameras) {
     image = context.renderer->read_back();
     EXPECT_EQ(image->at(32 + 8, 16)[0], 255);
     EXPECT_EQ(context.renderer->validation_messages(), 0u);
+}
+
+TEST(RenderPlugin, SkinnedMeshFollowsItsJointEntities) {
+    App app;
+    app.add_plugin(MinimalPlugins{});
+    RenderPlugin plugin;
+    plugin.headless = true;
+    plugin.width = 64;
+    plugin.height = 32;
+    plugin.validation = true;
+    app.add_plugin(plugin);
+    World& world = app.world();
+    world.insert_resource(ClearColor{Color::srgb(0, 0, 1)});
+    Mesh strip;  // x -0.5..0.5, y 0..2; the top row follows joint 1
+    for (float y : {0.0f, 1.0f, 2.0f})
+        for (float x : {-0.5f, 0.5f}) {
+            strip.positions.push_back({x, y, 0});
+            strip.joint_indices.push_back(glm::uvec4(y > 1.5f ? 1u : 0u, 0, 0, 0));
+            strip.joint_weights.push_back({1, 0, 0, 0});
+        }
+    strip.indices = {0, 1, 3, 0, 3, 2, 2, 3, 5, 2, 5, 4};
+    StandardMaterial red;
+    red.base_color = Color::srgb(1, 0, 0);
+    red.unlit = true;
+    const Entity base = world.spawn(Transform{});
+    const Entity elbow = world.spawn(Transform::from_xyz(0, 1, 0));
+    MeshSkin skin{{base, elbow}, {glm::mat4(1.0f), glm::translate(glm::mat4(1.0f), {0, -1, 0})}};
+    world.spawn(Mesh3d{world.resource<Assets<Mesh>>().add(strip)},
+                MeshMaterial3d{world.resource<Assets<StandardMaterial>>().add(red)}, Transform{}, skin);
+    Camera camera;
+    OrthographicProjection ortho;
+    ortho.scaling_mode = ScalingMode::fixed_vertical(4.0f);  // 8 px per unit
+    camera.projection = ortho;
+    world.spawn(camera, Camera3d{}, Transform::from_xyz(0, 1, 5).looking_at({0, 1, 0}));
+
+    auto red_at = [&](float x, float y) {
+        auto image = world.resource<RenderContext>().renderer->read_back();
+        EXPECT_TRUE(image);
+        return image && image->at(std::uint32_t(32 + x * 8), std::uint32_t(16 - (y - 1) * 8))[0] > 200;
+    };
+    app.update();
+    EXPECT_TRUE(red_at(0, 1.8f)) << "in its bind pose the strip is straight";
+    EXPECT_FALSE(red_at(0.8f, 1.0f));
+
+    world.get_mut<Transform>(elbow)->rotation = glm::angleAxis(-1.5707963f, glm::vec3(0, 0, 1));
+    app.update();
+    EXPECT_FALSE(red_at(0, 1.8f)) << "the turned joint takes the top row along";
+    EXPECT_TRUE(red_at(0.8f, 1.0f));
+    EXPECT_EQ(world.resource<RenderContext>().renderer->validation_messages(), 0u);
 }
 
 }  // namespace

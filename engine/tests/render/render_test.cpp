@@ -366,4 +366,42 @@ TEST(Render, PipelinesCanBeMadeBeforeTheirFirstDraw) {
     EXPECT_EQ(r.stats().pipelines, before);
 }
 
+TEST(Render, SkinnedStripBendsWithItsRotatedJointPerInstance) {
+    // A vertical strip from y = 0 to 2: the bottom and middle rows follow joint 0, the top row joint 1.
+    Mesh strip;
+    for (float y : {0.0f, 1.0f, 2.0f})
+        for (float x : {-0.5f, 0.5f}) {
+            strip.positions.push_back({x, y, 0});
+            strip.normals.push_back({0, 0, 1});
+            strip.joint_indices.push_back(glm::uvec4(y > 1.5f ? 1u : 0u, 0, 0, 0));
+            strip.joint_weights.push_back({1, 0, 0, 0});
+        }
+    strip.indices = {0, 1, 3, 0, 3, 2, 2, 3, 5, 2, 5, 4};
+    ASSERT_EQ(validate_mesh(strip), "");
+    // Joint 1 sits at (0, 1) turned a quarter to the right: the top row swings to x = 1.
+    const glm::mat4 joint = glm::rotate(glm::translate(glm::mat4(1.0f), {0, 1, 0}), -1.5707963f, {0, 0, 1});
+    const glm::mat4 inverse_bind = glm::translate(glm::mat4(1.0f), {0, -1, 0});
+
+    Scene scene;
+    const auto mesh = scene.meshes.add(strip);
+    const auto material = scene.unlit(Color::srgb(1, 0, 0));
+    scene.camera_at({0, 1, 6}, {0, 1, 0});
+    scene.frame.joint_matrices = {glm::mat4(1.0f), joint * inverse_bind};
+    scene.draw(mesh, material);
+    scene.frame.draws.back().joint_count = 2;
+    scene.draw(mesh, material, at({-2, 0, 0}));  // the same mesh, not skinned: one instanced call with both
+    const RgbaImage image = draw(scene);
+
+    const auto at_world = [&](glm::vec3 p) {
+        const auto v = world_to_viewport(scene.frame.cameras[0].world, PerspectiveProjection{}, {64, 64}, p);
+        EXPECT_TRUE(v);
+        return v ? pixel(image, std::uint32_t(v->x), std::uint32_t(v->y)) : Rgba{};
+    };
+    EXPECT_TRUE(near(at_world({0, 0.5f, 0}), {255, 0, 0, 255})) << "the lower half stays";
+    EXPECT_TRUE(near(at_world({0, 1.8f, 0}), {0, 0, 0, 255})) << "the top left where it was";
+    EXPECT_TRUE(near(at_world({0.8f, 1.0f, 0}), {255, 0, 0, 255})) << "and swung to the right";
+    EXPECT_TRUE(near(at_world({-2, 1.8f, 0}), {255, 0, 0, 255})) << "the unskinned instance stays straight";
+    EXPECT_EQ(renderer().stats().draw_calls, 1u);
+}
+
 }  // namespace

@@ -2,8 +2,10 @@
 
 #include <fstream>
 #include <iterator>
+#include <span>
 
 #include "app/app.hpp"
+#include "log/log.hpp"
 #include "ui/text_bridge.hpp"
 #include "ui/ui_plugin.hpp"
 
@@ -82,23 +84,66 @@ TEST_F(UiApp, ButtonsGetInteractionFromTheScriptedPointer) {
 
 TEST_F(UiApp, TextNodesAreMeasuredWithTheFontAndPainted) {
     std::ifstream in("/usr/share/fonts/truetype/lato/Lato-Medium.ttf", std::ios::binary);
-    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    auto font = world().resource<TextEngineResource>().engine->load_font(bytes);
-    ASSERT_TRUE(font);
+    const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(bytes.empty());
+    // The asset server's placeholder first: no bytes yet.
+    auto& sources = world().init_resource<Assets<FontSource>>();
+    const Handle<FontSource> font = sources.add(FontSource{});
     Text label;
     label.text = "End turn";
-    label.font = *font;
+    label.font = font;
     label.font_size = 22;
     Entity text = world().spawn(Node{}, label);
+    Entity fallback = world().spawn(Node{}, Text{.text = "End turn", .font_size = 22});
     app.update();
     const ComputedNode* computed = world().get<ComputedNode>(text);
     ASSERT_NE(computed, nullptr);
+    EXPECT_EQ(computed->size, world().get<ComputedNode>(fallback)->size) << "the default font draws until it loads";
+
+    // Loaded: measured again with its own font, though the text did not change.
+    world().resource<Assets<FontSource>>().get_mut(font)->bytes = std::as_bytes(std::span(bytes));
+    app.update();
+    computed = world().get<ComputedNode>(text);
+    EXPECT_NE(computed->size.x, world().get<ComputedNode>(fallback)->size.x);
     EXPECT_GT(computed->size.x, 50.0f);
     EXPECT_GT(computed->size.y, 22.0f);
     const PaintList& paint = world().resource<UiPaintList>().list;
-    ASSERT_EQ(paint.items.size(), 1u);
+    ASSERT_EQ(paint.items.size(), 2u);
     EXPECT_EQ(paint.items[0].kind, PaintKind::Glyphs);
     EXPECT_EQ(paint.items[0].glyphs_count, 7u) << "the space draws nothing";
+}
+
+TEST_F(UiApp, FontAssetThatIsNotAFontDrawsWithTheDefaultFontOnce) {
+    log::CaptureLogs logs;
+    static const char junk[] = "not a font at all";
+    auto& sources = world().init_resource<Assets<FontSource>>();
+    const Handle<FontSource> font = sources.add(FontSource{std::as_bytes(std::span(junk))});
+    Entity text = world().spawn(Node{}, Text{.text = "Bonjour", .font = font});
+    Entity fallback = world().spawn(Node{}, Text{.text = "Bonjour"});
+    app.update();
+    app.update();
+    EXPECT_EQ(world().get<ComputedNode>(text)->size, world().get<ComputedNode>(fallback)->size);
+    EXPECT_EQ(logs.count(log::Level::Warn, "not a font"), 1u);
+}
+
+TEST_F(UiApp, ImageNodeTakesItsSizeFromTheLoadedImageAndIsDrawnOnlyThen) {
+    auto& images = world().init_resource<Assets<Image>>();
+    const Handle<Image> icon = images.add(Image{});  // a placeholder: no pixels
+    Node node;
+    node.height = px(20);
+    Entity e = world().spawn(node, UiImage{.image = icon});
+    app.update();
+    app.update();
+    EXPECT_TRUE(world().resource<UiPaintList>().list.items.empty());
+
+    *world().resource<Assets<Image>>().get_mut(icon) = solid_image(32, 16, ImageFormat::Rgba8Srgb, 1, 2, 3, 255);
+    app.update();
+    app.update();
+    EXPECT_EQ(world().get<ComputedNode>(e)->size, glm::vec2(40, 20)) << "the free axis follows the image's aspect";
+    const PaintList& paint = world().resource<UiPaintList>().list;
+    ASSERT_EQ(paint.items.size(), 1u);
+    EXPECT_EQ(paint.items[0].kind, PaintKind::Image);
+    EXPECT_EQ(paint.items[0].image, icon);
 }
 
 }  // namespace
