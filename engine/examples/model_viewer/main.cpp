@@ -22,8 +22,8 @@
 #include "render/render_plugin.hpp"
 #include "scene/transform.hpp"
 #include "scene/visibility.hpp"
+#include "bounds.hpp"
 #include "sheet.hpp"
-#include "skinning.hpp"
 #include "time/time.hpp"
 #include "window/window.hpp"
 
@@ -137,7 +137,6 @@ int main(int argc, char** argv) {
     app.init_resource<ViewerClips>();
     app.add_systems(Update, switch_clip);
     // After the pose has reached the world transforms.
-    app.add_systems(PostUpdate, system<viewer::skin_on_cpu>().after(TransformSet::Propagate));
 
     World& world = app.world();
     world.insert_resource(ClearColor{Color::srgb(0.08f, 0.09f, 0.12f)});
@@ -151,8 +150,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", spawned.error().c_str());
         return 1;
     }
-    // Deform skinned primitives from a copy of their bind pose.
-    viewer::attach_cpu_skins(world, *model, assets);
 
     // Clips: one graph of all of them, the asked one playing.
     ViewerClips clips;

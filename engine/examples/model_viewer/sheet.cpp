@@ -12,13 +12,13 @@
 
 #include "animation/player.hpp"
 #include "app/app.hpp"
+#include "bounds.hpp"
 #include "font.hpp"
 #include "gltf/spawn.hpp"
 #include "render/png.hpp"
 #include "render/render_plugin.hpp"
 #include "scene/transform.hpp"
 #include "scene/visibility.hpp"
-#include "skinning.hpp"
 #include "time/time.hpp"
 
 using namespace engine;
@@ -183,7 +183,6 @@ int render_sheet(const EmbeddedTable& table, const std::string& png_path) {
     if (!app.is_plugin_added<TransformPlugin>()) app.add_plugin(TransformPlugin{});
     if (!app.is_plugin_added<VisibilityPlugin>()) app.add_plugin(VisibilityPlugin{});
     app.add_plugin(AnimationPlugin{});
-    app.add_systems(PostUpdate, system<skin_on_cpu>().after(TransformSet::Propagate));
 
     World& world = app.world();
     world.insert_resource(ClearColor{Color::srgb(0.08f, 0.09f, 0.12f)});
@@ -237,12 +236,10 @@ int render_sheet(const EmbeddedTable& table, const std::string& png_path) {
             Transform place = Transform::from_translation(cell_centre - centre * scale);
             place.scale = glm::vec3(scale);
             const Entity root = world.spawn(place, Visibility::Inherited);
-            const GltfRenderAssets own = with_own_skinned_meshes(model, shared, meshes);
-            if (auto spawned = spawn_gltf_scene(world, root, model, own, model.default_scene.value_or(0)); !spawned) {
+            if (auto spawned = spawn_gltf_scene(world, root, model, shared, model.default_scene.value_or(0)); !spawned) {
                 std::fprintf(stderr, "%s: %s\n", character.name.c_str(), spawned.error().c_str());
                 return 1;
             }
-            attach_cpu_skins(world, model, own);
             spawn_ground(world, root, ground_radius, disc, notch, ground, front);
             if (clip >= clips.nodes.size() || !clips.nodes[clip]) continue;
             const float t = clip_moments(clip, clips.durations[clip])[k % L::moments];

@@ -34,6 +34,12 @@ Mesh mesh_from_primitive(const gltf::GltfPrimitive& p) {
     mesh.uvs = p.uvs;
     mesh.tangents = p.tangents;
     mesh.indices = p.indices;
+    // Skinned on the GPU when every vertex has its joints and weights.
+    if (!p.joints.empty() && p.joints.size() == p.positions.size() && p.weights.size() == p.positions.size()) {
+        mesh.joint_indices.reserve(p.joints.size());
+        for (const glm::u16vec4& j : p.joints) mesh.joint_indices.push_back(glm::uvec4(j));
+        mesh.joint_weights = p.weights;
+    }
     return mesh;
 }
 
@@ -145,7 +151,7 @@ Result<std::vector<Entity>> spawn_gltf_scene(World& world, Entity parent, const 
             const Handle<StandardMaterial> mat = material ? assets.materials[*material] : assets.default_material;
             const Entity primitive = world.spawn(Name(fmt::format("{}.{}", gltf::node_name(model, n), p)), Transform{},
                                                  Mesh3d{assets.meshes[*node.mesh][p]}, MeshMaterial3d{mat}, Parent{e});
-            if (skin) world.insert(primitive, *skin);
+            if (skin) world.insert(primitive, *skin, MeshSkin{skin->joints, skin->inverse_bind_matrices});
         }
     }
     world.insert(parent, std::move(instance));
