@@ -87,6 +87,14 @@ TEST_F(SpawnApp, BuildsTheHierarchyMeshesMaterialsAndSkin) {
     EXPECT_EQ(skin->joints, (std::vector<Entity>{hip, head}));
     EXPECT_EQ(skin->inverse_bind_matrices.size(), 2u);
     EXPECT_EQ(world().get<GltfSceneInstance>(character)->nodes[2], head);
+    // The same skin for the GPU, and the mesh carries a joint and a weight per vertex.
+    const MeshSkin* gpu_skin = world().get<MeshSkin>(primitive);
+    ASSERT_NE(gpu_skin, nullptr);
+    EXPECT_EQ(gpu_skin->joints, skin->joints);
+    const Mesh* skinned = world().resource<Assets<Mesh>>().get(world().get<Mesh3d>(primitive)->handle);
+    ASSERT_NE(skinned, nullptr);
+    EXPECT_EQ(skinned->joint_indices.size(), skinned->positions.size());
+    EXPECT_EQ(skinned->joint_weights.size(), skinned->positions.size());
 
     const auto missing = spawn_gltf_scene(world(), character, model, assets, 1);
     ASSERT_FALSE(missing);
