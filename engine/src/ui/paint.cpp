@@ -241,7 +241,17 @@ PaintList build_paint_list(const UiTree& tree, const UiFrame& frame, TextPainter
             list.items.push_back(item);
         }
         if (d.image && d.image->image_size) {  // drawn once loaded
+            // The picture fills the content box, inside the border and the padding.
+            const UiEdges& pad = node.computed.padding;
+            const UiEdges inset{border.left + pad.left, border.right + pad.right, border.top + pad.top,
+                                border.bottom + pad.bottom};
             PaintItem item = base;
+            item.transform = base.transform.then(Affine2::translation({inset.left, inset.top}));
+            item.size = glm::max(size - glm::vec2(inset.left + inset.right, inset.top + inset.bottom), glm::vec2(0.0f));
+            item.radii = {std::max(0.0f, base.radii.top_left - std::max(inset.left, inset.top)),
+                          std::max(0.0f, base.radii.top_right - std::max(inset.right, inset.top)),
+                          std::max(0.0f, base.radii.bottom_right - std::max(inset.right, inset.bottom)),
+                          std::max(0.0f, base.radii.bottom_left - std::max(inset.left, inset.bottom))};
             item.kind = PaintKind::Image;
             item.image = d.image->image;
             item.color = d.image->tint;

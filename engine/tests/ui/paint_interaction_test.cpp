@@ -78,6 +78,27 @@ TEST(UiPaint, ItemsOfANodeComeShadowFirstOutlineLastWithPillRadii) {
     EXPECT_EQ(list.items[2].color.a, 1.0f) << "outline alpha above 1 is clamped";
 }
 
+TEST(UiPaint, AnImageFillsTheContentBoxInsideItsBorder) {
+    Scene s;
+    UiNodeId framed = s.add(kNoUiNode, 10, 20, 40, 30);
+    UiNodeData& d = ui_data(s.tree, framed);
+    d.style.border = UiRect::all(px(3));
+    d.style.padding = UiRect::all(px(2));
+    d.border_color = BorderColor::all(Color::white());
+    d.border_radius = BorderRadius::all(px(8));
+    ui_mark_dirty(s.tree, framed);
+    ui_set_image(s.tree, framed, UiImage{Handle<Image>{0, 0}, Color::white(), glm::vec2(16, 16)});
+
+    PaintList list = build_paint_list(s.tree, s.frame(), nullptr);
+    ASSERT_EQ(list.items.size(), 2u);
+    EXPECT_EQ(list.items[0].kind, PaintKind::Rect);
+    const PaintItem& image = list.items[1];
+    ASSERT_EQ(image.kind, PaintKind::Image);
+    EXPECT_EQ(image.transform.apply({0, 0}), glm::vec2(15, 25));
+    EXPECT_EQ(image.size, glm::vec2(30, 20));
+    EXPECT_EQ(image.radii, (CornerRadii{3, 3, 3, 3})) << "the inner corner follows the outer one";
+}
+
 TEST(UiPaint, HiddenNodesKeepTheirSpaceAndAVisibleChildStillDraws) {
     Scene s;
     UiNodeId root = s.add(kNoUiNode, 0, 0, 100, 100);
