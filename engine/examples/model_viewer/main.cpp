@@ -182,27 +182,7 @@ int main(int argc, char** argv) {
     world.spawn(DirectionalLight{Color::white(), 8000.0f},
                 Transform::from_xyz(0, 0, 0).looking_to(glm::vec3(0.4f, -1.0f, 0.6f), {0, 1, 0}));
 
-    if (headless) {
-        const long count = frames > 0 ? frames : 20;
-        for (long i = 0; i < count && !app.should_exit(); ++i) app.update();
-        auto& context = app.world().resource<RenderContext>();
-        if (!context.renderer || context.frames_drawn == 0) {
-            std::fprintf(stderr, "nothing was drawn\n");
-            return 1;
-        }
-        if (!screenshot.empty()) {
-            auto image = context.renderer->read_back();
-            if (!image) {
-                std::fprintf(stderr, "%s\n", image.error().c_str());
-                return 1;
-            }
-            if (auto written = write_png(screenshot, *image); !written) {
-                std::fprintf(stderr, "%s\n", written.error().c_str());
-                return 1;
-            }
-        }
-        return 0;
-    }
+    if (headless) return run_headless(app, frames > 0 ? frames : 20, screenshot);
     if (frames > 0) return run_frames(app, std::uint64_t(frames)) == 0 ? 0 : 1;
     return app.run();
 }

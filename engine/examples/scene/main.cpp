@@ -75,27 +75,7 @@ int main(int argc, char** argv) {
     app.add_systems(Update, close_on_escape);
     example::spawn_example_scene(app.world(), {meshes});
 
-    if (headless) {
-        const long count = frames > 0 ? frames : 3;
-        for (long i = 0; i < count && !app.should_exit(); ++i) app.update();
-        auto& context = app.world().resource<RenderContext>();
-        if (!context.renderer || context.frames_drawn == 0) {
-            std::fprintf(stderr, "nothing was drawn\n");
-            return 1;
-        }
-        if (!screenshot.empty()) {
-            auto image = context.renderer->read_back();
-            if (!image) {
-                std::fprintf(stderr, "%s\n", image.error().c_str());
-                return 1;
-            }
-            if (auto written = write_png(screenshot, *image); !written) {
-                std::fprintf(stderr, "%s\n", written.error().c_str());
-                return 1;
-            }
-        }
-        return 0;
-    }
+    if (headless) return run_headless(app, frames > 0 ? frames : 3, screenshot);
     if (frames > 0) return run_frames(app, std::uint64_t(frames)) == 0 ? 0 : 1;
     return app.run();
 }

@@ -103,13 +103,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!screenshot.empty()) {
-        auto image = context.renderer->read_back();
-        if (!image) {
-            std::fprintf(stderr, "%s\n", image.error().c_str());
-            return 1;
-        }
-        if (auto written = write_png(screenshot, *image); !written) {
-            std::fprintf(stderr, "%s\n", written.error().c_str());
+        if (auto saved = save_screenshot(context, screenshot); !saved) {
+            std::fprintf(stderr, "%s\n", saved.error().c_str());
             return 1;
         }
     }

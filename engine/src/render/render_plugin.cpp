@@ -1,5 +1,9 @@
 #include "render/render_plugin.hpp"
 
+#include <cstdio>
+
+#include "render/png.hpp"
+
 #include "app/app.hpp"
 #include "log/log.hpp"
 #include "scene/transform.hpp"
@@ -159,6 +163,29 @@ void RenderPlugin::build(App& app) const {
     if (!app.is_plugin_added<TransformPlugin>()) app.add_plugin(TransformPlugin{});
     if (!app.is_plugin_added<VisibilityPlugin>()) app.add_plugin(VisibilityPlugin{});
     app.add_systems(Render, system<render_system>());
+}
+
+Result<void> save_screenshot(RenderContext& context, const std::string& path) {
+    if (!context.renderer) return unexpected(std::string("no renderer"));
+    auto image = context.renderer->read_back();
+    if (!image) return unexpected(image.error());
+    return write_png(path, *image);
+}
+
+int run_headless(App& app, long frames, const std::string& screenshot) {
+    for (long i = 0; i < frames && !app.should_exit(); ++i) app.update();
+    auto& context = app.world().resource<RenderContext>();
+    if (!context.renderer || context.frames_drawn == 0) {
+        std::fprintf(stderr, "nothing was drawn\n");
+        return 1;
+    }
+    if (!screenshot.empty()) {
+        if (auto saved = save_screenshot(context, screenshot); !saved) {
+            std::fprintf(stderr, "%s\n", saved.error().c_str());
+            return 1;
+        }
+    }
+    return 0;
 }
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 // The renderer as a plugin: each frame, in the Render schedule, cameras,
 // lights and visible meshes are extracted from the world and drawn.
 #include "asset/assets.hpp"
+#include "core/result.hpp"
 #include "ecs/ecs.hpp"
 #include "render/camera.hpp"
 #include "render/components.hpp"
@@ -10,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace engine {
@@ -38,6 +40,14 @@ struct RenderPlugin {
     bool vsync = true;
     void build(App& app) const;
 };
+
+// Reads the last drawn frame back and writes it as a PNG.
+Result<void> save_screenshot(RenderContext& context, const std::string& path);
+
+// Updates a headless app for `frames` frames (or until it exits), checks that
+// something was drawn, and saves the last frame to `screenshot` if given.
+// Returns the process exit code; failures are written to standard error.
+int run_headless(App& app, long frames, const std::string& screenshot);
 
 // Plugin settings kept for the render system.
 struct RenderSettings {
