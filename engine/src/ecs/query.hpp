@@ -263,7 +263,7 @@ public:
         using value_type = Item;
         using difference_type = std::ptrdiff_t;
         iterator() = default;
-        iterator(const Query* q, std::size_t pos) : q_(q), pos_(pos) { skip(); }
+        iterator(const Query* q, std::size_t pos) : q_(q), pos_(pos), end_(q->span_size()) { skip(); }
         Item operator*() const { return q_->fetch(q_->cursor_at(pos_)); }
         iterator& operator++() {
             ++pos_;
@@ -275,10 +275,13 @@ public:
 
     private:
         void skip() {
-            while (pos_ < q_->span_size() && !q_->matches_at(pos_)) ++pos_;
+            // A query that only reads the driving storage matches every slot of it.
+            if (q_->driver_only_) return;
+            while (pos_ < end_ && !q_->matches_at(pos_)) ++pos_;
         }
         const Query* q_ = nullptr;
         std::size_t pos_ = 0;
+        std::size_t end_ = 0;
     };
 
     iterator begin() const { return iterator(this, 0); }
@@ -327,10 +330,14 @@ private:
         driver_ = nullptr;
         bool any_required = false;
         bool missing = false;
+        std::size_t required_count = 0;
+        std::size_t constrained_optionals = 0;
         auto consider = [&](const auto& t) {
             using TT = std::decay_t<decltype(t)>;
+            if constexpr (!TT::required && TT::is_filter) ++constrained_optionals;  // Without, Or
             if constexpr (TT::required) {
                 any_required = true;
+                ++required_count;
                 StorageBase* s = t.driver();
                 if (!s) {
                     missing = true;
@@ -343,6 +350,8 @@ private:
         std::apply([&](const auto&... t) { (consider(t), ...); }, filters_);
         empty_ = missing;
         all_entities_ = !any_required;
+        // Every other term must be one that matches anything (Entity, optional items).
+        driver_only_ = !empty_ && !all_entities_ && required_count == 1 && constrained_optionals == 0;
     }
 
     std::size_t span_size() const {
@@ -377,6 +386,7 @@ private:
     StorageBase* driver_ = nullptr;
     bool empty_ = false;
     bool all_entities_ = false;
+    bool driver_only_ = false;
 };
 
 }  // namespace engine
