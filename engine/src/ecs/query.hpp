@@ -160,6 +160,7 @@ template <class T>
 struct Term<Added<T>> : ComponentTerm<T> {
     static constexpr bool required = true;
     static constexpr bool is_filter = true;
+    static constexpr bool checks_ticks = true;
     StorageBase* driver() const { return this->storage; }
     bool matches(const QueryCursor& c) const {
         if (!this->storage) return false;
@@ -173,6 +174,7 @@ template <class T>
 struct Term<Changed<T>> : ComponentTerm<T> {
     static constexpr bool required = true;
     static constexpr bool is_filter = true;
+    static constexpr bool checks_ticks = true;
     StorageBase* driver() const { return this->storage; }
     bool matches(const QueryCursor& c) const {
         if (!this->storage) return false;
@@ -335,6 +337,7 @@ private:
         auto consider = [&](const auto& t) {
             using TT = std::decay_t<decltype(t)>;
             if constexpr (!TT::required && TT::is_filter) ++constrained_optionals;  // Without, Or
+            if constexpr (requires { TT::checks_ticks; }) ++constrained_optionals;  // Added, Changed
             if constexpr (TT::required) {
                 any_required = true;
                 ++required_count;
