@@ -27,8 +27,7 @@ void feed_ui_from_window(Query<const Window&, With<PrimaryWindow>> windows, Res<
         if (ui_window.read().physical_size != size.physical_size || ui_window.read().scale_factor != size.scale_factor)
             *ui_window = size;
     }
-    pointer.bypass_change_detection() = next;
-    pointer.set_changed();
+    *pointer = next;
 }
 
 void DefaultPlugins::build(App& app) const {

@@ -156,33 +156,24 @@ struct Term<Without<T>> : ComponentTerm<T> {
     bool matches(const QueryCursor& c) const { return !this->storage || !this->storage->contains(c.entity.index); }
 };
 
-template <class T>
-struct Term<Added<T>> : ComponentTerm<T> {
+// Added and Changed: present, with that tick newer than the system's last run.
+template <class T, Tick ComponentTicks::*Which>
+struct TickTerm : ComponentTerm<T> {
     static constexpr bool required = true;
     static constexpr bool is_filter = true;
     static constexpr bool checks_ticks = true;
     StorageBase* driver() const { return this->storage; }
     bool matches(const QueryCursor& c) const {
-        if (!this->storage) return false;
-        std::uint32_t slot = this->storage == c.driver ? c.driver_slot : this->storage->slot_of(c.entity.index);
-        return slot != StorageBase::npos &&
-               this->storage->ticks(slot).added.is_newer_than(this->ctx.last_run, this->ctx.this_run);
+        if (!this->present(c)) return false;
+        return (this->storage->ticks(this->slot(c)).*Which).is_newer_than(this->ctx.last_run, this->ctx.this_run);
     }
 };
 
 template <class T>
-struct Term<Changed<T>> : ComponentTerm<T> {
-    static constexpr bool required = true;
-    static constexpr bool is_filter = true;
-    static constexpr bool checks_ticks = true;
-    StorageBase* driver() const { return this->storage; }
-    bool matches(const QueryCursor& c) const {
-        if (!this->storage) return false;
-        std::uint32_t slot = this->storage == c.driver ? c.driver_slot : this->storage->slot_of(c.entity.index);
-        return slot != StorageBase::npos &&
-               this->storage->ticks(slot).changed.is_newer_than(this->ctx.last_run, this->ctx.this_run);
-    }
-};
+struct Term<Added<T>> : TickTerm<T, &ComponentTicks::added> {};
+
+template <class T>
+struct Term<Changed<T>> : TickTerm<T, &ComponentTicks::changed> {};
 
 // An Or is not required as a whole (any branch may match), so it never drives.
 template <class... F>

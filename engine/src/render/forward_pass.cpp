@@ -22,17 +22,6 @@ VkDeviceSize align_up(VkDeviceSize value, VkDeviceSize alignment) {
     return alignment <= 1 ? value : (value + alignment - 1) / alignment * alignment;
 }
 
-void write_image(VkDevice d, VkDescriptorSet set, std::uint32_t binding, VkImageView view, VkSampler sampler) {
-    VkDescriptorImageInfo image{sampler, view, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
-    VkWriteDescriptorSet write{VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET};
-    write.dstSet = set;
-    write.dstBinding = binding;
-    write.descriptorCount = 1;
-    write.descriptorType = VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER;
-    write.pImageInfo = &image;
-    vkUpdateDescriptorSets(d, 1, &write, 0, nullptr);
-}
-
 gpu::MaterialConstants material_constants(const StandardMaterial& m, bool has_normal_map) {
     gpu::MaterialConstants c{};
     c.base_color = to_linear(m.base_color);
@@ -264,8 +253,8 @@ void draw_target(Renderer::State& s, VkCommandBuffer cmd, const RenderFrame& f, 
             if (!set) {
                 set = allocate_set(s, s.pipelines->material_set_layout());
                 if (!set) continue;
-                write_image(d, set, 0, base->texture.view, base->sampler);
-                write_image(d, set, 1, normal_or_flat->texture.view, normal_or_flat->sampler);
+                vk::write_sampled_image(d, set, 0, base->texture.view, base->sampler);
+                vk::write_sampled_image(d, set, 1, normal_or_flat->texture.view, normal_or_flat->sampler);
             }
             if (set != bound_set) {
                 vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, s.pipelines->standard_layout(), 1, 1, &set,
@@ -307,7 +296,7 @@ void draw_target(Renderer::State& s, VkCommandBuffer cmd, const RenderFrame& f, 
                             VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT, VK_ACCESS_2_MEMORY_READ_BIT | VK_ACCESS_2_MEMORY_WRITE_BIT,
                             VK_PIPELINE_STAGE_2_COLOR_ATTACHMENT_OUTPUT_BIT, VK_ACCESS_2_COLOR_ATTACHMENT_WRITE_BIT});
     VkDescriptorSet composite_set = allocate_set(s, s.pipelines->composite_set_layout());
-    if (composite_set) write_image(d, composite_set, 0, scene.color.view, s.scene_sampler);
+    if (composite_set) vk::write_sampled_image(d, composite_set, 0, scene.color.view, s.scene_sampler);
     VkRenderingAttachmentInfo color{VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO};
     color.imageView = out.view;
     color.imageLayout = VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL;

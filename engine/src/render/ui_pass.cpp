@@ -24,17 +24,6 @@ void write_buffer(VkDevice d, VkDescriptorSet set, std::uint32_t binding, VkBuff
     vkUpdateDescriptorSets(d, 1, &write, 0, nullptr);
 }
 
-void write_sampled(VkDevice d, VkDescriptorSet set, std::uint32_t binding, VkImageView view, VkSampler sampler) {
-    VkDescriptorImageInfo image{sampler, view, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
-    VkWriteDescriptorSet write{VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET};
-    write.dstSet = set;
-    write.dstBinding = binding;
-    write.descriptorCount = 1;
-    write.descriptorType = VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER;
-    write.pImageInfo = &image;
-    vkUpdateDescriptorSets(d, 1, &write, 0, nullptr);
-}
-
 bool valid_atlas(const UiAtlasView& atlas) {
     return atlas.pixels && atlas.width > 0 && atlas.height > 0 && atlas.width <= 16384 && atlas.height <= 16384;
 }
@@ -163,8 +152,8 @@ void draw_ui(Renderer::State& s, VkCommandBuffer cmd, const UiDrawList& ui, VkEx
             if (!set) return;
             write_buffer(s.vk_device(), set, 0, frame.ui_instances.buffer);
             write_buffer(s.vk_device(), set, 1, frame.ui_stops.buffer);
-            write_sampled(s.vk_device(), set, 2, atlas_view, atlas_sampler);
-            write_sampled(s.vk_device(), set, 3, image->texture.view, image->sampler);
+            vk::write_sampled_image(s.vk_device(), set, 2, atlas_view, atlas_sampler);
+            vk::write_sampled_image(s.vk_device(), set, 3, image->texture.view, image->sampler);
         }
         if (set != bound) {
             vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, s.pipelines->ui_layout(), 0, 1, &set, 0, nullptr);

@@ -58,4 +58,16 @@ void image_barrier(VkCommandBuffer cmd, const ImageBarrier& b) {
     vkCmdPipelineBarrier2(cmd, &dependency);
 }
 
+void write_sampled_image(VkDevice device, VkDescriptorSet set, std::uint32_t binding, VkImageView view,
+                         VkSampler sampler) {
+    VkDescriptorImageInfo image{sampler, view, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
+    VkWriteDescriptorSet write{VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET};
+    write.dstSet = set;
+    write.dstBinding = binding;
+    write.descriptorCount = 1;
+    write.descriptorType = VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER;
+    write.pImageInfo = &image;
+    vkUpdateDescriptorSets(device, 1, &write, 0, nullptr);
+}
+
 }  // namespace engine::vk

@@ -1,6 +1,7 @@
 #pragma once
 #include <vulkan/vulkan.h>
 
+#include <cstdint>
 #include <string_view>
 
 namespace engine::vk {
@@ -29,5 +30,9 @@ struct ImageBarrier {
 };
 
 void image_barrier(VkCommandBuffer cmd, const ImageBarrier& barrier);
+
+// Points `binding` of `set` at a combined image sampler.
+void write_sampled_image(VkDevice device, VkDescriptorSet set, std::uint32_t binding, VkImageView view,
+                         VkSampler sampler);
 
 }  // namespace engine::vk

@@ -12,25 +12,25 @@
 namespace engine {
 namespace {
 
-struct Spec {
+struct NodeSketch {
     Node style;
-    std::vector<Spec> children;
+    std::vector<NodeSketch> children;
     std::optional<Text> text;
 };
 
-Spec node(std::function<void(Node&)> set, std::vector<Spec> children = {}) {
-    Spec s;
+NodeSketch node(std::function<void(Node&)> set, std::vector<NodeSketch> children = {}) {
+    NodeSketch s;
     set(s.style);
     s.children = std::move(children);
     return s;
 }
 
-Spec sized(float w, float h, std::function<void(Node&)> more = [](Node&) {}) {
+NodeSketch sized(float w, float h, std::function<void(Node&)> more = [](Node&) {}) {
     return node([&](Node& n) { n.width = px(w); n.height = px(h); more(n); });
 }
 
-Spec text(std::string t, float size = 10, std::function<void(Node&)> set = [](Node&) {}) {
-    Spec s = node(set);
+NodeSketch text(std::string t, float size = 10, std::function<void(Node&)> set = [](Node&) {}) {
+    NodeSketch s = node(set);
     Text content;
     content.text = std::move(t);
     content.font_size = size;
@@ -38,11 +38,11 @@ Spec text(std::string t, float size = 10, std::function<void(Node&)> set = [](No
     return s;
 }
 
-UiNodeId build(UiTree& tree, const Spec& spec, UiNodeId parent) {
-    UiNodeId id = ui_add_node(tree, spec.style);
-    if (spec.text) ui_set_text(tree, id, spec.text);
+UiNodeId build(UiTree& tree, const NodeSketch& sketch, UiNodeId parent) {
+    UiNodeId id = ui_add_node(tree, sketch.style);
+    if (sketch.text) ui_set_text(tree, id, sketch.text);
     if (parent != kNoUiNode) ui_set_parent(tree, id, parent);
-    for (const Spec& child : spec.children) build(tree, child, id);
+    for (const NodeSketch& child : sketch.children) build(tree, child, id);
     return id;
 }
 
@@ -54,7 +54,7 @@ void collect(const UiTree& tree, UiNodeId id, std::vector<glm::vec4>& out) {
 
 struct LayoutCase {
     const char* name;
-    Spec root;
+    NodeSketch root;
     std::vector<glm::vec4> expected;  // x, y, w, h in window coordinates, pre-order from the root
 };
 
@@ -237,7 +237,7 @@ TEST(UiLayout, HandComputedRectangles) {
 // The battle frame's header: absolute bar with left/right insets, two 35 % columns and a growing middle.
 TEST(UiLayout, HeaderBarSplitsTheWindowWidth) {
     UiTree tree;
-    Spec bar = node([](Node& n) { n.position_type = PositionType::Absolute; n.left = px(10); n.right = px(10); n.top = px(10); },
+    NodeSketch bar = node([](Node& n) { n.position_type = PositionType::Absolute; n.left = px(10); n.right = px(10); n.top = px(10); },
                     {node([](Node& n) { n.width = percent(35); n.flex_direction = FlexDirection::Column; }, {sized(100, 30)}),
                      node([](Node& n) { n.flex_grow = 1; n.justify_content = JustifyContent::Center; }, {sized(60, 20)}),
                      node([](Node& n) { n.width = percent(35); n.flex_direction = FlexDirection::Column; },
