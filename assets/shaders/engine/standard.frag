@@ -1,11 +1,13 @@
 #version 460
 #extension GL_GOOGLE_include_directive : require
 #include "view.glsl"
+#include "shadow.glsl"
 
 layout(location = 0) in vec3 in_world_position;
 layout(location = 1) in vec3 in_world_normal;
 layout(location = 2) in vec2 in_uv;
 layout(location = 3) in vec4 in_world_tangent;
+layout(location = 4) flat in uint in_instance_flags;
 
 layout(set = 1, binding = 0) uniform sampler2D base_color_texture;
 layout(set = 1, binding = 1) uniform sampler2D normal_map_texture;
@@ -52,6 +54,7 @@ void main() {
     } else {
         vec3 n = length(in_world_normal) > 1e-6 ? normalize(in_world_normal) : vec3(0.0, 1.0, 0.0);
         if ((flags & MATERIAL_DOUBLE_SIDED) != 0u && !gl_FrontFacing) n = -n;
+        vec3 geometric_normal = n;
         if ((flags & MATERIAL_NORMAL_MAP) != 0u && length(in_world_tangent.xyz) > 1e-6) {
             vec3 t = normalize(in_world_tangent.xyz - n * dot(n, in_world_tangent.xyz));
             vec3 b = cross(n, t) * (in_world_tangent.w < 0.0 ? -1.0 : 1.0);
@@ -68,7 +71,10 @@ void main() {
         color = view.ambient.rgb * (diffuse_color + f0 * 0.25);
         for (uint i = 0u; i < view.counts.x && i < 4u; ++i) {
             DirectionalLightData light = view.directional_lights[i];
-            color += shade(n, v, -light.direction.xyz, diffuse_color, f0, roughness) * light.color.rgb;
+            float lit = (in_instance_flags & INSTANCE_NO_SHADOW_RECEIVER) != 0u
+                            ? 1.0
+                            : directional_shadow(i, in_world_position, geometric_normal);
+            color += shade(n, v, -light.direction.xyz, diffuse_color, f0, roughness) * light.color.rgb * lit;
         }
         for (uint i = 0u; i < view.counts.y && i < 8u; ++i) {
             PointLightData light = view.point_lights[i];

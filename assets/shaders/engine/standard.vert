@@ -13,6 +13,7 @@ layout(location = 0) out vec3 out_world_position;
 layout(location = 1) out vec3 out_world_normal;
 layout(location = 2) out vec2 out_uv;
 layout(location = 3) out vec4 out_world_tangent;
+layout(location = 4) flat out uint out_instance_flags;
 
 void main() {
     InstanceData instance = instances[gl_InstanceIndex];
@@ -33,5 +34,6 @@ void main() {
     out_world_normal = mat3(instance.normal) * normal;
     out_world_tangent = vec4(mat3(instance.model) * tangent, in_tangent.w);
     out_uv = in_uv;
+    out_instance_flags = instance.skin.z;
     gl_Position = view.view_proj * world;
 }

@@ -10,23 +10,28 @@ struct PointLightData {
     vec4 color;           // rgb: linear colour x intensity in candela x exposure
 };
 
+#include "shadow_types.glsl"
+
 layout(set = 0, binding = 0, std140) uniform ViewUniforms {
     mat4 view_proj;
     vec4 camera_position;   // w: exposure
     vec4 ambient;           // rgb: colour x brightness x exposure
     vec4 fog_color;         // linear rgba
     vec4 fog_light_color;   // rgb linear x alpha, w: exponent
-    vec4 fog_params;        // x start, y end, z 1 when fog is on, w time
+    vec4 fog_params;        // x start, y end, z 1 when fog is on, w global time in seconds
     uvec4 counts;           // x directional lights, y point lights
     DirectionalLightData directional_lights[4];
     PointLightData point_lights[8];
+    ShadowUniforms shadow;
 } view;
 
 struct InstanceData {
     mat4 model;
     mat4 normal;  // inverse transpose of the model's upper 3 x 3
-    uvec4 skin;   // x: first joint matrix, y: joint count (0: not skinned)
+    uvec4 skin;   // x: first joint matrix, y: joint count (0: not skinned), z: INSTANCE_* bits
 };
+
+const uint INSTANCE_NO_SHADOW_RECEIVER = 1u;
 
 layout(set = 0, binding = 1, std430) readonly buffer Instances {
     InstanceData instances[];

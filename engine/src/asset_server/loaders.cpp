@@ -1,3 +1,4 @@
+#include "render/custom_material.hpp"
 #include "asset_server/loaders.hpp"
 
 #include <cstring>
@@ -69,6 +70,10 @@ void FileLoadersPlugin::build(App& app) const {
     server.register_loader<ShaderSource>({".spv"}, [](std::span<const std::byte> bytes, LoadContext&) {
         return decode_spirv(bytes);
     });
+    // Custom materials registered from now on start loading their shaders at once.
+    app.world().init_resource<CustomMaterialsResource>().load_shader = [world = &app.world()](const std::string& path) {
+        return world->resource<AssetServer>().load<ShaderSource>(path);
+    };
     server.register_loader<FontSource>({".ttf", ".otf"}, [](std::span<const std::byte> bytes, LoadContext&) {
         return check_font(bytes);
     });

@@ -17,6 +17,7 @@
 #include "app/app.hpp"
 #include "asset/assets.hpp"
 #include "asset/embedded.hpp"
+#include "render/shader.hpp"
 #include "core/result.hpp"
 
 namespace engine {
@@ -51,10 +52,6 @@ struct FontSource {
     std::span<const std::byte> bytes;
 };
 
-// A compiled shader (SPIR-V words).
-struct ShaderSource {
-    std::vector<std::uint32_t> words;
-};
 
 namespace detail {
 struct ErasedAsset {

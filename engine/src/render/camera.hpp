@@ -82,6 +82,37 @@ struct Camera {
     Projection projection = PerspectiveProjection{};
 };
 
+// Per-camera effects: components on the camera entity, copied into its `CameraItem`.
+
+// How a camera's HDR colours become displayable ones.
+enum class Tonemapping : std::uint8_t {
+    None,    // clamped as they are
+    Filmic,  // analytic filmic curve: soft shoulder, highlights roll off to white
+};
+
+struct Bloom {
+    enum class CompositeMode : std::uint8_t { EnergyConserving, Additive };
+    float intensity = 0.08f;
+    float low_frequency_boost = 0.7f;
+    float low_frequency_boost_curvature = 0.95f;
+    float high_pass_frequency = 1.0f;
+    float threshold = 0.0f;  // prefilter; 0 keeps every colour
+    float threshold_softness = 0.0f;
+    CompositeMode composite_mode = CompositeMode::EnergyConserving;
+    std::uint32_t max_mip_dimension = 512;
+    glm::vec2 scale{1.0f, 1.0f};
+};
+
+// Samples per pixel of a camera's 3D pass (1 or 4); a camera without it draws with one.
+struct Msaa {
+    std::uint8_t samples = 4;
+};
+
+enum class ShadowFilteringMethod : std::uint8_t {
+    Hardware2x2,
+    Gaussian,  // soft, the default
+};
+
 // Visible width and height in world units (before `scale`'s effect is left
 // out: the result includes it).
 glm::vec2 orthographic_area(const OrthographicProjection& projection, glm::vec2 target_size);

@@ -16,10 +16,16 @@ struct Mesh3d {
     friend bool operator==(const Mesh3d&, const Mesh3d&) = default;
 };
 
+// The material a mesh entity is drawn with: the standard one or a registered custom type.
+template <class M = StandardMaterial>
 struct MeshMaterial3d {
-    Handle<StandardMaterial> handle;
+    Handle<M> handle;
     friend bool operator==(const MeshMaterial3d&, const MeshMaterial3d&) = default;
 };
+
+// The mesh casts no shadow / is not darkened by shadows.
+struct NotShadowCaster {};
+struct NotShadowReceiver {};
 
 // On a mesh entity drawn skinned: its joint entities, in the skin's order, and their inverse bind matrices.
 // The mesh's joint indices refer to this list.

@@ -67,6 +67,15 @@ Device::~Device() {
     if (instance) vkDestroyInstance(instance, nullptr);
 }
 
+void Device::name(VkObjectType type, std::uint64_t handle, const char* label) const {
+    if (!set_object_name || !handle) return;
+    VkDebugUtilsObjectNameInfoEXT info{VK_STRUCTURE_TYPE_DEBUG_UTILS_OBJECT_NAME_INFO_EXT};
+    info.objectType = type;
+    info.objectHandle = handle;
+    info.pObjectName = label;
+    set_object_name(device, &info);
+}
+
 void Device::immediate_submit(const std::function<void(VkCommandBuffer)>& record) {
     VkCommandBufferAllocateInfo alloc{VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO};
     alloc.commandPool = immediate_pool;
@@ -136,6 +145,8 @@ Result<std::unique_ptr<Device>> create_device(const DeviceSettings& settings) {
             vkGetInstanceProcAddr(d.instance, "vkCreateDebugUtilsMessengerEXT"));
         if (!create || create(d.instance, &messenger_info, nullptr, &d.messenger) != VK_SUCCESS)
             return unexpected(std::string("cannot install the validation message callback"));
+        d.set_object_name = reinterpret_cast<PFN_vkSetDebugUtilsObjectNameEXT>(
+            vkGetInstanceProcAddr(d.instance, "vkSetDebugUtilsObjectNameEXT"));
     }
     if (settings.create_surface) {
         d.surface = settings.create_surface(d.instance);
@@ -200,6 +211,9 @@ Result<std::unique_ptr<Device>> create_device(const DeviceSettings& settings) {
     VkPhysicalDeviceFeatures available{};
     vkGetPhysicalDeviceFeatures(d.physical, &available);
     features.features.fillModeNonSolid = available.fillModeNonSolid;
+    features.features.depthClamp = available.depthClamp;
+    d.depth_clamp = available.depthClamp == VK_TRUE;
+    d.fill_mode_non_solid = available.fillModeNonSolid == VK_TRUE;
     features.features.samplerAnisotropy = available.samplerAnisotropy;
     features.features.wideLines = VK_FALSE;
     std::vector<const char*> device_extensions;

@@ -33,6 +33,9 @@ struct Device {
     std::uint32_t queue_family = 0;
     VkCommandPool immediate_pool = VK_NULL_HANDLE;
     VkFence immediate_fence = VK_NULL_HANDLE;
+    PFN_vkSetDebugUtilsObjectNameEXT set_object_name = nullptr;  // with validation only
+    bool depth_clamp = false;
+    bool fill_mode_non_solid = false;
     // Validation messages of warning or error severity seen so far.
     std::atomic<std::uint32_t> validation_messages{0};
 
@@ -40,6 +43,9 @@ struct Device {
     Device(const Device&) = delete;
     Device& operator=(const Device&) = delete;
     ~Device();
+
+    // Labels an object for the validation layers and debuggers (a no-op without them).
+    void name(VkObjectType type, std::uint64_t handle, const char* label) const;
 
     // Records with `record`, submits, waits. For uploads outside a frame.
     void immediate_submit(const std::function<void(VkCommandBuffer)>& record);

@@ -1,7 +1,7 @@
-// The standard forward pass: every camera of a render target draws the
-// visible meshes (opaque batched by material and mesh, blended back to front)
-// into the target's HDR colour and depth, which is then composed onto the
-// target's output.
+// The forward pass: each camera of a render target draws the visible meshes (opaque batched by material
+// and mesh, blended back to front with their sort bias) into the target's HDR colour, multisampled and
+// resolved when the camera asks for it, after its shadow maps; then bloom, and the composite tonemaps the
+// camera's colour over the target's output. The interface goes over the last camera.
 #include "log/log.hpp"
 #include "render/gpu_types.hpp"
 #include "render/renderer_state.hpp"
@@ -72,11 +72,20 @@ gpu::ViewUniforms view_uniforms(const CameraItem& camera, const RenderFrame& f, 
     return u;
 }
 
+// What a draw is drawn with: a standard material or a custom type and its uniform.
+struct Material {
+    const StandardMaterial* standard = nullptr;
+    std::int32_t custom_type = -1;
+    glm::vec4 uniform{0.0f};
+    friend bool operator==(const Material& a, const Material& b) {
+        return a.standard == b.standard && a.custom_type == b.custom_type && a.uniform == b.uniform;
+    }
+};
+
 // One instanced draw: a run of items sharing mesh and material.
 struct Batch {
     const GpuMesh* mesh;
-    const StandardMaterial* material;
-    Handle<StandardMaterial> material_handle;
+    Material material;
     vk::PipelineKey key;
     std::uint32_t first_instance;
     std::uint32_t instance_count;
@@ -85,10 +94,289 @@ struct Batch {
 struct SortedDraw {
     const DrawItem* item;
     const GpuMesh* mesh;
-    const StandardMaterial* material;
+    Material material;
     bool blended;
-    float depth;  // along the view direction, for blended ones
+    float key;  // blended: distance along the view minus the sort bias, drawn largest first
 };
+
+// Depth-sorted draws of one camera, their instances written, batched and with the shadow casters picked.
+struct CameraDraws {
+    std::vector<SortedDraw> sorted;
+    std::vector<Batch> batches;
+    std::vector<ShadowCaster> casters;
+};
+
+void collect_draws(Renderer::State& s, const RenderFrame& f, const RenderAssets& assets, const CameraItem& camera,
+                   std::uint8_t samples, std::uint32_t& instance_cursor, CameraDraws& out) {
+    auto* instances = reinterpret_cast<gpu::InstanceData*>(s.frame().instances.allocation.mapped);
+    const glm::vec3 eye = glm::vec3(camera.world[3]);
+    const glm::vec3 forward = -glm::normalize(glm::vec3(camera.world[2]));
+    out.sorted.clear();
+    out.batches.clear();
+    out.casters.clear();
+    for (const DrawItem& draw : f.draws) {
+        const GpuMesh* mesh = s.gpu_mesh(draw.mesh);
+        if (!mesh || mesh->count == 0 || !mesh->vertices.buffer) continue;
+        Material material;
+        bool blended = false;
+        float bias = 0.0f;
+        if (draw.custom_type >= 0) {
+            const vk::CustomType* type = s.pipelines->custom_type(std::uint32_t(draw.custom_type));
+            if (!type || type->desc.kind != MaterialKind::Mesh || !type->fragment) continue;
+            material.custom_type = draw.custom_type;
+            material.uniform = draw.custom_uniform;
+            blended = type->desc.blend != MaterialBlend::Opaque;
+            bias = type->desc.sort_bias;
+        } else {
+            material.standard = assets.materials.get(draw.material);
+            if (!material.standard) continue;
+            blended = material.standard->alpha_mode != AlphaMode::Opaque;
+        }
+        const float depth_along = glm::dot(glm::vec3(draw.world[3]) - eye, forward);
+        out.sorted.push_back({&draw, mesh, material, blended, depth_along - bias});
+    }
+    // Opaque grouped by material then mesh; blended after, back to front, ties in extraction order.
+    std::stable_sort(out.sorted.begin(), out.sorted.end(), [](const SortedDraw& a, const SortedDraw& b) {
+        if (a.blended != b.blended) return !a.blended;
+        if (a.blended) return a.key > b.key;
+        if (a.material.custom_type != b.material.custom_type) return a.material.custom_type < b.material.custom_type;
+        if (a.material.standard != b.material.standard) return a.material.standard < b.material.standard;
+        return a.item->mesh < b.item->mesh;
+    });
+    for (const SortedDraw& draw : out.sorted) {
+        const std::uint32_t index = instance_cursor++;
+        instances[index].model = draw.item->world;
+        instances[index].normal = glm::mat4(glm::inverseTranspose(glm::mat3(draw.item->world)));
+        const bool skinned = draw.item->joint_count > 0 &&
+                             std::size_t(draw.item->first_joint) + draw.item->joint_count <= f.joint_matrices.size();
+        const std::uint32_t flags = draw.item->receives_shadows ? 0u : std::uint32_t(gpu::instance_no_shadow_receiver);
+        instances[index].skin = skinned ? glm::uvec4(draw.item->first_joint, draw.item->joint_count, flags, 0)
+                                        : glm::uvec4(0, 0, flags, 0);
+        // Blended meshes are seen through, and lines are too thin to shade anything.
+        if (!draw.blended && draw.item->casts_shadows && draw.mesh->topology == PrimitiveTopology::TriangleList)
+            out.casters.push_back({draw.mesh, index});
+        if (!out.batches.empty() && out.batches.back().mesh == draw.mesh && out.batches.back().material == draw.material &&
+            out.batches.back().first_instance + out.batches.back().instance_count == index) {
+            ++out.batches.back().instance_count;
+            continue;
+        }
+        const vk::PipelineKey key =
+            draw.material.standard
+                ? vk::standard_pipeline_key(*draw.material.standard, draw.mesh->topology, hdr_format, depth_format, samples)
+                : vk::custom_pipeline_key(std::uint32_t(draw.material.custom_type),
+                                          s.pipelines->custom_type(std::uint32_t(draw.material.custom_type))->desc,
+                                          draw.mesh->topology, hdr_format, depth_format, samples);
+        out.batches.push_back({draw.mesh, draw.material, key, index, 1});
+    }
+}
+
+// Records the batches of one camera inside its rendering pass.
+void record_batches(Renderer::State& s, VkCommandBuffer cmd, const CameraDraws& draws, VkDescriptorSet view_set,
+                    std::uint32_t view_offset,
+                    std::map<std::pair<std::uint64_t, std::uint64_t>, VkDescriptorSet>& material_sets) {
+    VkDevice d = s.vk_device();
+    VkPipeline bound = VK_NULL_HANDLE;
+    VkPipelineLayout bound_layout = VK_NULL_HANDLE;
+    VkDescriptorSet bound_set = VK_NULL_HANDLE;
+    std::uint32_t bound_offset = ~0u;
+    for (const Batch& batch : draws.batches) {
+        const VkPipeline pipeline = s.pipelines->get(batch.key);
+        if (!pipeline) continue;
+        const vk::CustomType* type =
+            batch.material.custom_type >= 0 ? s.pipelines->custom_type(std::uint32_t(batch.material.custom_type)) : nullptr;
+        const VkPipelineLayout layout = type ? type->layout : s.pipelines->standard_layout();
+        if (pipeline != bound) {
+            vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline);
+            bound = pipeline;
+        }
+        if (layout != bound_layout) {
+            // Set 0 is laid out alike in every mesh pipeline layout, but bind it again to be plain about it.
+            vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, layout, 0, 1, &view_set, 1, &view_offset);
+            bound_layout = layout;
+            bound_set = VK_NULL_HANDLE;
+            bound_offset = ~0u;
+        }
+        gpu::MaterialConstants constants{};
+        if (type) {
+            const VkDescriptorSet set = custom_set(s, std::uint32_t(batch.material.custom_type));
+            if (!set) continue;
+            const std::uint32_t offset = type->desc.has_uniform ? push_custom_uniform(s, batch.material.uniform) : 0u;
+            if (set != bound_set || offset != bound_offset) {
+                vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, layout, 1, 1, &set,
+                                        type->desc.has_uniform ? 1u : 0u, &offset);
+                bound_set = set;
+                bound_offset = offset;
+            }
+            vkCmdSetDepthBias(cmd, 0.0f, 0.0f, 0.0f);
+        } else {
+            const StandardMaterial& material = *batch.material.standard;
+            const GpuImage* base = s.gpu_image(material.base_color_texture);
+            const GpuImage* normal = s.gpu_image(material.normal_map_texture);
+            if (!base || base->layout != VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL) base = &s.white_texture;
+            if (normal && normal->layout != VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL) normal = nullptr;
+            const GpuImage* normal_or_flat = normal ? normal : &s.flat_normal_texture;
+            const auto key = std::make_pair(reinterpret_cast<std::uint64_t>(base->texture.view),
+                                            reinterpret_cast<std::uint64_t>(normal_or_flat->texture.view));
+            VkDescriptorSet& set = material_sets[key];
+            if (!set) {
+                set = allocate_set(s, s.pipelines->material_set_layout());
+                if (!set) continue;
+                vk::write_sampled_image(d, set, 0, base->texture.view, base->sampler);
+                vk::write_sampled_image(d, set, 1, normal_or_flat->texture.view, normal_or_flat->sampler);
+            }
+            if (set != bound_set) {
+                vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, layout, 1, 1, &set, 0, nullptr);
+                bound_set = set;
+                bound_offset = ~0u;
+            }
+            constants = material_constants(material, normal != nullptr);
+            vkCmdSetDepthBias(cmd, material.depth_bias, 0.0f, 0.0f);
+        }
+        vkCmdPushConstants(cmd, layout, VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT, 0, sizeof(constants),
+                           &constants);
+        const VkDeviceSize offset = 0;
+        vkCmdBindVertexBuffers(cmd, 0, 1, &batch.mesh->vertices.buffer, &offset);
+        if (batch.mesh->indexed) {
+            vkCmdBindIndexBuffer(cmd, batch.mesh->indices.buffer, 0, VK_INDEX_TYPE_UINT32);
+            vkCmdDrawIndexed(cmd, batch.mesh->count, batch.instance_count, 0, 0, batch.first_instance);
+        } else {
+            vkCmdDraw(cmd, batch.mesh->count, batch.instance_count, 0, batch.first_instance);
+        }
+        ++s.stats.draw_calls;
+        s.stats.instances += batch.instance_count;
+    }
+}
+
+constexpr VkPipelineStageFlags2 depth_stages =
+    VK_PIPELINE_STAGE_2_EARLY_FRAGMENT_TESTS_BIT | VK_PIPELINE_STAGE_2_LATE_FRAGMENT_TESTS_BIT;
+constexpr VkAccessFlags2 depth_access =
+    VK_ACCESS_2_DEPTH_STENCIL_ATTACHMENT_READ_BIT | VK_ACCESS_2_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT;
+constexpr VkAccessFlags2 color_access = VK_ACCESS_2_COLOR_ATTACHMENT_READ_BIT | VK_ACCESS_2_COLOR_ATTACHMENT_WRITE_BIT;
+
+// Draws one camera into the scene target's colour (cleared first), leaving it readable by fragment shaders.
+void draw_camera(Renderer::State& s, VkCommandBuffer cmd, const RenderFrame& f, const CameraItem& camera,
+                 SceneTarget& scene, VkExtent2D extent, const CameraDraws& draws, VkDescriptorSet view_set,
+                 std::uint32_t view_offset,
+                 std::map<std::pair<std::uint64_t, std::uint64_t>, VkDescriptorSet>& material_sets) {
+    const std::uint8_t samples = camera.msaa_samples;
+    const bool msaa = samples > 1;
+    vk::image_barrier(cmd, {scene.color.image, VK_IMAGE_ASPECT_COLOR_BIT, scene.color_layout,
+                            VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL,
+                            VK_PIPELINE_STAGE_2_FRAGMENT_SHADER_BIT | VK_PIPELINE_STAGE_2_COLOR_ATTACHMENT_OUTPUT_BIT,
+                            VK_ACCESS_2_COLOR_ATTACHMENT_WRITE_BIT, VK_PIPELINE_STAGE_2_COLOR_ATTACHMENT_OUTPUT_BIT,
+                            color_access});
+    scene.color_layout = VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL;
+    const vk::Texture& color_target = msaa ? scene.msaa_color : scene.color;
+    const vk::Texture& depth_target = msaa ? scene.msaa_depth : scene.depth;
+    if (msaa)
+        vk::image_barrier(cmd, {color_target.image, VK_IMAGE_ASPECT_COLOR_BIT, VK_IMAGE_LAYOUT_UNDEFINED,
+                                VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL, VK_PIPELINE_STAGE_2_COLOR_ATTACHMENT_OUTPUT_BIT,
+                                VK_ACCESS_2_COLOR_ATTACHMENT_WRITE_BIT, VK_PIPELINE_STAGE_2_COLOR_ATTACHMENT_OUTPUT_BIT,
+                                color_access});
+    vk::image_barrier(cmd, {depth_target.image, VK_IMAGE_ASPECT_DEPTH_BIT, VK_IMAGE_LAYOUT_UNDEFINED,
+                            VK_IMAGE_LAYOUT_DEPTH_ATTACHMENT_OPTIMAL, depth_stages,
+                            VK_ACCESS_2_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT, depth_stages, depth_access});
+
+    // A camera that keeps what is there starts see-through: the composite lays it over earlier cameras.
+    glm::vec4 clear_color{0.0f};
+    if (camera.camera.clear_color.kind == ClearColorConfig::Kind::Custom) clear_color = to_linear(camera.camera.clear_color.color);
+    else if (camera.camera.clear_color.kind == ClearColorConfig::Kind::Default) clear_color = to_linear(f.clear_color);
+    VkRenderingAttachmentInfo color{VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO};
+    color.imageView = color_target.view;
+    color.imageLayout = VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL;
+    color.loadOp = VK_ATTACHMENT_LOAD_OP_CLEAR;
+    color.storeOp = msaa ? VK_ATTACHMENT_STORE_OP_DONT_CARE : VK_ATTACHMENT_STORE_OP_STORE;
+    color.clearValue.color = {{clear_color.r, clear_color.g, clear_color.b, clear_color.a}};
+    if (msaa) {
+        color.resolveMode = VK_RESOLVE_MODE_AVERAGE_BIT;
+        color.resolveImageView = scene.color.view;
+        color.resolveImageLayout = VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL;
+    }
+    VkRenderingAttachmentInfo depth{VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO};
+    depth.imageView = depth_target.view;
+    depth.imageLayout = VK_IMAGE_LAYOUT_DEPTH_ATTACHMENT_OPTIMAL;
+    depth.loadOp = VK_ATTACHMENT_LOAD_OP_CLEAR;  // reversed depth: far is 0
+    depth.storeOp = VK_ATTACHMENT_STORE_OP_DONT_CARE;
+    depth.clearValue.depthStencil = {0.0f, 0};
+    VkRenderingInfo rendering{VK_STRUCTURE_TYPE_RENDERING_INFO};
+    rendering.renderArea = {{0, 0}, extent};
+    rendering.layerCount = 1;
+    rendering.colorAttachmentCount = 1;
+    rendering.pColorAttachments = &color;
+    rendering.pDepthAttachment = &depth;
+    vkCmdBeginRendering(cmd, &rendering);
+    // Flipped viewport: clip-space y up, as the projection matrices assume.
+    VkViewport viewport{0.0f, float(extent.height), float(extent.width), -float(extent.height), 0.0f, 1.0f};
+    VkRect2D scissor{{0, 0}, extent};
+    vkCmdSetViewport(cmd, 0, 1, &viewport);
+    vkCmdSetScissor(cmd, 0, 1, &scissor);
+    record_batches(s, cmd, draws, view_set, view_offset, material_sets);
+    vkCmdEndRendering(cmd);
+    ++s.stats.cameras;
+
+    vk::image_barrier(cmd, {scene.color.image, VK_IMAGE_ASPECT_COLOR_BIT, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL,
+                            VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL, VK_PIPELINE_STAGE_2_COLOR_ATTACHMENT_OUTPUT_BIT,
+                            VK_ACCESS_2_COLOR_ATTACHMENT_WRITE_BIT, VK_PIPELINE_STAGE_2_FRAGMENT_SHADER_BIT,
+                            VK_ACCESS_2_SHADER_SAMPLED_READ_BIT});
+    scene.color_layout = VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL;
+}
+
+// Begins rendering onto the output, the first time in the frame clearing it to the app's colour unless it
+// holds a camera image from earlier frames.
+void begin_output(VkCommandBuffer cmd, const RenderFrame& f, const Output& out, bool& began) {
+    const bool keep = began || (*out.layout != VK_IMAGE_LAYOUT_UNDEFINED && out.final_layout ==
+                                                                                VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
+    vk::image_barrier(cmd, {out.image, VK_IMAGE_ASPECT_COLOR_BIT, began ? VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL : *out.layout,
+                            VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL, VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT,
+                            VK_ACCESS_2_MEMORY_READ_BIT | VK_ACCESS_2_MEMORY_WRITE_BIT,
+                            VK_PIPELINE_STAGE_2_COLOR_ATTACHMENT_OUTPUT_BIT, color_access});
+    *out.layout = VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL;
+    began = true;
+    const glm::vec4 clear = to_linear(f.clear_color);
+    VkRenderingAttachmentInfo color{VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO};
+    color.imageView = out.view;
+    color.imageLayout = VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL;
+    color.loadOp = keep ? VK_ATTACHMENT_LOAD_OP_LOAD : VK_ATTACHMENT_LOAD_OP_CLEAR;
+    color.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
+    color.clearValue.color = {{clear.r, clear.g, clear.b, clear.a}};
+    VkRenderingInfo rendering{VK_STRUCTURE_TYPE_RENDERING_INFO};
+    rendering.renderArea = {{0, 0}, out.extent};
+    rendering.layerCount = 1;
+    rendering.colorAttachmentCount = 1;
+    rendering.pColorAttachments = &color;
+    vkCmdBeginRendering(cmd, &rendering);
+    VkViewport viewport{0.0f, 0.0f, float(out.extent.width), float(out.extent.height), 0.0f, 1.0f};
+    VkRect2D scissor{{0, 0}, out.extent};
+    vkCmdSetViewport(cmd, 0, 1, &viewport);
+    vkCmdSetScissor(cmd, 0, 1, &scissor);
+}
+
+// Tonemaps the camera's colour (and its bloom) over the output, inside the output's rendering pass.
+void composite(Renderer::State& s, VkCommandBuffer cmd, const CameraItem& camera, const SceneTarget& scene,
+               const BloomResult& bloom, const Output& out) {
+    VkDescriptorSet set = allocate_set(s, s.pipelines->composite_set_layout());
+    if (!set) return;
+    vk::write_sampled_image(s.vk_device(), set, 0, scene.color.view, s.scene_sampler);
+    vk::write_sampled_image(s.vk_device(), set, 1, bloom.view ? bloom.view : s.transparent_texture.texture.view,
+                            bloom.view ? bloom.sampler : s.transparent_texture.sampler);
+    vk::PipelineKey key;
+    key.shader = vk::ShaderKind::Composite;
+    key.cull = vk::CullKind::None;
+    key.blend = vk::BlendKind::Premultiplied;
+    key.depth_write = 0;
+    key.color_format = out.format;
+    key.depth_format = VK_FORMAT_UNDEFINED;
+    vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, s.pipelines->get(key));
+    vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, s.pipelines->composite_layout(), 0, 1, &set, 0, nullptr);
+    gpu::CompositeConstants constants;
+    constants.scene_weight = bloom.view ? bloom.scene_weight : 1.0f;
+    constants.bloom_weight = bloom.view ? bloom.bloom_weight : 0.0f;
+    constants.tonemapping = static_cast<std::uint32_t>(camera.tonemapping == Tonemapping::Filmic ? gpu::TonemapKind::Filmic
+                                                                                                  : gpu::TonemapKind::None);
+    vkCmdPushConstants(cmd, s.pipelines->composite_layout(), VK_SHADER_STAGE_FRAGMENT_BIT, 0, sizeof(constants),
+                       &constants);
+    vkCmdDraw(cmd, 3, 1, 0, 0);
+}
 
 }  // namespace
 
@@ -109,223 +397,41 @@ void draw_target(Renderer::State& s, VkCommandBuffer cmd, const RenderFrame& f, 
                  std::span<const CameraItem* const> cameras, SceneTarget& scene, const Output& out,
                  std::uint32_t& uniform_slot, std::uint32_t& instance_cursor, VkDescriptorSet view_set,
                  const UiDrawList* ui) {
-    VkDevice d = s.vk_device();
     const VkExtent2D extent = out.extent;
     const VkDeviceSize uniform_stride =
         align_up(sizeof(gpu::ViewUniforms), s.device->properties.limits.minUniformBufferOffsetAlignment);
-    auto* instances = reinterpret_cast<gpu::InstanceData*>(s.frame().instances.allocation.mapped);
-
-    vk::image_barrier(cmd, {scene.color.image, VK_IMAGE_ASPECT_COLOR_BIT, scene.color_layout,
-                            VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL, VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT,
-                            VK_ACCESS_2_MEMORY_READ_BIT | VK_ACCESS_2_MEMORY_WRITE_BIT,
-                            VK_PIPELINE_STAGE_2_COLOR_ATTACHMENT_OUTPUT_BIT,
-                            VK_ACCESS_2_COLOR_ATTACHMENT_READ_BIT | VK_ACCESS_2_COLOR_ATTACHMENT_WRITE_BIT});
-    const bool had_content = scene.color_layout != VK_IMAGE_LAYOUT_UNDEFINED;
-    scene.color_layout = VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL;
-    vk::image_barrier(cmd, {scene.depth.image, VK_IMAGE_ASPECT_DEPTH_BIT, VK_IMAGE_LAYOUT_UNDEFINED,
-                            VK_IMAGE_LAYOUT_DEPTH_ATTACHMENT_OPTIMAL, VK_PIPELINE_STAGE_2_LATE_FRAGMENT_TESTS_BIT,
-                            VK_ACCESS_2_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT,
-                            VK_PIPELINE_STAGE_2_EARLY_FRAGMENT_TESTS_BIT | VK_PIPELINE_STAGE_2_LATE_FRAGMENT_TESTS_BIT,
-                            VK_ACCESS_2_DEPTH_STENCIL_ATTACHMENT_READ_BIT | VK_ACCESS_2_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT});
-
-    // With no camera, or a first camera that keeps what is there, the target
-    // still needs defined content: the app's clear colour.
-    bool cleared_once = had_content;
-    std::vector<SortedDraw> sorted;
-    std::vector<Batch> batches;
+    CameraDraws draws;
     std::map<std::pair<std::uint64_t, std::uint64_t>, VkDescriptorSet> material_sets;
-    std::uint32_t passes = 0;
-    auto render_pass = [&](const CameraItem* camera) {
-        if (passes++ > 0) {
-            // The previous pass wrote the same attachments.
-            VkMemoryBarrier2 barrier{VK_STRUCTURE_TYPE_MEMORY_BARRIER_2};
-            barrier.srcStageMask = VK_PIPELINE_STAGE_2_COLOR_ATTACHMENT_OUTPUT_BIT |
-                                   VK_PIPELINE_STAGE_2_EARLY_FRAGMENT_TESTS_BIT |
-                                   VK_PIPELINE_STAGE_2_LATE_FRAGMENT_TESTS_BIT;
-            barrier.srcAccessMask = VK_ACCESS_2_COLOR_ATTACHMENT_WRITE_BIT | VK_ACCESS_2_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT;
-            barrier.dstStageMask = barrier.srcStageMask;
-            barrier.dstAccessMask = barrier.srcAccessMask | VK_ACCESS_2_COLOR_ATTACHMENT_READ_BIT |
-                                    VK_ACCESS_2_DEPTH_STENCIL_ATTACHMENT_READ_BIT;
-            VkDependencyInfo dependency{VK_STRUCTURE_TYPE_DEPENDENCY_INFO};
-            dependency.memoryBarrierCount = 1;
-            dependency.pMemoryBarriers = &barrier;
-            vkCmdPipelineBarrier2(cmd, &dependency);
+    bool began = false;
+    for (std::size_t i = 0; i < cameras.size(); ++i) {
+        CameraItem camera = *cameras[i];
+        if (camera.msaa_samples > 1) {
+            camera.msaa_samples = 4;
+            if (!s.ensure_msaa_target(scene, extent, 4)) camera.msaa_samples = 1;
+        } else {
+            camera.msaa_samples = 1;
         }
-        VkClearValue clear{};
-        bool do_clear = !cleared_once;
-        glm::vec4 clear_color = to_linear(f.clear_color);
-        if (camera && camera->camera.clear_color.kind == ClearColorConfig::Kind::Custom) {
-            clear_color = to_linear(camera->camera.clear_color.color);
-            do_clear = true;
-        } else if (camera && camera->camera.clear_color.kind == ClearColorConfig::Kind::Default) {
-            do_clear = true;
-        }
-        clear.color = {{clear_color.r, clear_color.g, clear_color.b, clear_color.a}};
-        cleared_once = true;
-        VkRenderingAttachmentInfo color{VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO};
-        color.imageView = scene.color.view;
-        color.imageLayout = VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL;
-        color.loadOp = do_clear ? VK_ATTACHMENT_LOAD_OP_CLEAR : VK_ATTACHMENT_LOAD_OP_LOAD;
-        color.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
-        color.clearValue = clear;
-        VkRenderingAttachmentInfo depth{VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO};
-        depth.imageView = scene.depth.view;
-        depth.imageLayout = VK_IMAGE_LAYOUT_DEPTH_ATTACHMENT_OPTIMAL;
-        depth.loadOp = VK_ATTACHMENT_LOAD_OP_CLEAR;  // reversed depth: far is 0
-        depth.storeOp = VK_ATTACHMENT_STORE_OP_DONT_CARE;
-        depth.clearValue.depthStencil = {0.0f, 0};
-        VkRenderingInfo rendering{VK_STRUCTURE_TYPE_RENDERING_INFO};
-        rendering.renderArea = {{0, 0}, extent};
-        rendering.layerCount = 1;
-        rendering.colorAttachmentCount = 1;
-        rendering.pColorAttachments = &color;
-        rendering.pDepthAttachment = &depth;
-        vkCmdBeginRendering(cmd, &rendering);
-        if (!camera) {
-            vkCmdEndRendering(cmd);
-            return;
-        }
-        ++s.stats.cameras;
-        // Flipped viewport: clip-space y up, as the projection matrices assume.
-        VkViewport viewport{0.0f, float(extent.height), float(extent.width), -float(extent.height), 0.0f, 1.0f};
-        VkRect2D scissor{{0, 0}, extent};
-        vkCmdSetViewport(cmd, 0, 1, &viewport);
-        vkCmdSetScissor(cmd, 0, 1, &scissor);
-
-        const gpu::ViewUniforms uniforms = view_uniforms(*camera, f, extent);
+        collect_draws(s, f, assets, camera, camera.msaa_samples, instance_cursor, draws);
         const VkDeviceSize uniform_offset = uniform_slot++ * uniform_stride;
+        const auto view_offset = static_cast<std::uint32_t>(uniform_offset);
+        gpu::ViewUniforms uniforms = view_uniforms(camera, f, extent);
+        // Before the uniforms are copied: the cascades are part of them.
+        draw_directional_shadows(s, cmd, f, camera, extent, draws.casters, view_set, view_offset, uniforms.shadow);
         std::memcpy(s.frame().uniforms.allocation.mapped + uniform_offset, &uniforms, sizeof(uniforms));
-        const auto dynamic_offset = static_cast<std::uint32_t>(uniform_offset);
-        vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, s.pipelines->standard_layout(), 0, 1, &view_set, 1,
-                                &dynamic_offset);
 
-        const glm::vec3 eye = glm::vec3(camera->world[3]);
-        const glm::vec3 forward = -glm::normalize(glm::vec3(camera->world[2]));
-        sorted.clear();
-        for (const DrawItem& draw : f.draws) {
-            const GpuMesh* mesh = s.gpu_mesh(draw.mesh);
-            const StandardMaterial* material = assets.materials.get(draw.material);
-            if (!mesh || !material || mesh->count == 0 || !mesh->vertices.buffer) continue;
-            const bool blended = material->alpha_mode != AlphaMode::Opaque;
-            const float depth_along = glm::dot(glm::vec3(draw.world[3]) - eye, forward);
-            sorted.push_back({&draw, mesh, material, blended, depth_along});
-        }
-        // Opaque grouped by material then mesh; blended after, back to front.
-        std::stable_sort(sorted.begin(), sorted.end(), [](const SortedDraw& a, const SortedDraw& b) {
-            if (a.blended != b.blended) return !a.blended;
-            if (a.blended) return a.depth > b.depth;
-            if (a.item->material != b.item->material) return a.item->material < b.item->material;
-            return a.item->mesh < b.item->mesh;
-        });
-        batches.clear();
-        for (const SortedDraw& draw : sorted) {
-            const std::uint32_t index = instance_cursor++;
-            instances[index].model = draw.item->world;
-            instances[index].normal = glm::mat4(glm::inverseTranspose(glm::mat3(draw.item->world)));
-            const bool skinned = draw.item->joint_count > 0 &&
-                                 std::size_t(draw.item->first_joint) + draw.item->joint_count <= f.joint_matrices.size();
-            instances[index].skin = skinned ? glm::uvec4(draw.item->first_joint, draw.item->joint_count, 0, 0) : glm::uvec4(0);
-            if (!batches.empty() && batches.back().mesh == draw.mesh && batches.back().material == draw.material &&
-                batches.back().first_instance + batches.back().instance_count == index) {
-                ++batches.back().instance_count;
-                continue;
-            }
-            batches.push_back({draw.mesh, draw.material, draw.item->material,
-                               vk::standard_pipeline_key(*draw.material, draw.mesh->topology, hdr_format, depth_format, 1),
-                               index, 1});
-        }
-        VkPipeline bound = VK_NULL_HANDLE;
-        VkDescriptorSet bound_set = VK_NULL_HANDLE;
-        for (const Batch& batch : batches) {
-            const VkPipeline pipeline = s.pipelines->get(batch.key);
-            if (pipeline != bound) {
-                vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline);
-                bound = pipeline;
-            }
-            const GpuImage* base = s.gpu_image(batch.material->base_color_texture);
-            const GpuImage* normal = s.gpu_image(batch.material->normal_map_texture);
-            if (!base || base->layout != VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL) base = &s.white_texture;
-            if (normal && normal->layout != VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL) normal = nullptr;
-            const GpuImage* normal_or_flat = normal ? normal : &s.flat_normal_texture;
-            const auto key = std::make_pair(reinterpret_cast<std::uint64_t>(base->texture.view),
-                                            reinterpret_cast<std::uint64_t>(normal_or_flat->texture.view));
-            VkDescriptorSet& set = material_sets[key];
-            if (!set) {
-                set = allocate_set(s, s.pipelines->material_set_layout());
-                if (!set) continue;
-                vk::write_sampled_image(d, set, 0, base->texture.view, base->sampler);
-                vk::write_sampled_image(d, set, 1, normal_or_flat->texture.view, normal_or_flat->sampler);
-            }
-            if (set != bound_set) {
-                vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, s.pipelines->standard_layout(), 1, 1, &set,
-                                        0, nullptr);
-                bound_set = set;
-            }
-            const gpu::MaterialConstants constants = material_constants(*batch.material, normal != nullptr);
-            vkCmdPushConstants(cmd, s.pipelines->standard_layout(), VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT,
-                               0, sizeof(constants), &constants);
-            vkCmdSetDepthBias(cmd, batch.material->depth_bias, 0.0f, 0.0f);
-            const VkDeviceSize offset = 0;
-            vkCmdBindVertexBuffers(cmd, 0, 1, &batch.mesh->vertices.buffer, &offset);
-            if (batch.mesh->indexed) {
-                vkCmdBindIndexBuffer(cmd, batch.mesh->indices.buffer, 0, VK_INDEX_TYPE_UINT32);
-                vkCmdDrawIndexed(cmd, batch.mesh->count, batch.instance_count, 0, 0, batch.first_instance);
-            } else {
-                vkCmdDraw(cmd, batch.mesh->count, batch.instance_count, 0, batch.first_instance);
-            }
-            ++s.stats.draw_calls;
-            s.stats.instances += batch.instance_count;
-        }
+        draw_camera(s, cmd, f, camera, scene, extent, draws, view_set, view_offset, material_sets);
+        BloomResult bloom;
+        if (camera.bloom && camera.bloom->intensity > 0.0f) bloom = apply_bloom(s, cmd, scene.color, *camera.bloom);
+        begin_output(cmd, f, out, began);
+        composite(s, cmd, camera, scene, bloom, out);
+        if (ui && i + 1 == cameras.size()) draw_ui(s, cmd, *ui, extent, out.format);
         vkCmdEndRendering(cmd);
-    };
-    if (cameras.empty()) {
-        cleared_once = false;  // nothing draws here this frame: show the clear colour
-        render_pass(nullptr);
-    } else if (!had_content && cameras.front()->camera.clear_color.kind == ClearColorConfig::Kind::None) {
-        render_pass(nullptr);
     }
-    for (const CameraItem* camera : cameras) render_pass(camera);
-
-    // Compose onto the output.
-    vk::image_barrier(cmd, {scene.color.image, VK_IMAGE_ASPECT_COLOR_BIT, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL,
-                            VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL, VK_PIPELINE_STAGE_2_COLOR_ATTACHMENT_OUTPUT_BIT,
-                            VK_ACCESS_2_COLOR_ATTACHMENT_WRITE_BIT, VK_PIPELINE_STAGE_2_FRAGMENT_SHADER_BIT,
-                            VK_ACCESS_2_SHADER_SAMPLED_READ_BIT});
-    scene.color_layout = VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL;
-    vk::image_barrier(cmd, {out.image, VK_IMAGE_ASPECT_COLOR_BIT, *out.layout, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL,
-                            VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT, VK_ACCESS_2_MEMORY_READ_BIT | VK_ACCESS_2_MEMORY_WRITE_BIT,
-                            VK_PIPELINE_STAGE_2_COLOR_ATTACHMENT_OUTPUT_BIT, VK_ACCESS_2_COLOR_ATTACHMENT_WRITE_BIT});
-    VkDescriptorSet composite_set = allocate_set(s, s.pipelines->composite_set_layout());
-    if (composite_set) vk::write_sampled_image(d, composite_set, 0, scene.color.view, s.scene_sampler);
-    VkRenderingAttachmentInfo color{VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO};
-    color.imageView = out.view;
-    color.imageLayout = VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL;
-    color.loadOp = VK_ATTACHMENT_LOAD_OP_DONT_CARE;
-    color.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
-    VkRenderingInfo rendering{VK_STRUCTURE_TYPE_RENDERING_INFO};
-    rendering.renderArea = {{0, 0}, extent};
-    rendering.layerCount = 1;
-    rendering.colorAttachmentCount = 1;
-    rendering.pColorAttachments = &color;
-    vkCmdBeginRendering(cmd, &rendering);
-    if (composite_set) {
-        vk::PipelineKey key;
-        key.shader = vk::ShaderKind::Composite;
-        key.cull = vk::CullKind::None;
-        key.depth_write = 0;
-        key.color_format = out.format;
-        key.depth_format = VK_FORMAT_UNDEFINED;
-        vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, s.pipelines->get(key));
-        VkViewport viewport{0.0f, 0.0f, float(extent.width), float(extent.height), 0.0f, 1.0f};
-        VkRect2D scissor{{0, 0}, extent};
-        vkCmdSetViewport(cmd, 0, 1, &viewport);
-        vkCmdSetScissor(cmd, 0, 1, &scissor);
-        vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, s.pipelines->composite_layout(), 0, 1,
-                                &composite_set, 0, nullptr);
-        vkCmdDraw(cmd, 3, 1, 0, 0);
+    if (!began) {  // nothing draws here this frame: the app's clear colour, and the interface
+        begin_output(cmd, f, out, began);
+        if (ui) draw_ui(s, cmd, *ui, extent, out.format);
+        vkCmdEndRendering(cmd);
     }
-    if (ui) draw_ui(s, cmd, *ui, extent, out.format);
-    vkCmdEndRendering(cmd);
     const bool to_shader = out.final_layout == VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL;
     vk::image_barrier(cmd, {out.image, VK_IMAGE_ASPECT_COLOR_BIT, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL,
                             out.final_layout, VK_PIPELINE_STAGE_2_COLOR_ATTACHMENT_OUTPUT_BIT,

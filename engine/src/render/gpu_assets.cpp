@@ -96,12 +96,45 @@ void Renderer::State::destroy_image(GpuImage& gpu) {
 }
 
 void Renderer::State::destroy_target(SceneTarget& t) {
-    auto color = t.color, depth = t.depth;
-    frame().deletions.push([this, color, depth]() mutable {
+    auto color = t.color, depth = t.depth, msaa_color = t.msaa_color, msaa_depth = t.msaa_depth;
+    frame().deletions.push([this, color, depth, msaa_color, msaa_depth]() mutable {
         vk::destroy_texture(*device, *allocator, color);
         vk::destroy_texture(*device, *allocator, depth);
+        vk::destroy_texture(*device, *allocator, msaa_color);
+        vk::destroy_texture(*device, *allocator, msaa_depth);
     });
     t = SceneTarget{};
+}
+
+bool Renderer::State::ensure_msaa_target(SceneTarget& t, VkExtent2D extent, std::uint8_t samples) {
+    const auto count = static_cast<VkSampleCountFlagBits>(samples);
+    if (t.msaa_color.image && t.msaa_color.samples == count && t.msaa_color.extent.width == extent.width &&
+        t.msaa_color.extent.height == extent.height)
+        return true;
+    if (t.msaa_color.image) {
+        auto color = t.msaa_color, depth = t.msaa_depth;
+        frame().deletions.push([this, color, depth]() mutable {
+            vk::destroy_texture(*device, *allocator, color);
+            vk::destroy_texture(*device, *allocator, depth);
+        });
+        t.msaa_color = {};
+        t.msaa_depth = {};
+    }
+    auto color = vk::create_texture(*device, *allocator, extent, hdr_format,
+                                    VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_TRANSIENT_ATTACHMENT_BIT, count);
+    auto depth = vk::create_texture(*device, *allocator, extent, depth_format,
+                                    VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT | VK_IMAGE_USAGE_TRANSIENT_ATTACHMENT_BIT,
+                                    count);
+    if (!color || !depth) {
+        log::error(target, "cannot make a {}x{} target of {} samples: {}", extent.width, extent.height, samples,
+                   !color ? color.error() : depth.error());
+        if (color) vk::destroy_texture(*device, *allocator, *color);
+        if (depth) vk::destroy_texture(*device, *allocator, *depth);
+        return false;
+    }
+    t.msaa_color = *color;
+    t.msaa_depth = *depth;
+    return true;
 }
 
 bool Renderer::State::ensure_target(SceneTarget& t, VkExtent2D extent) {

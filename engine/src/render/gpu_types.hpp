@@ -1,5 +1,7 @@
 #pragma once
 // CPU mirrors of the shader-side layouts in assets/shaders/engine/view.glsl.
+#include "render/shadow_types.hpp"
+
 #include <glm/mat4x4.hpp>
 #include <glm/vec4.hpp>
 
@@ -30,13 +32,18 @@ struct ViewUniforms {
     glm::uvec4 counts;
     DirectionalLightData directional_lights[max_directional_lights];
     PointLightData point_lights[max_point_lights];
+    ShadowUniforms shadow;
 };
-static_assert(sizeof(ViewUniforms) == 544);
+static_assert(sizeof(ViewUniforms) == 544 + sizeof(ShadowUniforms));
 
 struct InstanceData {
     glm::mat4 model;
     glm::mat4 normal;
-    glm::uvec4 skin;  // x: first joint matrix, y: joint count (0: not skinned)
+    glm::uvec4 skin;  // x: first joint matrix, y: joint count (0: not skinned), z: instance_* bits
+};
+
+enum InstanceFlags : std::uint32_t {
+    instance_no_shadow_receiver = 1,
 };
 static_assert(sizeof(InstanceData) == 144);
 
@@ -56,6 +63,17 @@ struct MaterialConstants {
     glm::uvec4 flags;
 };
 static_assert(sizeof(MaterialConstants) == 64);
+
+enum class TonemapKind : std::uint32_t { None = 0, Filmic = 1 };
+
+// The composite's push constants: colour = scene x scene_weight + bloom x bloom_weight, then tonemapped.
+struct CompositeConstants {
+    float scene_weight = 1.0f;
+    float bloom_weight = 0.0f;
+    std::uint32_t tonemapping = 0;  // TonemapKind
+    std::uint32_t reserved = 0;
+};
+static_assert(sizeof(CompositeConstants) == 16);
 
 struct Vertex {
     float position[3];

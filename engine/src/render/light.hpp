@@ -35,11 +35,18 @@ struct AmbientLight {
 
 inline constexpr std::uint32_t max_cascades = 4;
 
+// On a directional light entity: how its shadow map is split along the view.
+// Without it, a shadowed light uses `build_cascade_config(4, 0.1, 150, 10, 0.2)`.
 struct CascadeShadowConfig {
     std::uint32_t num_cascades = 4;
     float minimum_distance = 0.1f;
     std::array<float, max_cascades> far_bounds{};
     float overlap_proportion = 0.2f;
+};
+
+// Size in texels of each cascade of the directional light's shadow map (a resource).
+struct DirectionalLightShadowMap {
+    std::uint32_t size = 2048;
 };
 
 // Far bounds in geometric progression from `first_far` to `maximum`;

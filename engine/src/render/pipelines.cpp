@@ -8,7 +8,6 @@
 #include <string_view>
 
 namespace engine::vk {
-namespace {
 
 VkShaderModule make_module(VkDevice device, std::span<const std::byte> code) {
     if (code.empty() || code.size() % 4 != 0) {
@@ -22,6 +21,8 @@ VkShaderModule make_module(VkDevice device, std::span<const std::byte> code) {
     VELMORIN_VK(vkCreateShaderModule(device, &info, nullptr, &module));
     return module;
 }
+
+namespace {
 
 VkDescriptorSetLayout make_set_layout(VkDevice device, std::initializer_list<VkDescriptorSetLayoutBinding> bindings) {
     VkDescriptorSetLayoutCreateInfo info{VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO};
@@ -58,6 +59,28 @@ PipelineKey standard_pipeline_key(const StandardMaterial& material, PrimitiveTop
     return key;
 }
 
+PipelineKey custom_pipeline_key(std::uint32_t type, const MaterialTypeDesc& desc, PrimitiveTopology topology,
+                                VkFormat color_format, VkFormat depth_format, std::uint8_t samples) {
+    PipelineKey key;
+    key.shader = desc.kind == MaterialKind::Interface ? ShaderKind::UiCustom : ShaderKind::Custom;
+    key.custom_type = static_cast<std::uint16_t>(type);
+    key.topology = desc.kind == MaterialKind::Interface ? PrimitiveTopology::TriangleList : topology;
+    key.cull = desc.double_sided || desc.kind == MaterialKind::Interface || topology == PrimitiveTopology::LineList
+                   ? CullKind::None
+                   : CullKind::Back;
+    switch (desc.blend) {
+        case MaterialBlend::Opaque: key.blend = BlendKind::Opaque; break;
+        case MaterialBlend::Alpha: key.blend = BlendKind::Alpha; break;
+        case MaterialBlend::Premultiplied: key.blend = BlendKind::Premultiplied; break;
+        case MaterialBlend::Add: key.blend = BlendKind::AddAlpha; break;
+    }
+    key.depth_write = desc.depth_write && key.blend == BlendKind::Opaque ? 1 : 0;
+    key.samples = desc.kind == MaterialKind::Interface ? 1 : samples;
+    key.color_format = color_format;
+    key.depth_format = desc.kind == MaterialKind::Interface ? VK_FORMAT_UNDEFINED : depth_format;
+    return key;
+}
+
 PipelineCache::PipelineCache(const Device& device, const ShaderCode& code) : device_(device) {
     VkDevice d = device.device;
     modules_[0] = make_module(d, code.standard_vert);
@@ -70,12 +93,14 @@ PipelineCache::PipelineCache(const Device& device, const ShaderCode& code) : dev
     view_set_layout_ = make_set_layout(
         d, {{0, VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC, 1, both, nullptr},
             {1, VK_DESCRIPTOR_TYPE_STORAGE_BUFFER, 1, VK_SHADER_STAGE_VERTEX_BIT, nullptr},
-            {2, VK_DESCRIPTOR_TYPE_STORAGE_BUFFER, 1, VK_SHADER_STAGE_VERTEX_BIT, nullptr}});
+            {2, VK_DESCRIPTOR_TYPE_STORAGE_BUFFER, 1, VK_SHADER_STAGE_VERTEX_BIT, nullptr},
+            {3, VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, 1, VK_SHADER_STAGE_FRAGMENT_BIT, nullptr}});
     material_set_layout_ = make_set_layout(
         d, {{0, VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, 1, VK_SHADER_STAGE_FRAGMENT_BIT, nullptr},
             {1, VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, 1, VK_SHADER_STAGE_FRAGMENT_BIT, nullptr}});
     composite_set_layout_ =
-        make_set_layout(d, {{0, VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, 1, VK_SHADER_STAGE_FRAGMENT_BIT, nullptr}});
+        make_set_layout(d, {{0, VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, 1, VK_SHADER_STAGE_FRAGMENT_BIT, nullptr},
+                            {1, VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, 1, VK_SHADER_STAGE_FRAGMENT_BIT, nullptr}});
 
     ui_set_layout_ = make_set_layout(
         d, {{0, VK_DESCRIPTOR_TYPE_STORAGE_BUFFER, 1, both, nullptr},
@@ -94,6 +119,9 @@ PipelineCache::PipelineCache(const Device& device, const ShaderCode& code) : dev
     VkPipelineLayoutCreateInfo composite{VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO};
     composite.setLayoutCount = 1;
     composite.pSetLayouts = &composite_set_layout_;
+    VkPushConstantRange composite_push{VK_SHADER_STAGE_FRAGMENT_BIT, 0, sizeof(gpu::CompositeConstants)};
+    composite.pushConstantRangeCount = 1;
+    composite.pPushConstantRanges = &composite_push;
     VELMORIN_VK(vkCreatePipelineLayout(d, &composite, nullptr, &composite_layout_));
     VkPushConstantRange ui_push{VK_SHADER_STAGE_VERTEX_BIT, 0, 16};
     VkPipelineLayoutCreateInfo ui{VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO};
@@ -109,6 +137,11 @@ PipelineCache::PipelineCache(const Device& device, const ShaderCode& code) : dev
 PipelineCache::~PipelineCache() {
     VkDevice d = device_.device;
     for (auto& [key, pipeline] : pipelines_) vkDestroyPipeline(d, pipeline, nullptr);
+    for (CustomType& type : custom_types_) {
+        if (type.fragment) vkDestroyShaderModule(d, type.fragment, nullptr);
+        vkDestroyPipelineLayout(d, type.layout, nullptr);
+        vkDestroyDescriptorSetLayout(d, type.set_layout, nullptr);
+    }
     vkDestroyPipelineCache(d, cache_, nullptr);
     vkDestroyPipelineLayout(d, standard_layout_, nullptr);
     vkDestroyPipelineLayout(d, composite_layout_, nullptr);
@@ -120,15 +153,60 @@ PipelineCache::~PipelineCache() {
     for (VkShaderModule module : modules_) vkDestroyShaderModule(d, module, nullptr);
 }
 
+std::uint32_t PipelineCache::add_custom_type(const MaterialTypeDesc& desc) {
+    VkDevice d = device_.device;
+    CustomType type;
+    type.desc = desc;
+    if (desc.has_uniform)
+        type.set_layout =
+            make_set_layout(d, {{0, VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC, 1, VK_SHADER_STAGE_ALL_GRAPHICS, nullptr}});
+    else
+        type.set_layout = make_set_layout(d, {});
+    const bool ui = desc.kind == MaterialKind::Interface;
+    const VkDescriptorSetLayout sets[] = {ui ? ui_set_layout_ : view_set_layout_, type.set_layout};
+    VkPushConstantRange push = ui ? VkPushConstantRange{VK_SHADER_STAGE_VERTEX_BIT, 0, 16}
+                                  : VkPushConstantRange{VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT, 0,
+                                                        sizeof(gpu::MaterialConstants)};
+    VkPipelineLayoutCreateInfo layout{VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO};
+    layout.setLayoutCount = 2;
+    layout.pSetLayouts = sets;
+    layout.pushConstantRangeCount = 1;
+    layout.pPushConstantRanges = &push;
+    VELMORIN_VK(vkCreatePipelineLayout(d, &layout, nullptr, &type.layout));
+    device_.name(VK_OBJECT_TYPE_DESCRIPTOR_SET_LAYOUT, reinterpret_cast<std::uint64_t>(type.set_layout), desc.name.c_str());
+    device_.name(VK_OBJECT_TYPE_PIPELINE_LAYOUT, reinterpret_cast<std::uint64_t>(type.layout), desc.name.c_str());
+    custom_types_.push_back(std::move(type));
+    return static_cast<std::uint32_t>(custom_types_.size() - 1);
+}
+
+bool PipelineCache::set_custom_shader(std::uint32_t index, std::span<const std::uint32_t> spirv) {
+    if (index >= custom_types_.size()) return false;
+    CustomType& type = custom_types_[index];
+    if (spirv.empty() || spirv[0] != 0x07230203u) {
+        log::error("engine::render", "the fragment shader of {} is not SPIR-V", type.desc.name);
+        return false;
+    }
+    if (type.fragment) return true;  // set once; pipelines already made keep it
+    type.fragment = make_module(device_.device, std::as_bytes(spirv));
+    return true;
+}
+
 VkPipeline PipelineCache::get(const PipelineKey& key) {
     if (auto it = pipelines_.find(key); it != pipelines_.end()) return it->second;
+    if (key.shader == ShaderKind::Custom || key.shader == ShaderKind::UiCustom) {
+        const CustomType* type = custom_type(key.custom_type);
+        if (!type || !type->fragment) return VK_NULL_HANDLE;
+    }
     VkPipeline pipeline = create(key);
     pipelines_.emplace(key, pipeline);
     return pipeline;
 }
 
 VkPipeline PipelineCache::create(const PipelineKey& key) {
-    const bool standard = key.shader == ShaderKind::Standard;
+    const bool custom = key.shader == ShaderKind::Custom || key.shader == ShaderKind::UiCustom;
+    const CustomType* type = custom ? custom_type(key.custom_type) : nullptr;
+    // Mesh pipelines: the standard vertex stage and its vertex layout.
+    const bool standard = key.shader == ShaderKind::Standard || key.shader == ShaderKind::Custom;
     VkPipelineShaderStageCreateInfo stages[2]{};
     stages[0] = {VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO};
     stages[0].stage = VK_SHADER_STAGE_VERTEX_BIT;
@@ -137,7 +215,7 @@ VkPipeline PipelineCache::create(const PipelineKey& key) {
     stages[0].pName = "main";
     stages[1] = {VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO};
     stages[1].stage = VK_SHADER_STAGE_FRAGMENT_BIT;
-    stages[1].module = modules_[pair + 1];
+    stages[1].module = type ? type->fragment : modules_[pair + 1];
     stages[1].pName = "main";
 
     VkVertexInputBindingDescription binding{0, sizeof(gpu::Vertex), VK_VERTEX_INPUT_RATE_VERTEX};
@@ -163,7 +241,8 @@ VkPipeline PipelineCache::create(const PipelineKey& key) {
     viewport.viewportCount = 1;
     viewport.scissorCount = 1;
     VkPipelineRasterizationStateCreateInfo raster{VK_STRUCTURE_TYPE_PIPELINE_RASTERIZATION_STATE_CREATE_INFO};
-    raster.polygonMode = VK_POLYGON_MODE_FILL;
+    raster.polygonMode = type && type->desc.line_polygon_mode && device_.fill_mode_non_solid ? VK_POLYGON_MODE_LINE
+                                                                                             : VK_POLYGON_MODE_FILL;
     raster.cullMode = key.cull == CullKind::Back ? VK_CULL_MODE_BACK_BIT : VK_CULL_MODE_NONE;
     // The viewport is flipped so that clip-space y points up; counter-clockwise
     // triangles stay front-facing.
@@ -196,6 +275,14 @@ VkPipeline PipelineCache::create(const PipelineKey& key) {
         blend.colorBlendOp = VK_BLEND_OP_ADD;
         blend.srcAlphaBlendFactor = VK_BLEND_FACTOR_ONE;
         blend.dstAlphaBlendFactor = VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA;
+        blend.alphaBlendOp = VK_BLEND_OP_ADD;
+    } else if (key.blend == BlendKind::AddAlpha) {
+        blend.blendEnable = VK_TRUE;
+        blend.srcColorBlendFactor = VK_BLEND_FACTOR_SRC_ALPHA;
+        blend.dstColorBlendFactor = VK_BLEND_FACTOR_ONE;
+        blend.colorBlendOp = VK_BLEND_OP_ADD;
+        blend.srcAlphaBlendFactor = VK_BLEND_FACTOR_ZERO;
+        blend.dstAlphaBlendFactor = VK_BLEND_FACTOR_ONE;
         blend.alphaBlendOp = VK_BLEND_OP_ADD;
     } else if (key.blend == BlendKind::Add) {
         blend.blendEnable = VK_TRUE;
@@ -231,7 +318,10 @@ VkPipeline PipelineCache::create(const PipelineKey& key) {
     info.pDepthStencilState = &depth;
     info.pColorBlendState = &blending;
     info.pDynamicState = &dynamic;
-    info.layout = standard ? standard_layout_ : key.shader == ShaderKind::Composite ? composite_layout_ : ui_layout_;
+    info.layout = type                                  ? type->layout
+                  : key.shader == ShaderKind::Standard    ? standard_layout_
+                  : key.shader == ShaderKind::Composite   ? composite_layout_
+                                                          : ui_layout_;
     VkPipeline pipeline;
     VELMORIN_VK(vkCreateGraphicsPipelines(device_.device, cache_, 1, &info, nullptr, &pipeline));
     return pipeline;

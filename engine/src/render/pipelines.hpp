@@ -4,17 +4,26 @@
 #include "render/device.hpp"
 #include "render/material.hpp"
 #include "render/mesh.hpp"
+#include "render/renderer.hpp"
 
 #include <vulkan/vulkan.h>
 
 #include <cstdint>
 #include <span>
 #include <unordered_map>
+#include <vector>
 
 namespace engine::vk {
 
-enum class ShaderKind : std::uint8_t { Standard, Composite, Ui };
-enum class BlendKind : std::uint8_t { Opaque, Alpha, Add, Premultiplied };
+enum class ShaderKind : std::uint8_t {
+    Standard,
+    Composite,
+    Ui,
+    Custom,    // a custom mesh material: the standard vertex stage, the type's fragment stage
+    UiCustom,  // a custom interface material: the interface vertex stage, the type's fragment stage
+};
+// Add: colour already weighted by alpha, added. AddAlpha: src x src.a added.
+enum class BlendKind : std::uint8_t { Opaque, Alpha, Add, Premultiplied, AddAlpha };
 enum class CullKind : std::uint8_t { None, Back };
 
 struct PipelineKey {
@@ -24,7 +33,7 @@ struct PipelineKey {
     BlendKind blend = BlendKind::Opaque;
     std::uint8_t depth_write = 1;
     std::uint8_t samples = 1;
-    std::uint16_t reserved = 0;
+    std::uint16_t custom_type = 0;  // Custom and UiCustom
     VkFormat color_format = VK_FORMAT_R16G16B16A16_SFLOAT;
     VkFormat depth_format = VK_FORMAT_D32_SFLOAT;  // VK_FORMAT_UNDEFINED: no depth
 
@@ -40,6 +49,20 @@ struct PipelineKeyHash {
 PipelineKey standard_pipeline_key(const StandardMaterial& material, PrimitiveTopology topology,
                                   VkFormat color_format, VkFormat depth_format, std::uint8_t samples);
 
+VkShaderModule make_module(VkDevice device, std::span<const std::byte> code);
+
+// A registered custom material type's share of the cache.
+struct CustomType {
+    MaterialTypeDesc desc;
+    VkShaderModule fragment = VK_NULL_HANDLE;  // none until its shader is set
+    VkDescriptorSetLayout set_layout = VK_NULL_HANDLE;
+    VkPipelineLayout layout = VK_NULL_HANDLE;
+};
+
+// The key a custom material type drawn with a mesh of `topology` needs.
+PipelineKey custom_pipeline_key(std::uint32_t type, const MaterialTypeDesc& desc, PrimitiveTopology topology,
+                                VkFormat color_format, VkFormat depth_format, std::uint8_t samples);
+
 struct ShaderCode {
     std::span<const std::byte> standard_vert, standard_frag, composite_vert, composite_frag, ui_vert, ui_frag;
 };
@@ -51,8 +74,15 @@ public:
     PipelineCache(const PipelineCache&) = delete;
     PipelineCache& operator=(const PipelineCache&) = delete;
 
-    // Made on first request; later requests are a lookup.
+    // Made on first request; later requests are a lookup. A custom type without its shader gives no pipeline.
     VkPipeline get(const PipelineKey& key);
+
+    std::uint32_t add_custom_type(const MaterialTypeDesc& desc);
+    bool set_custom_shader(std::uint32_t type, std::span<const std::uint32_t> spirv);
+    const CustomType* custom_type(std::uint32_t type) const {
+        return type < custom_types_.size() ? &custom_types_[type] : nullptr;
+    }
+    std::size_t custom_type_count() const { return custom_types_.size(); }
     std::size_t size() const { return pipelines_.size(); }
 
     VkPipelineLayout standard_layout() const { return standard_layout_; }
@@ -68,6 +98,7 @@ private:
 
     const Device& device_;
     VkShaderModule modules_[6]{};
+    std::vector<CustomType> custom_types_;
     VkDescriptorSetLayout view_set_layout_ = VK_NULL_HANDLE;
     VkDescriptorSetLayout material_set_layout_ = VK_NULL_HANDLE;
     VkDescriptorSetLayout composite_set_layout_ = VK_NULL_HANDLE;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "render/custom_material.hpp"
 #include "render/png.hpp"
 
 #include "app/app.hpp"
@@ -81,15 +82,21 @@ void extract(World& world, RenderFrame& frame) {
         item.world = transform->matrix;
         if (const DistanceFog* fog = world.get<DistanceFog>(e)) item.fog = *fog;
         if (const AmbientLight* ambient = world.get<AmbientLight>(e)) item.ambient = *ambient;
+        if (const Tonemapping* tonemapping = world.get<Tonemapping>(e)) item.tonemapping = *tonemapping;
+        if (const Bloom* bloom = world.get<Bloom>(e)) item.bloom = *bloom;
+        if (const Msaa* msaa = world.get<Msaa>(e)) item.msaa_samples = msaa->samples;
+        if (const ShadowFilteringMethod* filter = world.get<ShadowFilteringMethod>(e)) item.shadow_filtering = *filter;
         frame.cameras.push_back(item);
     }
     for (Entity e : world.storage<Mesh3d>().entities()) {
-        const MeshMaterial3d* material = world.get<MeshMaterial3d>(e);
+        const MeshMaterial3d<>* material = world.get<MeshMaterial3d<>>(e);
         const GlobalTransform* transform = world.get<GlobalTransform>(e);
         if (!material || !transform) continue;
         if (const InheritedVisibility* visibility = world.get<InheritedVisibility>(e); visibility && !visibility->visible)
             continue;
         DrawItem draw{transform->matrix, world.get<Mesh3d>(e)->handle, material->handle};
+        draw.casts_shadows = !world.has<NotShadowCaster>(e);
+        draw.receives_shadows = !world.has<NotShadowReceiver>(e);
         if (const MeshSkin* skin = world.get<MeshSkin>(e); skin && !skin->joints.empty()) {
             // Joint space to the mesh's own space; the instance's model matrix does the rest.
             const glm::mat4 to_mesh = glm::inverse(transform->matrix);
@@ -109,7 +116,9 @@ void extract(World& world, RenderFrame& frame) {
         const GlobalTransform* transform = world.get<GlobalTransform>(e);
         if (!transform) continue;
         if (const InheritedVisibility* v = world.get<InheritedVisibility>(e); v && !v->visible) continue;
-        frame.directional_lights.push_back({*world.get<DirectionalLight>(e), transform->forward()});
+        DirectionalLightItem light{*world.get<DirectionalLight>(e), transform->forward()};
+        if (const CascadeShadowConfig* cascades = world.get<CascadeShadowConfig>(e)) light.cascades = *cascades;
+        frame.directional_lights.push_back(light);
     }
     for (Entity e : world.storage<PointLight>().entities()) {
         const GlobalTransform* transform = world.get<GlobalTransform>(e);
@@ -119,7 +128,15 @@ void extract(World& world, RenderFrame& frame) {
     }
     frame.ambient = world.get_resource<AmbientLight>() ? world.resource<AmbientLight>() : AmbientLight{};
     frame.clear_color = world.get_resource<ClearColor>() ? world.resource<ClearColor>().color : ClearColor{}.color;
-    frame.time = world.get_resource<RealTime>() ? world.resource<RealTime>().elapsed_secs() : 0.0f;
+    // Shaders follow the game clock, so slowing it slows them too.
+    if (const Time* time = world.get_resource<Time>()) frame.time = time->elapsed_secs();
+    else frame.time = world.get_resource<RealTime>() ? world.resource<RealTime>().elapsed_secs() : 0.0f;
+    frame.shadow_map_size = world.get_resource<DirectionalLightShadowMap>()
+                                ? world.resource<DirectionalLightShadowMap>().size
+                                : DirectionalLightShadowMap{}.size;
+    if (auto* registry = world.get_resource<CustomMaterialsResource>())
+        for (const CustomMaterialType& type : registry->types)
+            if (type.renderer_index >= 0 && type.shader_set) type.extract(world, frame, type.renderer_index);
 }
 
 }  // namespace
@@ -132,6 +149,7 @@ void render_system(World& world) {
         if (context.failed) world.write_message(AppExit::error(1));
         return;
     }
+    sync_custom_materials(world, *context.renderer);
     extract(world, context.frame);
     VkExtent2D drawable{};
     std::optional<Entity> window;
@@ -159,6 +177,9 @@ void RenderPlugin::build(App& app) const {
     app.init_resource<Assets<Image>>();
     app.init_resource<ClearColor>();
     app.init_resource<AmbientLight>();
+    app.init_resource<DirectionalLightShadowMap>();
+    app.init_resource<Assets<ShaderSource>>();
+    app.init_resource<CustomMaterialsResource>();
     if (!headless) app.world().init_resource<NativeWindows>().renderer_shows_windows = true;
     if (!app.is_plugin_added<TransformPlugin>()) app.add_plugin(TransformPlugin{});
     if (!app.is_plugin_added<VisibilityPlugin>()) app.add_plugin(VisibilityPlugin{});

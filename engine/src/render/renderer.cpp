@@ -16,15 +16,6 @@ namespace {
 
 constexpr const char* target = "engine::render";
 
-std::span<const std::byte> shader(const char* path) {
-    auto bytes = find_embedded(engine_shaders_embedded_table(), path);
-    if (!bytes) {
-        log::error(target, "shader {} is not embedded", path);
-        std::abort();
-    }
-    return *bytes;
-}
-
 VkDeviceSize align_up(VkDeviceSize value, VkDeviceSize alignment) {
     return alignment <= 1 ? value : (value + alignment - 1) / alignment * alignment;
 }
@@ -59,6 +50,15 @@ void make_frame(Renderer::State& s, FrameContext& f) {
 
 }  // namespace
 
+std::span<const std::byte> engine_shader(const char* path) {
+    auto bytes = find_embedded(engine_shaders_embedded_table(), path);
+    if (!bytes) {
+        log::error(target, "shader {} is not embedded", path);
+        std::abort();
+    }
+    return *bytes;
+}
+
 // Grows a per-frame host-visible buffer; the frame's fence has passed, so
 // the old one can go at once.
 bool ensure_buffer(Renderer::State& s, vk::Buffer& buffer, VkDeviceSize size, VkBufferUsageFlags usage) {
@@ -90,9 +90,10 @@ Result<std::unique_ptr<Renderer>> Renderer::create(const RendererSettings& setti
     s.device = std::move(*device);
     s.allocator = std::make_unique<vk::Allocator>(*s.device, settings.force_staging);
     s.pipelines = std::make_unique<vk::PipelineCache>(
-        *s.device, vk::ShaderCode{shader("shaders/engine/standard.vert.spv"), shader("shaders/engine/standard.frag.spv"),
-                                  shader("shaders/engine/composite.vert.spv"), shader("shaders/engine/composite.frag.spv"),
-                                  shader("shaders/engine/ui.vert.spv"), shader("shaders/engine/ui.frag.spv")});
+        *s.device, vk::ShaderCode{engine_shader("shaders/engine/standard.vert.spv"), engine_shader("shaders/engine/standard.frag.spv"),
+                       engine_shader("shaders/engine/composite.vert.spv"),
+                       engine_shader("shaders/engine/composite.frag.spv"), engine_shader("shaders/engine/ui.vert.spv"),
+                       engine_shader("shaders/engine/ui.frag.spv")});
     for (FrameContext& f : s.frames) make_frame(s, f);
 
     SamplerDescriptor nearest;
@@ -107,6 +108,8 @@ Result<std::unique_ptr<Renderer>> Renderer::create(const RendererSettings& setti
     });
     s.frame().deletions.flush();  // the staging copies are done
     if (!ok) return unexpected(std::string("cannot make the default textures"));
+    init_shadows(s);
+    init_bloom(s);
     return renderer;
 }
 
@@ -115,8 +118,11 @@ Renderer::~Renderer() {
     State& s = *state_;
     VkDevice d = s.vk_device();
     vkDeviceWaitIdle(d);
+    destroy_shadows(s);
+    destroy_bloom(s);
     for (FrameContext& f : s.frames) {
         f.deletions.flush();
+        vk::destroy_buffer(*s.device, *s.allocator, f.custom_uniforms);
         vk::destroy_buffer(*s.device, *s.allocator, f.uniforms);
         vk::destroy_buffer(*s.device, *s.allocator, f.instances);
         vk::destroy_buffer(*s.device, *s.allocator, f.joints);
@@ -136,12 +142,12 @@ Renderer::~Renderer() {
     vk::destroy_texture(*s.device, *s.allocator, s.flat_normal_texture.texture);
     vk::destroy_texture(*s.device, *s.allocator, s.transparent_texture.texture);
     vk::destroy_texture(*s.device, *s.allocator, s.ui_atlas);
-    for (auto& [slot, t] : s.image_targets) {
-        vk::destroy_texture(*s.device, *s.allocator, t.color);
-        vk::destroy_texture(*s.device, *s.allocator, t.depth);
-    }
-    vk::destroy_texture(*s.device, *s.allocator, s.window_target.color);
-    vk::destroy_texture(*s.device, *s.allocator, s.window_target.depth);
+    const auto destroy_scene = [&](SceneTarget& t) {
+        for (vk::Texture* texture : {&t.color, &t.depth, &t.msaa_color, &t.msaa_depth})
+            vk::destroy_texture(*s.device, *s.allocator, *texture);
+    };
+    for (auto& [slot, t] : s.image_targets) destroy_scene(t);
+    destroy_scene(s.window_target);
     vk::destroy_texture(*s.device, *s.allocator, s.headless_output);
     for (auto& [descriptor, sampler] : s.samplers) vkDestroySampler(d, sampler, nullptr);
     vk::destroy_swapchain(*s.device, s.swapchain);
@@ -160,8 +166,8 @@ void Renderer::set_headless_size(std::uint32_t width, std::uint32_t height) {
     state_->settings.height = std::max(height, 1u);
 }
 
-void Renderer::prepare_material(const StandardMaterial& material, PrimitiveTopology topology) {
-    state_->pipelines->get(vk::standard_pipeline_key(material, topology, hdr_format, depth_format, 1));
+void Renderer::prepare_material(const StandardMaterial& material, PrimitiveTopology topology, std::uint8_t samples) {
+    state_->pipelines->get(vk::standard_pipeline_key(material, topology, hdr_format, depth_format, samples > 1 ? 4 : 1));
 }
 
 FrameStatus Renderer::render(const RenderFrame& f, const RenderAssets& assets, VkExtent2D drawable) {
@@ -217,6 +223,8 @@ FrameStatus Renderer::render(const RenderFrame& f, const RenderAssets& assets, V
 
     VELMORIN_VK(vkResetCommandPool(d, frame.pool, 0));
     VELMORIN_VK(vkResetDescriptorPool(d, frame.descriptors, 0));
+    frame.custom_sets.clear();
+    frame.custom_cursor = 0;
     VkCommandBuffer cmd = frame.cmd;
     VkCommandBufferBeginInfo begin{VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO};
     begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
@@ -249,6 +257,14 @@ FrameStatus Renderer::render(const RenderFrame& f, const RenderAssets& assets, V
                       ensure_buffer(s, frame.joints,
                                     sizeof(glm::mat4) * std::max<std::size_t>(f.joint_matrices.size(), 1),
                                     VK_BUFFER_USAGE_STORAGE_BUFFER_BIT);
+    std::size_t custom_draws = 0;
+    for (const DrawItem& draw : f.draws) custom_draws += draw.custom_type >= 0 ? 1 : 0;
+    for (const UiBatch& batch : f.ui.batches) custom_draws += batch.material_type >= 0 ? 1 : 0;
+    const VkDeviceSize custom_stride =
+        std::max<VkDeviceSize>(16, s.device->properties.limits.minUniformBufferOffsetAlignment);
+    buffers_ok = buffers_ok && ensure_buffer(s, frame.custom_uniforms,
+                                             custom_stride * std::max<std::size_t>(custom_draws * std::max<std::size_t>(camera_count, 1), 1),
+                                             VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT);
     if (buffers_ok && !f.joint_matrices.empty())
         std::memcpy(frame.joints.allocation.mapped, f.joint_matrices.data(), sizeof(glm::mat4) * f.joint_matrices.size());
     VkDescriptorSet view_set = buffers_ok ? allocate_set(s, s.pipelines->view_set_layout()) : VK_NULL_HANDLE;
@@ -258,6 +274,7 @@ FrameStatus Renderer::render(const RenderFrame& f, const RenderAssets& assets, V
         VkDescriptorBufferInfo joints{frame.joints.buffer, 0, VK_WHOLE_SIZE};
         VkWriteDescriptorSet writes[3]{{VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET}, {VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET},
                                        {VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET}};
+        vk::write_sampled_image(d, view_set, 3, shadow_map_view(s), shadow_map_sampler(s));
         writes[0].dstSet = view_set;
         writes[0].dstBinding = 0;
         writes[0].descriptorCount = 1;

@@ -1,9 +1,11 @@
 #pragma once
 // Internal state of the renderer, shared by its implementation files.
+#include "render/bloom.hpp"
 #include "render/device.hpp"
 #include "render/memory.hpp"
 #include "render/pipelines.hpp"
 #include "render/renderer.hpp"
+#include "render/shadow.hpp"
 #include "render/swapchain.hpp"
 
 #include <array>
@@ -41,6 +43,9 @@ struct FrameContext {
     vk::Buffer joints;
     vk::Buffer ui_instances;
     vk::Buffer ui_stops;
+    vk::Buffer custom_uniforms;  // one 16-byte slot per custom material draw, at the uniform alignment
+    std::uint32_t custom_cursor = 0;
+    std::vector<VkDescriptorSet> custom_sets;  // by custom type, made on first use in the frame
 };
 
 struct GpuMesh {
@@ -62,10 +67,13 @@ struct GpuImage {
     bool render_target = false;
 };
 
-// The HDR colour and depth a render target's cameras draw into.
+// The HDR colour and depth a render target's cameras draw into, one camera after the other; a
+// multisampled camera draws into the `msaa_` pair and resolves into `color`.
 struct SceneTarget {
     vk::Texture color;
     vk::Texture depth;
+    vk::Texture msaa_color;
+    vk::Texture msaa_depth;
     VkImageLayout color_layout = VK_IMAGE_LAYOUT_UNDEFINED;
 };
 
@@ -102,6 +110,9 @@ struct Renderer::State {
     bool ui_atlas_stale = true;  // the whole atlas goes up next
     std::uint32_t ui_pending_x0 = 0, ui_pending_y0 = 0, ui_pending_x1 = 0, ui_pending_y1 = 0;
 
+    ShadowState shadow;
+    BloomState bloom;
+
     RenderStats stats;
 
     FrameContext& frame() { return frames[frame_index]; }
@@ -118,6 +129,7 @@ struct Renderer::State {
     void destroy_mesh(GpuMesh& gpu);
     void destroy_target(SceneTarget& target);
     bool ensure_target(SceneTarget& target, VkExtent2D extent);
+    bool ensure_msaa_target(SceneTarget& target, VkExtent2D extent, std::uint8_t samples);
 
     // ui_pass.cpp
     // Remembers what of the atlas needs uploading, even for a frame that is then skipped.
@@ -136,6 +148,12 @@ struct Output {
 };
 
 VkDescriptorSet allocate_set(Renderer::State& s, VkDescriptorSetLayout layout);
+// Bytes of an embedded engine shader ("shaders/engine/<file>.spv"); a missing one stops the program.
+std::span<const std::byte> engine_shader(const char* path);
+// Writes a custom draw's 16-byte uniform into the frame's ring; returns its dynamic offset.
+std::uint32_t push_custom_uniform(Renderer::State& s, const glm::vec4& value);
+// The frame's descriptor set of a custom type (set 1), made on first use.
+VkDescriptorSet custom_set(Renderer::State& s, std::uint32_t type);
 // Grows a per-frame host-visible buffer.
 bool ensure_buffer(Renderer::State& s, vk::Buffer& buffer, VkDeviceSize size, VkBufferUsageFlags usage);
 

@@ -43,6 +43,9 @@ struct UiBatch {
     std::uint32_t first = 0, count = 0;
     glm::vec4 clip{-1e30f, -1e30f, 1e30f, 1e30f};  // window px (min.xy, max.xy); scissor
     Handle<Image> image{};                         // invalid: the batch samples no image
+    // An interface material: its type (`Renderer::register_material_type`) and uniform; one instance.
+    std::int32_t material_type = -1;
+    glm::vec4 material_uniform{0.0f};
 };
 
 // The glyph atlas as the text engine holds it: one coverage byte per texel.
@@ -75,13 +78,24 @@ inline void push_ui_instance(UiDrawList& list, const UiInstance& instance, const
     if (!list.batches.empty()) {
         UiBatch& last = list.batches.back();
         const bool image_fits = !image.is_valid() || !last.image.is_valid() || last.image == image;
-        if (last.clip == clip && image_fits && last.first + last.count == index) {
+        if (last.clip == clip && image_fits && last.material_type < 0 && last.first + last.count == index) {
             if (image.is_valid()) last.image = image;
             ++last.count;
             return;
         }
     }
     list.batches.push_back({index, 1, clip, image});
+}
+
+// Appends an interface material's quad as a batch of its own.
+inline void push_ui_material(UiDrawList& list, const UiInstance& instance, const glm::vec4& clip, std::int32_t type,
+                             const glm::vec4& uniform) {
+    const auto index = static_cast<std::uint32_t>(list.instances.size());
+    list.instances.push_back(instance);
+    UiBatch batch{index, 1, clip, {}};
+    batch.material_type = type;
+    batch.material_uniform = uniform;
+    list.batches.push_back(batch);
 }
 
 }  // namespace engine

@@ -120,11 +120,11 @@ void draw_ui(Renderer::State& s, VkCommandBuffer cmd, const UiDrawList& ui, VkEx
     key.depth_write = 0;
     key.color_format = format;
     key.depth_format = VK_FORMAT_UNDEFINED;
-    vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, s.pipelines->get(key));
+    const VkPipeline ui_pipeline = s.pipelines->get(key);
+    VkPipeline bound_pipeline = VK_NULL_HANDLE;
     VkViewport viewport{0.0f, 0.0f, float(extent.width), float(extent.height), 0.0f, 1.0f};
     vkCmdSetViewport(cmd, 0, 1, &viewport);
     const float push[4] = {float(extent.width), float(extent.height), 0.0f, 0.0f};
-    vkCmdPushConstants(cmd, s.pipelines->ui_layout(), VK_SHADER_STAGE_VERTEX_BIT, 0, sizeof(push), push);
 
     const bool atlas_ready = s.ui_atlas.image && !s.ui_atlas_stale;
     const VkImageView atlas_view = atlas_ready ? s.ui_atlas.view : s.transparent_texture.texture.view;
@@ -155,9 +155,33 @@ void draw_ui(Renderer::State& s, VkCommandBuffer cmd, const UiDrawList& ui, VkEx
             vk::write_sampled_image(s.vk_device(), set, 2, atlas_view, atlas_sampler);
             vk::write_sampled_image(s.vk_device(), set, 3, image->texture.view, image->sampler);
         }
+        // Interface materials: their own fragment stage over the node's quad, their uniform in set 1.
+        const vk::CustomType* type =
+            batch.material_type >= 0 ? s.pipelines->custom_type(std::uint32_t(batch.material_type)) : nullptr;
+        if (batch.material_type >= 0 && (!type || type->desc.kind != MaterialKind::Interface)) continue;
+        const VkPipeline pipeline =
+            type ? s.pipelines->get(vk::custom_pipeline_key(std::uint32_t(batch.material_type), type->desc,
+                                                            PrimitiveTopology::TriangleList, format, VK_FORMAT_UNDEFINED, 1))
+                 : ui_pipeline;
+        if (!pipeline) continue;
+        const VkPipelineLayout layout = type ? type->layout : s.pipelines->ui_layout();
+        if (pipeline != bound_pipeline) {
+            vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline);
+            vkCmdPushConstants(cmd, layout, VK_SHADER_STAGE_VERTEX_BIT, 0, sizeof(push), push);
+            bound_pipeline = pipeline;
+            bound = VK_NULL_HANDLE;
+        }
         if (set != bound) {
-            vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, s.pipelines->ui_layout(), 0, 1, &set, 0, nullptr);
+            vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, layout, 0, 1, &set, 0, nullptr);
             bound = set;
+        }
+        if (type) {
+            const VkDescriptorSet material_set = custom_set(s, std::uint32_t(batch.material_type));
+            if (!material_set) continue;
+            const std::uint32_t offset = type->desc.has_uniform ? push_custom_uniform(s, batch.material_uniform) : 0u;
+            vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, layout, 1, 1, &material_set,
+                                    type->desc.has_uniform ? 1u : 0u, &offset);
+            bound = VK_NULL_HANDLE;  // the next plain batch binds its set with the interface layout again
         }
         VkRect2D scissor{{std::int32_t(x0), std::int32_t(y0)}, {std::uint32_t(x1 - x0), std::uint32_t(y1 - y0)}};
         vkCmdSetScissor(cmd, 0, 1, &scissor);

@@ -260,7 +260,8 @@ PaintList build_paint_list(const UiTree& tree, const UiFrame& frame, TextPainter
         if (d.material) {
             PaintItem item = base;
             item.kind = PaintKind::Material;
-            item.handle = d.material->material;
+            item.material = *d.material;
+            item.offset = size / scale;
             list.items.push_back(item);
         }
         if (d.text && text_painter && !d.text->text.empty()) {

@@ -84,7 +84,8 @@ struct PaintItem {
     UiNodeId node = kNoUiNode;
     Affine2 transform{};
     ClipRect clip{};
-    glm::vec2 offset{0.0f};  // shadows: the shadow's offset; glyphs: the content box's top-left
+    glm::vec2 offset{0.0f};  // shadows: the shadow's offset; glyphs: the content box's top-left;
+                             // materials: the node's size in logical px
     glm::vec2 size{0.0f};
     Color color{};          // background, tint, shadow, outline or text colour
     CornerRadii radii{};
@@ -95,7 +96,7 @@ struct PaintItem {
     float angle_degrees = 0;               // linear gradients
     glm::vec2 center{0.5f};                // radial gradients
     uint32_t stops_begin = 0, stops_count = 0;
-    uint32_t handle = 0;                   // material
+    UiMaterialNode material{};             // material
     Handle<Image> image{};                 // image
     uint32_t glyphs_begin = 0, glyphs_count = 0;
 };

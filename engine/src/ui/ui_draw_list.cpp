@@ -26,7 +26,8 @@ UiInstance base_of(const PaintItem& item, UiShape shape) {
 
 }  // namespace
 
-void build_ui_draw_list(const PaintList& paint, const GlyphAtlas* atlas, UiDrawList& out) {
+void build_ui_draw_list(const PaintList& paint, const GlyphAtlas* atlas, UiDrawList& out,
+                        const UiMaterialResolver* materials) {
     out.clear();
     if (atlas) {
         out.atlas.width = atlas->width();
@@ -117,8 +118,16 @@ void build_ui_draw_list(const PaintList& paint, const GlyphAtlas* atlas, UiDrawL
                 }
                 break;
             }
-            case PaintKind::Material:
-                break;  // interface materials have no pipeline yet
+            case PaintKind::Material: {
+                if (!materials || !*materials) break;
+                const auto resolved = (*materials)(item.material);
+                if (!resolved) break;  // not registered, not drawable yet, or the value is gone
+                UiInstance u = base_of(item, UiShape::Rect);
+                u.radii = glm::vec4(0.0f);
+                u.params = glm::vec4(item.offset, 0.0f, 0.0f);
+                push_ui_material(out, u, clip, resolved->type, resolved->uniform);
+                break;
+            }
         }
     }
 }

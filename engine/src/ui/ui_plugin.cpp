@@ -4,6 +4,7 @@
 
 #include "app/app.hpp"
 #include "log/log.hpp"
+#include "render/custom_material.hpp"
 #include "render/render_plugin.hpp"
 #include "ui/text_bridge.hpp"
 #include "ui/ui_draw_list.hpp"
@@ -189,7 +190,16 @@ void ui_extract_for_render(World& world, RenderFrame& frame) {
         return;
     }
     GlyphAtlas* atlas = text && text->engine ? &text->engine->atlas() : nullptr;
-    build_ui_draw_list(paint->list, atlas, frame.ui);
+    const CustomMaterialsResource* registry = world.get_resource<CustomMaterialsResource>();
+    const UiMaterialResolver materials = [&](const UiMaterialNode& node) -> std::optional<ResolvedUiMaterial> {
+        const CustomMaterialType* type = registry ? registry->find(node.type) : nullptr;
+        if (!type || type->renderer_index < 0 || !type->shader_set || type->desc.kind != MaterialKind::Interface)
+            return std::nullopt;
+        const auto uniform = type->uniform_of(world, node.index, node.generation);
+        if (!uniform) return std::nullopt;
+        return ResolvedUiMaterial{type->renderer_index, *uniform};
+    };
+    build_ui_draw_list(paint->list, atlas, frame.ui, &materials);
     if (atlas) atlas->clear_dirty();  // the renderer keeps what it has not uploaded yet
 }
 

@@ -12,6 +12,7 @@
 #include <glm/vec2.hpp>
 
 #include "asset/assets.hpp"
+#include "core/type_info.hpp"
 #include "render/color.hpp"
 #include "ui/style.hpp"
 
@@ -150,8 +151,14 @@ struct UiImage {
     bool operator==(const UiImage&) const = default;
 };
 
+// A node drawn by a custom interface material over its rectangle, under its children.
 struct UiMaterialNode {
-    uint32_t material = 0;
+    TypeId type = 0;  // the material's type
+    uint32_t index = UINT32_MAX, generation = 0;  // its handle
+    template <class M>
+    static UiMaterialNode of(Handle<M> handle) {
+        return {type_id<M>(), handle.index, handle.generation};
+    }
     bool operator==(const UiMaterialNode&) const = default;
 };
 

@@ -68,7 +68,7 @@ TEST_F(SpawnApp, BuildsTheHierarchyMeshesMaterialsAndSkin) {
     EXPECT_EQ(mesh->indices.size(), 6u);
     EXPECT_EQ(validate_mesh(*mesh), "");
     const StandardMaterial* material =
-        world().resource<Assets<StandardMaterial>>().get(world().get<MeshMaterial3d>(primitive)->handle);
+        world().resource<Assets<StandardMaterial>>().get(world().get<MeshMaterial3d<>>(primitive)->handle);
     ASSERT_NE(material, nullptr);
     EXPECT_EQ(material->base_color, Color::linear(1, 0.5f, 0.25f, 1));
     EXPECT_FLOAT_EQ(material->metallic, 0.25f);

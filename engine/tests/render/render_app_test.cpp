@@ -50,7 +50,7 @@ TEST(RenderPlugin, DrawsWhatTheHierarchyShowsFromItsCameras) {
     OrthographicProjection ortho;
     ortho.scaling_mode = ScalingMode::fixed_vertical(4.0f);  // 8 px per unit
     camera.projection = ortho;
-    world.spawn(camera, Camera3d{}, Transform::from_xyz(0, 0, 5).looking_at({0, 0, 0}));
+    world.spawn(camera, Camera3d{}, Tonemapping::None, Transform::from_xyz(0, 0, 5).looking_at({0, 0, 0}));
 
     app.update();
     auto& context = world.resource<RenderContext>();

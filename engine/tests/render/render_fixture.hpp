@@ -58,6 +58,7 @@ struct Scene {
         engine::CameraItem camera;
         camera.world = engine::look_at_world(eye, target, {0, 1, 0});
         camera.camera.projection = projection;
+        camera.tonemapping = engine::Tonemapping::None;  // colours as they are, unless a test asks
         frame.cameras.push_back(camera);
         return frame.cameras.back();
     }
