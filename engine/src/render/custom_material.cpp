@@ -56,6 +56,10 @@ void sync_custom_materials(World& world, Renderer& renderer) {
         if (!shader || shader->words.empty()) continue;  // still loading
         type.shader_set = renderer.set_material_shader(std::uint32_t(type.renderer_index), shader->words);
         type.shader_failed = !type.shader_set;
+        // The pipelines the battle's multisampled camera needs, made while the game is still loading.
+        if (type.shader_set)
+            for (PrimitiveTopology topology : {PrimitiveTopology::TriangleList, PrimitiveTopology::LineList})
+                renderer.prepare_custom_material(std::uint32_t(type.renderer_index), topology, 4);
     }
 }
 

@@ -2,6 +2,11 @@
 // visible meshes from the world, drawn headless.
 #include "render/render_plugin.hpp"
 
+#include "asset_server/loaders.hpp"
+#include "asset_server/server.hpp"
+#include "render/custom_material.hpp"
+#include "render_test_shaders_embedded.hpp"
+
 #include "app/app.hpp"
 #include "scene/transform.hpp"
 #include "scene/visibility.hpp"
@@ -128,3 +133,53 @@ TEST(RenderPlugin, SkinnedMeshFollowsItsJointEntities) {
 }
 
 }  // namespace
+
+// A custom material registered by its plugin: its shader comes through the asset server, its value
+// through the store, and a changed value shows the next frame.
+struct TestColorMaterial {
+    glm::vec4 color{1.0f};
+    static MaterialTypeDesc descriptor() { return {.name = "TestColorMaterial", .blend = MaterialBlend::Alpha}; }
+    static constexpr const char* fragment_shader = "shaders/test/color.spv";
+};
+
+TEST(RenderPlugin, CustomMaterialPluginLoadsItsShaderAndDrawsItsValues) {
+    App app;
+    app.add_plugin(MinimalPlugins{});
+    RenderPlugin plugin;
+    plugin.headless = true;
+    plugin.width = 16;
+    plugin.height = 16;
+    plugin.validation = true;
+    app.add_plugin(plugin);
+    app.world().insert_resource(EmbeddedSource{{render_test_shaders_embedded_table()}});
+    app.add_plugin(AssetPlugin{});
+    app.add_plugin(FileLoadersPlugin{});
+    app.add_plugin(MaterialPlugin<TestColorMaterial>{});
+    World& world = app.world();
+    world.insert_resource(ClearColor{Color::black()});
+    auto& materials = world.resource<Assets<TestColorMaterial>>();
+    const auto handle = materials.add(TestColorMaterial{{0, 1, 0, 1}});
+    const Mesh3d quad{world.resource<Assets<Mesh>>().add(rectangle_mesh(4, 4))};
+    world.spawn(quad, MeshMaterial3d{handle}, Transform{});
+    world.spawn(Camera{}, Camera3d{}, Tonemapping::None, Transform::from_xyz(0, 0, 5).looking_at({0, 0, 0}));
+
+    auto& context = world.resource<RenderContext>();
+    const auto centre = [&] {
+        auto image = context.renderer->read_back();
+        EXPECT_TRUE(image);
+        const std::uint8_t* p = image->at(8, 8);
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    // The shader loads on the asset server's worker: drawn once it has arrived.
+    for (int i = 0; i < 200; ++i) {
+        app.update();
+        if (context.renderer && centre() == std::array<int, 3>{0, 255, 0}) break;
+    }
+    EXPECT_EQ(centre(), (std::array<int, 3>{0, 255, 0}));
+    EXPECT_GE(material_renderer_index<TestColorMaterial>(world), 0);
+
+    world.resource<Assets<TestColorMaterial>>().get_mut(handle)->color = {1, 0, 0, 1};
+    app.update();
+    EXPECT_EQ(centre(), (std::array<int, 3>{255, 0, 0}));
+    EXPECT_EQ(context.renderer->validation_messages(), 0u);
+}

@@ -2,7 +2,9 @@
 #include "render_fixture.hpp"
 
 #include "app/app.hpp"
+#include "render/custom_material.hpp"
 #include "render/render_plugin.hpp"
+#include "test_shaders.hpp"
 #include "time/time.hpp"
 #include "ui/ui_plugin.hpp"
 
@@ -340,6 +342,51 @@ TEST(UiRender, RenderPluginDrawsTheInterfaceOverTheScene) {
     EXPECT_TRUE(near(pixel(*image, 4, 16), red)) << pixel(*image, 4, 16);
     EXPECT_TRUE(near(pixel(*image, 28, 16), blue)) << pixel(*image, 28, 16);
     EXPECT_EQ(context.renderer->validation_messages(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+struct UiProbeMaterial {
+    glm::vec4 params{0.0f, 0.0f, 0.0f, 1.0f};
+    static MaterialTypeDesc descriptor() {
+        return {.name = "UiProbeMaterial", .kind = MaterialKind::Interface, .blend = MaterialBlend::Alpha};
+    }
+    static constexpr const char* fragment_shader = "shaders/test/ui_probe.spv";
+};
+
+int srgb8(float linear) { return int(std::lround(linear_to_srgb(std::clamp(linear, 0.0f, 1.0f)) * 255.0f)); }
+
+TEST(UiRender, MaterialNodeDrawsItsShaderOverItsRectangleUnderItsChildren) {
+    for (float scale : {1.0f, 2.0f}) {
+        UiScene ui;
+        ui.world().resource<UiWindow>() = UiWindow{{64.0f / scale, 64.0f / scale}, scale};
+        ui.app.add_plugin(MaterialPlugin<UiProbeMaterial>{});
+        auto& shaders = ui.world().init_resource<Assets<ShaderSource>>();
+        set_material_shader<UiProbeMaterial>(ui.world(), shaders.add(ShaderSource{test_shader("ui_probe")}));
+        sync_custom_materials(ui.world(), renderer());
+        auto& materials = ui.world().resource<Assets<UiProbeMaterial>>();
+        const auto handle = materials.add(UiProbeMaterial{});
+        // A 64 x 32 px band at the top, and a white child square inside it.
+        const Entity band = ui.world().spawn(placed(0, 0, 64 / scale, 32 / scale), UiMaterialNode::of(handle));
+        ui.world().spawn(placed(48 / scale, 16 / scale, 8 / scale, 8 / scale), BackgroundColor{Color::white()},
+                         Parent{band});
+        RgbaImage image = ui.draw_ui();
+        const float blue = 0.64f / scale;  // the logical width over 100
+        EXPECT_TRUE(near(pixel(image, 2, 2), {srgb8(2.5f / 64), srgb8(2.5f / 32), srgb8(blue), 255}, 2))
+            << scale << pixel(image, 2, 2);
+        EXPECT_TRUE(near(pixel(image, 40, 29), {srgb8(40.5f / 64), srgb8(29.5f / 32), srgb8(blue), 255}, 2))
+            << scale << pixel(image, 40, 29);
+        EXPECT_TRUE(near(pixel(image, 52, 20), white)) << "the child is drawn over the material";
+        EXPECT_TRUE(near(pixel(image, 32, 48), black)) << "nothing outside the node";
+        // Straight alpha from the value, written the next frame.
+        materials.get_mut(handle)->params.w = 0.5f;
+        image = ui.draw_ui();
+        EXPECT_TRUE(near(pixel(image, 40, 29), {srgb8(0.5f * 40.5f / 64), srgb8(0.5f * 29.5f / 32), srgb8(0.5f * blue), 255}, 2))
+            << scale << pixel(image, 40, 29);
+        EXPECT_EQ(renderer().validation_messages(), 0u);
+    }
 }
 
 }  // namespace
