@@ -24,7 +24,7 @@ void BM_ExampleSceneFrame(benchmark::State& state) {
     render.width = 1280;
     render.height = 720;
     app.add_plugin(render);
-    example::spawn_example_scene(app.world(), {int(state.range(0))});
+    example::spawn_example_scene(app, {int(state.range(0))});
     for (int i = 0; i < 5; ++i) app.update();  // uploads and pipelines out of the way
     auto& context = app.world().resource<engine::RenderContext>();
     if (!context.renderer) {

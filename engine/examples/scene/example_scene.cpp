@@ -1,16 +1,55 @@
 #include "example_scene.hpp"
 
+#include "example_shaders_embedded.hpp"
+#include "render/custom_material.hpp"
 #include "render/render_plugin.hpp"
 #include "scene/transform.hpp"
 #include "scene/visibility.hpp"
 
 #include <cmath>
+#include <cstring>
 
 namespace example {
 
 using namespace engine;
 
-void spawn_example_scene(World& world, const ExampleScene& options) {
+namespace {
+
+// Rings of light spreading over a quad: additive with premultiplied alpha, no depth writes.
+struct RippleMaterial {
+    glm::vec4 params{1.0f, 0.5f, 0.2f, 1.0f};  // rgb colour, a intensity
+    static MaterialTypeDesc descriptor() {
+        return {.name = "RippleMaterial", .blend = MaterialBlend::Premultiplied, .depth_write = false, .double_sided = true};
+    }
+    static constexpr const char* fragment_shader = "shaders/ripple.spv";
+};
+
+// The ground's grid: line-list meshes in one linear colour.
+struct GridLineMaterial {
+    glm::vec4 color{1.0f};
+    static MaterialTypeDesc descriptor() { return {.name = "GridLineMaterial", .line_polygon_mode = true}; }
+    static constexpr const char* fragment_shader = "shaders/grid_line.spv";
+};
+
+template <class M>
+void register_material(App& app) {
+    app.add_plugin(MaterialPlugin<M>{});
+    // No asset server here: the shader comes straight from the example's own table.
+    const auto bytes = find_embedded(example_shaders_embedded_table(), M::fragment_shader);
+    ShaderSource shader;
+    if (bytes) {
+        shader.words.resize(bytes->size() / 4);
+        std::memcpy(shader.words.data(), bytes->data(), shader.words.size() * 4);
+    }
+    set_material_shader<M>(app.world(), app.world().resource<Assets<ShaderSource>>().add(std::move(shader)));
+}
+
+}  // namespace
+
+void spawn_example_scene(App& app, const ExampleScene& options) {
+    register_material<RippleMaterial>(app);
+    register_material<GridLineMaterial>(app);
+    World& world = app.world();
     auto& meshes = world.resource<Assets<Mesh>>();
     auto& materials = world.resource<Assets<StandardMaterial>>();
     auto& images = world.resource<Assets<Image>>();
@@ -58,11 +97,27 @@ void spawn_example_scene(World& world, const ExampleScene& options) {
     StandardMaterial glow;
     glow.base_color = Color::black();
     glow.unlit = true;
-    glow.emissive = {1.0f, 0.45f, 0.1f, 1.0f};
-    spawn(icosphere_mesh(0.12f, 3), materials.add(glow), Transform::from_xyz(1.4f, 1.6f, 1.2f));
+    glow.emissive = {6.0f, 2.7f, 0.6f, 1.0f};  // bright enough to bloom
+    const Entity marker = spawn(icosphere_mesh(0.12f, 3), materials.add(glow), Transform::from_xyz(1.4f, 1.6f, 1.2f));
+    world.insert(marker, NotShadowCaster{});  // it stands for the lamp inside it
     StandardMaterial glass = material_from_color(Color::srgb(0.4f, 0.9f, 1.0f, 0.35f));
     glass.double_sided = true;
     spawn(rectangle_mesh(0.6f, 0.5f), materials.add(glass), Transform::from_xyz(0.0f, 0.5f, -1.2f));
+
+    // The custom materials: a grid of lines on the ground, ripples of light around the glowing marker.
+    std::vector<std::pair<glm::vec3, glm::vec3>> lines;
+    for (int i = -8; i <= 8; ++i) {
+        lines.push_back({glm::vec3(float(i), 0.002f, -8.0f), glm::vec3(float(i), 0.002f, 8.0f)});
+        lines.push_back({glm::vec3(-8.0f, 0.002f, float(i)), glm::vec3(8.0f, 0.002f, float(i))});
+    }
+    world.spawn(Mesh3d{meshes.add(line_list_mesh(lines))},
+                MeshMaterial3d{world.resource<Assets<GridLineMaterial>>().add({{0.9f, 0.7f, 0.25f, 1.0f}})},
+                Transform{}, Visibility::Inherited, NotShadowCaster{});
+    Transform ripple = Transform::from_xyz(1.4f, 0.01f, 1.2f);
+    ripple.rotation = glm::angleAxis(-1.5707964f, glm::vec3(1, 0, 0));
+    world.spawn(Mesh3d{meshes.add(rectangle_mesh(1.2f, 1.2f))},
+                MeshMaterial3d{world.resource<Assets<RippleMaterial>>().add(RippleMaterial{})}, ripple,
+                Visibility::Inherited, NotShadowCaster{});
 
     // Many small cubes sharing one mesh and two materials: instanced.
     if (options.extra_meshes > 0) {
@@ -80,7 +135,9 @@ void spawn_example_scene(World& world, const ExampleScene& options) {
 
     Transform sun;
     sun.rotation = glm::angleAxis(-1.0f, glm::vec3(1, 0, 0)) * glm::angleAxis(-0.6f, glm::vec3(0, 1, 0));
-    world.spawn(DirectionalLight{Color::srgb(1.0f, 0.95f, 0.85f), 1500.0f}, sun);
+    DirectionalLight sun_light{Color::srgb(1.0f, 0.95f, 0.85f), 1500.0f};
+    sun_light.shadows_enabled = true;
+    world.spawn(sun_light, build_cascade_config(4, 0.1f, 40.0f, 4.0f, 0.2f), sun);
     PointLight lamp;
     lamp.color = Color::srgb(1.0f, 0.5f, 0.2f);
     lamp.intensity = 60000.0f;
@@ -93,7 +150,8 @@ void spawn_example_scene(World& world, const ExampleScene& options) {
     fog.color = Color::srgb(0.05f, 0.06f, 0.09f);
     fog.start = 6.0f;
     fog.end = 16.0f;
-    world.spawn(camera, Camera3d{}, fog, Transform::from_xyz(0.5f, 3.2f, 6.5f).looking_at({0, 0.4f, 0}));
+    world.spawn(camera, Camera3d{}, fog, Msaa{4}, Bloom{}, Tonemapping::Filmic,
+                Transform::from_xyz(0.5f, 3.2f, 6.5f).looking_at({0, 0.4f, 0}));
 }
 
 }  // namespace example

@@ -23,7 +23,9 @@ void close_on_escape(Res<ButtonInput<KeyCode>> keys, MessageWriter<AppExit> exit
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: scene_example [--headless --screenshot FILE] [--frames N] [--meshes N] [--windowed]\n");
+    std::fprintf(stderr,
+                 "usage: scene_example [--headless --screenshot FILE] [--frames N] [--meshes N] [--windowed] "
+                 "[--validation]\n");
     return 2;
 }
 
@@ -31,7 +33,7 @@ int usage() {
 
 int main(int argc, char** argv) {
     log::init_from_env();
-    bool headless = false, windowed = false;
+    bool headless = false, windowed = false, validation = false;
     std::string screenshot;
     long frames = -1;
     int meshes = 0;
@@ -40,6 +42,7 @@ int main(int argc, char** argv) {
         auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
         if (arg == "--headless") headless = true;
         else if (arg == "--windowed") windowed = true;
+        else if (arg == "--validation") validation = true;
         else if (arg == "--screenshot") {
             const char* v = value();
             if (!v) return usage();
@@ -65,6 +68,7 @@ int main(int argc, char** argv) {
     app.add_plugin(InputPlugin{});
     RenderPlugin render;
     render.headless = headless;
+    render.validation = validation;
     if (!headless) {
         WindowPlugin window;
         window.primary_window->title = "Velmorin scene example";
@@ -73,9 +77,17 @@ int main(int argc, char** argv) {
     }
     app.add_plugin(render);
     app.add_systems(Update, close_on_escape);
-    example::spawn_example_scene(app.world(), {meshes});
+    example::spawn_example_scene(app, {meshes});
 
-    if (headless) return run_headless(app, frames > 0 ? frames : 3, screenshot);
+    if (headless) {
+        const int code = run_headless(app, frames > 0 ? frames : 3, screenshot);
+        const auto& context = app.world().resource<RenderContext>();
+        if (code == 0 && context.renderer && context.renderer->validation_messages() > 0) {
+            std::fprintf(stderr, "%u validation messages\n", context.renderer->validation_messages());
+            return 1;
+        }
+        return code;
+    }
     if (frames > 0) return run_frames(app, std::uint64_t(frames)) == 0 ? 0 : 1;
     return app.run();
 }
