@@ -67,12 +67,14 @@ struct CustomMaterialsResource {
     // Starts loading a shader by path; the asset server installs it.
     std::function<Handle<ShaderSource>(const std::string& path)> load_shader;
 
-    CustomMaterialType* find(TypeId type) {
-        for (CustomMaterialType& t : types)
+    template <class Self>
+    static auto* find_in(Self& self, TypeId type) {
+        for (auto& t : self.types)
             if (t.type == type) return &t;
-        return nullptr;
+        return static_cast<decltype(&self.types.front())>(nullptr);
     }
-    const CustomMaterialType* find(TypeId type) const { return const_cast<CustomMaterialsResource*>(this)->find(type); }
+    CustomMaterialType* find(TypeId type) { return find_in(*this, type); }
+    const CustomMaterialType* find(TypeId type) const { return find_in(*this, type); }
 };
 
 namespace detail {
