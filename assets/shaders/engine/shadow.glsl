@@ -1,6 +1,49 @@
 // Directional shadow lookup; needs view.glsl. 1: lit, 0: in shadow.
-layout(set = 0, binding = 3) uniform sampler2DArray shadow_map;
+layout(set = 0, binding = 3) uniform sampler2DArrayShadow shadow_map;
+
+float shadow_cascade_lookup(uint cascade, vec3 to_light, vec3 world_position, vec3 world_normal) {
+    // Both offsets grow with the cascade's texels: the depth bias is world units at the first cascade.
+    float texel = view.shadow.cascade_texel[cascade];
+    float depth_offset = view.shadow.bias.x * texel / max(view.shadow.cascade_texel[0], 1e-8);
+    float normal_offset = view.shadow.bias.y * texel * 1.41421356;  // a texel's diagonal
+    vec3 p = world_position + world_normal * normal_offset + to_light * depth_offset;
+    vec4 clip = view.shadow.cascade_view_proj[cascade] * vec4(p, 1.0);
+    vec2 uv = clip.xy * 0.5 + 0.5;
+    float reference = clip.z;
+    if (any(lessThan(uv, vec2(0.0))) || any(greaterThan(uv, vec2(1.0)))) return 1.0;
+    if (view.shadow.params.w < 0.5) return texture(shadow_map, vec4(uv, float(cascade), reference));
+    // Gaussian-weighted 3 x 3 bilinear compare taps, a texel apart: a smooth footprint of about 4 x 4 texels.
+    vec2 step = vec2(1.0 / max(view.shadow.bias.z, 1.0));
+    float lit = 0.0;
+    for (int y = -1; y <= 1; ++y)
+        for (int x = -1; x <= 1; ++x) {
+            float weight = float((2 - abs(x)) * (2 - abs(y)));
+            lit += weight * texture(shadow_map, vec4(uv + vec2(x, y) * step, float(cascade), reference));
+        }
+    return lit / 16.0;
+}
 
 float directional_shadow(uint light_index, vec3 world_position, vec3 world_normal) {
-    return 1.0;
+    uint shadowed = uint(view.shadow.params.x + 0.5);
+    if (shadowed == 0u || light_index + 1u != shadowed) return 1.0;
+    uint count = min(uint(view.shadow.params.y + 0.5), 4u);
+    float distance = dot(world_position - view.camera_position.xyz, view.shadow.view_forward.xyz);
+    uint cascade = count;
+    for (uint i = 0u; i < count; ++i)
+        if (distance < view.shadow.cascade_far[i]) {
+            cascade = i;
+            break;
+        }
+    if (cascade == count) return 1.0;
+    vec3 to_light = -normalize(view.directional_lights[light_index].direction.xyz);
+    float lit = shadow_cascade_lookup(cascade, to_light, world_position, world_normal);
+    // The next cascade starts inside this one's overlap band: fade into it (past the last one, into light).
+    float far = view.shadow.cascade_far[cascade];
+    float band_start = far * (1.0 - view.shadow.params.z);
+    if (distance > band_start && far > band_start) {
+        float next = cascade + 1u < count ? shadow_cascade_lookup(cascade + 1u, to_light, world_position, world_normal)
+                                          : 1.0;
+        lit = mix(lit, next, clamp((distance - band_start) / (far - band_start), 0.0, 1.0));
+    }
+    return lit;
 }

@@ -202,21 +202,63 @@ VkPipeline PipelineCache::get(const PipelineKey& key) {
     return pipeline;
 }
 
+VkPipeline create_pipeline(const Device& device, VkPipelineCache cache, const PipelineDesc& desc,
+                           VkPipelineLayout layout) {
+    VkPipelineShaderStageCreateInfo stages[2]{};
+    std::uint32_t stage_count = 0;
+    for (auto [stage, module] : {std::pair{VK_SHADER_STAGE_VERTEX_BIT, desc.vertex},
+                                 std::pair{VK_SHADER_STAGE_FRAGMENT_BIT, desc.fragment}}) {
+        if (!module) continue;
+        VkPipelineShaderStageCreateInfo& info = stages[stage_count++];
+        info = {VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO};
+        info.stage = stage;
+        info.module = module;
+        info.pName = "main";
+    }
+    VkPipelineViewportStateCreateInfo viewport{VK_STRUCTURE_TYPE_PIPELINE_VIEWPORT_STATE_CREATE_INFO};
+    viewport.viewportCount = 1;
+    viewport.scissorCount = 1;
+    VkPipelineMultisampleStateCreateInfo multisample{VK_STRUCTURE_TYPE_PIPELINE_MULTISAMPLE_STATE_CREATE_INFO};
+    multisample.rasterizationSamples = desc.samples;
+    const bool has_color = desc.color_format != VK_FORMAT_UNDEFINED;
+    VkPipelineColorBlendStateCreateInfo blending{VK_STRUCTURE_TYPE_PIPELINE_COLOR_BLEND_STATE_CREATE_INFO};
+    blending.attachmentCount = has_color ? 1 : 0;
+    blending.pAttachments = &desc.blend;
+    VkPipelineDynamicStateCreateInfo dynamic{VK_STRUCTURE_TYPE_PIPELINE_DYNAMIC_STATE_CREATE_INFO};
+    dynamic.dynamicStateCount = static_cast<std::uint32_t>(desc.dynamic.size());
+    dynamic.pDynamicStates = desc.dynamic.data();
+    VkPipelineRenderingCreateInfo rendering{VK_STRUCTURE_TYPE_PIPELINE_RENDERING_CREATE_INFO};
+    rendering.colorAttachmentCount = has_color ? 1 : 0;
+    rendering.pColorAttachmentFormats = has_color ? &desc.color_format : nullptr;
+    rendering.depthAttachmentFormat = desc.depth_format;
+
+    VkGraphicsPipelineCreateInfo info{VK_STRUCTURE_TYPE_GRAPHICS_PIPELINE_CREATE_INFO};
+    info.pNext = &rendering;
+    info.stageCount = stage_count;
+    info.pStages = stages;
+    info.pVertexInputState = &desc.vertex_input;
+    info.pInputAssemblyState = &desc.assembly;
+    info.pViewportState = &viewport;
+    info.pRasterizationState = &desc.raster;
+    info.pMultisampleState = &multisample;
+    info.pDepthStencilState = &desc.depth;
+    info.pColorBlendState = &blending;
+    info.pDynamicState = &dynamic;
+    info.layout = layout;
+    VkPipeline pipeline;
+    VELMORIN_VK(vkCreateGraphicsPipelines(device.device, cache, 1, &info, nullptr, &pipeline));
+    return pipeline;
+}
+
 VkPipeline PipelineCache::create(const PipelineKey& key) {
     const bool custom = key.shader == ShaderKind::Custom || key.shader == ShaderKind::UiCustom;
     const CustomType* type = custom ? custom_type(key.custom_type) : nullptr;
     // Mesh pipelines: the standard vertex stage and its vertex layout.
     const bool standard = key.shader == ShaderKind::Standard || key.shader == ShaderKind::Custom;
-    VkPipelineShaderStageCreateInfo stages[2]{};
-    stages[0] = {VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO};
-    stages[0].stage = VK_SHADER_STAGE_VERTEX_BIT;
     const int pair = standard ? 0 : key.shader == ShaderKind::Composite ? 2 : 4;
-    stages[0].module = modules_[pair];
-    stages[0].pName = "main";
-    stages[1] = {VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO};
-    stages[1].stage = VK_SHADER_STAGE_FRAGMENT_BIT;
-    stages[1].module = type ? type->fragment : modules_[pair + 1];
-    stages[1].pName = "main";
+    PipelineDesc desc;
+    desc.vertex = modules_[pair];
+    desc.fragment = type ? type->fragment : modules_[pair + 1];
 
     VkVertexInputBindingDescription binding{0, sizeof(gpu::Vertex), VK_VERTEX_INPUT_RATE_VERTEX};
     VkVertexInputAttributeDescription attributes[] = {
@@ -227,107 +269,64 @@ VkPipeline PipelineCache::create(const PipelineKey& key) {
         {4, 0, VK_FORMAT_R32G32B32A32_UINT, offsetof(gpu::Vertex, joints)},
         {5, 0, VK_FORMAT_R32G32B32A32_SFLOAT, offsetof(gpu::Vertex, weights)},
     };
-    VkPipelineVertexInputStateCreateInfo vertex_input{VK_STRUCTURE_TYPE_PIPELINE_VERTEX_INPUT_STATE_CREATE_INFO};
     if (standard) {
-        vertex_input.vertexBindingDescriptionCount = 1;
-        vertex_input.pVertexBindingDescriptions = &binding;
-        vertex_input.vertexAttributeDescriptionCount = 6;
-        vertex_input.pVertexAttributeDescriptions = attributes;
+        desc.vertex_input.vertexBindingDescriptionCount = 1;
+        desc.vertex_input.pVertexBindingDescriptions = &binding;
+        desc.vertex_input.vertexAttributeDescriptionCount = 6;
+        desc.vertex_input.pVertexAttributeDescriptions = attributes;
     }
-    VkPipelineInputAssemblyStateCreateInfo assembly{VK_STRUCTURE_TYPE_PIPELINE_INPUT_ASSEMBLY_STATE_CREATE_INFO};
-    assembly.topology = key.topology == PrimitiveTopology::LineList ? VK_PRIMITIVE_TOPOLOGY_LINE_LIST
-                                                                    : VK_PRIMITIVE_TOPOLOGY_TRIANGLE_LIST;
-    VkPipelineViewportStateCreateInfo viewport{VK_STRUCTURE_TYPE_PIPELINE_VIEWPORT_STATE_CREATE_INFO};
-    viewport.viewportCount = 1;
-    viewport.scissorCount = 1;
-    VkPipelineRasterizationStateCreateInfo raster{VK_STRUCTURE_TYPE_PIPELINE_RASTERIZATION_STATE_CREATE_INFO};
-    raster.polygonMode = type && type->desc.line_polygon_mode && device_.fill_mode_non_solid ? VK_POLYGON_MODE_LINE
-                                                                                             : VK_POLYGON_MODE_FILL;
-    raster.cullMode = key.cull == CullKind::Back ? VK_CULL_MODE_BACK_BIT : VK_CULL_MODE_NONE;
+    desc.assembly.topology = key.topology == PrimitiveTopology::LineList ? VK_PRIMITIVE_TOPOLOGY_LINE_LIST
+                                                                         : VK_PRIMITIVE_TOPOLOGY_TRIANGLE_LIST;
+    desc.raster.polygonMode = type && type->desc.line_polygon_mode && device_.fill_mode_non_solid
+                                  ? VK_POLYGON_MODE_LINE
+                                  : VK_POLYGON_MODE_FILL;
+    desc.raster.cullMode = key.cull == CullKind::Back ? VK_CULL_MODE_BACK_BIT : VK_CULL_MODE_NONE;
     // The viewport is flipped so that clip-space y points up; counter-clockwise
     // triangles stay front-facing.
-    raster.frontFace = VK_FRONT_FACE_COUNTER_CLOCKWISE;
-    raster.depthBiasEnable = standard ? VK_TRUE : VK_FALSE;
-    raster.lineWidth = 1.0f;
-    VkPipelineMultisampleStateCreateInfo multisample{VK_STRUCTURE_TYPE_PIPELINE_MULTISAMPLE_STATE_CREATE_INFO};
-    multisample.rasterizationSamples = static_cast<VkSampleCountFlagBits>(key.samples);
-    VkPipelineDepthStencilStateCreateInfo depth{VK_STRUCTURE_TYPE_PIPELINE_DEPTH_STENCIL_STATE_CREATE_INFO};
+    desc.raster.depthBiasEnable = standard ? VK_TRUE : VK_FALSE;
+    desc.samples = static_cast<VkSampleCountFlagBits>(key.samples);
     if (key.depth_format != VK_FORMAT_UNDEFINED) {
-        depth.depthTestEnable = VK_TRUE;
-        depth.depthWriteEnable = key.depth_write ? VK_TRUE : VK_FALSE;
-        depth.depthCompareOp = VK_COMPARE_OP_GREATER_OR_EQUAL;  // reversed depth
+        desc.depth.depthTestEnable = VK_TRUE;
+        desc.depth.depthWriteEnable = key.depth_write ? VK_TRUE : VK_FALSE;
+        desc.depth.depthCompareOp = VK_COMPARE_OP_GREATER_OR_EQUAL;  // reversed depth
     }
-    VkPipelineColorBlendAttachmentState blend{};
-    blend.colorWriteMask = VK_COLOR_COMPONENT_R_BIT | VK_COLOR_COMPONENT_G_BIT | VK_COLOR_COMPONENT_B_BIT |
-                           VK_COLOR_COMPONENT_A_BIT;
+    VkPipelineColorBlendAttachmentState& blend = desc.blend;
     if (key.blend == BlendKind::Alpha) {
         blend.blendEnable = VK_TRUE;
         blend.srcColorBlendFactor = VK_BLEND_FACTOR_SRC_ALPHA;
         blend.dstColorBlendFactor = VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA;
-        blend.colorBlendOp = VK_BLEND_OP_ADD;
         blend.srcAlphaBlendFactor = VK_BLEND_FACTOR_ONE;
         blend.dstAlphaBlendFactor = VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA;
-        blend.alphaBlendOp = VK_BLEND_OP_ADD;
     } else if (key.blend == BlendKind::Premultiplied) {
         blend.blendEnable = VK_TRUE;
         blend.srcColorBlendFactor = VK_BLEND_FACTOR_ONE;
         blend.dstColorBlendFactor = VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA;
-        blend.colorBlendOp = VK_BLEND_OP_ADD;
         blend.srcAlphaBlendFactor = VK_BLEND_FACTOR_ONE;
         blend.dstAlphaBlendFactor = VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA;
-        blend.alphaBlendOp = VK_BLEND_OP_ADD;
     } else if (key.blend == BlendKind::AddAlpha) {
         blend.blendEnable = VK_TRUE;
         blend.srcColorBlendFactor = VK_BLEND_FACTOR_SRC_ALPHA;
         blend.dstColorBlendFactor = VK_BLEND_FACTOR_ONE;
-        blend.colorBlendOp = VK_BLEND_OP_ADD;
         blend.srcAlphaBlendFactor = VK_BLEND_FACTOR_ZERO;
         blend.dstAlphaBlendFactor = VK_BLEND_FACTOR_ONE;
-        blend.alphaBlendOp = VK_BLEND_OP_ADD;
     } else if (key.blend == BlendKind::Add) {
         blend.blendEnable = VK_TRUE;
         blend.srcColorBlendFactor = VK_BLEND_FACTOR_ONE;  // the shader premultiplies
         blend.dstColorBlendFactor = VK_BLEND_FACTOR_ONE;
-        blend.colorBlendOp = VK_BLEND_OP_ADD;
         blend.srcAlphaBlendFactor = VK_BLEND_FACTOR_ZERO;
         blend.dstAlphaBlendFactor = VK_BLEND_FACTOR_ONE;
-        blend.alphaBlendOp = VK_BLEND_OP_ADD;
     }
     // An opaque custom material's alpha has no effect: the target keeps its coverage.
     if (type && key.blend == BlendKind::Opaque)
         blend.colorWriteMask = VK_COLOR_COMPONENT_R_BIT | VK_COLOR_COMPONENT_G_BIT | VK_COLOR_COMPONENT_B_BIT;
-    VkPipelineColorBlendStateCreateInfo blending{VK_STRUCTURE_TYPE_PIPELINE_COLOR_BLEND_STATE_CREATE_INFO};
-    blending.attachmentCount = 1;
-    blending.pAttachments = &blend;
-    VkDynamicState dynamic_states[] = {VK_DYNAMIC_STATE_VIEWPORT, VK_DYNAMIC_STATE_SCISSOR, VK_DYNAMIC_STATE_DEPTH_BIAS};
-    VkPipelineDynamicStateCreateInfo dynamic{VK_STRUCTURE_TYPE_PIPELINE_DYNAMIC_STATE_CREATE_INFO};
-    dynamic.dynamicStateCount = standard ? 3 : 2;
-    dynamic.pDynamicStates = dynamic_states;
-
-    VkPipelineRenderingCreateInfo rendering{VK_STRUCTURE_TYPE_PIPELINE_RENDERING_CREATE_INFO};
-    rendering.colorAttachmentCount = 1;
-    rendering.pColorAttachmentFormats = &key.color_format;
-    rendering.depthAttachmentFormat = key.depth_format;
-
-    VkGraphicsPipelineCreateInfo info{VK_STRUCTURE_TYPE_GRAPHICS_PIPELINE_CREATE_INFO};
-    info.pNext = &rendering;
-    info.stageCount = 2;
-    info.pStages = stages;
-    info.pVertexInputState = &vertex_input;
-    info.pInputAssemblyState = &assembly;
-    info.pViewportState = &viewport;
-    info.pRasterizationState = &raster;
-    info.pMultisampleState = &multisample;
-    info.pDepthStencilState = &depth;
-    info.pColorBlendState = &blending;
-    info.pDynamicState = &dynamic;
-    info.layout = type                                  ? type->layout
-                  : key.shader == ShaderKind::Standard    ? standard_layout_
-                  : key.shader == ShaderKind::Composite   ? composite_layout_
-                                                          : ui_layout_;
-    VkPipeline pipeline;
-    VELMORIN_VK(vkCreateGraphicsPipelines(device_.device, cache_, 1, &info, nullptr, &pipeline));
-    return pipeline;
+    if (standard) desc.dynamic.push_back(VK_DYNAMIC_STATE_DEPTH_BIAS);
+    desc.color_format = key.color_format;
+    desc.depth_format = key.depth_format;
+    const VkPipelineLayout layout = type                                  ? type->layout
+                                    : key.shader == ShaderKind::Standard  ? standard_layout_
+                                    : key.shader == ShaderKind::Composite ? composite_layout_
+                                                                          : ui_layout_;
+    return create_pipeline(device_, cache_, desc, layout);
 }
 
 }  // namespace engine::vk

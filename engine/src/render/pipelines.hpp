@@ -51,6 +51,33 @@ PipelineKey standard_pipeline_key(const StandardMaterial& material, PrimitiveTop
 
 VkShaderModule make_module(VkDevice device, std::span<const std::byte> code);
 
+// Every state of a graphics pipeline, starting from the renderer's usual ones: filled triangle lists, no
+// culling, counter-clockwise front faces, one sample, no depth test, one colour attachment written without
+// blending, viewport and scissor dynamic. Callers change what differs.
+struct PipelineDesc {
+    VkShaderModule vertex = VK_NULL_HANDLE;
+    VkShaderModule fragment = VK_NULL_HANDLE;  // none: a depth-only pipeline
+    VkPipelineVertexInputStateCreateInfo vertex_input{VK_STRUCTURE_TYPE_PIPELINE_VERTEX_INPUT_STATE_CREATE_INFO};
+    VkPipelineInputAssemblyStateCreateInfo assembly{VK_STRUCTURE_TYPE_PIPELINE_INPUT_ASSEMBLY_STATE_CREATE_INFO,
+                                                    nullptr, 0, VK_PRIMITIVE_TOPOLOGY_TRIANGLE_LIST, VK_FALSE};
+    VkPipelineRasterizationStateCreateInfo raster{VK_STRUCTURE_TYPE_PIPELINE_RASTERIZATION_STATE_CREATE_INFO,
+                                                  nullptr, 0, VK_FALSE, VK_FALSE, VK_POLYGON_MODE_FILL,
+                                                  VK_CULL_MODE_NONE, VK_FRONT_FACE_COUNTER_CLOCKWISE, VK_FALSE,
+                                                  0.0f, 0.0f, 0.0f, 1.0f};
+    VkSampleCountFlagBits samples = VK_SAMPLE_COUNT_1_BIT;
+    VkPipelineDepthStencilStateCreateInfo depth{VK_STRUCTURE_TYPE_PIPELINE_DEPTH_STENCIL_STATE_CREATE_INFO};
+    VkPipelineColorBlendAttachmentState blend{VK_FALSE, VK_BLEND_FACTOR_ONE, VK_BLEND_FACTOR_ZERO, VK_BLEND_OP_ADD,
+                                              VK_BLEND_FACTOR_ONE, VK_BLEND_FACTOR_ZERO, VK_BLEND_OP_ADD,
+                                              VK_COLOR_COMPONENT_R_BIT | VK_COLOR_COMPONENT_G_BIT |
+                                                  VK_COLOR_COMPONENT_B_BIT | VK_COLOR_COMPONENT_A_BIT};
+    VkFormat color_format = VK_FORMAT_UNDEFINED;  // undefined: no colour attachment
+    VkFormat depth_format = VK_FORMAT_UNDEFINED;
+    std::vector<VkDynamicState> dynamic{VK_DYNAMIC_STATE_VIEWPORT, VK_DYNAMIC_STATE_SCISSOR};
+};
+
+VkPipeline create_pipeline(const Device& device, VkPipelineCache cache, const PipelineDesc& desc,
+                           VkPipelineLayout layout);
+
 // A registered custom material type's share of the cache.
 struct CustomType {
     MaterialTypeDesc desc;

@@ -231,6 +231,7 @@ FrameStatus Renderer::render(const RenderFrame& f, const RenderAssets& assets, V
     VELMORIN_VK(vkBeginCommandBuffer(cmd, &begin));
     s.sync_assets(cmd, f, assets);
     s.sync_ui_atlas(cmd, f.ui.atlas);
+    ensure_shadow_map(s, cmd, f.shadow_map_size);
 
     // Cameras by target; image targets first so the window may show them.
     std::vector<const CameraItem*> ordered;
