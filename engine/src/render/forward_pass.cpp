@@ -153,8 +153,19 @@ void collect_draws(Renderer::State& s, const RenderFrame& f, const RenderAssets&
         instances[index].skin = skinned ? glm::uvec4(draw.item->first_joint, draw.item->joint_count, flags, 0)
                                         : glm::uvec4(0, 0, flags, 0);
         // Blended meshes are seen through, and lines are too thin to shade anything.
-        if (!draw.blended && draw.item->casts_shadows && draw.mesh->topology == PrimitiveTopology::TriangleList)
-            out.casters.push_back({draw.mesh, index});
+        if (!draw.blended && draw.item->casts_shadows && draw.mesh->topology == PrimitiveTopology::TriangleList) {
+            // Skinned meshes move away from their bind pose: they are always drawn.
+            glm::vec4 sphere{0.0f, 0.0f, 0.0f, -1.0f};
+            if (!skinned) {
+                const glm::mat4& m = draw.item->world;
+                const glm::vec3 centre = 0.5f * (draw.mesh->bounds_min + draw.mesh->bounds_max);
+                const glm::vec3 half = 0.5f * (draw.mesh->bounds_max - draw.mesh->bounds_min);
+                const float stretch = std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])),
+                                                glm::length(glm::vec3(m[2]))});
+                sphere = glm::vec4(glm::vec3(m * glm::vec4(centre, 1.0f)), glm::length(half) * stretch);
+            }
+            out.casters.push_back({draw.mesh, index, sphere});
+        }
         if (!out.batches.empty() && out.batches.back().mesh == draw.mesh && out.batches.back().material == draw.material &&
             out.batches.back().first_instance + out.batches.back().instance_count == index) {
             ++out.batches.back().instance_count;

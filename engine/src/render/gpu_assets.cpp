@@ -258,7 +258,14 @@ bool upload_mesh(Renderer::State& s, VkCommandBuffer cmd, GpuMesh& gpu, const Me
     gpu.topology = mesh->topology;
     gpu.indexed = !mesh->indices.empty();
     gpu.count = static_cast<std::uint32_t>(gpu.indexed ? mesh->indices.size() : mesh->positions.size());
+    gpu.bounds_min = glm::vec3(0.0f);
+    gpu.bounds_max = glm::vec3(0.0f);
     if (mesh->positions.empty()) return true;  // an empty line list draws nothing
+    gpu.bounds_min = gpu.bounds_max = mesh->positions.front();
+    for (const glm::vec3& p : mesh->positions) {
+        gpu.bounds_min = glm::min(gpu.bounds_min, p);
+        gpu.bounds_max = glm::max(gpu.bounds_max, p);
+    }
     const auto vertices = interleave(*mesh);
     if (!upload_buffer(s, cmd, gpu.vertices, vertices.data(), vertices.size() * sizeof(gpu::Vertex),
                        VK_BUFFER_USAGE_VERTEX_BUFFER_BIT))

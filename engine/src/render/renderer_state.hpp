@@ -56,6 +56,7 @@ struct GpuMesh {
     std::uint32_t count = 0;  // indices, or vertices when not indexed
     bool indexed = false;
     PrimitiveTopology topology = PrimitiveTopology::TriangleList;
+    glm::vec3 bounds_min{0.0f}, bounds_max{0.0f};  // of the positions, unskinned
 };
 
 struct GpuImage {

@@ -319,13 +319,29 @@ void draw_directional_shadows(Renderer::State& s, VkCommandBuffer cmd, const Ren
         vkCmdSetScissor(cmd, 0, 1, &scissor);
         vkCmdPushConstants(cmd, shadow.pipeline_layout, VK_SHADER_STAGE_VERTEX_BIT, 0, sizeof(glm::mat4),
                            &fits[cascade].view_proj);
+        // Casters whose bounds miss the cascade's box sideways, or lie wholly beyond its far side, cast
+        // nothing into it. Nearer than its near side they still count: depth clamp keeps them.
+        const glm::mat4& box = fits[cascade].view_proj;
+        const glm::vec3 scale(glm::length(glm::vec3(box[0][0], box[1][0], box[2][0])),
+                              glm::length(glm::vec3(box[0][1], box[1][1], box[2][1])),
+                              glm::length(glm::vec3(box[0][2], box[1][2], box[2][2])));
+        const auto inside = [&](const ShadowCaster& caster) {
+            if (caster.sphere.w < 0.0f) return true;
+            const glm::vec4 clip = box * glm::vec4(glm::vec3(caster.sphere), 1.0f);
+            const glm::vec3 r = scale * caster.sphere.w;
+            return std::abs(clip.x) <= 1.0f + r.x && std::abs(clip.y) <= 1.0f + r.y && clip.z >= -r.z;
+        };
         const GpuMesh* bound = nullptr;
         for (std::size_t i = 0; i < casters.size();) {
             const GpuMesh* mesh = casters[i].mesh;
+            if (!inside(casters[i])) {
+                ++i;
+                continue;
+            }
             // A run of one mesh over consecutive instances is one instanced draw.
             std::size_t end = i + 1;
             while (end < casters.size() && casters[end].mesh == mesh &&
-                   casters[end].instance == casters[end - 1].instance + 1)
+                   casters[end].instance == casters[end - 1].instance + 1 && inside(casters[end]))
                 ++end;
             const std::uint32_t first = casters[i].instance, instances = std::uint32_t(end - i);
             i = end;

@@ -7,6 +7,7 @@
 
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
 
 #include <array>
 #include <cstdint>
@@ -33,6 +34,7 @@ struct ShadowState {
 struct ShadowCaster {
     const GpuMesh* mesh = nullptr;
     std::uint32_t instance = 0;
+    glm::vec4 sphere{0.0f, 0.0f, 0.0f, -1.0f};  // world bounding sphere; a negative radius: always drawn
 };
 
 void init_shadows(Renderer::State& s);

@@ -210,6 +210,12 @@ TEST(Shadows, EveryCameraDrawsItsOwnCascadesAndRunsOfOneMeshAreOneDraw) {
     draw(s.scene);
     // Per camera and cascade: the ground, then the three cubes as one instanced draw.
     EXPECT_EQ(renderer().stats().shadow_draw_calls, 2u * 2u * 2u);
+
+    // A cube far to the side of every cascade's box costs no draw.
+    s.scene.frame.cameras.pop_back();
+    s.scene.draw(s.scene.meshes.add(cuboid_mesh(0.25f, 0.25f, 0.25f)), s.white, at({300, 0.25f, 0}));
+    draw(s.scene);
+    EXPECT_EQ(renderer().stats().shadow_draw_calls, 2u * 2u);
 }
 
 }  // namespace
