@@ -231,7 +231,10 @@ FrameStatus Renderer::render(const RenderFrame& f, const RenderAssets& assets, V
     VELMORIN_VK(vkBeginCommandBuffer(cmd, &begin));
     s.sync_assets(cmd, f, assets);
     s.sync_ui_atlas(cmd, f.ui.atlas);
-    ensure_shadow_map(s, cmd, f.shadow_map_size);
+    // Full size only while some light casts shadows: the map is 4 layers of 32-bit depth.
+    const bool shadows = std::any_of(f.directional_lights.begin(), f.directional_lights.end(),
+                                     [](const DirectionalLightItem& item) { return item.light.shadows_enabled; });
+    ensure_shadow_map(s, cmd, shadows ? f.shadow_map_size : 16);
 
     // Cameras by target; image targets first so the window may show them.
     std::vector<const CameraItem*> ordered;

@@ -248,7 +248,8 @@ void init_shadows(Renderer::State& s) {
     VELMORIN_VK(vkCreatePipelineLayout(d, &layout, nullptr, &shadow.pipeline_layout));
     shadow.pipeline = make_pipeline(*s.device, shadow.pipeline_layout, shadow.vertex);
 
-    if (!create_map(s, clamp_map_size(s, DirectionalLightShadowMap{}.size))) return;
+    // A token map until a light casts shadows: binding 3 always needs one.
+    if (!create_map(s, clamp_map_size(s, 16))) return;
     s.device->immediate_submit([&](VkCommandBuffer cmd) { to_shader_read(cmd, shadow, VK_PIPELINE_STAGE_2_NONE, VK_ACCESS_2_NONE); });
 }
 
