@@ -12,9 +12,10 @@ layout(push_constant) uniform CompositeConstants {
 layout(location = 0) out vec4 out_color;
 
 // An analytic filmic curve (a rational fit of the usual film response): a toe that keeps blacks, a
-// shoulder that rolls highlights off towards white; 0.6 brings mid grey back near where it started.
+// shoulder that rolls highlights off towards white. Scaled by 0.8 it leaves mid grey about where it was
+// (0.18 gives 0.2), so the materials' own colours read as chosen; 1 gives 0.75, 6 gives 0.98.
 vec3 filmic(vec3 x) {
-    x = max(x, vec3(0.0)) * 0.6;
+    x = max(x, vec3(0.0)) * 0.8;
     return clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
 }
 
