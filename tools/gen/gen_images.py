@@ -37,17 +37,17 @@ def main():
     args = ap.parse_args()
     with open(args.description, "rb") as f:
         desc = tomllib.load(f)
-    for name, spec in desc.items():
-        design = spec.get("design", 128)
-        shapes = spec["shapes"]
-        if "icon_sizes" in spec:
+    for name, entry in desc.items():
+        design = entry.get("design", 128)
+        shapes = entry["shapes"]
+        if "icon_sizes" in entry:
             images = [(side, png.encode_rgba(side, side, vector.render(shapes, design, side)))
-                      for side in spec["icon_sizes"]]
+                      for side in entry["icon_sizes"]]
             write(os.path.join(args.outdir, name + ".ico"), ico(images))
             continue
-        side = spec.get("size", design)
+        side = entry.get("size", design)
         write(os.path.join(args.outdir, name + ".png"), png.encode_rgba(side, side, vector.render(shapes, design, side)))
-        if spec.get("svg"):
+        if entry.get("svg"):
             write(os.path.join(args.outdir, name + ".svg"), vector.svg(shapes, design))
 
 

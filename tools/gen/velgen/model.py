@@ -61,16 +61,16 @@ def expand_boxes(desc):
     """Resolves colours and mirrored copies; returns a list of box dicts."""
     colors = _colors(desc)
     out = []
-    for spec in desc.get("shape", {}).get("boxes", []):
-        if "size" not in spec or ("at" not in spec and "from" not in spec):
-            raise ValueError("box needs size and at (or from): %r" % spec)
-        box = dict(spec)
-        size = tuple(float(s) for s in spec["size"])
-        if "from" in spec:
-            box["at"] = tuple(float(a) + s / 2 for a, s in zip(spec["from"], size))
+    for entry in desc.get("shape", {}).get("boxes", []):
+        if "size" not in entry or ("at" not in entry and "from" not in entry):
+            raise ValueError("box needs size and at (or from): %r" % entry)
+        box = dict(entry)
+        size = tuple(float(s) for s in entry["size"])
+        if "from" in entry:
+            box["at"] = tuple(float(a) + s / 2 for a, s in zip(entry["from"], size))
         box["at"] = tuple(float(a) for a in box["at"])
         box["size"] = size
-        color = spec.get("color", "#ff00ff")
+        color = entry.get("color", "#ff00ff")
         if color.startswith("#"):
             box["rgb"] = paint.hex_rgb(color)
         elif color in colors:
@@ -79,9 +79,9 @@ def expand_boxes(desc):
             raise ValueError("unknown colour %s" % color)
         box["colorname"] = color
         box.setdefault("bone", "root")
-        box["rot"] = tuple(float(r) for r in spec.get("rot", (0, 0, 0)))
+        box["rot"] = tuple(float(r) for r in entry.get("rot", (0, 0, 0)))
         out.append(box)
-        if spec.get("mirror"):
+        if entry.get("mirror"):
             m = dict(box)
             m["at"] = (-box["at"][0], box["at"][1], box["at"][2])
             m["rot"] = (box["rot"][0], -box["rot"][1], -box["rot"][2])

@@ -86,34 +86,34 @@ def _pattern(name, u, v, w, h, seed):
     return 1.0
 
 
-def paint_face(tile, w, h, rgb, face, spec, colors, seed):
+def paint_face(tile, w, h, rgb, face, look, colors, seed):
     """Fills tile[v][u] with RGB triples for one face."""
-    pattern = spec.get("pattern", "plain")
-    if face == "top" and "top" in spec:
-        pattern = spec["top"]
-    grain = spec.get("grain", 0.07)
+    pattern = look.get("pattern", "plain")
+    if face == "top" and "top" in look:
+        pattern = look["top"]
+    grain = look.get("grain", 0.07)
     tone = {"top": 1.06, "bottom": 0.84}.get(face, 1.0)
-    edge = spec.get("edges", True) and w >= 5 and h >= 5
+    edge = look.get("edges", True) and w >= 5 and h >= 5
     for v in range(h):
         for u in range(w):
             f = tone * (1.0 - grain + 2 * grain * noise(u, v, seed)) * _pattern(pattern, u, v, w, h, seed)
             if edge and (u in (0, w - 1) or v in (0, h - 1)):
                 f *= 0.88
             tile[v][u] = shade(rgb, f)
-    dots = spec.get("dots")
+    dots = look.get("dots")
     if dots and face == "top":
-        density = spec.get("dot_density", 0.04)
+        density = look.get("dot_density", 0.04)
         for v in range(h):
             for u in range(w):
                 n = noise(u, v, seed + 99)
                 if n < density:
                     name = dots[int(n / density * len(dots)) % len(dots)]
                     tile[v][u] = colors[name] if name in colors else hex_rgb(name)
-    decal = spec.get("decal")
+    decal = look.get("decal")
     if decal and face == "front":
         _decal(tile, w, h, decal, rgb, colors)
-    if face == "top" and spec.get("top_decal"):
-        _decal(tile, w, h, spec["top_decal"], rgb, colors)
+    if face == "top" and look.get("top_decal"):
+        _decal(tile, w, h, look["top_decal"], rgb, colors)
 
 
 def _put(tile, w, h, u, v, rgb):

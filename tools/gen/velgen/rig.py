@@ -41,9 +41,9 @@ TEMPLATES = {
 def skeleton(rig, overrides):
     """Returns an ordered list of (name, parent, pivot) with parents before children."""
     bones = dict(TEMPLATES[rig])
-    for name, spec in (overrides or {}).items():
-        parent = spec.get("parent", bones.get(name, ("root",))[0])
-        bones[name] = (parent, tuple(spec["at"]))
+    for name, entry in (overrides or {}).items():
+        parent = entry.get("parent", bones.get(name, ("root",))[0])
+        bones[name] = (parent, tuple(entry["at"]))
     ordered, seen = [], set()
 
     def visit(name):
