@@ -10,7 +10,7 @@ namespace engine {
 
 std::uint32_t push_custom_uniform(Renderer::State& s, const glm::vec4& value) {
     FrameContext& frame = s.frame();
-    const VkDeviceSize stride = std::max<VkDeviceSize>(16, s.device->properties.limits.minUniformBufferOffsetAlignment);
+    const VkDeviceSize stride = custom_uniform_stride(s);
     const VkDeviceSize offset = VkDeviceSize(frame.custom_cursor) * stride;
     if (offset + 16 > frame.custom_uniforms.size) {
         log::error("engine::render", "the frame's custom material uniforms are used up");

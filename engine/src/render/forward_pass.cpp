@@ -18,10 +18,6 @@ namespace {
 
 constexpr const char* target = "engine::render";
 
-VkDeviceSize align_up(VkDeviceSize value, VkDeviceSize alignment) {
-    return alignment <= 1 ? value : (value + alignment - 1) / alignment * alignment;
-}
-
 gpu::MaterialConstants material_constants(const StandardMaterial& m, bool has_normal_map) {
     gpu::MaterialConstants c{};
     c.base_color = to_linear(m.base_color);
@@ -380,8 +376,8 @@ void composite(Renderer::State& s, VkCommandBuffer cmd, const CameraItem& camera
     vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, s.pipelines->get(key));
     vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, s.pipelines->composite_layout(), 0, 1, &set, 0, nullptr);
     gpu::CompositeConstants constants;
-    constants.scene_weight = bloom.view ? bloom.scene_weight : 1.0f;
-    constants.bloom_weight = bloom.view ? bloom.bloom_weight : 0.0f;
+    constants.scene_weight = bloom.scene_weight;
+    constants.bloom_weight = bloom.bloom_weight;
     constants.tonemapping = static_cast<std::uint32_t>(camera.tonemapping == Tonemapping::Filmic ? gpu::TonemapKind::Filmic
                                                                                                   : gpu::TonemapKind::None);
     vkCmdPushConstants(cmd, s.pipelines->composite_layout(), VK_SHADER_STAGE_FRAGMENT_BIT, 0, sizeof(constants),
@@ -409,8 +405,7 @@ void draw_target(Renderer::State& s, VkCommandBuffer cmd, const RenderFrame& f, 
                  std::uint32_t& uniform_slot, std::uint32_t& instance_cursor, VkDescriptorSet view_set,
                  const UiDrawList* ui) {
     const VkExtent2D extent = out.extent;
-    const VkDeviceSize uniform_stride =
-        align_up(sizeof(gpu::ViewUniforms), s.device->properties.limits.minUniformBufferOffsetAlignment);
+    const VkDeviceSize uniform_stride = view_uniform_stride(s);
     CameraDraws draws;
     std::map<std::pair<std::uint64_t, std::uint64_t>, VkDescriptorSet> material_sets;
     bool began = false;

@@ -290,31 +290,30 @@ VkPipeline PipelineCache::create(const PipelineKey& key) {
         desc.depth.depthWriteEnable = key.depth_write ? VK_TRUE : VK_FALSE;
         desc.depth.depthCompareOp = VK_COMPARE_OP_GREATER_OR_EQUAL;  // reversed depth
     }
+    // Colour source and destination factors, then alpha's, for each blended kind.
+    struct Factors {
+        VkBlendFactor src_color, dst_color, src_alpha, dst_alpha;
+    };
+    constexpr Factors alpha{VK_BLEND_FACTOR_SRC_ALPHA, VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA, VK_BLEND_FACTOR_ONE,
+                            VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA};
+    constexpr Factors premultiplied{VK_BLEND_FACTOR_ONE, VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA, VK_BLEND_FACTOR_ONE,
+                                    VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA};
+    constexpr Factors add_alpha{VK_BLEND_FACTOR_SRC_ALPHA, VK_BLEND_FACTOR_ONE, VK_BLEND_FACTOR_ZERO,
+                                VK_BLEND_FACTOR_ONE};
+    // Add: the shader premultiplies.
+    constexpr Factors add{VK_BLEND_FACTOR_ONE, VK_BLEND_FACTOR_ONE, VK_BLEND_FACTOR_ZERO, VK_BLEND_FACTOR_ONE};
+    const Factors* factors = key.blend == BlendKind::Alpha           ? &alpha
+                             : key.blend == BlendKind::Premultiplied ? &premultiplied
+                             : key.blend == BlendKind::AddAlpha      ? &add_alpha
+                             : key.blend == BlendKind::Add           ? &add
+                                                                     : nullptr;
     VkPipelineColorBlendAttachmentState& blend = desc.blend;
-    if (key.blend == BlendKind::Alpha) {
+    if (factors) {
         blend.blendEnable = VK_TRUE;
-        blend.srcColorBlendFactor = VK_BLEND_FACTOR_SRC_ALPHA;
-        blend.dstColorBlendFactor = VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA;
-        blend.srcAlphaBlendFactor = VK_BLEND_FACTOR_ONE;
-        blend.dstAlphaBlendFactor = VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA;
-    } else if (key.blend == BlendKind::Premultiplied) {
-        blend.blendEnable = VK_TRUE;
-        blend.srcColorBlendFactor = VK_BLEND_FACTOR_ONE;
-        blend.dstColorBlendFactor = VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA;
-        blend.srcAlphaBlendFactor = VK_BLEND_FACTOR_ONE;
-        blend.dstAlphaBlendFactor = VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA;
-    } else if (key.blend == BlendKind::AddAlpha) {
-        blend.blendEnable = VK_TRUE;
-        blend.srcColorBlendFactor = VK_BLEND_FACTOR_SRC_ALPHA;
-        blend.dstColorBlendFactor = VK_BLEND_FACTOR_ONE;
-        blend.srcAlphaBlendFactor = VK_BLEND_FACTOR_ZERO;
-        blend.dstAlphaBlendFactor = VK_BLEND_FACTOR_ONE;
-    } else if (key.blend == BlendKind::Add) {
-        blend.blendEnable = VK_TRUE;
-        blend.srcColorBlendFactor = VK_BLEND_FACTOR_ONE;  // the shader premultiplies
-        blend.dstColorBlendFactor = VK_BLEND_FACTOR_ONE;
-        blend.srcAlphaBlendFactor = VK_BLEND_FACTOR_ZERO;
-        blend.dstAlphaBlendFactor = VK_BLEND_FACTOR_ONE;
+        blend.srcColorBlendFactor = factors->src_color;
+        blend.dstColorBlendFactor = factors->dst_color;
+        blend.srcAlphaBlendFactor = factors->src_alpha;
+        blend.dstAlphaBlendFactor = factors->dst_alpha;
     }
     // An opaque custom material's alpha has no effect: the target keeps its coverage.
     if (type && key.blend == BlendKind::Opaque)

@@ -16,10 +16,6 @@ namespace {
 
 constexpr const char* target = "engine::render";
 
-VkDeviceSize align_up(VkDeviceSize value, VkDeviceSize alignment) {
-    return alignment <= 1 ? value : (value + alignment - 1) / alignment * alignment;
-}
-
 void make_frame(Renderer::State& s, FrameContext& f) {
     VkDevice d = s.vk_device();
     VkCommandPoolCreateInfo pool{VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO};
@@ -49,6 +45,15 @@ void make_frame(Renderer::State& s, FrameContext& f) {
 }
 
 }  // namespace
+
+VkDeviceSize view_uniform_stride(const Renderer::State& s) {
+    const VkDeviceSize alignment = std::max<VkDeviceSize>(1, s.device->properties.limits.minUniformBufferOffsetAlignment);
+    return (sizeof(gpu::ViewUniforms) + alignment - 1) / alignment * alignment;
+}
+
+VkDeviceSize custom_uniform_stride(const Renderer::State& s) {
+    return std::max<VkDeviceSize>(16, s.device->properties.limits.minUniformBufferOffsetAlignment);
+}
 
 std::span<const std::byte> engine_shader(const char* path) {
     auto bytes = find_embedded(engine_shaders_embedded_table(), path);
@@ -250,8 +255,7 @@ FrameStatus Renderer::render(const RenderFrame& f, const RenderAssets& assets, V
             by_image[camera->camera.target.image.index].push_back(camera);
     }
 
-    const VkDeviceSize uniform_stride =
-        align_up(sizeof(gpu::ViewUniforms), s.device->properties.limits.minUniformBufferOffsetAlignment);
+    const VkDeviceSize uniform_stride = view_uniform_stride(s);
     const std::size_t camera_count = ordered.size();
     bool buffers_ok = ensure_buffer(s, frame.uniforms, uniform_stride * std::max<std::size_t>(camera_count, 1),
                                     VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT) &&
@@ -264,8 +268,7 @@ FrameStatus Renderer::render(const RenderFrame& f, const RenderAssets& assets, V
     std::size_t custom_draws = 0;
     for (const DrawItem& draw : f.draws) custom_draws += draw.custom_type >= 0 ? 1 : 0;
     for (const UiBatch& batch : f.ui.batches) custom_draws += batch.material_type >= 0 ? 1 : 0;
-    const VkDeviceSize custom_stride =
-        std::max<VkDeviceSize>(16, s.device->properties.limits.minUniformBufferOffsetAlignment);
+    const VkDeviceSize custom_stride = custom_uniform_stride(s);
     buffers_ok = buffers_ok && ensure_buffer(s, frame.custom_uniforms,
                                              custom_stride * std::max<std::size_t>(custom_draws * std::max<std::size_t>(camera_count, 1), 1),
                                              VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT);

@@ -149,6 +149,9 @@ struct Output {
 };
 
 VkDescriptorSet allocate_set(Renderer::State& s, VkDescriptorSetLayout layout);
+// Slots of the per-frame uniform buffers, at the device's dynamic-offset alignment.
+VkDeviceSize view_uniform_stride(const Renderer::State& s);
+VkDeviceSize custom_uniform_stride(const Renderer::State& s);
 // Bytes of an embedded engine shader ("shaders/engine/<file>.spv"); a missing one stops the program.
 std::span<const std::byte> engine_shader(const char* path);
 // Writes a custom draw's 16-byte uniform into the frame's ring; returns its dynamic offset.

@@ -1,6 +1,7 @@
 // The render plugin inside an app: extraction of cameras, lights and
 // visible meshes from the world, drawn headless.
 #include "render/render_plugin.hpp"
+#include "render_fixture.hpp"
 
 #include "asset_server/loaders.hpp"
 #include "asset_server/server.hpp"
@@ -17,18 +18,13 @@
 #include <gtest/gtest.h>
 
 using namespace engine;
+using render_test::add_headless_rendering;
 
 namespace {
 
 TEST(RenderPlugin, DrawsWhatTheHierarchyShowsFromItsCameras) {
     App app;
-    app.add_plugin(MinimalPlugins{});
-    RenderPlugin plugin;
-    plugin.headless = true;
-    plugin.width = 64;
-    plugin.height = 32;
-    plugin.validation = true;
-    app.add_plugin(plugin);
+    add_headless_rendering(app, 64, 32);
     World& world = app.world();
     world.insert_resource(ClearColor{Color::srgb(0, 0, 1)});
     world.insert_resource(AmbientLight{Color::white(), 0.0f});
@@ -85,13 +81,7 @@ TEST(RenderPlugin, DrawsWhatTheHierarchyShowsFromItsCameras) {
 
 TEST(RenderPlugin, SkinnedMeshFollowsItsJointEntities) {
     App app;
-    app.add_plugin(MinimalPlugins{});
-    RenderPlugin plugin;
-    plugin.headless = true;
-    plugin.width = 64;
-    plugin.height = 32;
-    plugin.validation = true;
-    app.add_plugin(plugin);
+    add_headless_rendering(app, 64, 32);
     World& world = app.world();
     world.insert_resource(ClearColor{Color::srgb(0, 0, 1)});
     Mesh strip;  // x -0.5..0.5, y 0..2; the top row follows joint 1
@@ -144,13 +134,7 @@ struct TestColorMaterial {
 
 TEST(RenderPlugin, CustomMaterialPluginLoadsItsShaderAndDrawsItsValues) {
     App app;
-    app.add_plugin(MinimalPlugins{});
-    RenderPlugin plugin;
-    plugin.headless = true;
-    plugin.width = 16;
-    plugin.height = 16;
-    plugin.validation = true;
-    app.add_plugin(plugin);
+    add_headless_rendering(app, 16, 16);
     app.world().insert_resource(EmbeddedSource{{render_test_shaders_embedded_table()}});
     app.add_plugin(AssetPlugin{});
     app.add_plugin(FileLoadersPlugin{});

@@ -1,7 +1,10 @@
 #pragma once
 // One lavapipe device per test binary, with validation on: any validation
 // message fails the test that caused it.
+#include "app/app.hpp"
+#include "render/render_plugin.hpp"
 #include "render/renderer.hpp"
+#include "time/time.hpp"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
@@ -30,6 +33,17 @@ inline engine::Renderer& renderer(bool force_staging = false) {
         return std::move(*made);
     }();
     return *instance;
+}
+
+// An app drawing headless, with validation, at `width` x `height` (its own device, not the shared one).
+inline void add_headless_rendering(engine::App& app, std::uint32_t width, std::uint32_t height) {
+    app.add_plugin(engine::MinimalPlugins{});
+    engine::RenderPlugin plugin;
+    plugin.headless = true;
+    plugin.width = width;
+    plugin.height = height;
+    plugin.validation = true;
+    app.add_plugin(plugin);
 }
 
 struct Scene {

@@ -321,13 +321,7 @@ TEST(UiRender, GlyphAtlasGoesUpWholeWhenNewOrGrownAndOnlyItsChangedPartOtherwise
 
 TEST(UiRender, RenderPluginDrawsTheInterfaceOverTheScene) {
     App app;
-    app.add_plugin(MinimalPlugins{});
-    RenderPlugin plugin;
-    plugin.headless = true;
-    plugin.width = 32;
-    plugin.height = 32;
-    plugin.validation = true;
-    app.add_plugin(plugin);
+    add_headless_rendering(app, 32, 32);
     app.add_plugin(UiPlugin{});
     World& world = app.world();
     world.resource<UiWindow>() = UiWindow{{32.0f, 32.0f}, 1.0f};
