@@ -95,15 +95,38 @@ void Renderer::State::destroy_image(GpuImage& gpu) {
     gpu = GpuImage{};
 }
 
-void Renderer::State::destroy_target(SceneTarget& t) {
-    auto color = t.color, depth = t.depth, msaa_color = t.msaa_color, msaa_depth = t.msaa_depth;
-    frame().deletions.push([this, color, depth, msaa_color, msaa_depth]() mutable {
-        vk::destroy_texture(*device, *allocator, color);
-        vk::destroy_texture(*device, *allocator, depth);
-        vk::destroy_texture(*device, *allocator, msaa_color);
-        vk::destroy_texture(*device, *allocator, msaa_depth);
+void Renderer::State::defer_destroy(std::initializer_list<vk::Texture*> textures) {
+    std::vector<vk::Texture> doomed;
+    for (vk::Texture* texture : textures) {
+        if (texture->image) doomed.push_back(*texture);
+        *texture = {};
+    }
+    if (doomed.empty()) return;
+    frame().deletions.push([this, doomed]() mutable {
+        for (vk::Texture& texture : doomed) vk::destroy_texture(*device, *allocator, texture);
     });
+}
+
+void Renderer::State::destroy_target(SceneTarget& t) {
+    defer_destroy({&t.color, &t.depth, &t.msaa_color, &t.msaa_depth});
     t = SceneTarget{};
+}
+
+// A colour and a depth attachment of one size and sample count; neither when one cannot be made.
+bool Renderer::State::make_attachments(VkExtent2D extent, VkImageUsageFlags color_usage, VkImageUsageFlags depth_usage,
+                                       VkSampleCountFlagBits samples, vk::Texture& color_out, vk::Texture& depth_out) {
+    auto color = vk::create_texture(*device, *allocator, extent, hdr_format, color_usage, samples);
+    auto depth = vk::create_texture(*device, *allocator, extent, depth_format, depth_usage, samples);
+    if (!color || !depth) {
+        log::error(target, "cannot make a {}x{} target of {} samples: {}", extent.width, extent.height, int(samples),
+                   !color ? color.error() : depth.error());
+        if (color) vk::destroy_texture(*device, *allocator, *color);
+        if (depth) vk::destroy_texture(*device, *allocator, *depth);
+        return false;
+    }
+    color_out = *color;
+    depth_out = *depth;
+    return true;
 }
 
 bool Renderer::State::ensure_msaa_target(SceneTarget& t, VkExtent2D extent, std::uint8_t samples) {
@@ -111,48 +134,19 @@ bool Renderer::State::ensure_msaa_target(SceneTarget& t, VkExtent2D extent, std:
     if (t.msaa_color.image && t.msaa_color.samples == count && t.msaa_color.extent.width == extent.width &&
         t.msaa_color.extent.height == extent.height)
         return true;
-    if (t.msaa_color.image) {
-        auto color = t.msaa_color, depth = t.msaa_depth;
-        frame().deletions.push([this, color, depth]() mutable {
-            vk::destroy_texture(*device, *allocator, color);
-            vk::destroy_texture(*device, *allocator, depth);
-        });
-        t.msaa_color = {};
-        t.msaa_depth = {};
-    }
-    auto color = vk::create_texture(*device, *allocator, extent, hdr_format,
-                                    VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_TRANSIENT_ATTACHMENT_BIT, count);
-    auto depth = vk::create_texture(*device, *allocator, extent, depth_format,
-                                    VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT | VK_IMAGE_USAGE_TRANSIENT_ATTACHMENT_BIT,
-                                    count);
-    if (!color || !depth) {
-        log::error(target, "cannot make a {}x{} target of {} samples: {}", extent.width, extent.height, samples,
-                   !color ? color.error() : depth.error());
-        if (color) vk::destroy_texture(*device, *allocator, *color);
-        if (depth) vk::destroy_texture(*device, *allocator, *depth);
-        return false;
-    }
-    t.msaa_color = *color;
-    t.msaa_depth = *depth;
-    return true;
+    defer_destroy({&t.msaa_color, &t.msaa_depth});
+    return make_attachments(extent, VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_TRANSIENT_ATTACHMENT_BIT,
+                            VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT | VK_IMAGE_USAGE_TRANSIENT_ATTACHMENT_BIT, count,
+                            t.msaa_color, t.msaa_depth);
 }
 
 bool Renderer::State::ensure_target(SceneTarget& t, VkExtent2D extent) {
     if (t.color.image && t.color.extent.width == extent.width && t.color.extent.height == extent.height) return true;
     if (t.color.image) destroy_target(t);
-    auto color = vk::create_texture(*device, *allocator, extent, hdr_format,
-                                    VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_SAMPLED_BIT |
-                                        VK_IMAGE_USAGE_TRANSFER_SRC_BIT);
-    auto depth = vk::create_texture(*device, *allocator, extent, depth_format, VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT);
-    if (!color || !depth) {
-        log::error(target, "cannot make a {}x{} scene target: {}", extent.width, extent.height,
-                   !color ? color.error() : depth.error());
-        if (color) vk::destroy_texture(*device, *allocator, *color);
-        if (depth) vk::destroy_texture(*device, *allocator, *depth);
+    if (!make_attachments(extent,
+                          VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_SAMPLED_BIT | VK_IMAGE_USAGE_TRANSFER_SRC_BIT,
+                          VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT, VK_SAMPLE_COUNT_1_BIT, t.color, t.depth))
         return false;
-    }
-    t.color = *color;
-    t.depth = *depth;
     t.color_layout = VK_IMAGE_LAYOUT_UNDEFINED;
     return true;
 }

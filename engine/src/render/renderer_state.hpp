@@ -9,6 +9,7 @@
 #include "render/swapchain.hpp"
 
 #include <array>
+#include <initializer_list>
 #include <span>
 #include <functional>
 #include <unordered_map>
@@ -131,6 +132,10 @@ struct Renderer::State {
     void destroy_target(SceneTarget& target);
     bool ensure_target(SceneTarget& target, VkExtent2D extent);
     bool ensure_msaa_target(SceneTarget& target, VkExtent2D extent, std::uint8_t samples);
+    bool make_attachments(VkExtent2D extent, VkImageUsageFlags color_usage, VkImageUsageFlags depth_usage,
+                          VkSampleCountFlagBits samples, vk::Texture& color, vk::Texture& depth);
+    // Frees the textures once the GPU is done with this frame, and forgets them.
+    void defer_destroy(std::initializer_list<vk::Texture*> textures);
 
     // ui_pass.cpp
     // Remembers what of the atlas needs uploading, even for a frame that is then skipped.
