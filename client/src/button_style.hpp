@@ -4,11 +4,11 @@
 // corners, a drop shadow, a grow-in, and hover and press reactions. Screens
 // choose only the background and text colours.
 
-#include "app/app.hpp"
-#include "ecs/ecs.hpp"
-#include "time/time.hpp"
-#include "ui/ui_plugin.hpp"
-#include "ui/visual.hpp"
+#include "engine/app/app.hpp"
+#include "engine/ecs/ecs.hpp"
+#include "engine/time/time.hpp"
+#include "engine/ui/ui_plugin.hpp"
+#include "engine/ui/visual.hpp"
 
 namespace velmorin::button_style {
 

@@ -3,14 +3,14 @@
 // Short notices near the bottom of the window, in every state: one at a time,
 // fading in, staying and fading out over three seconds.
 
-#include "app/app.hpp"
-#include "asset_server/server.hpp"
-#include "ecs/ecs.hpp"
+#include "engine/app/app.hpp"
+#include "engine/asset_server/server.hpp"
+#include "engine/ecs/ecs.hpp"
 #include "game_state/common/assets_resource.hpp"
-#include "render/image.hpp"
-#include "time/time.hpp"
-#include "ui/ui_plugin.hpp"
-#include "ui/visual.hpp"
+#include "engine/render/image.hpp"
+#include "engine/time/time.hpp"
+#include "engine/ui/ui_plugin.hpp"
+#include "engine/ui/visual.hpp"
 
 #include <cstdint>
 #include <optional>

@@ -2,7 +2,7 @@
 // and a frame of many systems.
 #include <benchmark/benchmark.h>
 
-#include "app/app.hpp"
+#include "engine/app/app.hpp"
 
 using namespace engine;
 

@@ -10,7 +10,7 @@
 #include "game_state/loading/plugin.hpp"
 #include "game_state/playing/audio.hpp"
 #include "game_state/state_systems.hpp"
-#include "ui/ui_plugin.hpp"
+#include "engine/ui/ui_plugin.hpp"
 
 namespace velmorin::game_state {
 

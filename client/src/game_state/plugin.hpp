@@ -1,5 +1,5 @@
 #pragma once
-#include "app/app.hpp"
+#include "engine/app/app.hpp"
 
 namespace velmorin::game_state {
 

@@ -2,7 +2,7 @@
 
 #include <unordered_set>
 
-#include "log/log.hpp"
+#include "engine/log/log.hpp"
 
 namespace velmorin::game_state {
 

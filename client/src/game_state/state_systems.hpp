@@ -1,7 +1,7 @@
 #pragma once
 // The two systems of the state machine itself: turning connection failures
 // into state changes, and the common tear-down of a screen.
-#include "ecs/ecs.hpp"
+#include "engine/ecs/ecs.hpp"
 #include "game_state/game_state.hpp"
 #include "network/network.hpp"
 

@@ -2,9 +2,9 @@
 
 // Escape quits the game from any screen.
 
-#include "app/app.hpp"
-#include "ecs/ecs.hpp"
-#include "input/input.hpp"
+#include "engine/app/app.hpp"
+#include "engine/ecs/ecs.hpp"
+#include "engine/input/input.hpp"
 
 namespace velmorin {
 

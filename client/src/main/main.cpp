@@ -3,17 +3,17 @@
 #include <string>
 #include <vector>
 
-#include "app/app.hpp"
+#include "engine/app/app.hpp"
 #include "button_style.hpp"
-#include "defaults/default_plugins.hpp"
+#include "engine/defaults/default_plugins.hpp"
 #include "game_assets_embedded.hpp"
 #include "game_state/plugin.hpp"
-#include "log/log.hpp"
+#include "engine/log/log.hpp"
 #include "main/args.hpp"
 #include "main/escape.hpp"
 #include "network/network.hpp"
-#include "platform/platform.hpp"
-#include "render/camera.hpp"
+#include "engine/platform/platform.hpp"
+#include "engine/render/camera.hpp"
 #include "toast.hpp"
 
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "log/log.hpp"
+#include "engine/log/log.hpp"
 #include "model/debug_text.hpp"
 #include "model/model_json.hpp"
 #include "network/socket.hpp"

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/app.hpp"
-#include "ecs/ecs.hpp"
+#include "engine/app/app.hpp"
+#include "engine/ecs/ecs.hpp"
 #include "model/request.hpp"
 #include "model/response.hpp"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/result.hpp"
+#include "engine/core/result.hpp"
 
 namespace velmorin::network {
 

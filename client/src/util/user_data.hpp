@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/result.hpp"
+#include "engine/core/result.hpp"
 
 #include <filesystem>
 #include <optional>

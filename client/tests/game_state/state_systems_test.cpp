@@ -3,12 +3,12 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "audio/audio.hpp"
+#include "engine/audio/audio.hpp"
 #include "game_state/common/squads_resource.hpp"
 #include "game_state/plugin.hpp"
 #include "game_state/state_systems.hpp"
-#include "log/log.hpp"
-#include "time/time.hpp"
+#include "engine/log/log.hpp"
+#include "engine/time/time.hpp"
 
 using namespace engine;
 using namespace velmorin;

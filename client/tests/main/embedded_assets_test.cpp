@@ -3,13 +3,13 @@
 
 #include <algorithm>
 
-#include "animation/clip.hpp"
-#include "asset_server/loaders.hpp"
-#include "asset_server/server.hpp"
-#include "audio/audio.hpp"
+#include "engine/animation/clip.hpp"
+#include "engine/asset_server/loaders.hpp"
+#include "engine/asset_server/server.hpp"
+#include "engine/audio/audio.hpp"
 #include "game_assets_embedded.hpp"
-#include "gltf/scene_asset.hpp"
-#include "time/time.hpp"
+#include "engine/gltf/scene_asset.hpp"
+#include "engine/time/time.hpp"
 
 using namespace engine;
 

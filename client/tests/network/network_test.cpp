@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/app.hpp"
-#include "log/log.hpp"
+#include "engine/app/app.hpp"
+#include "engine/log/log.hpp"
 #include "model/model_json.hpp"
 #include "network/network.hpp"
 

@@ -6,11 +6,11 @@
 #include <chrono>
 #include <string>
 
-#include "animation/player.hpp"
-#include "app/app.hpp"
-#include "ecs/hierarchy.hpp"
-#include "scene/transform.hpp"
-#include "time/time.hpp"
+#include "engine/animation/player.hpp"
+#include "engine/app/app.hpp"
+#include "engine/ecs/hierarchy.hpp"
+#include "engine/scene/transform.hpp"
+#include "engine/time/time.hpp"
 
 using namespace engine;
 

@@ -5,13 +5,13 @@
 
 #include <chrono>
 
-#include "app/app.hpp"
-#include "picking/picking.hpp"
-#include "render/camera.hpp"
-#include "render/components.hpp"
-#include "scene/transform.hpp"
-#include "time/time.hpp"
-#include "window/window.hpp"
+#include "engine/app/app.hpp"
+#include "engine/picking/picking.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/components.hpp"
+#include "engine/scene/transform.hpp"
+#include "engine/time/time.hpp"
+#include "engine/window/window.hpp"
 
 using namespace engine;
 

@@ -4,10 +4,10 @@
 // flight the steady state includes the GPU's time.
 #include "example_scene.hpp"
 
-#include "app/app.hpp"
-#include "render/render_plugin.hpp"
-#include "scene/transform.hpp"
-#include "time/time.hpp"
+#include "engine/app/app.hpp"
+#include "engine/render/render_plugin.hpp"
+#include "engine/scene/transform.hpp"
+#include "engine/time/time.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -2,9 +2,9 @@
 // labelled cells, measured with a fixed-advance font so only the layout is timed.
 #include <benchmark/benchmark.h>
 
-#include "ui/layout.hpp"
-#include "ui/paint.hpp"
-#include "ui/text_bridge.hpp"
+#include "engine/ui/layout.hpp"
+#include "engine/ui/paint.hpp"
+#include "engine/ui/text_bridge.hpp"
 
 namespace engine {
 namespace {

@@ -2,7 +2,7 @@
 // The extent of a model, for framing it.
 #include <glm/vec3.hpp>
 
-#include "gltf/gltf.hpp"
+#include "engine/gltf/gltf.hpp"
 
 namespace viewer {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "render/image.hpp"
+#include "engine/render/image.hpp"
 
 namespace viewer {
 

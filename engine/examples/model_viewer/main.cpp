@@ -11,21 +11,21 @@
 #include <string>
 #include <vector>
 
-#include "animation/player.hpp"
-#include "app/app.hpp"
-#include "ecs/hierarchy.hpp"
-#include "gltf/spawn.hpp"
-#include "input/input.hpp"
-#include "log/log.hpp"
+#include "engine/animation/player.hpp"
+#include "engine/app/app.hpp"
+#include "engine/ecs/hierarchy.hpp"
+#include "engine/gltf/spawn.hpp"
+#include "engine/input/input.hpp"
+#include "engine/log/log.hpp"
 #include "viewer_assets_embedded.hpp"
-#include "render/png.hpp"
-#include "render/render_plugin.hpp"
-#include "scene/transform.hpp"
-#include "scene/visibility.hpp"
+#include "engine/render/png.hpp"
+#include "engine/render/render_plugin.hpp"
+#include "engine/scene/transform.hpp"
+#include "engine/scene/visibility.hpp"
 #include "bounds.hpp"
 #include "sheet.hpp"
-#include "time/time.hpp"
-#include "window/window.hpp"
+#include "engine/time/time.hpp"
+#include "engine/window/window.hpp"
 
 using namespace engine;
 

@@ -10,16 +10,16 @@
 #include <optional>
 #include <vector>
 
-#include "animation/player.hpp"
-#include "app/app.hpp"
+#include "engine/animation/player.hpp"
+#include "engine/app/app.hpp"
 #include "bounds.hpp"
 #include "font.hpp"
-#include "gltf/spawn.hpp"
-#include "render/png.hpp"
-#include "render/render_plugin.hpp"
-#include "scene/transform.hpp"
-#include "scene/visibility.hpp"
-#include "time/time.hpp"
+#include "engine/gltf/spawn.hpp"
+#include "engine/render/png.hpp"
+#include "engine/render/render_plugin.hpp"
+#include "engine/scene/transform.hpp"
+#include "engine/scene/visibility.hpp"
+#include "engine/time/time.hpp"
 
 using namespace engine;
 

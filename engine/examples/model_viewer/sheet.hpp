@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "asset/embedded.hpp"
+#include "engine/asset/embedded.hpp"
 
 namespace viewer {
 

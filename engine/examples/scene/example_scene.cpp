@@ -1,10 +1,10 @@
 #include "example_scene.hpp"
 
 #include "example_shaders_embedded.hpp"
-#include "render/custom_material.hpp"
-#include "render/render_plugin.hpp"
-#include "scene/transform.hpp"
-#include "scene/visibility.hpp"
+#include "engine/render/custom_material.hpp"
+#include "engine/render/render_plugin.hpp"
+#include "engine/scene/transform.hpp"
+#include "engine/scene/visibility.hpp"
 
 #include <cmath>
 #include <cstring>

@@ -3,7 +3,7 @@
 // materials, a shadow-casting sun, a point light and a fogged perspective
 // camera with multisampling, bloom and filmic tonemapping. Shared by the
 // example program and the render benchmark.
-#include "app/app.hpp"
+#include "engine/app/app.hpp"
 
 namespace example {
 

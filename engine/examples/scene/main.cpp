@@ -2,13 +2,13 @@
 // `--headless --screenshot FILE`, drawn offscreen into a PNG.
 #include "example_scene.hpp"
 
-#include "app/app.hpp"
-#include "input/input.hpp"
-#include "log/log.hpp"
-#include "render/png.hpp"
-#include "render/render_plugin.hpp"
-#include "time/time.hpp"
-#include "window/window.hpp"
+#include "engine/app/app.hpp"
+#include "engine/input/input.hpp"
+#include "engine/log/log.hpp"
+#include "engine/render/png.hpp"
+#include "engine/render/render_plugin.hpp"
+#include "engine/time/time.hpp"
+#include "engine/window/window.hpp"
 
 #include <cstdio>
 #include <cstring>

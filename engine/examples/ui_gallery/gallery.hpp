@@ -4,11 +4,11 @@
 // and its tests.
 #include <cstdint>
 
-#include "app/app.hpp"
-#include "ecs/ecs.hpp"
-#include "input/input.hpp"
-#include "render/color.hpp"
-#include "ui/ui_plugin.hpp"
+#include "engine/app/app.hpp"
+#include "engine/ecs/ecs.hpp"
+#include "engine/input/input.hpp"
+#include "engine/render/color.hpp"
+#include "engine/ui/ui_plugin.hpp"
 
 namespace gallery {
 

@@ -1,8 +1,8 @@
-#include "defaults/default_plugins.hpp"
+#include "engine/defaults/default_plugins.hpp"
 #include "gallery.hpp"
-#include "render/render_plugin.hpp"
-#include "time/time.hpp"
-#include "window/window.hpp"
+#include "engine/render/render_plugin.hpp"
+#include "engine/time/time.hpp"
+#include "engine/window/window.hpp"
 
 namespace gallery {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "asset/assets.hpp"
-#include "render/image.hpp"
+#include "engine/asset/assets.hpp"
+#include "engine/render/image.hpp"
 #include "tiles.hpp"
 
 namespace gallery {

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "asset/assets.hpp"
+#include "engine/asset/assets.hpp"
 #include "gallery.hpp"
-#include "render/image.hpp"
-#include "time/time.hpp"
+#include "engine/render/image.hpp"
+#include "engine/time/time.hpp"
 
 namespace gallery {
 namespace {

@@ -1,7 +1,7 @@
 // Tiles of text: sizes, wrapping and justification, accented letters and Unicode upper-casing.
 #include <string>
 
-#include "text/case.hpp"
+#include "engine/text/case.hpp"
 #include "tiles.hpp"
 
 namespace gallery {

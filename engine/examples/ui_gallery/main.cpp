@@ -1,11 +1,11 @@
 // The interface gallery, in a window or, with `--headless --screenshot FILE`, drawn offscreen into a PNG.
 #include "gallery.hpp"
 
-#include "app/app.hpp"
-#include "log/log.hpp"
-#include "render/png.hpp"
-#include "render/render_plugin.hpp"
-#include "ui/ui_plugin.hpp"
+#include "engine/app/app.hpp"
+#include "engine/log/log.hpp"
+#include "engine/render/png.hpp"
+#include "engine/render/render_plugin.hpp"
+#include "engine/ui/ui_plugin.hpp"
 
 #include <cstdio>
 #include <cstdlib>

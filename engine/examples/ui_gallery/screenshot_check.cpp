@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "asset_server/loaders.hpp"
+#include "engine/asset_server/loaders.hpp"
 #include "gallery.hpp"
-#include "render/png.hpp"
-#include "render/render_plugin.hpp"
+#include "engine/render/png.hpp"
+#include "engine/render/render_plugin.hpp"
 
 using namespace engine;
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <utility>
 
-#include "ecs/ecs.hpp"
-#include "render/color.hpp"
-#include "ui/ui_plugin.hpp"
+#include "engine/ecs/ecs.hpp"
+#include "engine/render/color.hpp"
+#include "engine/ui/ui_plugin.hpp"
 
 namespace gallery {
 

@@ -3,9 +3,9 @@
 
 #include <cmath>
 
-#include "animation/clip.hpp"
-#include "animation/player.hpp"
-#include "gltf/gltf.hpp"
+#include "engine/animation/clip.hpp"
+#include "engine/animation/player.hpp"
+#include "engine/gltf/gltf.hpp"
 #include "test_model.hpp"
 
 using namespace engine;

@@ -2,12 +2,12 @@
 
 #include <chrono>
 
-#include "animation/player.hpp"
-#include "app/app.hpp"
-#include "gltf/gltf.hpp"
-#include "scene/transform.hpp"
+#include "engine/animation/player.hpp"
+#include "engine/app/app.hpp"
+#include "engine/gltf/gltf.hpp"
+#include "engine/scene/transform.hpp"
 #include "test_model.hpp"
-#include "time/time.hpp"
+#include "engine/time/time.hpp"
 
 using namespace engine;
 using namespace std::chrono_literals;

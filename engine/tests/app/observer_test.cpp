@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/app.hpp"
+#include "engine/app/app.hpp"
 
 using namespace engine;
 

@@ -1,4 +1,4 @@
-#include "asset/embedded.hpp"
+#include "engine/asset/embedded.hpp"
 #include "asset_test_embedded.hpp"
 
 #include <gtest/gtest.h>

@@ -6,10 +6,10 @@
 #include <mutex>
 #include <thread>
 
-#include "asset_server/loaders.hpp"
-#include "asset_server/server.hpp"
-#include "log/log.hpp"
-#include "time/time.hpp"
+#include "engine/asset_server/loaders.hpp"
+#include "engine/asset_server/server.hpp"
+#include "engine/log/log.hpp"
+#include "engine/time/time.hpp"
 
 using namespace engine;
 

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "audio/audio.hpp"
-#include "time/time.hpp"
+#include "engine/audio/audio.hpp"
+#include "engine/time/time.hpp"
 
 using namespace engine;
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ecs/ecs.hpp"
+#include "engine/ecs/ecs.hpp"
 
 using namespace engine;
 

@@ -3,8 +3,8 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "gltf/gltf.hpp"
-#include "log/log.hpp"
+#include "engine/gltf/gltf.hpp"
+#include "engine/log/log.hpp"
 #include "test_model.hpp"
 
 using namespace engine::gltf;

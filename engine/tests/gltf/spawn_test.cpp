@@ -2,17 +2,17 @@
 
 #include <chrono>
 
-#include "animation/player.hpp"
-#include "app/app.hpp"
-#include "ecs/hierarchy.hpp"
-#include "asset_server/server.hpp"
-#include "gltf/scene_asset.hpp"
-#include "gltf/spawn.hpp"
-#include "log/log.hpp"
-#include "render/components.hpp"
-#include "scene/transform.hpp"
+#include "engine/animation/player.hpp"
+#include "engine/app/app.hpp"
+#include "engine/ecs/hierarchy.hpp"
+#include "engine/asset_server/server.hpp"
+#include "engine/gltf/scene_asset.hpp"
+#include "engine/gltf/spawn.hpp"
+#include "engine/log/log.hpp"
+#include "engine/render/components.hpp"
+#include "engine/scene/transform.hpp"
 #include "test_model.hpp"
-#include "time/time.hpp"
+#include "engine/time/time.hpp"
 
 using namespace engine;
 using namespace std::chrono_literals;

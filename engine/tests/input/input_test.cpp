@@ -1,7 +1,7 @@
-#include "input/input.hpp"
+#include "engine/input/input.hpp"
 
-#include "app/app.hpp"
-#include "time/time.hpp"
+#include "engine/app/app.hpp"
+#include "engine/time/time.hpp"
 
 #include <gtest/gtest.h>
 

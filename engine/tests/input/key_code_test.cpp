@@ -1,4 +1,4 @@
-#include "input/key_code.hpp"
+#include "engine/input/key_code.hpp"
 
 #include <SDL2/SDL_scancode.h>
 #include <gtest/gtest.h>

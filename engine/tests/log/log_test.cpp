@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "log/log.hpp"
+#include "engine/log/log.hpp"
 
 using namespace engine;
 

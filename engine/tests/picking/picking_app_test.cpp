@@ -3,17 +3,17 @@
 #include <chrono>
 #include <string>
 
-#include "app/app.hpp"
-#include "ecs/hierarchy.hpp"
-#include "input/input.hpp"
-#include "picking/picking.hpp"
-#include "render/camera.hpp"
-#include "render/components.hpp"
-#include "scene/transform.hpp"
-#include "scene/visibility.hpp"
-#include "time/time.hpp"
-#include "ui/ui_plugin.hpp"
-#include "window/window.hpp"
+#include "engine/app/app.hpp"
+#include "engine/ecs/hierarchy.hpp"
+#include "engine/input/input.hpp"
+#include "engine/picking/picking.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/components.hpp"
+#include "engine/scene/transform.hpp"
+#include "engine/scene/visibility.hpp"
+#include "engine/time/time.hpp"
+#include "engine/ui/ui_plugin.hpp"
+#include "engine/window/window.hpp"
 
 using namespace engine;
 using namespace std::chrono_literals;

@@ -2,10 +2,10 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "picking/picking.hpp"
-#include "picking/ray.hpp"
-#include "render/camera.hpp"
-#include "render/mesh.hpp"
+#include "engine/picking/picking.hpp"
+#include "engine/picking/ray.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/mesh.hpp"
 
 using namespace engine;
 

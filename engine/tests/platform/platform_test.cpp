@@ -6,7 +6,7 @@
 #include <set>
 #include <thread>
 
-#include "platform/platform.hpp"
+#include "engine/platform/platform.hpp"
 
 using namespace engine;
 

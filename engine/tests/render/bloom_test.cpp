@@ -1,6 +1,6 @@
 #include "render_fixture.hpp"
 
-#include "render/bloom.hpp"
+#include "engine/render/bloom.hpp"
 
 #include <optional>
 

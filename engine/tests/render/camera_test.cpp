@@ -1,6 +1,6 @@
-#include "render/camera.hpp"
-#include "render/color.hpp"
-#include "render/light.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/color.hpp"
+#include "engine/render/light.hpp"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "render/shadow.hpp"
+#include "engine/render/shadow.hpp"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // The device layer alone: device choice, the validation message counter and
 // the memory sub-allocator.
-#include "render/device.hpp"
-#include "render/memory.hpp"
+#include "engine/render/device.hpp"
+#include "engine/render/memory.hpp"
 
-#include "log/log.hpp"
+#include "engine/log/log.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "render/mesh.hpp"
+#include "engine/render/mesh.hpp"
 
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>

@@ -1,17 +1,17 @@
 // The render plugin inside an app: extraction of cameras, lights and
 // visible meshes from the world, drawn headless.
-#include "render/render_plugin.hpp"
+#include "engine/render/render_plugin.hpp"
 #include "render_fixture.hpp"
 
-#include "asset_server/loaders.hpp"
-#include "asset_server/server.hpp"
-#include "render/custom_material.hpp"
+#include "engine/asset_server/loaders.hpp"
+#include "engine/asset_server/server.hpp"
+#include "engine/render/custom_material.hpp"
 #include "render_test_shaders_embedded.hpp"
 
-#include "app/app.hpp"
-#include "scene/transform.hpp"
-#include "scene/visibility.hpp"
-#include "time/time.hpp"
+#include "engine/app/app.hpp"
+#include "engine/scene/transform.hpp"
+#include "engine/scene/visibility.hpp"
+#include "engine/time/time.hpp"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>

@@ -1,10 +1,10 @@
 #pragma once
 // One lavapipe device per test binary, with validation on: any validation
 // message fails the test that caused it.
-#include "app/app.hpp"
-#include "render/render_plugin.hpp"
-#include "render/renderer.hpp"
-#include "time/time.hpp"
+#include "engine/app/app.hpp"
+#include "engine/render/render_plugin.hpp"
+#include "engine/render/renderer.hpp"
+#include "engine/time/time.hpp"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>

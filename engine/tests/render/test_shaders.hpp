@@ -1,6 +1,6 @@
 #pragma once
 // SPIR-V of the tests' own custom material shaders (engine/tests/render/shaders).
-#include "asset/embedded.hpp"
+#include "engine/asset/embedded.hpp"
 #include "render_test_shaders_embedded.hpp"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "render/ui_draw.hpp"
+#include "engine/render/ui_draw.hpp"
 
 #include <gtest/gtest.h>
 

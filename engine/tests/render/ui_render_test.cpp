@@ -1,12 +1,12 @@
 // The interface pass: interface entities laid out by the UI plugin, drawn over the (black) scene.
 #include "render_fixture.hpp"
 
-#include "app/app.hpp"
-#include "render/custom_material.hpp"
-#include "render/render_plugin.hpp"
+#include "engine/app/app.hpp"
+#include "engine/render/custom_material.hpp"
+#include "engine/render/render_plugin.hpp"
 #include "test_shaders.hpp"
-#include "time/time.hpp"
-#include "ui/ui_plugin.hpp"
+#include "engine/time/time.hpp"
+#include "engine/ui/ui_plugin.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,8 +1,8 @@
-#include "scene/transform.hpp"
-#include "scene/visibility.hpp"
+#include "engine/scene/transform.hpp"
+#include "engine/scene/visibility.hpp"
 
-#include "app/app.hpp"
-#include "time/time.hpp"
+#include "engine/app/app.hpp"
+#include "engine/time/time.hpp"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>

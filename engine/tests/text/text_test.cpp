@@ -8,10 +8,10 @@
 #include <glm/common.hpp>
 #include <glm/geometric.hpp>
 
-#include "log/log.hpp"
-#include "text/case.hpp"
-#include "text/text_mesh.hpp"
-#include "text/text_engine.hpp"
+#include "engine/log/log.hpp"
+#include "engine/text/case.hpp"
+#include "engine/text/text_mesh.hpp"
+#include "engine/text/text_engine.hpp"
 
 namespace engine {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "app/app.hpp"
-#include "log/log.hpp"
-#include "time/time.hpp"
+#include "engine/app/app.hpp"
+#include "engine/log/log.hpp"
+#include "engine/time/time.hpp"
 
 using namespace engine;
 using namespace std::chrono_literals;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/layout.hpp"
+#include "engine/ui/layout.hpp"
 
 namespace engine::test {
 

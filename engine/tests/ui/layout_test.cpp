@@ -7,7 +7,7 @@
 #include <glm/vec4.hpp>
 
 #include "fake_text.hpp"
-#include "ui/layout.hpp"
+#include "engine/ui/layout.hpp"
 
 namespace engine {
 namespace {

@@ -4,9 +4,9 @@
 #include <limits>
 
 #include "fake_text.hpp"
-#include "ui/interaction.hpp"
-#include "ui/layout.hpp"
-#include "ui/paint.hpp"
+#include "engine/ui/interaction.hpp"
+#include "engine/ui/layout.hpp"
+#include "engine/ui/paint.hpp"
 
 namespace engine {
 namespace {

@@ -4,10 +4,10 @@
 #include <iterator>
 #include <span>
 
-#include "app/app.hpp"
-#include "log/log.hpp"
-#include "ui/text_bridge.hpp"
-#include "ui/ui_plugin.hpp"
+#include "engine/app/app.hpp"
+#include "engine/log/log.hpp"
+#include "engine/ui/text_bridge.hpp"
+#include "engine/ui/ui_plugin.hpp"
 
 namespace engine {
 namespace {

@@ -1,4 +1,4 @@
-#include "window/sdl_translate.hpp"
+#include "engine/window/sdl_translate.hpp"
 
 #include <gtest/gtest.h>
 
@@ -77,7 +77,7 @@ TEST(SdlTranslate, Utf8Encoding) {
 
 }  // namespace
 
-#include "window/window.hpp"
+#include "engine/window/window.hpp"
 
 namespace {
 

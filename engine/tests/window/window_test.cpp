@@ -1,12 +1,12 @@
 // A real window under a virtual display: creation, showing after the first
 // frame, resizing with the swapchain following, closing and despawning.
-#include "window/window.hpp"
+#include "engine/window/window.hpp"
 
-#include "app/app.hpp"
-#include "input/input.hpp"
-#include "render/render_plugin.hpp"
-#include "scene/transform.hpp"
-#include "time/time.hpp"
+#include "engine/app/app.hpp"
+#include "engine/input/input.hpp"
+#include "engine/render/render_plugin.hpp"
+#include "engine/scene/transform.hpp"
+#include "engine/time/time.hpp"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>

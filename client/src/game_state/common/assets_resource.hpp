@@ -3,12 +3,12 @@
 // Every asset handle the screens and the battle use, filled once on entering
 // `Loading`; afterwards read only, through copies.
 
-#include "animation/clip.hpp"
-#include "asset/assets.hpp"
-#include "asset_server/server.hpp"
-#include "audio/audio.hpp"
+#include "engine/animation/clip.hpp"
+#include "engine/asset/assets.hpp"
+#include "engine/asset_server/server.hpp"
+#include "engine/audio/audio.hpp"
 #include "model/identifiers.hpp"
-#include "render/image.hpp"
+#include "engine/render/image.hpp"
 
 #include <cstdint>
 #include <optional>

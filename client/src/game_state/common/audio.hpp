@@ -3,13 +3,13 @@
 // The music channel and the two systems that choose what the game plays: one
 // looping track at a time (menus or battle) and the button clicks.
 
-#include "app/app.hpp"
-#include "audio/audio.hpp"
-#include "ecs/ecs.hpp"
+#include "engine/app/app.hpp"
+#include "engine/audio/audio.hpp"
+#include "engine/ecs/ecs.hpp"
 #include "game_state/common/assets_resource.hpp"
 #include "game_state/game_state.hpp"
-#include "ui/ui_plugin.hpp"
-#include "ui/visual.hpp"
+#include "engine/ui/ui_plugin.hpp"
+#include "engine/ui/visual.hpp"
 
 #include <cstdint>
 #include <optional>

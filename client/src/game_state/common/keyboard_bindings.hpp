@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/result.hpp"
-#include "input/key_code.hpp"
+#include "engine/core/result.hpp"
+#include "engine/input/key_code.hpp"
 
 #include <string>
 #include <string_view>

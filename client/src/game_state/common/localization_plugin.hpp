@@ -3,7 +3,7 @@
 // The localization of the interface's own text nodes.
 
 #include "game_state/common/localization_system.hpp"
-#include "ui/visual.hpp"
+#include "engine/ui/visual.hpp"
 
 namespace velmorin::game_state::common {
 

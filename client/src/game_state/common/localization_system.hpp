@@ -2,8 +2,8 @@
 
 // Keeps every text node that carries a `LocalizedText` in the current language.
 
-#include "app/app.hpp"
-#include "ecs/ecs.hpp"
+#include "engine/app/app.hpp"
+#include "engine/ecs/ecs.hpp"
 #include "game_state/common/localization.hpp"
 #include "game_state/common/settings_resource.hpp"
 

@@ -4,7 +4,7 @@
 // instead of despawning it, so that every part of the frame sees it go; and
 // signal the removal of a tracked component T with `RemoveComponent<T>`.
 
-#include "ecs/ecs.hpp"
+#include "engine/ecs/ecs.hpp"
 
 #include <cstdint>
 #include <vector>

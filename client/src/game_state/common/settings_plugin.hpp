@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/app.hpp"
+#include "engine/app/app.hpp"
 #include "game_state/common/localization_system.hpp"
 #include "game_state/common/settings_resource.hpp"
 #include "game_state/common/user_data_savers.hpp"

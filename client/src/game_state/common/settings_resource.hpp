@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/result.hpp"
+#include "engine/core/result.hpp"
 #include "game_state/common/language.hpp"
 
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ecs/ecs.hpp"
+#include "engine/ecs/ecs.hpp"
 #include "game_state/game_state.hpp"
 #include "model/hero.hpp"
 #include "toast.hpp"

@@ -1,6 +1,6 @@
 #include "game_state/common/user_data_loading.hpp"
 
-#include "log/log.hpp"
+#include "engine/log/log.hpp"
 #include "util/stop.hpp"
 #include "util/user_data.hpp"
 

@@ -4,7 +4,7 @@
 // unreadable file gives nothing; invalid squads or key bindings stop the
 // program; an invalid settings file is logged and ignored.
 
-#include "ecs/ecs.hpp"
+#include "engine/ecs/ecs.hpp"
 #include "game_state/common/keyboard_bindings.hpp"
 #include "game_state/common/settings_resource.hpp"
 #include "game_state/common/squads_resource.hpp"

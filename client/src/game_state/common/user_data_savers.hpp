@@ -3,8 +3,8 @@
 // The systems that write the user data files back, each only when its resource
 // was modified since the system last ran.
 
-#include "app/app.hpp"
-#include "ecs/ecs.hpp"
+#include "engine/app/app.hpp"
+#include "engine/ecs/ecs.hpp"
 #include "game_state/common/keyboard_bindings.hpp"
 #include "game_state/common/settings_resource.hpp"
 #include "game_state/common/squads_resource.hpp"

@@ -2,8 +2,8 @@
 
 // Turns the settings' volumes into the levels of the three audio channels.
 
-#include "audio/audio.hpp"
-#include "ecs/ecs.hpp"
+#include "engine/audio/audio.hpp"
+#include "engine/ecs/ecs.hpp"
 #include "game_state/common/audio.hpp"
 #include "game_state/common/settings_resource.hpp"
 

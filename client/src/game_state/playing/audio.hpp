@@ -1,7 +1,7 @@
 #pragma once
 // The battle's sounds: the footsteps channel.
-#include "app/app.hpp"
-#include "audio/audio.hpp"
+#include "engine/app/app.hpp"
+#include "engine/audio/audio.hpp"
 
 namespace velmorin::game_state::playing {
 

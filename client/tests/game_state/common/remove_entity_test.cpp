@@ -1,6 +1,6 @@
 #include "game_state/common/remove_entity.hpp"
 
-#include "app/app.hpp"
+#include "engine/app/app.hpp"
 
 #include <gtest/gtest.h>
 

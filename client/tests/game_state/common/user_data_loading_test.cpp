@@ -1,6 +1,6 @@
 #include "game_state/common/user_data_loading.hpp"
 
-#include "log/log.hpp"
+#include "engine/log/log.hpp"
 #include "temp_user_data.hpp"
 
 #include <gtest/gtest.h>

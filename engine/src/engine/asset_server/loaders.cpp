@@ -1,0 +1,86 @@
+#include "engine/render/custom_material.hpp"
+#include "engine/asset_server/loaders.hpp"
+
+#include <cstring>
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#endif
+#include <stb_image.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+namespace engine {
+
+Result<Image> decode_png(std::span<const std::byte> bytes, bool linear) {
+    if (bytes.size() > std::size_t(INT32_MAX)) return unexpected(std::string("image file too large"));
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), int(bytes.size()), &width,
+                                            &height, &channels, 4);
+    if (!pixels) return unexpected(std::string("not a PNG image: ") + stbi_failure_reason());
+    Image image;
+    image.width = std::uint32_t(width);
+    image.height = std::uint32_t(height);
+    image.format = linear ? ImageFormat::Rgba8Unorm : ImageFormat::Rgba8Srgb;
+    image.data.resize(std::size_t(width) * std::size_t(height) * 4);
+    std::memcpy(image.data.data(), pixels, image.data.size());
+    stbi_image_free(pixels);
+    return image;
+}
+
+Result<ShaderSource> decode_spirv(std::span<const std::byte> bytes) {
+    constexpr std::uint32_t magic = 0x07230203;
+    if (bytes.size() < 20 || bytes.size() % 4 != 0) return unexpected(std::string("not SPIR-V: bad size"));
+    ShaderSource shader;
+    shader.words.resize(bytes.size() / 4);
+    std::memcpy(shader.words.data(), bytes.data(), bytes.size());
+    if (shader.words[0] != magic) return unexpected(std::string("not SPIR-V: bad magic number"));
+    return shader;
+}
+
+Result<FontSource> check_font(std::span<const std::byte> bytes) {
+    if (bytes.size() < 12) return unexpected(std::string("not a font: too short"));
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+    bool truetype = b[0] == 0x00 && b[1] == 0x01 && b[2] == 0x00 && b[3] == 0x00;
+    bool opentype = std::memcmp(b, "OTTO", 4) == 0 || std::memcmp(b, "true", 4) == 0;
+    if (!truetype && !opentype) return unexpected(std::string("not a TrueType or OpenType font"));
+    return FontSource{bytes};
+}
+
+namespace {
+Image transparent_pixel() { return solid_image(1, 1, ImageFormat::Rgba8Srgb, 0, 0, 0, 0); }
+}  // namespace
+
+void FileLoadersPlugin::build(App& app) const {
+    AssetServer& server = app.world().resource<AssetServer>();
+    server.register_loader<Image>(
+        {".png"},
+        [](std::span<const std::byte> bytes, LoadContext& context) {
+            return decode_png(bytes, context.settings().linear);
+        },
+        transparent_pixel);
+    server.register_loader<ShaderSource>({".spv"}, [](std::span<const std::byte> bytes, LoadContext&) {
+        return decode_spirv(bytes);
+    });
+    // Custom materials registered from now on start loading their shaders at once.
+    app.world().init_resource<CustomMaterialsResource>().load_shader = [world = &app.world()](const std::string& path) {
+        return world->resource<AssetServer>().load<ShaderSource>(path);
+    };
+    server.register_loader<FontSource>({".ttf", ".otf"}, [](std::span<const std::byte> bytes, LoadContext&) {
+        return check_font(bytes);
+    });
+    server.register_loader<AudioSource>({".mp3", ".ogg", ".wav"},
+                                        [](std::span<const std::byte> bytes, LoadContext&) {
+                                            return decode_audio(bytes);
+                                        });
+}
+
+}  // namespace engine

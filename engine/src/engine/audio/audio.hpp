@@ -1,0 +1,96 @@
+#pragma once
+// Audio playback: channels with command queues, carried out after the update
+// stage in issue order. The main channel is `AudioChannel<MainChannel>`
+// (alias `Audio`); others are registered with `add_audio_channel<Tag>`.
+// Volumes are in decibels; -60 dB and below is silence, gains above 0 dB are
+// applied by the mixer. With no audio device everything is accepted and silent.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "engine/app/app.hpp"
+#include "engine/asset/assets.hpp"
+
+namespace engine {
+
+// A decoded sound, ready to mix. Decoded once, when it is loaded.
+struct AudioSource {
+    std::shared_ptr<struct DecodedSound> sound;
+};
+
+// Decodes an MP3 (or WAV, OGG) file held in memory. Needs the audio device
+// to be open (it decodes into the device's format); fails otherwise.
+Result<AudioSource> decode_audio(std::span<const std::byte> bytes);
+
+struct MainChannel {};
+
+struct AudioCommand {
+    enum class Kind : std::uint8_t { Play, Stop, SetVolume };
+    Kind kind = Kind::Play;
+    Handle<AudioSource> source;
+    bool looped = false;
+    float decibels = 0.0f;
+};
+
+template <class Tag>
+struct AudioChannel {
+    std::vector<AudioCommand> commands;
+
+    void play(Handle<AudioSource> source) { commands.push_back({AudioCommand::Kind::Play, source, false, 0.0f}); }
+    void play_looped(Handle<AudioSource> source) { commands.push_back({AudioCommand::Kind::Play, source, true, 0.0f}); }
+    void stop() { commands.push_back({AudioCommand::Kind::Stop, {}, false, 0.0f}); }
+    void set_volume(float decibels) { commands.push_back({AudioCommand::Kind::SetVolume, {}, false, decibels}); }
+};
+
+using Audio = AudioChannel<MainChannel>;
+
+// The mixer: one per app, a resource. Channels map to groups of voices.
+class AudioOutput {
+public:
+    AudioOutput();
+    ~AudioOutput();
+    AudioOutput(const AudioOutput&) = delete;
+    AudioOutput& operator=(const AudioOutput&) = delete;
+    AudioOutput(AudioOutput&& other) noexcept;
+    AudioOutput& operator=(AudioOutput&& other) noexcept;
+
+    bool has_device() const { return open_; }
+    // Carries out one channel's commands; `channel` is its id.
+    void apply(std::uint32_t channel, std::vector<AudioCommand>& commands, const Assets<AudioSource>& sources);
+    float volume_decibels(std::uint32_t channel) const;
+    // Sounds a channel is playing now.
+    std::size_t playing(std::uint32_t channel) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    bool open_ = false;
+};
+
+// Linear gain of a level in decibels; -60 dB and below is 0.
+float decibels_to_gain(float decibels);
+
+template <class Tag>
+void apply_audio_commands(ResMut<AudioChannel<Tag>> channel, std::optional<ResMut<AudioOutput>> output,
+                          std::optional<Res<Assets<AudioSource>>> sources) {
+    auto& commands = channel.bypass_change_detection().commands;
+    if (commands.empty()) return;
+    if (output && sources) {
+        output->bypass_change_detection().apply(type_id<AudioChannel<Tag>>(), commands, **sources);
+    }
+    commands.clear();
+}
+
+template <class Tag>
+void add_audio_channel(App& app) {
+    app.init_resource<AudioChannel<Tag>>();
+    app.add_systems(PostUpdate, system<apply_audio_commands<Tag>>());
+}
+
+struct AudioPlugin {
+    void build(App& app) const;
+};
+
+}  // namespace engine

@@ -1,0 +1,274 @@
+#pragma once
+// Systems: plain functions (or lambdas) whose parameters say what they touch.
+// Each registered instance has its own last-run tick, locals and command queue.
+#include <memory>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <type_traits>
+
+#include "engine/ecs/commands.hpp"
+#include "engine/ecs/message.hpp"
+#include "engine/ecs/query.hpp"
+#include "engine/ecs/world.hpp"
+
+namespace engine {
+
+struct SystemMeta {
+    std::string name;
+    Tick last_run;
+    Tick this_run;
+    CommandQueue commands;
+    // Set by the observer runner for `Trigger<E>` parameters.
+    void* trigger_event = nullptr;
+    Entity trigger_target;
+};
+
+class System {
+public:
+    virtual ~System() = default;
+    // Runs the system, then applies the commands it queued. Returns the
+    // system's value for run conditions (true for void systems).
+    virtual bool run(World& world) = 0;
+    virtual void initialize(World& world) = 0;
+
+    const std::string& name() const { return meta_.name; }
+    void set_name(std::string name) { meta_.name = std::move(name); }
+    SystemMeta& meta() { return meta_; }
+    // The function a system was made from, for ordering edges.
+    const void* identity() const { return identity_; }
+    void set_identity(const void* id) { identity_ = id; }
+    void check_change_tick(Tick now) { meta_.last_run.check(now); }
+
+protected:
+    SystemMeta meta_;
+    const void* identity_ = nullptr;
+};
+
+// Per-system state that survives between runs.
+template <class T>
+class Local {
+public:
+    explicit Local(T* value) : value_(value) {}
+    T& operator*() const { return *value_; }
+    T* operator->() const { return value_; }
+    T& get() const { return *value_; }
+
+private:
+    T* value_;
+};
+
+// The event an observer runs for, and the entity it targets.
+template <class E>
+class Trigger {
+public:
+    Trigger(E* event, Entity target) : event_(event), target_(target) {}
+    E& event() const { return *event_; }
+    const E* operator->() const { return event_; }
+    Entity target() const { return target_; }
+
+private:
+    E* event_;
+    Entity target_;
+};
+
+// ---- parameter traits -----------------------------------------------------
+template <class P>
+struct ParamTraits;
+
+template <class T>
+struct ParamTraits<Res<T>> {
+    struct State {};
+    static State init(World&, SystemMeta&) { return {}; }
+    static Res<T> get(State&, World& world, SystemMeta& meta) {
+        T* value = world.get_resource<T>();
+        if (!value) throw EcsError("system " + meta.name + " needs the missing resource " + std::string(type_name<T>()));
+        return Res<T>(value, ChangeView{world.resource_ticks(type_id<T>()), meta.last_run, meta.this_run});
+    }
+};
+
+template <class T>
+struct ParamTraits<ResMut<T>> {
+    struct State {};
+    static State init(World&, SystemMeta&) { return {}; }
+    static ResMut<T> get(State&, World& world, SystemMeta& meta) {
+        T* value = world.get_resource<T>();
+        if (!value) throw EcsError("system " + meta.name + " needs the missing resource " + std::string(type_name<T>()));
+        return ResMut<T>(value, ChangeView{world.resource_ticks(type_id<T>()), meta.last_run, meta.this_run});
+    }
+};
+
+template <class T>
+struct ParamTraits<std::optional<Res<T>>> {
+    struct State {};
+    static State init(World&, SystemMeta&) { return {}; }
+    static std::optional<Res<T>> get(State&, World& world, SystemMeta& meta) {
+        T* value = world.get_resource<T>();
+        if (!value) return std::nullopt;
+        return Res<T>(value, ChangeView{world.resource_ticks(type_id<T>()), meta.last_run, meta.this_run});
+    }
+};
+
+template <class T>
+struct ParamTraits<std::optional<ResMut<T>>> {
+    struct State {};
+    static State init(World&, SystemMeta&) { return {}; }
+    static std::optional<ResMut<T>> get(State&, World& world, SystemMeta& meta) {
+        T* value = world.get_resource<T>();
+        if (!value) return std::nullopt;
+        return ResMut<T>(value, ChangeView{world.resource_ticks(type_id<T>()), meta.last_run, meta.this_run});
+    }
+};
+
+template <class... X>
+struct ParamTraits<Query<X...>> {
+    struct State {};
+    static State init(World&, SystemMeta&) { return {}; }
+    static Query<X...> get(State&, World& world, SystemMeta& meta) {
+        return Query<X...>(QueryContext{&world, meta.last_run, meta.this_run});
+    }
+};
+
+template <>
+struct ParamTraits<Commands> {
+    struct State {};
+    static State init(World&, SystemMeta&) { return {}; }
+    static Commands get(State&, World& world, SystemMeta& meta) { return Commands(&world, &meta.commands); }
+};
+
+template <class T>
+struct ParamTraits<MessageReader<T>> {
+    struct State {
+        std::uint64_t cursor = 0;
+    };
+    static State init(World& world, SystemMeta&) {
+        world.add_message<T>();
+        return {};
+    }
+    static MessageReader<T> get(State& state, World& world, SystemMeta&) {
+        return MessageReader<T>(&world.resource<Messages<T>>(), &state.cursor);
+    }
+};
+
+template <class T>
+struct ParamTraits<MessageWriter<T>> {
+    struct State {};
+    static State init(World& world, SystemMeta&) {
+        world.add_message<T>();
+        return {};
+    }
+    static MessageWriter<T> get(State&, World& world, SystemMeta&) {
+        return MessageWriter<T>(&world.resource<Messages<T>>());
+    }
+};
+
+template <class T>
+struct ParamTraits<Local<T>> {
+    struct State {
+        T value{};
+    };
+    static State init(World&, SystemMeta&) { return {}; }
+    static Local<T> get(State& state, World&, SystemMeta&) { return Local<T>(&state.value); }
+};
+
+template <class E>
+struct ParamTraits<Trigger<E>> {
+    struct State {};
+    static State init(World&, SystemMeta&) { return {}; }
+    static Trigger<E> get(State&, World&, SystemMeta& meta) {
+        return Trigger<E>(static_cast<E*>(meta.trigger_event), meta.trigger_target);
+    }
+};
+
+// Exclusive access: the system gets the world itself.
+template <>
+struct ParamTraits<World&> {
+    struct State {};
+    static State init(World&, SystemMeta&) { return {}; }
+    static World& get(State&, World& world, SystemMeta&) { return world; }
+};
+
+// ---- deducing a callable's parameters -------------------------------------
+template <class F>
+struct FnTraits : FnTraits<decltype(&F::operator())> {};
+template <class R, class... A>
+struct FnTraits<R (*)(A...)> {
+    using Ret = R;
+    using Args = std::tuple<A...>;
+};
+template <class R, class... A>
+struct FnTraits<R(A...)> : FnTraits<R (*)(A...)> {};
+template <class C, class R, class... A>
+struct FnTraits<R (C::*)(A...) const> : FnTraits<R (*)(A...)> {};
+template <class C, class R, class... A>
+struct FnTraits<R (C::*)(A...)> : FnTraits<R (*)(A...)> {};
+
+template <class P>
+using param_t = std::conditional_t<std::is_same_v<std::decay_t<P>, World>, World&, std::remove_cvref_t<P>>;
+
+template <class F, class Args>
+class FunctionSystem;
+
+template <class F, class... A>
+class FunctionSystem<F, std::tuple<A...>> final : public System {
+public:
+    explicit FunctionSystem(F f) : f_(std::move(f)) {}
+
+    void initialize(World& world) override {
+        if (states_) return;
+        states_.emplace(ParamTraits<param_t<A>>::init(world, meta_)...);
+        // A first run sees everything that happened before it as new.
+        meta_.last_run = Tick{world.change_tick().value - Tick::max_change_age};
+    }
+
+    bool run(World& world) override {
+        initialize(world);
+        meta_.this_run = world.increment_change_tick();
+        bool result = call(world, std::index_sequence_for<A...>{});
+        meta_.last_run = meta_.this_run;
+        if (!meta_.commands.empty()) meta_.commands.apply(world);
+        return result;
+    }
+
+private:
+    template <std::size_t... I>
+    bool call(World& world, std::index_sequence<I...>) {
+        using R = typename FnTraits<F>::Ret;
+        if constexpr (std::is_same_v<R, void>) {
+            f_(ParamTraits<param_t<A>>::get(std::get<I>(*states_), world, meta_)...);
+            return true;
+        } else {
+            return static_cast<bool>(f_(ParamTraits<param_t<A>>::get(std::get<I>(*states_), world, meta_)...));
+        }
+    }
+
+    F f_;
+    std::optional<std::tuple<typename ParamTraits<param_t<A>>::State...>> states_;
+};
+
+std::string system_name_of(const void* function);
+
+template <class F>
+std::unique_ptr<System> make_system(F f, std::string name = {}) {
+    using Fn = std::decay_t<F>;
+    auto system = std::make_unique<FunctionSystem<Fn, typename FnTraits<Fn>::Args>>(std::move(f));
+    if constexpr (std::is_pointer_v<Fn>) {
+        system->set_identity(reinterpret_cast<const void*>(f));
+        if (name.empty()) name = system_name_of(reinterpret_cast<const void*>(f));
+    }
+    if (name.empty()) name = std::string(type_name<Fn>());
+    system->set_name(std::move(name));
+    return system;
+}
+
+template <class F>
+std::shared_ptr<System> make_observer_system(F&& f, TypeId* event_out) {
+    using Fn = std::decay_t<F>;
+    using Args = typename FnTraits<Fn>::Args;
+    static_assert(std::tuple_size_v<Args> >= 1, "an observer's first parameter is Trigger<E>");
+    using First = std::remove_cvref_t<std::tuple_element_t<0, Args>>;
+    *event_out = []<class E>(Trigger<E>*) { return type_id<E>(); }(static_cast<First*>(nullptr));
+    return std::shared_ptr<System>(make_system(std::forward<F>(f)).release());
+}
+
+}  // namespace engine

@@ -1,0 +1,294 @@
+#pragma once
+// The world: entities, their components, resources and message buffers.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "engine/core/type_info.hpp"
+#include "engine/ecs/change.hpp"
+#include "engine/ecs/entity.hpp"
+#include "engine/ecs/hierarchy.hpp"
+#include "engine/ecs/storage.hpp"
+
+namespace engine {
+
+class System;
+
+// A broken invariant of the framework or of its use (a missing resource, a
+// cyclic schedule). It names what is wrong; nothing catches it in the program.
+class EcsError : public std::logic_error {
+public:
+    using std::logic_error::logic_error;
+};
+
+template <class T>
+struct is_tuple : std::false_type {};
+template <class... T>
+struct is_tuple<std::tuple<T...>> : std::true_type {};
+
+// An observer entity: runs `system` when an event of type `event` is
+// triggered on `target` (or globally when the target is a placeholder).
+struct Observer {
+    TypeId event = 0;
+    Entity target;
+    std::shared_ptr<System> system;
+};
+
+// On an observed entity: its observers, which go when it goes.
+struct ObservedBy {
+    std::vector<Entity> observers;
+};
+
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // ---- entities -------------------------------------------------------
+    Entity spawn_empty();
+    template <class... C>
+    Entity spawn(C&&... components) {
+        Entity e = spawn_empty();
+        insert(e, std::forward<C>(components)...);
+        return e;
+    }
+    bool is_alive(Entity e) const {
+        return e.index < generations_.size() && generations_[e.index] == e.generation && alive_[e.index];
+    }
+    // Despawns the entity and all its descendants, detaches it from its
+    // parent and takes its observers along. A dead entity is passed over.
+    bool despawn(Entity e);
+    void despawn_descendants(Entity e);
+    std::size_t entity_count() const { return alive_count_; }
+    // Every live entity, in index order.
+    std::vector<Entity> entities() const;
+    const std::vector<std::uint32_t>& generations() const { return generations_; }
+    const std::vector<bool>& alive_flags() const { return alive_; }
+
+    // ---- components -----------------------------------------------------
+    // Components given as a std::tuple are unpacked (bundles).
+    template <class... C>
+    void insert(Entity e, C&&... components) {
+        if (!is_alive(e)) return;
+        (insert_one(e, std::forward<C>(components)), ...);
+    }
+    template <class T>
+    bool remove(Entity e) {
+        if (!is_alive(e)) return false;
+        StorageBase* s = storage_ptr(type_id<T>());
+        if (!s) return false;
+        if constexpr (std::is_same_v<T, Parent>) detach_from_parent(e);
+        return s->remove(e.index);
+    }
+    template <class T>
+    bool has(Entity e) const {
+        const StorageBase* s = storage_ptr(type_id<T>());
+        return s && is_alive(e) && s->contains(e.index);
+    }
+    // Reading never marks a change.
+    template <class T>
+    const T* get(Entity e) const {
+        if (!is_alive(e)) return nullptr;
+        auto* s = static_cast<Storage<T>*>(const_cast<World*>(this)->storage_ptr(type_id<T>()));
+        return s ? s->get(e.index) : nullptr;
+    }
+    // Marks on write, at the world's current tick.
+    template <class T>
+    Mut<T> get_mut(Entity e) {
+        if (!is_alive(e)) return {};
+        auto* s = static_cast<Storage<T>*>(storage_ptr(type_id<T>()));
+        if (!s) return {};
+        std::uint32_t slot = s->slot_of(e.index);
+        if (slot == StorageBase::npos) return {};
+        return Mut<T>(&s->value(slot), ChangeView{&s->ticks(slot), last_change_tick_, change_tick_});
+    }
+    template <class T>
+    Storage<T>& storage() {
+        TypeId id = type_id<T>();
+        if (id >= storages_.size()) storages_.resize(id + 1);
+        if (!storages_[id]) storages_[id] = std::make_unique<Storage<T>>(type_name<T>());
+        return static_cast<Storage<T>&>(*storages_[id]);
+    }
+    StorageBase* storage_ptr(TypeId id) { return id < storages_.size() ? storages_[id].get() : nullptr; }
+    const StorageBase* storage_ptr(TypeId id) const { return id < storages_.size() ? storages_[id].get() : nullptr; }
+
+    // ---- hierarchy ------------------------------------------------------
+    // Puts `child` at the end of `parent`'s children (moving it from a former parent).
+    void add_child(Entity parent, Entity child);
+    void insert_child(Entity parent, std::size_t position, Entity child);
+    void remove_parent(Entity child);
+
+    // ---- resources ------------------------------------------------------
+    template <class T>
+    T& insert_resource(T value) {
+        TypeId id = type_id<T>();
+        ResourceSlot& slot = resource_slot(id);
+        if (slot.box) {
+            *static_cast<T*>(slot.box->get()) = std::move(value);
+            slot.ticks.changed = change_tick_;
+        } else {
+            slot.box = std::make_unique<Box<T>>(std::move(value));
+            slot.name = type_name<T>();
+            slot.ticks = {change_tick_, change_tick_};
+        }
+        return *static_cast<T*>(slot.box->get());
+    }
+    // Builds a resource in place (for types that cannot move), replacing any.
+    template <class T, class... A>
+    T& emplace_resource(A&&... args) {
+        TypeId id = type_id<T>();
+        ResourceSlot& slot = resource_slot(id);
+        slot.box.reset();
+        slot.box = std::make_unique<Box<T>>(std::in_place, std::forward<A>(args)...);
+        slot.name = type_name<T>();
+        slot.ticks = {change_tick_, change_tick_};
+        return *static_cast<T*>(slot.box->get());
+    }
+    // Creates the resource with its default value unless it is already there.
+    template <class T>
+    T& init_resource() {
+        if (T* existing = get_resource<T>()) return *existing;
+        return insert_resource<T>(T{});
+    }
+    template <class T>
+    bool remove_resource() {
+        TypeId id = type_id<T>();
+        if (id >= resources_.size() || !resources_[id].box) return false;
+        resources_[id].box.reset();
+        return true;
+    }
+    template <class T>
+    bool has_resource() const {
+        TypeId id = type_id<T>();
+        return id < resources_.size() && resources_[id].box;
+    }
+    template <class T>
+    T* get_resource() {
+        TypeId id = type_id<T>();
+        if (id >= resources_.size() || !resources_[id].box) return nullptr;
+        return static_cast<T*>(resources_[id].box->get());
+    }
+    template <class T>
+    const T* get_resource() const {
+        return const_cast<World*>(this)->get_resource<T>();
+    }
+    // A missing resource here is a set-up error that names the type.
+    template <class T>
+    T& resource() {
+        if (T* r = get_resource<T>()) return *r;
+        throw EcsError("missing resource " + std::string(type_name<T>()));
+    }
+    template <class T>
+    const T& resource() const {
+        return const_cast<World*>(this)->resource<T>();
+    }
+    template <class T>
+    ResMut<T> resource_mut() {
+        TypeId id = type_id<T>();
+        T& value = resource<T>();
+        return ResMut<T>(&value, ChangeView{&resources_[id].ticks, last_change_tick_, change_tick_});
+    }
+    ComponentTicks* resource_ticks(TypeId id) {
+        return id < resources_.size() && resources_[id].box ? &resources_[id].ticks : nullptr;
+    }
+
+    // ---- messages -------------------------------------------------------
+    template <class T>
+    void add_message();
+    template <class T>
+    void write_message(T message);
+    // Swaps every message type's buffers; messages older than one frame go.
+    void update_messages();
+
+    // ---- observers ------------------------------------------------------
+    // Runs the observers of `event` on `target` (entity-scoped), each followed
+    // by its own commands.
+    template <class E>
+    void trigger_targets(E event, Entity target) {
+        trigger_erased(type_id<E>(), &event, target);
+    }
+    // Runs the global observers of `event`.
+    template <class E>
+    void trigger(E event) {
+        trigger_erased(type_id<E>(), &event, Entity::placeholder());
+    }
+    void trigger_erased(TypeId event, void* payload, Entity target);
+    // Spawns an observer entity watching `target` (placeholder: global).
+    Entity add_observer_system(TypeId event, Entity target, std::shared_ptr<System> system);
+
+    // ---- ticks ----------------------------------------------------------
+    Tick change_tick() const { return change_tick_; }
+    // Returns the tick a system runs at and advances the world's tick.
+    Tick increment_change_tick() { return Tick{change_tick_.value++}; }
+    Tick last_change_tick() const { return last_change_tick_; }
+    // Direct world access (tests, exclusive systems) compares against this.
+    void set_last_change_tick(Tick t) { last_change_tick_ = t; }
+    // Clamps stored ticks once they could become ambiguous. Returns whether
+    // it did, so schedules clamp their systems' ticks too.
+    bool check_change_ticks();
+
+private:
+    struct ErasedBox {
+        virtual ~ErasedBox() = default;
+        virtual void* get() = 0;
+    };
+    template <class T>
+    struct Box final : ErasedBox {
+        explicit Box(T v) : value(std::move(v)) {}
+        template <class... A>
+        explicit Box(std::in_place_t, A&&... args) : value(std::forward<A>(args)...) {}
+        void* get() override { return &value; }
+        T value;
+    };
+    struct ResourceSlot {
+        std::unique_ptr<ErasedBox> box;
+        ComponentTicks ticks;
+        std::string_view name;
+    };
+
+    ResourceSlot& resource_slot(TypeId id) {
+        if (id >= resources_.size()) resources_.resize(id + 1);
+        return resources_[id];
+    }
+
+    template <class C>
+    void insert_one(Entity e, C&& component) {
+        using T = std::decay_t<C>;
+        if constexpr (is_tuple<T>::value) {
+            std::apply([&](auto&&... parts) { (insert_one(e, std::forward<decltype(parts)>(parts)), ...); },
+                       std::forward<C>(component));
+        } else if constexpr (std::is_same_v<T, Parent>) {
+            add_child(component.entity, e);
+        } else {
+            storage<T>().insert(e, T(std::forward<C>(component)), change_tick_);
+        }
+    }
+
+    void despawn_one(Entity e);
+    void detach_from_parent(Entity child);
+
+    std::vector<std::uint32_t> generations_;
+    std::vector<bool> alive_;
+    std::vector<std::uint32_t> free_;
+    std::size_t alive_count_ = 0;
+
+    std::vector<std::unique_ptr<StorageBase>> storages_;
+    std::vector<ResourceSlot> resources_;
+    std::vector<void (*)(World&)> message_updaters_;
+    std::vector<TypeId> message_types_;
+
+    Tick change_tick_{1};
+    Tick last_change_tick_{0};
+    Tick last_check_tick_{0};
+};
+
+}  // namespace engine

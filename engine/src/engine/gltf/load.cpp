@@ -1,0 +1,517 @@
+// tinygltf parses and decodes (base64, images); everything it hands back is
+// checked here before use: indices, counts, strides and ranges come from the
+// file and are outside input.
+#include <tiny_gltf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "engine/gltf/gltf.hpp"
+#include "engine/gltf/read.hpp"
+#include "engine/log/log.hpp"
+
+namespace engine::gltf {
+namespace {
+
+using detail::decode_image;
+using detail::read_floats;
+using detail::read_uints;
+using detail::to_vectors;
+
+constexpr std::string_view LOG_TARGET = "engine::gltf";
+
+struct RefusedFiles {
+    std::vector<std::string> names;
+};
+
+bool refuse_exists(const std::string& name, void* user) {
+    static_cast<RefusedFiles*>(user)->names.push_back(name);
+    return false;
+}
+std::string keep_path(const std::string& path, void*) { return path; }
+bool refuse_read(std::vector<unsigned char>*, std::string* err, const std::string& name, void* user) {
+    static_cast<RefusedFiles*>(user)->names.push_back(name);
+    if (err) *err += "external file refused: " + name + "\n";
+    return false;
+}
+bool refuse_write(std::string* err, const std::string&, const std::vector<unsigned char>&, void*) {
+    if (err) *err += "writing files is not supported\n";
+    return false;
+}
+
+
+// ---- Meshes
+
+Result<GltfPrimitive> convert_primitive(const tinygltf::Model& m, const tinygltf::Primitive& p, const std::string& what) {
+    GltfPrimitive out;
+    auto attribute = [&](const char* name) -> int {
+        auto it = p.attributes.find(name);
+        return it == p.attributes.end() ? -1 : it->second;
+    };
+    const int position = attribute("POSITION");
+    if (position < 0) return unexpected(fmt::format("{}: primitive without POSITION", what));
+    auto positions = read_floats(m, position, 3, what + " POSITION");
+    if (!positions) return unexpected(positions.error());
+    out.positions = to_vectors<glm::vec3, 3>(*positions);
+    const std::size_t n = out.positions.size();
+
+    auto optional_attribute = [&](const char* name, int components, auto& target) -> Result<void> {
+        const int index = attribute(name);
+        if (index < 0) return {};
+        auto values = read_floats(m, index, components, what + " " + name);
+        if (!values) return unexpected(values.error());
+        if (values->size() != n * std::size_t(components))
+            return unexpected(fmt::format("{}: {} has {} elements for {} positions", what, name,
+                                          values->size() / std::size_t(components), n));
+        using V = typename std::decay_t<decltype(target)>::value_type;
+        target = to_vectors<V, V::length()>(*values);
+        return {};
+    };
+    if (auto r = optional_attribute("NORMAL", 3, out.normals); !r) return unexpected(r.error());
+    if (auto r = optional_attribute("TEXCOORD_0", 2, out.uvs); !r) return unexpected(r.error());
+    if (auto r = optional_attribute("TANGENT", 4, out.tangents); !r) return unexpected(r.error());
+    if (auto r = optional_attribute("WEIGHTS_0", 4, out.weights); !r) return unexpected(r.error());
+    if (const int joints = attribute("JOINTS_0"); joints >= 0) {
+        auto values = read_uints(m, joints, 4, what + " JOINTS_0");
+        if (!values) return unexpected(values.error());
+        if (values->size() != n * 4) return unexpected(fmt::format("{}: JOINTS_0 count differs from POSITION", what));
+        out.joints.resize(n);
+        for (std::size_t i = 0; i < n; ++i)
+            for (int c = 0; c < 4; ++c) {
+                const std::uint32_t j = (*values)[i * 4 + std::size_t(c)];
+                if (j > 0xffff) return unexpected(fmt::format("{}: joint index {} is out of range", what, j));
+                out.joints[i][c] = static_cast<std::uint16_t>(j);
+            }
+    }
+    if (out.joints.empty() != out.weights.empty())
+        return unexpected(fmt::format("{}: JOINTS_0 and WEIGHTS_0 must come together", what));
+
+    std::vector<std::uint32_t> indices;
+    if (p.indices >= 0) {
+        auto values = read_uints(m, p.indices, 1, what + " indices");
+        if (!values) return unexpected(values.error());
+        indices = std::move(*values);
+        for (std::uint32_t i : indices)
+            if (i >= n) return unexpected(fmt::format("{}: index {} is past the {} vertices", what, i, n));
+    }
+    const int mode = p.mode < 0 ? TINYGLTF_MODE_TRIANGLES : p.mode;
+    if (mode == TINYGLTF_MODE_TRIANGLES) {
+        const std::size_t count = indices.empty() ? n : indices.size();
+        if (count % 3 != 0) return unexpected(fmt::format("{}: {} vertices do not make whole triangles", what, count));
+        out.indices = std::move(indices);
+    } else {
+        // Strips and fans become lists, so that every consumer sees one topology.
+        if (indices.empty()) {
+            indices.resize(n);
+            for (std::size_t i = 0; i < n; ++i) indices[i] = static_cast<std::uint32_t>(i);
+        }
+        for (std::size_t i = 2; i < indices.size(); ++i) {
+            if (mode == TINYGLTF_MODE_TRIANGLE_STRIP) {
+                const bool odd = (i % 2) == 1;
+                out.indices.insert(out.indices.end(), {indices[i - 2], indices[odd ? i : i - 1], indices[odd ? i - 1 : i]});
+            } else {
+                out.indices.insert(out.indices.end(), {indices[0], indices[i - 1], indices[i]});
+            }
+        }
+    }
+    if (p.material >= 0) {
+        if (static_cast<std::size_t>(p.material) >= m.materials.size())
+            return unexpected(fmt::format("{}: material {} does not exist", what, p.material));
+        out.material = static_cast<std::uint32_t>(p.material);
+    }
+    return out;
+}
+
+// ---- Materials and textures
+
+GltfFilter filter_of(int f) {
+    return (f == TINYGLTF_TEXTURE_FILTER_NEAREST || f == TINYGLTF_TEXTURE_FILTER_NEAREST_MIPMAP_NEAREST ||
+            f == TINYGLTF_TEXTURE_FILTER_NEAREST_MIPMAP_LINEAR)
+               ? GltfFilter::Nearest
+               : GltfFilter::Linear;
+}
+GltfWrap wrap_of(int w) {
+    if (w == TINYGLTF_TEXTURE_WRAP_CLAMP_TO_EDGE) return GltfWrap::ClampToEdge;
+    if (w == TINYGLTF_TEXTURE_WRAP_MIRRORED_REPEAT) return GltfWrap::MirroredRepeat;
+    return GltfWrap::Repeat;
+}
+
+struct TextureTable {
+    const tinygltf::Model& m;
+    GltfModel& out;
+    std::map<std::pair<int, bool>, std::uint32_t> made;
+
+    Result<std::optional<GltfTextureRef>> use(int texture, int tex_coord, bool srgb, const std::string& what) {
+        if (texture < 0) return std::optional<GltfTextureRef>{};
+        if (static_cast<std::size_t>(texture) >= m.textures.size())
+            return unexpected(fmt::format("{}: texture {} does not exist", what, texture));
+        const tinygltf::Texture& t = m.textures[static_cast<std::size_t>(texture)];
+        if (t.source < 0 || static_cast<std::size_t>(t.source) >= m.images.size())
+            return unexpected(fmt::format("{}: texture {} has no image", what, texture));
+        auto [it, fresh] = made.try_emplace({texture, srgb}, static_cast<std::uint32_t>(out.textures.size()));
+        if (fresh) {
+            GltfTexture tex;
+            tex.image = static_cast<std::uint32_t>(t.source);
+            tex.srgb = srgb;
+            tex.source_texture = static_cast<std::uint32_t>(texture);
+            if (t.sampler >= 0) {
+                if (static_cast<std::size_t>(t.sampler) >= m.samplers.size())
+                    return unexpected(fmt::format("{}: sampler {} does not exist", what, t.sampler));
+                const tinygltf::Sampler& s = m.samplers[static_cast<std::size_t>(t.sampler)];
+                tex.sampler.mag_filter = s.magFilter < 0 ? GltfFilter::Linear : filter_of(s.magFilter);
+                tex.sampler.min_filter = s.minFilter < 0 ? GltfFilter::Linear : filter_of(s.minFilter);
+                tex.sampler.mipmap_filter = (s.minFilter == TINYGLTF_TEXTURE_FILTER_NEAREST_MIPMAP_NEAREST ||
+                                             s.minFilter == TINYGLTF_TEXTURE_FILTER_LINEAR_MIPMAP_NEAREST)
+                                                ? GltfFilter::Nearest
+                                                : GltfFilter::Linear;
+                tex.sampler.wrap_s = wrap_of(s.wrapS);
+                tex.sampler.wrap_t = wrap_of(s.wrapT);
+            }
+            out.textures.push_back(tex);
+        }
+        return std::optional<GltfTextureRef>{GltfTextureRef{it->second, static_cast<std::uint32_t>(std::max(tex_coord, 0))}};
+    }
+};
+
+Result<GltfMaterial> convert_material(const tinygltf::Material& mat, TextureTable& textures, const std::string& what,
+                                      std::vector<std::string>& warnings) {
+    GltfMaterial out;
+    out.name = mat.name;
+    const auto& pbr = mat.pbrMetallicRoughness;
+    for (std::size_t i = 0; i < 4 && i < pbr.baseColorFactor.size(); ++i)
+        out.base_color_factor[int(i)] = static_cast<float>(pbr.baseColorFactor[i]);
+    out.metallic_factor = static_cast<float>(pbr.metallicFactor);
+    out.roughness_factor = static_cast<float>(pbr.roughnessFactor);
+    for (std::size_t i = 0; i < 3 && i < mat.emissiveFactor.size(); ++i)
+        out.emissive_factor[int(i)] = static_cast<float>(mat.emissiveFactor[i]);
+    out.normal_scale = static_cast<float>(mat.normalTexture.scale);
+    out.alpha_cutoff = static_cast<float>(mat.alphaCutoff);
+    out.double_sided = mat.doubleSided;
+    if (mat.alphaMode == "MASK") out.alpha_mode = GltfAlphaMode::Mask;
+    else if (mat.alphaMode == "BLEND") out.alpha_mode = GltfAlphaMode::Blend;
+    else if (!mat.alphaMode.empty() && mat.alphaMode != "OPAQUE")
+        warnings.push_back(fmt::format("{}: unknown alpha mode '{}', taken as opaque", what, mat.alphaMode));
+
+    struct Use {
+        const tinygltf::TextureInfo* info;
+        std::optional<GltfTextureRef>* target;
+        bool srgb;
+    };
+    // normalTexture has its own type in tinygltf; handled beside the others.
+    const Use uses[] = {{&pbr.baseColorTexture, &out.base_color_texture, true},
+                        {&pbr.metallicRoughnessTexture, &out.metallic_roughness_texture, false},
+                        {&mat.emissiveTexture, &out.emissive_texture, true}};
+    for (const Use& use : uses) {
+        auto ref = textures.use(use.info->index, use.info->texCoord, use.srgb, what);
+        if (!ref) return unexpected(ref.error());
+        *use.target = *ref;
+    }
+    auto normal = textures.use(mat.normalTexture.index, mat.normalTexture.texCoord, false, what);
+    if (!normal) return unexpected(normal.error());
+    out.normal_texture = *normal;
+    return out;
+}
+
+Result<GltfImage> convert_image(const tinygltf::Image& img, const std::string& what) {
+    // decode_image hands over RGBA8 only; anything else did not come through it.
+    GltfImage out;
+    out.name = img.name;
+    if (img.width <= 0 || img.height <= 0 || img.component != 4 || img.bits != 8 ||
+        img.image.size() != std::size_t(img.width) * std::size_t(img.height) * 4)
+        return unexpected(fmt::format("{}: image '{}' has no RGBA8 pixels", what, img.name));
+    out.width = static_cast<std::uint32_t>(img.width);
+    out.height = static_cast<std::uint32_t>(img.height);
+    out.rgba.assign(img.image.begin(), img.image.end());
+    return out;
+}
+
+// ---- Nodes
+
+void decompose(const glm::mat4& matrix, GltfNode& node) {
+    node.translation = glm::vec3(matrix[3]);
+    glm::vec3 axes[3] = {glm::vec3(matrix[0]), glm::vec3(matrix[1]), glm::vec3(matrix[2])};
+    node.scale = {glm::length(axes[0]), glm::length(axes[1]), glm::length(axes[2])};
+    if (glm::dot(glm::cross(axes[0], axes[1]), axes[2]) < 0.0f) node.scale.x = -node.scale.x;
+    glm::mat3 rotation(1.0f);
+    for (int i = 0; i < 3; ++i)
+        if (node.scale[i] != 0.0f) rotation[i] = axes[i] / node.scale[i];
+    node.rotation = glm::normalize(glm::quat_cast(rotation));
+}
+
+Result<void> convert_nodes(const tinygltf::Model& m, GltfModel& out) {
+    const std::size_t count = m.nodes.size();
+    out.nodes.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const tinygltf::Node& n = m.nodes[i];
+        GltfNode& node = out.nodes[i];
+        node.name = n.name;
+        if (n.mesh >= 0) {
+            if (static_cast<std::size_t>(n.mesh) >= m.meshes.size())
+                return unexpected(fmt::format("node {}: mesh {} does not exist", i, n.mesh));
+            node.mesh = static_cast<std::uint32_t>(n.mesh);
+        }
+        if (n.skin >= 0) {
+            if (static_cast<std::size_t>(n.skin) >= m.skins.size())
+                return unexpected(fmt::format("node {}: skin {} does not exist", i, n.skin));
+            node.skin = static_cast<std::uint32_t>(n.skin);
+        }
+        if (n.matrix.size() == 16) {
+            glm::mat4 matrix;
+            for (int c = 0; c < 4; ++c)
+                for (int r = 0; r < 4; ++r) matrix[c][r] = static_cast<float>(n.matrix[std::size_t(c * 4 + r)]);
+            decompose(matrix, node);
+        } else {
+            if (n.translation.size() == 3)
+                node.translation = {float(n.translation[0]), float(n.translation[1]), float(n.translation[2])};
+            if (n.rotation.size() == 4)
+                node.rotation = glm::quat(float(n.rotation[3]), float(n.rotation[0]), float(n.rotation[1]), float(n.rotation[2]));
+            if (n.scale.size() == 3) node.scale = {float(n.scale[0]), float(n.scale[1]), float(n.scale[2])};
+        }
+        for (int child : n.children) {
+            if (child < 0 || static_cast<std::size_t>(child) >= count)
+                return unexpected(fmt::format("node {}: child {} does not exist", i, child));
+            GltfNode& c = out.nodes[static_cast<std::size_t>(child)];
+            if (c.parent) return unexpected(fmt::format("node {} has two parents ({} and {})", child, *c.parent, i));
+            c.parent = static_cast<std::uint32_t>(i);
+            node.children.push_back(static_cast<std::uint32_t>(child));
+        }
+    }
+    // Single parents leave only one way to loop: a chain that never reaches a root.
+    for (std::size_t i = 0; i < count; ++i) {
+        std::uint32_t at = static_cast<std::uint32_t>(i);
+        std::size_t steps = 0;
+        while (out.nodes[at].parent) {
+            at = *out.nodes[at].parent;
+            if (++steps > count) return unexpected(fmt::format("node {} is part of a cycle", i));
+        }
+    }
+    return {};
+}
+
+Result<GltfSkin> convert_skin(const tinygltf::Model& m, const tinygltf::Skin& s, std::size_t index) {
+    GltfSkin out;
+    out.name = s.name;
+    const std::string what = fmt::format("skin {}", index);
+    for (int j : s.joints) {
+        if (j < 0 || static_cast<std::size_t>(j) >= m.nodes.size())
+            return unexpected(fmt::format("{}: joint node {} does not exist", what, j));
+        out.joints.push_back(static_cast<std::uint32_t>(j));
+    }
+    if (s.skeleton >= 0) {
+        if (static_cast<std::size_t>(s.skeleton) >= m.nodes.size())
+            return unexpected(fmt::format("{}: skeleton node {} does not exist", what, s.skeleton));
+        out.skeleton = static_cast<std::uint32_t>(s.skeleton);
+    }
+    if (s.inverseBindMatrices >= 0) {
+        auto flat = read_floats(m, s.inverseBindMatrices, 16, what + " inverse bind matrices");
+        if (!flat) return unexpected(flat.error());
+        if (flat->size() / 16 < out.joints.size())
+            return unexpected(fmt::format("{}: {} inverse bind matrices for {} joints", what, flat->size() / 16, out.joints.size()));
+        for (std::size_t j = 0; j < out.joints.size(); ++j) {
+            glm::mat4 matrix;
+            for (int c = 0; c < 4; ++c)
+                for (int r = 0; r < 4; ++r) matrix[c][r] = (*flat)[j * 16 + std::size_t(c * 4 + r)];
+            out.inverse_bind_matrices.push_back(matrix);
+        }
+    } else {
+        out.inverse_bind_matrices.assign(out.joints.size(), glm::mat4(1.0f));
+    }
+    return out;
+}
+
+Result<GltfAnimation> convert_animation(const tinygltf::Model& m, const tinygltf::Animation& a, std::size_t index,
+                                        std::vector<std::string>& warnings) {
+    GltfAnimation out;
+    out.name = a.name;
+    for (std::size_t c = 0; c < a.channels.size(); ++c) {
+        const tinygltf::AnimationChannel& ch = a.channels[c];
+        const std::string what = fmt::format("animation {} channel {}", index, c);
+        GltfChannel channel;
+        if (ch.target_path == "translation") channel.path = GltfChannelPath::Translation;
+        else if (ch.target_path == "rotation") channel.path = GltfChannelPath::Rotation;
+        else if (ch.target_path == "scale") channel.path = GltfChannelPath::Scale;
+        else {
+            warnings.push_back(fmt::format("{}: '{}' channels are not supported; dropped", what, ch.target_path));
+            continue;
+        }
+        if (ch.target_node < 0 || static_cast<std::size_t>(ch.target_node) >= m.nodes.size())
+            return unexpected(fmt::format("{}: target node {} does not exist", what, ch.target_node));
+        channel.node = static_cast<std::uint32_t>(ch.target_node);
+        if (ch.sampler < 0 || static_cast<std::size_t>(ch.sampler) >= a.samplers.size())
+            return unexpected(fmt::format("{}: sampler {} does not exist", what, ch.sampler));
+        const tinygltf::AnimationSampler& s = a.samplers[static_cast<std::size_t>(ch.sampler)];
+        if (s.interpolation.empty() || s.interpolation == "LINEAR") channel.interpolation = GltfInterpolation::Linear;
+        else if (s.interpolation == "STEP") channel.interpolation = GltfInterpolation::Step;
+        else if (s.interpolation == "CUBICSPLINE") channel.interpolation = GltfInterpolation::CubicSpline;
+        else return unexpected(fmt::format("{}: unknown interpolation '{}'", what, s.interpolation));
+
+        auto times = read_floats(m, s.input, 1, what + " input");
+        if (!times) return unexpected(times.error());
+        if (times->empty()) return unexpected(fmt::format("{}: no key frames", what));
+        for (std::size_t k = 1; k < times->size(); ++k)
+            if ((*times)[k] < (*times)[k - 1]) return unexpected(fmt::format("{}: key times go backwards", what));
+        channel.times = std::move(*times);
+
+        const int components = channel.path == GltfChannelPath::Rotation ? 4 : 3;
+        auto values = read_floats(m, s.output, components, what + " output");
+        if (!values) return unexpected(values.error());
+        const std::size_t per_key = channel.interpolation == GltfInterpolation::CubicSpline ? 3 : 1;
+        if (values->size() != channel.times.size() * per_key * std::size_t(components))
+            return unexpected(fmt::format("{}: {} output values for {} keys", what, values->size() / std::size_t(components),
+                                          channel.times.size()));
+        channel.values.resize(values->size() / std::size_t(components), glm::vec4(0.0f));
+        for (std::size_t v = 0; v < channel.values.size(); ++v)
+            for (int k = 0; k < components; ++k) channel.values[v][k] = (*values)[v * std::size_t(components) + std::size_t(k)];
+        out.duration = std::max(out.duration, channel.times.back());
+        out.channels.push_back(std::move(channel));
+    }
+    return out;
+}
+
+Result<GltfModel> convert(const tinygltf::Model& m) {
+    GltfModel out;
+    TextureTable textures{m, out, {}};
+    for (std::size_t i = 0; i < m.images.size(); ++i) {
+        auto image = convert_image(m.images[i], fmt::format("image {}", i));
+        if (!image) return unexpected(image.error());
+        out.images.push_back(std::move(*image));
+    }
+    for (std::size_t i = 0; i < m.materials.size(); ++i) {
+        auto material = convert_material(m.materials[i], textures, fmt::format("material {}", i), out.warnings);
+        if (!material) return unexpected(material.error());
+        out.materials.push_back(std::move(*material));
+    }
+    for (std::size_t i = 0; i < m.meshes.size(); ++i) {
+        GltfMesh mesh;
+        mesh.name = m.meshes[i].name;
+        for (std::size_t p = 0; p < m.meshes[i].primitives.size(); ++p) {
+            const tinygltf::Primitive& prim = m.meshes[i].primitives[p];
+            const std::string what = fmt::format("mesh {} primitive {}", i, p);
+            const int mode = prim.mode < 0 ? TINYGLTF_MODE_TRIANGLES : prim.mode;
+            if (mode != TINYGLTF_MODE_TRIANGLES && mode != TINYGLTF_MODE_TRIANGLE_STRIP && mode != TINYGLTF_MODE_TRIANGLE_FAN) {
+                out.warnings.push_back(what + ": not made of triangles; dropped");
+                continue;
+            }
+            auto primitive = convert_primitive(m, prim, what);
+            if (!primitive) return unexpected(primitive.error());
+            mesh.primitives.push_back(std::move(*primitive));
+        }
+        out.meshes.push_back(std::move(mesh));
+    }
+    if (auto r = convert_nodes(m, out); !r) return unexpected(r.error());
+    for (std::size_t i = 0; i < m.skins.size(); ++i) {
+        auto skin = convert_skin(m, m.skins[i], i);
+        if (!skin) return unexpected(skin.error());
+        out.skins.push_back(std::move(*skin));
+    }
+    // A skinned mesh may only name joints its skin has.
+    for (std::size_t i = 0; i < out.nodes.size(); ++i) {
+        const GltfNode& node = out.nodes[i];
+        if (!node.mesh || !node.skin) continue;
+        const std::size_t joints = out.skins[*node.skin].joints.size();
+        for (const GltfPrimitive& p : out.meshes[*node.mesh].primitives)
+            for (const glm::u16vec4& j : p.joints)
+                for (int c = 0; c < 4; ++c)
+                    if (j[c] >= joints)
+                        return unexpected(fmt::format("node {}: joint {} is past the {} joints of skin {}", i, j[c], joints, *node.skin));
+    }
+    for (std::size_t i = 0; i < m.scenes.size(); ++i) {
+        GltfScene scene;
+        scene.name = m.scenes[i].name;
+        for (int root : m.scenes[i].nodes) {
+            if (root < 0 || static_cast<std::size_t>(root) >= out.nodes.size())
+                return unexpected(fmt::format("scene {}: node {} does not exist", i, root));
+            if (out.nodes[static_cast<std::size_t>(root)].parent)
+                return unexpected(fmt::format("scene {}: node {} is not a root", i, root));
+            scene.roots.push_back(static_cast<std::uint32_t>(root));
+        }
+        out.scenes.push_back(std::move(scene));
+    }
+    if (m.defaultScene >= 0) {
+        if (static_cast<std::size_t>(m.defaultScene) >= out.scenes.size())
+            return unexpected(fmt::format("default scene {} does not exist", m.defaultScene));
+        out.default_scene = static_cast<std::uint32_t>(m.defaultScene);
+    }
+    for (std::size_t i = 0; i < m.animations.size(); ++i) {
+        auto animation = convert_animation(m, m.animations[i], i, out.warnings);
+        if (!animation) return unexpected(animation.error());
+        out.animations.push_back(std::move(*animation));
+    }
+    return out;
+}
+
+std::string trim(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    return text;
+}
+
+}  // namespace
+
+Result<GltfModel> load_gltf(std::span<const std::uint8_t> bytes, std::string_view what) {
+    auto fail = [&](const std::string& reason) -> Result<GltfModel> {
+        log::error(LOG_TARGET, "Cannot load {}: {}", what, reason);
+        return unexpected(fmt::format("{}: {}", what, reason));
+    };
+    if (bytes.empty()) return fail("empty file");
+    if (bytes.size() > 0x7fffffffu) return fail("file too large");
+
+    RefusedFiles refused;
+    tinygltf::TinyGLTF loader;
+    loader.SetImageLoader(decode_image, nullptr);
+    loader.SetFsCallbacks(tinygltf::FsCallbacks{refuse_exists, keep_path, refuse_read, refuse_write, &refused});
+    tinygltf::Model model;
+    std::string err, warn;
+    const bool binary = bytes.size() >= 4 && std::memcmp(bytes.data(), "glTF", 4) == 0;
+    const bool ok = binary ? loader.LoadBinaryFromMemory(&model, &err, &warn, bytes.data(),
+                                                         static_cast<unsigned int>(bytes.size()), "")
+                           : loader.LoadASCIIFromString(&model, &err, &warn, reinterpret_cast<const char*>(bytes.data()),
+                                                        static_cast<unsigned int>(bytes.size()), "");
+    if (!refused.names.empty())
+        return fail(fmt::format("refers to the external file '{}'; only embedded data is accepted", refused.names.front()));
+    if (!ok) return fail(err.empty() ? std::string("not a glTF file") : trim(err));
+
+    auto converted = convert(model);
+    if (!converted) return fail(converted.error());
+    if (!warn.empty()) converted->warnings.push_back(trim(warn));
+    for (const std::string& w : converted->warnings) log::warn(LOG_TARGET, "{}: {}", what, w);
+    return converted;
+}
+
+std::string node_name(const GltfModel& model, std::uint32_t node) {
+    if (node < model.nodes.size() && !model.nodes[node].name.empty()) return model.nodes[node].name;
+    return fmt::format("Node{}", node);
+}
+
+std::uint32_t root_of(const GltfModel& model, std::uint32_t node) {
+    // Cycles are refused at load, so the walk ends.
+    while (node < model.nodes.size() && model.nodes[node].parent) node = *model.nodes[node].parent;
+    return node;
+}
+
+std::optional<std::vector<std::string>> node_path(const GltfModel& model, std::uint32_t ancestor, std::uint32_t node) {
+    std::vector<std::string> path;
+    std::uint32_t at = node;
+    while (at != ancestor) {
+        if (at >= model.nodes.size() || !model.nodes[at].parent) return std::nullopt;
+        path.push_back(node_name(model, at));
+        at = *model.nodes[at].parent;
+    }
+    std::reverse(path.begin(), path.end());
+    return path;
+}
+
+glm::mat4 node_local_matrix(const GltfNode& node) {
+    glm::mat4 m = glm::mat4_cast(node.rotation);
+    m[0] *= node.scale.x;
+    m[1] *= node.scale.y;
+    m[2] *= node.scale.z;
+    m[3] = glm::vec4(node.translation, 1.0f);
+    return m;
+}
+
+}  // namespace engine::gltf

@@ -1,0 +1,211 @@
+// Bytes out of the file: images through stb, accessors through their views,
+// every offset, count and stride checked against the buffers they read.
+#include "engine/gltf/read.hpp"
+
+#include <stb_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include <fmt/format.h>
+
+namespace engine::gltf::detail {
+namespace {
+
+// ---- Accessors
+
+struct AccessorView {
+    const std::uint8_t* data = nullptr;  // null: no buffer view, every element is zero
+    std::size_t count = 0;
+    std::size_t stride = 0;
+    int component_type = 0;
+    int components = 0;
+    bool normalized = false;
+};
+
+std::size_t component_size(int type) {
+    switch (type) {
+        case TINYGLTF_COMPONENT_TYPE_BYTE:
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: return 1;
+        case TINYGLTF_COMPONENT_TYPE_SHORT:
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: return 2;
+        case TINYGLTF_COMPONENT_TYPE_INT:
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT:
+        case TINYGLTF_COMPONENT_TYPE_FLOAT: return 4;
+        default: return 0;
+    }
+}
+
+int components_of(int type) {
+    switch (type) {
+        case TINYGLTF_TYPE_SCALAR: return 1;
+        case TINYGLTF_TYPE_VEC2: return 2;
+        case TINYGLTF_TYPE_VEC3: return 3;
+        case TINYGLTF_TYPE_VEC4: return 4;
+        case TINYGLTF_TYPE_MAT2: return 4;
+        case TINYGLTF_TYPE_MAT3: return 9;
+        case TINYGLTF_TYPE_MAT4: return 16;
+        default: return 0;
+    }
+}
+
+constexpr std::size_t max_unbacked_elements = std::size_t(1) << 20;
+
+Result<AccessorView> view_accessor(const tinygltf::Model& m, int index, int expected_components,
+                                   const std::string& what) {
+    if (index < 0 || static_cast<std::size_t>(index) >= m.accessors.size())
+        return unexpected(fmt::format("{}: accessor {} does not exist", what, index));
+    const tinygltf::Accessor& a = m.accessors[static_cast<std::size_t>(index)];
+    AccessorView view;
+    view.count = a.count;
+    view.component_type = a.componentType;
+    view.components = components_of(a.type);
+    view.normalized = a.normalized;
+    const std::size_t csize = component_size(a.componentType);
+    if (csize == 0 || view.components == 0)
+        return unexpected(fmt::format("{}: accessor {} has an unknown component or element type", what, index));
+    if (view.components != expected_components)
+        return unexpected(fmt::format("{}: accessor {} has {} components per element, {} expected", what, index,
+                                      view.components, expected_components));
+    if (a.sparse.isSparse) return unexpected(fmt::format("{}: accessor {} is sparse, which is not supported", what, index));
+    const std::size_t element = csize * static_cast<std::size_t>(view.components);
+    if (a.bufferView < 0) {
+        // All zeros and backed by nothing, so the count alone sizes the
+        // allocation: bounded, or a few bytes of JSON could ask for terabytes.
+        if (view.count > max_unbacked_elements)
+            return unexpected(fmt::format("{}: accessor {} asks for {} elements without a buffer view", what, index, view.count));
+        view.stride = element;
+        return view;
+    }
+    if (static_cast<std::size_t>(a.bufferView) >= m.bufferViews.size())
+        return unexpected(fmt::format("{}: accessor {} names buffer view {}, which does not exist", what, index, a.bufferView));
+    const tinygltf::BufferView& bv = m.bufferViews[static_cast<std::size_t>(a.bufferView)];
+    if (bv.buffer < 0 || static_cast<std::size_t>(bv.buffer) >= m.buffers.size())
+        return unexpected(fmt::format("{}: buffer view {} names buffer {}, which does not exist", what, a.bufferView, bv.buffer));
+    const std::vector<unsigned char>& data = m.buffers[static_cast<std::size_t>(bv.buffer)].data;
+    if (bv.byteOffset > data.size() || bv.byteLength > data.size() - bv.byteOffset)
+        return unexpected(fmt::format("{}: buffer view {} lies outside its buffer", what, a.bufferView));
+    view.stride = bv.byteStride ? bv.byteStride : element;
+    if (view.stride < element)
+        return unexpected(fmt::format("{}: buffer view {} has a stride smaller than its elements", what, a.bufferView));
+    if (view.count > 0) {
+        // Checked without overflow: offset + stride * (count - 1) + element <= byteLength.
+        const std::size_t length = bv.byteLength;
+        if (a.byteOffset > length || element > length - a.byteOffset ||
+            (view.count - 1) > (length - a.byteOffset - element) / view.stride)
+            return unexpected(fmt::format("{}: accessor {} reads past the end of buffer view {}", what, index, a.bufferView));
+    }
+    view.data = data.data() + bv.byteOffset + a.byteOffset;
+    return view;
+}
+
+float read_float(const AccessorView& v, std::size_t element, int component) {
+    if (!v.data) return 0.0f;
+    const std::uint8_t* p = v.data + element * v.stride + static_cast<std::size_t>(component) * component_size(v.component_type);
+    switch (v.component_type) {
+        case TINYGLTF_COMPONENT_TYPE_FLOAT: {
+            float f;
+            std::memcpy(&f, p, 4);
+            return f;
+        }
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: return v.normalized ? float(*p) / 255.0f : float(*p);
+        case TINYGLTF_COMPONENT_TYPE_BYTE: {
+            const float c = float(static_cast<std::int8_t>(*p));
+            return v.normalized ? std::max(c / 127.0f, -1.0f) : c;
+        }
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
+            std::uint16_t s;
+            std::memcpy(&s, p, 2);
+            return v.normalized ? float(s) / 65535.0f : float(s);
+        }
+        case TINYGLTF_COMPONENT_TYPE_SHORT: {
+            std::int16_t s;
+            std::memcpy(&s, p, 2);
+            return v.normalized ? std::max(float(s) / 32767.0f, -1.0f) : float(s);
+        }
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT: {
+            std::uint32_t u;
+            std::memcpy(&u, p, 4);
+            return float(u);
+        }
+        case TINYGLTF_COMPONENT_TYPE_INT: {
+            std::int32_t i;
+            std::memcpy(&i, p, 4);
+            return float(i);
+        }
+        default: return 0.0f;
+    }
+}
+
+}  // namespace
+
+// Images arrive as bytes (a data URI or a GLB buffer view); always RGBA8.
+constexpr long long max_image_pixels = 8192LL * 8192LL;
+
+bool decode_image(tinygltf::Image* image, const int index, std::string* err, std::string*, int, int,
+                  const unsigned char* bytes, int size, void*) {
+    int w = 0, h = 0, components = 0;
+    if (!stbi_info_from_memory(bytes, size, &w, &h, &components)) {
+        if (err) *err += fmt::format("image {} cannot be decoded: {}\n", index, stbi_failure_reason());
+        return false;
+    }
+    if (w <= 0 || h <= 0 || static_cast<long long>(w) * h > max_image_pixels) {
+        if (err) *err += fmt::format("image {} is {} x {} pixels, more than we take\n", index, w, h);
+        return false;
+    }
+    unsigned char* pixels = stbi_load_from_memory(bytes, size, &w, &h, &components, 4);
+    if (!pixels) {
+        if (err) *err += fmt::format("image {} cannot be decoded: {}\n", index, stbi_failure_reason());
+        return false;
+    }
+    image->width = w;
+    image->height = h;
+    image->component = 4;
+    image->bits = 8;
+    image->pixel_type = TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE;
+    image->image.assign(pixels, pixels + std::size_t(w) * std::size_t(h) * 4);
+    stbi_image_free(pixels);
+    return true;
+}
+
+Result<std::vector<float>> read_floats(const tinygltf::Model& m, int index, int components, const std::string& what) {
+    auto view = view_accessor(m, index, components, what);
+    if (!view) return unexpected(view.error());
+    std::vector<float> out(view->count * static_cast<std::size_t>(components));
+    for (std::size_t e = 0; e < view->count; ++e)
+        for (int c = 0; c < components; ++c) {
+            const float f = read_float(*view, e, c);
+            if (!std::isfinite(f)) return unexpected(fmt::format("{}: accessor {} holds a value that is not finite", what, index));
+            out[e * std::size_t(components) + std::size_t(c)] = f;
+        }
+    return out;
+}
+
+Result<std::vector<std::uint32_t>> read_uints(const tinygltf::Model& m, int index, int components, const std::string& what) {
+    auto view = view_accessor(m, index, components, what);
+    if (!view) return unexpected(view.error());
+    const int t = view->component_type;
+    if (t != TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE && t != TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT &&
+        t != TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT)
+        return unexpected(fmt::format("{}: accessor {} must hold unsigned integers", what, index));
+    std::vector<std::uint32_t> out(view->count * static_cast<std::size_t>(components));
+    const std::size_t csize = component_size(t);
+    for (std::size_t e = 0; e < view->count; ++e)
+        for (int c = 0; c < components; ++c) {
+            std::uint32_t value = 0;
+            if (view->data) {
+                const std::uint8_t* p = view->data + e * view->stride + std::size_t(c) * csize;
+                if (csize == 1) value = *p;
+                else if (csize == 2) {
+                    std::uint16_t s;
+                    std::memcpy(&s, p, 2);
+                    value = s;
+                } else std::memcpy(&value, p, 4);
+            }
+            out[e * std::size_t(components) + std::size_t(c)] = value;
+        }
+    return out;
+}
+
+}  // namespace engine::gltf::detail

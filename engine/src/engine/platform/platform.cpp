@@ -1,0 +1,94 @@
+#include "engine/platform/platform.hpp"
+
+#include <pthread.h>
+#include <signal.h>
+#include <spawn.h>
+#include <unistd.h>
+#include <uuid/uuid.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+extern char** environ;
+
+namespace engine::platform {
+
+Result<void> install_interrupt_handler(std::function<void()> on_interrupt) {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGHUP);
+    if (int error = pthread_sigmask(SIG_BLOCK, &set, nullptr); error != 0) return unexpected(std::string(std::strerror(error)));
+    try {
+        std::thread([set, on_interrupt = std::move(on_interrupt)] {
+            int signal_number = 0;
+            if (sigwait(&set, &signal_number) != 0) {
+                std::fputs("Critical system error while waiting for Ctrl-C\n", stderr);
+                std::abort();
+            }
+            if (on_interrupt) on_interrupt();
+            _exit(130);
+        }).detach();
+    } catch (const std::system_error& e) {
+        pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+        return unexpected(std::string(e.what()));
+    }
+    return {};
+}
+
+std::optional<std::string> env_var(const char* name) {
+    const char* value = std::getenv(name);
+    if (!value) return std::nullopt;
+    return std::string(value);
+}
+
+std::filesystem::path temp_dir() {
+    std::error_code ec;
+    auto path = std::filesystem::temp_directory_path(ec);
+    return ec ? std::filesystem::path("/tmp") : path;
+}
+
+std::optional<std::filesystem::path> current_exe() {
+    std::error_code ec;
+    auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return std::nullopt;
+    return path;
+}
+
+int process_id() { return int(getpid()); }
+
+std::string uuid_v4() {
+    uuid_t id;
+    uuid_generate_random(id);
+    char text[37];
+    uuid_unparse_lower(id, text);
+    return text;
+}
+
+Result<void> spawn_detached(const std::filesystem::path& program, const std::vector<std::string>& args) {
+    std::vector<std::string> all;
+    all.push_back(program.string());
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK);
+    // The child starts with no signal blocked, whatever the parent blocks.
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    pid_t pid = 0;
+    int error = posix_spawn(&pid, program.c_str(), nullptr, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    if (error != 0) return unexpected("could not start " + program.string() + ": " + std::strerror(error));
+    return {};
+}
+
+}  // namespace engine::platform

@@ -1,0 +1,32 @@
+#pragma once
+// Operating-system services the game needs, behind one header.
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/result.hpp"
+
+namespace engine::platform {
+
+// Blocks the interrupt signals (SIGINT, SIGTERM, SIGHUP) in the calling thread,
+// which must run before any other thread starts so that every thread inherits
+// the mask, and waits for them on a thread of its own. On a signal,
+// `on_interrupt` runs there and the process ends at once with code 130.
+Result<void> install_interrupt_handler(std::function<void()> on_interrupt);
+
+std::optional<std::string> env_var(const char* name);
+std::filesystem::path temp_dir();
+std::optional<std::filesystem::path> current_exe();
+int process_id();
+
+// A random (version 4) UUID in its 36-character lower-case form.
+std::string uuid_v4();
+
+// Starts `program` with `args`, inheriting the environment, the working
+// folder and the standard streams, in a session of its own, without waiting.
+// No shell is involved: arguments are passed as they are.
+Result<void> spawn_detached(const std::filesystem::path& program, const std::vector<std::string>& args);
+
+}  // namespace engine::platform

@@ -1,0 +1,322 @@
+#include "engine/render/bloom.hpp"
+
+#include "engine/log/log.hpp"
+#include "engine/render/renderer_state.hpp"
+#include "engine/render/vk_util.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+namespace {
+
+constexpr const char* target = "engine::render";
+
+// Both fragment stages read 32 bytes of push constants.
+struct DownConstants {
+    float tap[2];
+    float dest_size[2];
+    float threshold;
+    float knee;
+    std::uint32_t first;
+    std::uint32_t reserved;
+};
+struct UpConstants {
+    float radius[2];
+    float dest_size[2];
+    float reserved[4];
+};
+static_assert(sizeof(DownConstants) == 32 && sizeof(UpConstants) == 32);
+
+enum class Blend { None, EnergyConserving, Additive };
+
+VkPipeline make_pipeline(const Renderer::State& s, VkShaderModule fragment, Blend blend_mode) {
+    const BloomState& b = s.bloom;
+    vk::PipelineDesc desc;
+    desc.vertex = b.vertex;
+    desc.fragment = fragment;
+    if (blend_mode != Blend::None) {
+        const VkBlendFactor dst =
+            blend_mode == Blend::Additive ? VK_BLEND_FACTOR_ONE : VK_BLEND_FACTOR_ONE_MINUS_CONSTANT_COLOR;
+        desc.blend.blendEnable = VK_TRUE;
+        desc.blend.srcColorBlendFactor = VK_BLEND_FACTOR_CONSTANT_COLOR;
+        desc.blend.dstColorBlendFactor = dst;
+        desc.blend.srcAlphaBlendFactor = VK_BLEND_FACTOR_CONSTANT_COLOR;
+        desc.blend.dstAlphaBlendFactor = dst;
+        desc.dynamic.push_back(VK_DYNAMIC_STATE_BLEND_CONSTANTS);
+    }
+    desc.color_format = hdr_format;
+    return vk::create_pipeline(*s.device, VK_NULL_HANDLE, desc, b.layout);
+}
+
+void destroy_chain(Renderer::State& s, BloomChain& chain) {
+    for (VkImageView view : chain.views) vkDestroyImageView(s.vk_device(), view, nullptr);
+    if (chain.image) vkDestroyImage(s.vk_device(), chain.image, nullptr);
+    if (chain.allocation.memory) s.allocator->free(chain.allocation);
+    chain = BloomChain{};
+}
+
+BloomChain* make_chain(Renderer::State& s, const std::vector<VkExtent2D>& extents) {
+    BloomChain chain;
+    chain.extents = extents;
+    VkImageCreateInfo info{VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO};
+    info.imageType = VK_IMAGE_TYPE_2D;
+    info.format = hdr_format;
+    info.extent = {extents[0].width, extents[0].height, 1};
+    info.mipLevels = static_cast<std::uint32_t>(extents.size());
+    info.arrayLayers = 1;
+    info.samples = VK_SAMPLE_COUNT_1_BIT;
+    info.tiling = VK_IMAGE_TILING_OPTIMAL;
+    info.usage = VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_SAMPLED_BIT;
+    info.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+    VELMORIN_VK(vkCreateImage(s.vk_device(), &info, nullptr, &chain.image));
+    VkMemoryRequirements requirements;
+    vkGetImageMemoryRequirements(s.vk_device(), chain.image, &requirements);
+    auto allocation = s.allocator->allocate(requirements, vk::MemoryUsage::GpuOnly, vk::ResourceKind::Optimal);
+    if (!allocation) {
+        log::error(target, "cannot make the bloom chain ({}x{}): {}", extents[0].width, extents[0].height,
+                   allocation.error());
+        vkDestroyImage(s.vk_device(), chain.image, nullptr);
+        return nullptr;
+    }
+    chain.allocation = *allocation;
+    VELMORIN_VK(vkBindImageMemory(s.vk_device(), chain.image, chain.allocation.memory, chain.allocation.offset));
+    for (std::uint32_t level = 0; level < extents.size(); ++level) {
+        VkImageViewCreateInfo view{VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO};
+        view.image = chain.image;
+        view.viewType = VK_IMAGE_VIEW_TYPE_2D;
+        view.format = hdr_format;
+        view.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, level, 1, 0, 1};
+        VkImageView made;
+        VELMORIN_VK(vkCreateImageView(s.vk_device(), &view, nullptr, &made));
+        chain.views.push_back(made);
+    }
+    s.device->name(VK_OBJECT_TYPE_IMAGE, reinterpret_cast<std::uint64_t>(chain.image), "bloom chain");
+    s.bloom.chains.push_back(std::move(chain));
+    return &s.bloom.chains.back();
+}
+
+// The chain for these level sizes, made when missing. Chains no frame in flight can still read go first.
+BloomChain* chain_for(Renderer::State& s, const std::vector<VkExtent2D>& extents) {
+    auto& chains = s.bloom.chains;
+    for (auto it = chains.begin(); it != chains.end();) {
+        if (it->last_used + frames_in_flight <= s.frame_number) {
+            destroy_chain(s, *it);
+            it = chains.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (BloomChain& chain : chains) {
+        if (chain.extents.size() != extents.size()) continue;
+        if (std::equal(extents.begin(), extents.end(), chain.extents.begin(), [](VkExtent2D a, VkExtent2D b) {
+                return a.width == b.width && a.height == b.height;
+            }))
+            return &chain;
+    }
+    return make_chain(s, extents);
+}
+
+void level_barrier(VkCommandBuffer cmd, VkImage image, std::uint32_t level, std::uint32_t count, VkImageLayout from,
+                   VkImageLayout to, VkPipelineStageFlags2 src_stage, VkAccessFlags2 src_access,
+                   VkPipelineStageFlags2 dst_stage, VkAccessFlags2 dst_access) {
+    VkImageMemoryBarrier2 barrier{VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER_2};
+    barrier.srcStageMask = src_stage;
+    barrier.srcAccessMask = src_access;
+    barrier.dstStageMask = dst_stage;
+    barrier.dstAccessMask = dst_access;
+    barrier.oldLayout = from;
+    barrier.newLayout = to;
+    barrier.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+    barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+    barrier.image = image;
+    barrier.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, level, count, 0, 1};
+    VkDependencyInfo dependency{VK_STRUCTURE_TYPE_DEPENDENCY_INFO};
+    dependency.imageMemoryBarrierCount = 1;
+    dependency.pImageMemoryBarriers = &barrier;
+    vkCmdPipelineBarrier2(cmd, &dependency);
+}
+
+constexpr VkAccessFlags2 attachment_access =
+    VK_ACCESS_2_COLOR_ATTACHMENT_READ_BIT | VK_ACCESS_2_COLOR_ATTACHMENT_WRITE_BIT;
+
+// A written level becomes readable by the next pass (or the composite).
+void to_readable(VkCommandBuffer cmd, VkImage image, std::uint32_t level) {
+    level_barrier(cmd, image, level, 1, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,
+                  VK_PIPELINE_STAGE_2_COLOR_ATTACHMENT_OUTPUT_BIT, VK_ACCESS_2_COLOR_ATTACHMENT_WRITE_BIT,
+                  VK_PIPELINE_STAGE_2_FRAGMENT_SHADER_BIT, VK_ACCESS_2_SHADER_SAMPLED_READ_BIT);
+}
+
+// One fullscreen pass into `level` of the chain, reading `source`.
+void pass(Renderer::State& s, VkCommandBuffer cmd, const BloomChain& chain, std::uint32_t level, VkImageView source,
+          VkPipeline pipeline, bool load, const void* constants, float blend_factor) {
+    VkDescriptorSet set = allocate_set(s, s.bloom.set_layout);
+    if (!set) return;
+    vk::write_sampled_image(s.vk_device(), set, 0, source, s.bloom.sampler);
+    const VkExtent2D extent = chain.extents[level];
+    VkRenderingAttachmentInfo color{VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO};
+    color.imageView = chain.views[level];
+    color.imageLayout = VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL;
+    color.loadOp = load ? VK_ATTACHMENT_LOAD_OP_LOAD : VK_ATTACHMENT_LOAD_OP_DONT_CARE;  // the triangle covers all
+    color.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
+    VkRenderingInfo rendering{VK_STRUCTURE_TYPE_RENDERING_INFO};
+    rendering.renderArea = {{0, 0}, extent};
+    rendering.layerCount = 1;
+    rendering.colorAttachmentCount = 1;
+    rendering.pColorAttachments = &color;
+    vkCmdBeginRendering(cmd, &rendering);
+    // Not flipped: gl_FragCoord / size is the uv of the same texel in every level and in the scene.
+    const VkViewport viewport{0.0f, 0.0f, float(extent.width), float(extent.height), 0.0f, 1.0f};
+    const VkRect2D scissor{{0, 0}, extent};
+    vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline);
+    vkCmdSetViewport(cmd, 0, 1, &viewport);
+    vkCmdSetScissor(cmd, 0, 1, &scissor);
+    if (load) {
+        const float factors[4] = {blend_factor, blend_factor, blend_factor, blend_factor};
+        vkCmdSetBlendConstants(cmd, factors);
+    }
+    vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, s.bloom.layout, 0, 1, &set, 0, nullptr);
+    vkCmdPushConstants(cmd, s.bloom.layout, VK_SHADER_STAGE_FRAGMENT_BIT, 0, 32, constants);
+    vkCmdDraw(cmd, 3, 1, 0, 0);
+    vkCmdEndRendering(cmd);
+    ++s.stats.bloom_passes;
+}
+
+}  // namespace
+
+std::vector<VkExtent2D> bloom_chain_extents(VkExtent2D target, std::uint32_t max_mip_dimension) {
+    const std::uint32_t width = std::max(target.width, 1u), height = std::max(target.height, 1u);
+    const std::uint32_t largest = std::max(width, height);
+    const std::uint32_t limit = std::max(max_mip_dimension, 1u);
+    VkExtent2D first{width, height};
+    if (largest > limit) {
+        const double fit = double(limit) / double(largest);
+        first.width = std::clamp<std::uint32_t>(std::uint32_t(std::lround(width * fit)), 1u, limit);
+        first.height = std::clamp<std::uint32_t>(std::uint32_t(std::lround(height * fit)), 1u, limit);
+    }
+    std::vector<VkExtent2D> extents{first};
+    while (extents.size() < bloom_max_levels) {
+        const VkExtent2D last = extents.back();
+        const VkExtent2D next{std::max(last.width / 2, 1u), std::max(last.height / 2, 1u)};
+        if (std::min(next.width, next.height) < 2) break;
+        extents.push_back(next);
+    }
+    return extents;
+}
+
+float bloom_blend_factor(const Bloom& bloom, std::uint32_t level, std::uint32_t levels) {
+    // 0 at the sharpest level, 1 at the blurriest.
+    const float t = levels > 1 ? float(level) / float(levels - 1) : 0.0f;
+    const float intensity = std::max(bloom.intensity, 0.0f);
+    // The boost rises from nothing at the sharpest level; the higher the curvature, the sooner it is whole.
+    const float curvature = std::clamp(bloom.low_frequency_boost_curvature, 0.0f, 0.9999f);
+    float boost = (1.0f - std::pow(1.0f - t, 1.0f / (1.0f - curvature))) * bloom.low_frequency_boost;
+    // Energy-conserving: what the boost adds is taken from the sharper levels, so it shrinks with intensity.
+    if (bloom.composite_mode == Bloom::CompositeMode::EnergyConserving) boost *= 1.0f - std::min(intensity, 1.0f);
+    // Levels past the high-pass cut fade out over as many levels again.
+    const float cut = std::max(bloom.high_pass_frequency, 1e-4f);
+    const float high_pass = 1.0f - std::clamp((t - cut) / cut, 0.0f, 1.0f);
+    return std::clamp((intensity + boost) * high_pass, 0.0f, 1.0f);
+}
+
+void init_bloom(Renderer::State& s) {
+    BloomState& b = s.bloom;
+    VkDevice d = s.vk_device();
+    VkDescriptorSetLayoutBinding binding{0, VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, 1, VK_SHADER_STAGE_FRAGMENT_BIT,
+                                         nullptr};
+    VkDescriptorSetLayoutCreateInfo set_info{VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO};
+    set_info.bindingCount = 1;
+    set_info.pBindings = &binding;
+    VELMORIN_VK(vkCreateDescriptorSetLayout(d, &set_info, nullptr, &b.set_layout));
+    VkPushConstantRange push{VK_SHADER_STAGE_FRAGMENT_BIT, 0, 32};
+    VkPipelineLayoutCreateInfo layout{VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO};
+    layout.setLayoutCount = 1;
+    layout.pSetLayouts = &b.set_layout;
+    layout.pushConstantRangeCount = 1;
+    layout.pPushConstantRanges = &push;
+    VELMORIN_VK(vkCreatePipelineLayout(d, &layout, nullptr, &b.layout));
+    b.vertex = vk::make_module(d, engine_shader("shaders/engine/composite.vert.spv"));
+    b.down = vk::make_module(d, engine_shader("shaders/engine/bloom_down.frag.spv"));
+    b.up = vk::make_module(d, engine_shader("shaders/engine/bloom_up.frag.spv"));
+    b.down_pipeline = make_pipeline(s, b.down, Blend::None);
+    b.up_energy_pipeline = make_pipeline(s, b.up, Blend::EnergyConserving);
+    b.up_additive_pipeline = make_pipeline(s, b.up, Blend::Additive);
+    b.sampler = s.sampler_for(SamplerDescriptor{});  // linear, clamped to the edge
+}
+
+void destroy_bloom(Renderer::State& s) {
+    BloomState& b = s.bloom;
+    VkDevice d = s.vk_device();
+    for (BloomChain& chain : b.chains) destroy_chain(s, chain);
+    b.chains.clear();
+    for (VkPipeline pipeline : {b.down_pipeline, b.up_energy_pipeline, b.up_additive_pipeline})
+        if (pipeline) vkDestroyPipeline(d, pipeline, nullptr);
+    for (VkShaderModule module : {b.vertex, b.down, b.up})
+        if (module) vkDestroyShaderModule(d, module, nullptr);
+    if (b.layout) vkDestroyPipelineLayout(d, b.layout, nullptr);
+    if (b.set_layout) vkDestroyDescriptorSetLayout(d, b.set_layout, nullptr);
+    b = BloomState{};  // the sampler belongs to the renderer's sampler cache
+}
+
+BloomResult apply_bloom(Renderer::State& s, VkCommandBuffer cmd, const vk::Texture& scene, const Bloom& bloom) {
+    BloomResult result;
+    if (!s.bloom.down_pipeline || !scene.view) return result;
+    const std::vector<VkExtent2D> extents = bloom_chain_extents(scene.extent, bloom.max_mip_dimension);
+    const auto levels = static_cast<std::uint32_t>(extents.size());
+    const float weight = bloom_blend_factor(bloom, 0, levels);
+    if (weight <= 0.0f) return result;
+    BloomChain* chain = chain_for(s, extents);
+    if (!chain) return result;
+    chain->last_used = s.frame_number;
+
+    // Whatever read or wrote the chain before (an earlier camera's composite, an earlier frame) is done
+    // before it is written again; its old contents go.
+    level_barrier(cmd, chain->image, 0, levels, VK_IMAGE_LAYOUT_UNDEFINED, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL,
+                  VK_PIPELINE_STAGE_2_FRAGMENT_SHADER_BIT | VK_PIPELINE_STAGE_2_COLOR_ATTACHMENT_OUTPUT_BIT,
+                  VK_ACCESS_2_COLOR_ATTACHMENT_WRITE_BIT, VK_PIPELINE_STAGE_2_COLOR_ATTACHMENT_OUTPUT_BIT,
+                  attachment_access);
+
+    const float threshold = std::max(bloom.threshold, 0.0f);
+    for (std::uint32_t level = 0; level < levels; ++level) {
+        const VkExtent2D source_extent = level == 0 ? scene.extent : extents[level - 1];
+        const VkExtent2D extent = extents[level];
+        DownConstants c{};
+        // A tap step of one source texel, widened when the source is much larger so the taps still cover
+        // the whole footprint of the pixel written.
+        c.tap[0] = std::max(1.0f / float(std::max(source_extent.width, 1u)), 0.5f / float(extent.width));
+        c.tap[1] = std::max(1.0f / float(std::max(source_extent.height, 1u)), 0.5f / float(extent.height));
+        c.dest_size[0] = float(extent.width);
+        c.dest_size[1] = float(extent.height);
+        c.threshold = threshold;
+        c.knee = threshold * std::clamp(bloom.threshold_softness, 0.0f, 1.0f);
+        c.first = level == 0 ? 1u : 0u;
+        pass(s, cmd, *chain, level, level == 0 ? scene.view : chain->views[level - 1], s.bloom.down_pipeline, false,
+             &c, 0.0f);
+        to_readable(cmd, chain->image, level);
+    }
+
+    const VkPipeline up = bloom.composite_mode == Bloom::CompositeMode::Additive ? s.bloom.up_additive_pipeline
+                                                                                 : s.bloom.up_energy_pipeline;
+    for (std::uint32_t level = levels - 1; level > 0; --level) {
+        const std::uint32_t into = level - 1;
+        // Read by the downsample into the next level; now blended onto.
+        level_barrier(cmd, chain->image, into, 1, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,
+                      VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL, VK_PIPELINE_STAGE_2_FRAGMENT_SHADER_BIT, 0,
+                      VK_PIPELINE_STAGE_2_COLOR_ATTACHMENT_OUTPUT_BIT, attachment_access);
+        UpConstants c{};
+        c.radius[0] = std::max(bloom.scale.x, 0.0f) / float(extents[level].width);
+        c.radius[1] = std::max(bloom.scale.y, 0.0f) / float(extents[level].height);
+        c.dest_size[0] = float(extents[into].width);
+        c.dest_size[1] = float(extents[into].height);
+        pass(s, cmd, *chain, into, chain->views[level], up, true, &c, bloom_blend_factor(bloom, level, levels));
+        to_readable(cmd, chain->image, into);
+    }
+
+    result.view = chain->views[0];
+    result.sampler = s.bloom.sampler;
+    result.bloom_weight = weight;
+    result.scene_weight = bloom.composite_mode == Bloom::CompositeMode::Additive ? 1.0f : 1.0f - weight;
+    return result;
+}
+
+}  // namespace engine

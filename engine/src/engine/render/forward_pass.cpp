@@ -1,0 +1,450 @@
+// The forward pass: each camera of a render target draws the visible meshes (opaque batched by material
+// and mesh, blended back to front with their sort bias) into the target's HDR colour, multisampled and
+// resolved when the camera asks for it, after its shadow maps; then bloom, and the composite tonemaps the
+// camera's colour over the target's output. The interface goes over the last camera.
+#include "engine/log/log.hpp"
+#include "engine/render/gpu_types.hpp"
+#include "engine/render/renderer_state.hpp"
+#include "engine/render/vk_util.hpp"
+
+#include <glm/gtc/matrix_inverse.hpp>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+namespace engine {
+namespace {
+
+constexpr const char* target = "engine::render";
+
+gpu::MaterialConstants material_constants(const StandardMaterial& m, bool has_normal_map) {
+    gpu::MaterialConstants c{};
+    c.base_color = to_linear(m.base_color);
+    c.emissive = m.emissive;
+    c.params = {m.perceptual_roughness, m.metallic, m.reflectance, 0.0f};
+    std::uint32_t flags = 0;
+    if (m.unlit) flags |= gpu::material_unlit;
+    if (m.fog_enabled) flags |= gpu::material_fog;
+    if (has_normal_map) flags |= gpu::material_normal_map;
+    if (m.double_sided) flags |= gpu::material_double_sided;
+    if (m.alpha_mode == AlphaMode::Blend) flags |= gpu::material_blend;
+    if (m.alpha_mode == AlphaMode::Add) flags |= gpu::material_add;
+    c.flags = {flags, 0, 0, 0};
+    return c;
+}
+
+gpu::ViewUniforms view_uniforms(const CameraItem& camera, const RenderFrame& f, VkExtent2D extent) {
+    gpu::ViewUniforms u{};
+    const glm::mat4 projection = projection_matrix(camera.camera.projection, glm::vec2(extent.width, extent.height));
+    u.view_proj = projection * glm::inverse(camera.world);
+    u.camera_position = glm::vec4(glm::vec3(camera.world[3]), default_exposure);
+    const AmbientLight& ambient = camera.ambient ? *camera.ambient : f.ambient;
+    u.ambient = glm::vec4(glm::vec3(to_linear(ambient.color)) * ambient.brightness * default_exposure, 0.0f);
+    if (camera.fog) {
+        const glm::vec4 light = to_linear(camera.fog->directional_light_color);
+        u.fog_color = to_linear(camera.fog->color);
+        u.fog_light_color = glm::vec4(glm::vec3(light) * light.a, camera.fog->directional_light_exponent);
+        u.fog_params = {camera.fog->start, camera.fog->end, 1.0f, f.time};
+    } else {
+        u.fog_params = {0.0f, 0.0f, 0.0f, f.time};
+    }
+    std::uint32_t dirs = 0;
+    for (const auto& item : f.directional_lights) {
+        if (dirs == gpu::max_directional_lights) break;
+        const glm::vec3 direction = glm::length(item.direction) > 0 ? glm::normalize(item.direction) : glm::vec3(0, -1, 0);
+        u.directional_lights[dirs++] = {
+            glm::vec4(direction, 0.0f),
+            glm::vec4(glm::vec3(to_linear(item.light.color)) * item.light.illuminance * default_exposure, 0.0f)};
+    }
+    std::uint32_t points = 0;
+    for (const auto& item : f.point_lights) {
+        if (points == gpu::max_point_lights) break;
+        const float candela = item.light.intensity / (4.0f * 3.14159265f);
+        u.point_lights[points++] = {glm::vec4(item.position, item.light.range),
+                                    glm::vec4(glm::vec3(to_linear(item.light.color)) * candela * default_exposure, 0.0f)};
+    }
+    u.counts = {dirs, points, 0, 0};
+    return u;
+}
+
+// What a draw is drawn with: a standard material or a custom type and its uniform.
+struct Material {
+    const StandardMaterial* standard = nullptr;
+    std::int32_t custom_type = -1;
+    glm::vec4 uniform{0.0f};
+    friend bool operator==(const Material& a, const Material& b) {
+        return a.standard == b.standard && a.custom_type == b.custom_type && a.uniform == b.uniform;
+    }
+};
+
+// One instanced draw: a run of items sharing mesh and material.
+struct Batch {
+    const GpuMesh* mesh;
+    Material material;
+    vk::PipelineKey key;
+    std::uint32_t first_instance;
+    std::uint32_t instance_count;
+};
+
+struct SortedDraw {
+    const DrawItem* item;
+    const GpuMesh* mesh;
+    Material material;
+    bool blended;
+    float key;  // blended: distance along the view minus the sort bias, drawn largest first
+};
+
+// Depth-sorted draws of one camera, their instances written, batched and with the shadow casters picked.
+struct CameraDraws {
+    std::vector<SortedDraw> sorted;
+    std::vector<Batch> batches;
+    std::vector<ShadowCaster> casters;
+};
+
+void collect_draws(Renderer::State& s, const RenderFrame& f, const RenderAssets& assets, const CameraItem& camera,
+                   std::uint8_t samples, std::uint32_t& instance_cursor, CameraDraws& out) {
+    auto* instances = reinterpret_cast<gpu::InstanceData*>(s.frame().instances.allocation.mapped);
+    const glm::vec3 eye = glm::vec3(camera.world[3]);
+    const glm::vec3 forward = -glm::normalize(glm::vec3(camera.world[2]));
+    out.sorted.clear();
+    out.batches.clear();
+    out.casters.clear();
+    for (const DrawItem& draw : f.draws) {
+        const GpuMesh* mesh = s.gpu_mesh(draw.mesh);
+        if (!mesh || mesh->count == 0 || !mesh->vertices.buffer) continue;
+        Material material;
+        bool blended = false;
+        float bias = 0.0f;
+        if (draw.custom_type >= 0) {
+            const vk::CustomType* type = s.pipelines->custom_type(std::uint32_t(draw.custom_type));
+            if (!type || type->desc.kind != MaterialKind::Mesh || !type->fragment) continue;
+            material.custom_type = draw.custom_type;
+            material.uniform = draw.custom_uniform;
+            blended = type->desc.blend != MaterialBlend::Opaque;
+            bias = type->desc.sort_bias;
+        } else {
+            material.standard = assets.materials.get(draw.material);
+            if (!material.standard) continue;
+            blended = material.standard->alpha_mode != AlphaMode::Opaque;
+        }
+        const float depth_along = glm::dot(glm::vec3(draw.world[3]) - eye, forward);
+        out.sorted.push_back({&draw, mesh, material, blended, depth_along - bias});
+    }
+    // Opaque grouped by material then mesh; blended after, back to front, ties in extraction order.
+    std::stable_sort(out.sorted.begin(), out.sorted.end(), [](const SortedDraw& a, const SortedDraw& b) {
+        if (a.blended != b.blended) return !a.blended;
+        if (a.blended) return a.key > b.key;
+        if (a.material.custom_type != b.material.custom_type) return a.material.custom_type < b.material.custom_type;
+        if (a.material.standard != b.material.standard) return a.material.standard < b.material.standard;
+        return a.item->mesh < b.item->mesh;
+    });
+    for (const SortedDraw& draw : out.sorted) {
+        const std::uint32_t index = instance_cursor++;
+        instances[index].model = draw.item->world;
+        instances[index].normal = glm::mat4(glm::inverseTranspose(glm::mat3(draw.item->world)));
+        const bool skinned = draw.item->joint_count > 0 &&
+                             std::size_t(draw.item->first_joint) + draw.item->joint_count <= f.joint_matrices.size();
+        const std::uint32_t flags = draw.item->receives_shadows ? 0u : std::uint32_t(gpu::instance_no_shadow_receiver);
+        instances[index].skin = skinned ? glm::uvec4(draw.item->first_joint, draw.item->joint_count, flags, 0)
+                                        : glm::uvec4(0, 0, flags, 0);
+        // Blended meshes are seen through, and lines are too thin to shade anything.
+        if (!draw.blended && draw.item->casts_shadows && draw.mesh->topology == PrimitiveTopology::TriangleList) {
+            // Skinned meshes move away from their bind pose: they are always drawn.
+            glm::vec4 sphere{0.0f, 0.0f, 0.0f, -1.0f};
+            if (!skinned) {
+                const glm::mat4& m = draw.item->world;
+                const glm::vec3 centre = 0.5f * (draw.mesh->bounds_min + draw.mesh->bounds_max);
+                const glm::vec3 half = 0.5f * (draw.mesh->bounds_max - draw.mesh->bounds_min);
+                const float stretch = std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])),
+                                                glm::length(glm::vec3(m[2]))});
+                sphere = glm::vec4(glm::vec3(m * glm::vec4(centre, 1.0f)), glm::length(half) * stretch);
+            }
+            out.casters.push_back({draw.mesh, index, sphere});
+        }
+        if (!out.batches.empty() && out.batches.back().mesh == draw.mesh && out.batches.back().material == draw.material &&
+            out.batches.back().first_instance + out.batches.back().instance_count == index) {
+            ++out.batches.back().instance_count;
+            continue;
+        }
+        const vk::PipelineKey key =
+            draw.material.standard
+                ? vk::standard_pipeline_key(*draw.material.standard, draw.mesh->topology, hdr_format, depth_format, samples)
+                : vk::custom_pipeline_key(std::uint32_t(draw.material.custom_type),
+                                          s.pipelines->custom_type(std::uint32_t(draw.material.custom_type))->desc,
+                                          draw.mesh->topology, hdr_format, depth_format, samples);
+        out.batches.push_back({draw.mesh, draw.material, key, index, 1});
+    }
+}
+
+// Records the batches of one camera inside its rendering pass.
+void record_batches(Renderer::State& s, VkCommandBuffer cmd, const CameraDraws& draws, VkDescriptorSet view_set,
+                    std::uint32_t view_offset,
+                    std::map<std::pair<std::uint64_t, std::uint64_t>, VkDescriptorSet>& material_sets) {
+    VkDevice d = s.vk_device();
+    VkPipeline bound = VK_NULL_HANDLE;
+    VkPipelineLayout bound_layout = VK_NULL_HANDLE;
+    VkDescriptorSet bound_set = VK_NULL_HANDLE;
+    std::uint32_t bound_offset = ~0u;
+    for (const Batch& batch : draws.batches) {
+        const VkPipeline pipeline = s.pipelines->get(batch.key);
+        if (!pipeline) continue;
+        const vk::CustomType* type =
+            batch.material.custom_type >= 0 ? s.pipelines->custom_type(std::uint32_t(batch.material.custom_type)) : nullptr;
+        const VkPipelineLayout layout = type ? type->layout : s.pipelines->standard_layout();
+        if (pipeline != bound) {
+            vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline);
+            bound = pipeline;
+        }
+        if (layout != bound_layout) {
+            // Set 0 is laid out alike in every mesh pipeline layout, but bind it again to be plain about it.
+            vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, layout, 0, 1, &view_set, 1, &view_offset);
+            bound_layout = layout;
+            bound_set = VK_NULL_HANDLE;
+            bound_offset = ~0u;
+        }
+        gpu::MaterialConstants constants{};
+        if (type) {
+            const VkDescriptorSet set = custom_set(s, std::uint32_t(batch.material.custom_type));
+            if (!set) continue;
+            const std::uint32_t offset = type->desc.has_uniform ? push_custom_uniform(s, batch.material.uniform) : 0u;
+            if (set != bound_set || offset != bound_offset) {
+                vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, layout, 1, 1, &set,
+                                        type->desc.has_uniform ? 1u : 0u, &offset);
+                bound_set = set;
+                bound_offset = offset;
+            }
+            vkCmdSetDepthBias(cmd, 0.0f, 0.0f, 0.0f);
+        } else {
+            const StandardMaterial& material = *batch.material.standard;
+            const GpuImage* base = s.gpu_image(material.base_color_texture);
+            const GpuImage* normal = s.gpu_image(material.normal_map_texture);
+            if (!base || base->layout != VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL) base = &s.white_texture;
+            if (normal && normal->layout != VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL) normal = nullptr;
+            const GpuImage* normal_or_flat = normal ? normal : &s.flat_normal_texture;
+            const auto key = std::make_pair(reinterpret_cast<std::uint64_t>(base->texture.view),
+                                            reinterpret_cast<std::uint64_t>(normal_or_flat->texture.view));
+            VkDescriptorSet& set = material_sets[key];
+            if (!set) {
+                set = allocate_set(s, s.pipelines->material_set_layout());
+                if (!set) continue;
+                vk::write_sampled_image(d, set, 0, base->texture.view, base->sampler);
+                vk::write_sampled_image(d, set, 1, normal_or_flat->texture.view, normal_or_flat->sampler);
+            }
+            if (set != bound_set) {
+                vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, layout, 1, 1, &set, 0, nullptr);
+                bound_set = set;
+                bound_offset = ~0u;
+            }
+            constants = material_constants(material, normal != nullptr);
+            vkCmdSetDepthBias(cmd, material.depth_bias, 0.0f, 0.0f);
+        }
+        vkCmdPushConstants(cmd, layout, VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT, 0, sizeof(constants),
+                           &constants);
+        const VkDeviceSize offset = 0;
+        vkCmdBindVertexBuffers(cmd, 0, 1, &batch.mesh->vertices.buffer, &offset);
+        if (batch.mesh->indexed) {
+            vkCmdBindIndexBuffer(cmd, batch.mesh->indices.buffer, 0, VK_INDEX_TYPE_UINT32);
+            vkCmdDrawIndexed(cmd, batch.mesh->count, batch.instance_count, 0, 0, batch.first_instance);
+        } else {
+            vkCmdDraw(cmd, batch.mesh->count, batch.instance_count, 0, batch.first_instance);
+        }
+        ++s.stats.draw_calls;
+        s.stats.instances += batch.instance_count;
+    }
+}
+
+constexpr VkPipelineStageFlags2 depth_stages =
+    VK_PIPELINE_STAGE_2_EARLY_FRAGMENT_TESTS_BIT | VK_PIPELINE_STAGE_2_LATE_FRAGMENT_TESTS_BIT;
+constexpr VkAccessFlags2 depth_access =
+    VK_ACCESS_2_DEPTH_STENCIL_ATTACHMENT_READ_BIT | VK_ACCESS_2_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT;
+constexpr VkAccessFlags2 color_access = VK_ACCESS_2_COLOR_ATTACHMENT_READ_BIT | VK_ACCESS_2_COLOR_ATTACHMENT_WRITE_BIT;
+
+// Draws one camera into the scene target's colour (cleared first), leaving it readable by fragment shaders.
+void draw_camera(Renderer::State& s, VkCommandBuffer cmd, const RenderFrame& f, const CameraItem& camera,
+                 SceneTarget& scene, VkExtent2D extent, const CameraDraws& draws, VkDescriptorSet view_set,
+                 std::uint32_t view_offset,
+                 std::map<std::pair<std::uint64_t, std::uint64_t>, VkDescriptorSet>& material_sets) {
+    const std::uint8_t samples = camera.msaa_samples;
+    const bool msaa = samples > 1;
+    vk::image_barrier(cmd, {scene.color.image, VK_IMAGE_ASPECT_COLOR_BIT, scene.color_layout,
+                            VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL,
+                            VK_PIPELINE_STAGE_2_FRAGMENT_SHADER_BIT | VK_PIPELINE_STAGE_2_COLOR_ATTACHMENT_OUTPUT_BIT,
+                            VK_ACCESS_2_COLOR_ATTACHMENT_WRITE_BIT, VK_PIPELINE_STAGE_2_COLOR_ATTACHMENT_OUTPUT_BIT,
+                            color_access});
+    scene.color_layout = VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL;
+    const vk::Texture& color_target = msaa ? scene.msaa_color : scene.color;
+    const vk::Texture& depth_target = msaa ? scene.msaa_depth : scene.depth;
+    if (msaa)
+        vk::image_barrier(cmd, {color_target.image, VK_IMAGE_ASPECT_COLOR_BIT, VK_IMAGE_LAYOUT_UNDEFINED,
+                                VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL, VK_PIPELINE_STAGE_2_COLOR_ATTACHMENT_OUTPUT_BIT,
+                                VK_ACCESS_2_COLOR_ATTACHMENT_WRITE_BIT, VK_PIPELINE_STAGE_2_COLOR_ATTACHMENT_OUTPUT_BIT,
+                                color_access});
+    vk::image_barrier(cmd, {depth_target.image, VK_IMAGE_ASPECT_DEPTH_BIT, VK_IMAGE_LAYOUT_UNDEFINED,
+                            VK_IMAGE_LAYOUT_DEPTH_ATTACHMENT_OPTIMAL, depth_stages,
+                            VK_ACCESS_2_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT, depth_stages, depth_access});
+
+    // A camera that keeps what is there starts see-through: the composite lays it over earlier cameras.
+    glm::vec4 clear_color{0.0f};
+    if (camera.camera.clear_color.kind == ClearColorConfig::Kind::Custom) clear_color = to_linear(camera.camera.clear_color.color);
+    else if (camera.camera.clear_color.kind == ClearColorConfig::Kind::Default) clear_color = to_linear(f.clear_color);
+    VkRenderingAttachmentInfo color{VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO};
+    color.imageView = color_target.view;
+    color.imageLayout = VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL;
+    color.loadOp = VK_ATTACHMENT_LOAD_OP_CLEAR;
+    color.storeOp = msaa ? VK_ATTACHMENT_STORE_OP_DONT_CARE : VK_ATTACHMENT_STORE_OP_STORE;
+    color.clearValue.color = {{clear_color.r, clear_color.g, clear_color.b, clear_color.a}};
+    if (msaa) {
+        color.resolveMode = VK_RESOLVE_MODE_AVERAGE_BIT;
+        color.resolveImageView = scene.color.view;
+        color.resolveImageLayout = VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL;
+    }
+    VkRenderingAttachmentInfo depth{VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO};
+    depth.imageView = depth_target.view;
+    depth.imageLayout = VK_IMAGE_LAYOUT_DEPTH_ATTACHMENT_OPTIMAL;
+    depth.loadOp = VK_ATTACHMENT_LOAD_OP_CLEAR;  // reversed depth: far is 0
+    depth.storeOp = VK_ATTACHMENT_STORE_OP_DONT_CARE;
+    depth.clearValue.depthStencil = {0.0f, 0};
+    VkRenderingInfo rendering{VK_STRUCTURE_TYPE_RENDERING_INFO};
+    rendering.renderArea = {{0, 0}, extent};
+    rendering.layerCount = 1;
+    rendering.colorAttachmentCount = 1;
+    rendering.pColorAttachments = &color;
+    rendering.pDepthAttachment = &depth;
+    vkCmdBeginRendering(cmd, &rendering);
+    // Flipped viewport: clip-space y up, as the projection matrices assume.
+    VkViewport viewport{0.0f, float(extent.height), float(extent.width), -float(extent.height), 0.0f, 1.0f};
+    VkRect2D scissor{{0, 0}, extent};
+    vkCmdSetViewport(cmd, 0, 1, &viewport);
+    vkCmdSetScissor(cmd, 0, 1, &scissor);
+    record_batches(s, cmd, draws, view_set, view_offset, material_sets);
+    vkCmdEndRendering(cmd);
+    ++s.stats.cameras;
+
+    vk::image_barrier(cmd, {scene.color.image, VK_IMAGE_ASPECT_COLOR_BIT, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL,
+                            VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL, VK_PIPELINE_STAGE_2_COLOR_ATTACHMENT_OUTPUT_BIT,
+                            VK_ACCESS_2_COLOR_ATTACHMENT_WRITE_BIT, VK_PIPELINE_STAGE_2_FRAGMENT_SHADER_BIT,
+                            VK_ACCESS_2_SHADER_SAMPLED_READ_BIT});
+    scene.color_layout = VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL;
+}
+
+// Begins rendering onto the output, the first time in the frame clearing it to the app's colour unless it
+// holds a camera image from earlier frames.
+void begin_output(VkCommandBuffer cmd, const RenderFrame& f, const Output& out, bool& began) {
+    const bool keep = began || (*out.layout != VK_IMAGE_LAYOUT_UNDEFINED && out.final_layout ==
+                                                                                VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
+    vk::image_barrier(cmd, {out.image, VK_IMAGE_ASPECT_COLOR_BIT, began ? VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL : *out.layout,
+                            VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL, VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT,
+                            VK_ACCESS_2_MEMORY_READ_BIT | VK_ACCESS_2_MEMORY_WRITE_BIT,
+                            VK_PIPELINE_STAGE_2_COLOR_ATTACHMENT_OUTPUT_BIT, color_access});
+    *out.layout = VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL;
+    began = true;
+    const glm::vec4 clear = to_linear(f.clear_color);
+    VkRenderingAttachmentInfo color{VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO};
+    color.imageView = out.view;
+    color.imageLayout = VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL;
+    color.loadOp = keep ? VK_ATTACHMENT_LOAD_OP_LOAD : VK_ATTACHMENT_LOAD_OP_CLEAR;
+    color.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
+    color.clearValue.color = {{clear.r, clear.g, clear.b, clear.a}};
+    VkRenderingInfo rendering{VK_STRUCTURE_TYPE_RENDERING_INFO};
+    rendering.renderArea = {{0, 0}, out.extent};
+    rendering.layerCount = 1;
+    rendering.colorAttachmentCount = 1;
+    rendering.pColorAttachments = &color;
+    vkCmdBeginRendering(cmd, &rendering);
+    VkViewport viewport{0.0f, 0.0f, float(out.extent.width), float(out.extent.height), 0.0f, 1.0f};
+    VkRect2D scissor{{0, 0}, out.extent};
+    vkCmdSetViewport(cmd, 0, 1, &viewport);
+    vkCmdSetScissor(cmd, 0, 1, &scissor);
+}
+
+// Tonemaps the camera's colour (and its bloom) over the output, inside the output's rendering pass.
+void composite(Renderer::State& s, VkCommandBuffer cmd, const CameraItem& camera, const SceneTarget& scene,
+               const BloomResult& bloom, const Output& out) {
+    VkDescriptorSet set = allocate_set(s, s.pipelines->composite_set_layout());
+    if (!set) return;
+    vk::write_sampled_image(s.vk_device(), set, 0, scene.color.view, s.scene_sampler);
+    vk::write_sampled_image(s.vk_device(), set, 1, bloom.view ? bloom.view : s.transparent_texture.texture.view,
+                            bloom.view ? bloom.sampler : s.transparent_texture.sampler);
+    vk::PipelineKey key;
+    key.shader = vk::ShaderKind::Composite;
+    key.cull = vk::CullKind::None;
+    key.blend = vk::BlendKind::Premultiplied;
+    key.depth_write = 0;
+    key.color_format = out.format;
+    key.depth_format = VK_FORMAT_UNDEFINED;
+    vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, s.pipelines->get(key));
+    vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, s.pipelines->composite_layout(), 0, 1, &set, 0, nullptr);
+    gpu::CompositeConstants constants;
+    constants.scene_weight = bloom.scene_weight;
+    constants.bloom_weight = bloom.bloom_weight;
+    constants.tonemapping = static_cast<std::uint32_t>(camera.tonemapping == Tonemapping::Filmic ? gpu::TonemapKind::Filmic
+                                                                                                  : gpu::TonemapKind::None);
+    vkCmdPushConstants(cmd, s.pipelines->composite_layout(), VK_SHADER_STAGE_FRAGMENT_BIT, 0, sizeof(constants),
+                       &constants);
+    vkCmdDraw(cmd, 3, 1, 0, 0);
+}
+
+}  // namespace
+
+VkDescriptorSet allocate_set(Renderer::State& s, VkDescriptorSetLayout layout) {
+    VkDescriptorSetAllocateInfo info{VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO};
+    info.descriptorPool = s.frame().descriptors;
+    info.descriptorSetCount = 1;
+    info.pSetLayouts = &layout;
+    VkDescriptorSet set = VK_NULL_HANDLE;
+    if (vkAllocateDescriptorSets(s.vk_device(), &info, &set) != VK_SUCCESS) {
+        log::error(target, "the frame's descriptor pool is exhausted");
+        return VK_NULL_HANDLE;
+    }
+    return set;
+}
+
+void draw_target(Renderer::State& s, VkCommandBuffer cmd, const RenderFrame& f, const RenderAssets& assets,
+                 std::span<const CameraItem* const> cameras, SceneTarget& scene, const Output& out,
+                 std::uint32_t& uniform_slot, std::uint32_t& instance_cursor, VkDescriptorSet view_set,
+                 const UiDrawList* ui) {
+    const VkExtent2D extent = out.extent;
+    const VkDeviceSize uniform_stride = view_uniform_stride(s);
+    CameraDraws draws;
+    std::map<std::pair<std::uint64_t, std::uint64_t>, VkDescriptorSet> material_sets;
+    bool began = false;
+    for (std::size_t i = 0; i < cameras.size(); ++i) {
+        CameraItem camera = *cameras[i];
+        if (camera.msaa_samples > 1) {
+            camera.msaa_samples = 4;
+            if (!s.ensure_msaa_target(scene, extent, 4)) camera.msaa_samples = 1;
+        } else {
+            camera.msaa_samples = 1;
+        }
+        collect_draws(s, f, assets, camera, camera.msaa_samples, instance_cursor, draws);
+        const VkDeviceSize uniform_offset = uniform_slot++ * uniform_stride;
+        const auto view_offset = static_cast<std::uint32_t>(uniform_offset);
+        gpu::ViewUniforms uniforms = view_uniforms(camera, f, extent);
+        // Before the uniforms are copied: the cascades are part of them.
+        draw_directional_shadows(s, cmd, f, camera, extent, draws.casters, view_set, view_offset, uniforms.shadow);
+        std::memcpy(s.frame().uniforms.allocation.mapped + uniform_offset, &uniforms, sizeof(uniforms));
+
+        draw_camera(s, cmd, f, camera, scene, extent, draws, view_set, view_offset, material_sets);
+        BloomResult bloom;
+        if (camera.bloom && camera.bloom->intensity > 0.0f) bloom = apply_bloom(s, cmd, scene.color, *camera.bloom);
+        begin_output(cmd, f, out, began);
+        composite(s, cmd, camera, scene, bloom, out);
+        if (ui && i + 1 == cameras.size()) draw_ui(s, cmd, *ui, extent, out.format);
+        vkCmdEndRendering(cmd);
+    }
+    if (!began) {  // nothing draws here this frame: the app's clear colour, and the interface
+        begin_output(cmd, f, out, began);
+        if (ui) draw_ui(s, cmd, *ui, extent, out.format);
+        vkCmdEndRendering(cmd);
+    }
+    const bool to_shader = out.final_layout == VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL;
+    vk::image_barrier(cmd, {out.image, VK_IMAGE_ASPECT_COLOR_BIT, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL,
+                            out.final_layout, VK_PIPELINE_STAGE_2_COLOR_ATTACHMENT_OUTPUT_BIT,
+                            VK_ACCESS_2_COLOR_ATTACHMENT_WRITE_BIT,
+                            to_shader ? VK_PIPELINE_STAGE_2_FRAGMENT_SHADER_BIT : VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT,
+                            to_shader ? VK_ACCESS_2_SHADER_SAMPLED_READ_BIT : VK_ACCESS_2_MEMORY_READ_BIT});
+    *out.layout = out.final_layout;
+}
+
+}  // namespace engine

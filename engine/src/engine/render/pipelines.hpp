@@ -1,0 +1,140 @@
+#pragma once
+// Graphics pipelines keyed by a plain struct, so every variant can be made
+// ahead of its first draw (the loading screen's warm-up).
+#include "engine/render/device.hpp"
+#include "engine/render/material.hpp"
+#include "engine/render/mesh.hpp"
+#include "engine/render/renderer.hpp"
+
+#include <vulkan/vulkan.h>
+
+#include <cstdint>
+#include <span>
+#include <unordered_map>
+#include <vector>
+
+namespace engine::vk {
+
+enum class ShaderKind : std::uint8_t {
+    Standard,
+    Composite,
+    Ui,
+    Custom,    // a custom mesh material: the standard vertex stage, the type's fragment stage
+    UiCustom,  // a custom interface material: the interface vertex stage, the type's fragment stage
+};
+// Add: colour already weighted by alpha, added. AddAlpha: src x src.a added.
+enum class BlendKind : std::uint8_t { Opaque, Alpha, Add, Premultiplied, AddAlpha };
+enum class CullKind : std::uint8_t { None, Back };
+
+struct PipelineKey {
+    ShaderKind shader = ShaderKind::Standard;
+    PrimitiveTopology topology = PrimitiveTopology::TriangleList;
+    CullKind cull = CullKind::Back;
+    BlendKind blend = BlendKind::Opaque;
+    std::uint8_t depth_write = 1;
+    std::uint8_t samples = 1;
+    std::uint16_t custom_type = 0;  // Custom and UiCustom
+    VkFormat color_format = VK_FORMAT_R16G16B16A16_SFLOAT;
+    VkFormat depth_format = VK_FORMAT_D32_SFLOAT;  // VK_FORMAT_UNDEFINED: no depth
+
+    friend bool operator==(const PipelineKey&, const PipelineKey&) = default;
+};
+static_assert(sizeof(PipelineKey) == 16, "PipelineKey is hashed as plain bytes; keep it packed");
+
+struct PipelineKeyHash {
+    std::size_t operator()(const PipelineKey& key) const;
+};
+
+// The key a standard material drawn with a mesh of `topology` needs.
+PipelineKey standard_pipeline_key(const StandardMaterial& material, PrimitiveTopology topology,
+                                  VkFormat color_format, VkFormat depth_format, std::uint8_t samples);
+
+VkShaderModule make_module(VkDevice device, std::span<const std::byte> code);
+
+// Every state of a graphics pipeline, starting from the renderer's usual ones: filled triangle lists, no
+// culling, counter-clockwise front faces, one sample, no depth test, one colour attachment written without
+// blending, viewport and scissor dynamic. Callers change what differs.
+struct PipelineDesc {
+    VkShaderModule vertex = VK_NULL_HANDLE;
+    VkShaderModule fragment = VK_NULL_HANDLE;  // none: a depth-only pipeline
+    VkPipelineVertexInputStateCreateInfo vertex_input{VK_STRUCTURE_TYPE_PIPELINE_VERTEX_INPUT_STATE_CREATE_INFO};
+    VkPipelineInputAssemblyStateCreateInfo assembly{VK_STRUCTURE_TYPE_PIPELINE_INPUT_ASSEMBLY_STATE_CREATE_INFO,
+                                                    nullptr, 0, VK_PRIMITIVE_TOPOLOGY_TRIANGLE_LIST, VK_FALSE};
+    VkPipelineRasterizationStateCreateInfo raster{VK_STRUCTURE_TYPE_PIPELINE_RASTERIZATION_STATE_CREATE_INFO,
+                                                  nullptr, 0, VK_FALSE, VK_FALSE, VK_POLYGON_MODE_FILL,
+                                                  VK_CULL_MODE_NONE, VK_FRONT_FACE_COUNTER_CLOCKWISE, VK_FALSE,
+                                                  0.0f, 0.0f, 0.0f, 1.0f};
+    VkSampleCountFlagBits samples = VK_SAMPLE_COUNT_1_BIT;
+    VkPipelineDepthStencilStateCreateInfo depth{VK_STRUCTURE_TYPE_PIPELINE_DEPTH_STENCIL_STATE_CREATE_INFO};
+    VkPipelineColorBlendAttachmentState blend{VK_FALSE, VK_BLEND_FACTOR_ONE, VK_BLEND_FACTOR_ZERO, VK_BLEND_OP_ADD,
+                                              VK_BLEND_FACTOR_ONE, VK_BLEND_FACTOR_ZERO, VK_BLEND_OP_ADD,
+                                              VK_COLOR_COMPONENT_R_BIT | VK_COLOR_COMPONENT_G_BIT |
+                                                  VK_COLOR_COMPONENT_B_BIT | VK_COLOR_COMPONENT_A_BIT};
+    VkFormat color_format = VK_FORMAT_UNDEFINED;  // undefined: no colour attachment
+    VkFormat depth_format = VK_FORMAT_UNDEFINED;
+    std::vector<VkDynamicState> dynamic{VK_DYNAMIC_STATE_VIEWPORT, VK_DYNAMIC_STATE_SCISSOR};
+};
+
+VkPipeline create_pipeline(const Device& device, VkPipelineCache cache, const PipelineDesc& desc,
+                           VkPipelineLayout layout);
+
+// A registered custom material type's share of the cache.
+struct CustomType {
+    MaterialTypeDesc desc;
+    VkShaderModule fragment = VK_NULL_HANDLE;  // none until its shader is set
+    VkDescriptorSetLayout set_layout = VK_NULL_HANDLE;
+    VkPipelineLayout layout = VK_NULL_HANDLE;
+};
+
+// The key a custom material type drawn with a mesh of `topology` needs.
+PipelineKey custom_pipeline_key(std::uint32_t type, const MaterialTypeDesc& desc, PrimitiveTopology topology,
+                                VkFormat color_format, VkFormat depth_format, std::uint8_t samples);
+
+struct ShaderCode {
+    std::span<const std::byte> standard_vert, standard_frag, composite_vert, composite_frag, ui_vert, ui_frag;
+};
+
+class PipelineCache {
+public:
+    PipelineCache(const Device& device, const ShaderCode& code);
+    ~PipelineCache();
+    PipelineCache(const PipelineCache&) = delete;
+    PipelineCache& operator=(const PipelineCache&) = delete;
+
+    // Made on first request; later requests are a lookup. A custom type without its shader gives no pipeline.
+    VkPipeline get(const PipelineKey& key);
+
+    std::uint32_t add_custom_type(const MaterialTypeDesc& desc);
+    bool set_custom_shader(std::uint32_t type, std::span<const std::uint32_t> spirv);
+    const CustomType* custom_type(std::uint32_t type) const {
+        return type < custom_types_.size() ? &custom_types_[type] : nullptr;
+    }
+    std::size_t custom_type_count() const { return custom_types_.size(); }
+    std::size_t size() const { return pipelines_.size(); }
+
+    VkPipelineLayout standard_layout() const { return standard_layout_; }
+    VkPipelineLayout composite_layout() const { return composite_layout_; }
+    VkDescriptorSetLayout view_set_layout() const { return view_set_layout_; }
+    VkDescriptorSetLayout material_set_layout() const { return material_set_layout_; }
+    VkDescriptorSetLayout composite_set_layout() const { return composite_set_layout_; }
+    VkPipelineLayout ui_layout() const { return ui_layout_; }
+    VkDescriptorSetLayout ui_set_layout() const { return ui_set_layout_; }
+
+private:
+    VkPipeline create(const PipelineKey& key);
+
+    const Device& device_;
+    VkShaderModule modules_[6]{};
+    std::vector<CustomType> custom_types_;
+    VkDescriptorSetLayout view_set_layout_ = VK_NULL_HANDLE;
+    VkDescriptorSetLayout material_set_layout_ = VK_NULL_HANDLE;
+    VkDescriptorSetLayout composite_set_layout_ = VK_NULL_HANDLE;
+    VkDescriptorSetLayout ui_set_layout_ = VK_NULL_HANDLE;
+    VkPipelineLayout ui_layout_ = VK_NULL_HANDLE;
+    VkPipelineLayout standard_layout_ = VK_NULL_HANDLE;
+    VkPipelineLayout composite_layout_ = VK_NULL_HANDLE;
+    VkPipelineCache cache_ = VK_NULL_HANDLE;
+    std::unordered_map<PipelineKey, VkPipeline, PipelineKeyHash> pipelines_;
+};
+
+}  // namespace engine::vk

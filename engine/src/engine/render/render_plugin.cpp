@@ -1,0 +1,212 @@
+#include "engine/render/render_plugin.hpp"
+
+#include <cstdio>
+
+#include "engine/render/custom_material.hpp"
+#include "engine/render/png.hpp"
+
+#include "engine/app/app.hpp"
+#include "engine/log/log.hpp"
+#include "engine/scene/transform.hpp"
+#include "engine/scene/visibility.hpp"
+#include "engine/time/time.hpp"
+#include "engine/window/window.hpp"
+
+#include <glm/matrix.hpp>
+
+#include <SDL2/SDL_vulkan.h>
+
+namespace engine {
+namespace {
+
+constexpr const char* target = "engine::render";
+
+std::optional<Entity> primary_window(World& world) {
+    for (Entity e : world.storage<PrimaryWindow>().entities())
+        if (world.has<Window>(e)) return e;
+    return std::nullopt;
+}
+
+bool create_renderer(World& world, RenderContext& context, const RenderPlugin& plugin) {
+    RendererSettings settings;
+    settings.headless = plugin.headless;
+    settings.width = plugin.width;
+    settings.height = plugin.height;
+    settings.validation = plugin.validation;
+    settings.vsync = plugin.vsync;
+    if (!plugin.headless) {
+        const auto window = primary_window(world);
+        NativeWindows* native = world.get_resource<NativeWindows>();
+        SDL_Window* sdl = window && native ? native_window(*native, *window) : nullptr;
+        if (!sdl) return false;  // the window is made in PreUpdate; try again next frame
+        context.windows = native->entries;
+        unsigned count = 0;
+        SDL_Vulkan_GetInstanceExtensions(sdl, &count, nullptr);
+        std::vector<const char*> extensions(count);
+        if (!SDL_Vulkan_GetInstanceExtensions(sdl, &count, extensions.data())) {
+            log::error(target, "the window offers no Vulkan instance extensions: {}", SDL_GetError());
+            context.failed = true;
+            return false;
+        }
+        settings.instance_extensions = extensions;
+        settings.create_surface = [sdl](VkInstance instance) {
+            VkSurfaceKHR surface = VK_NULL_HANDLE;
+            if (!SDL_Vulkan_CreateSurface(sdl, instance, &surface)) {
+                log::error(target, "cannot make a Vulkan surface: {}", SDL_GetError());
+                return VkSurfaceKHR(VK_NULL_HANDLE);
+            }
+            return surface;
+        };
+    }
+    auto renderer = Renderer::create(settings);
+    if (!renderer) {
+        log::error(target, "no renderer: {}", renderer.error());
+        context.failed = true;
+        return false;
+    }
+    context.renderer = std::move(*renderer);
+    return true;
+}
+
+void extract(World& world, RenderFrame& frame) {
+    frame.cameras.clear();
+    frame.draws.clear();
+    frame.directional_lights.clear();
+    frame.point_lights.clear();
+    frame.joint_matrices.clear();
+    for (Entity e : world.storage<Camera>().entities()) {
+        const GlobalTransform* transform = world.get<GlobalTransform>(e);
+        if (!transform) continue;
+        CameraItem item;
+        item.camera = *world.get<Camera>(e);
+        item.world = transform->matrix;
+        if (const DistanceFog* fog = world.get<DistanceFog>(e)) item.fog = *fog;
+        if (const AmbientLight* ambient = world.get<AmbientLight>(e)) item.ambient = *ambient;
+        if (const Tonemapping* tonemapping = world.get<Tonemapping>(e)) item.tonemapping = *tonemapping;
+        if (const Bloom* bloom = world.get<Bloom>(e)) item.bloom = *bloom;
+        if (const Msaa* msaa = world.get<Msaa>(e)) item.msaa_samples = msaa->samples;
+        if (const ShadowFilteringMethod* filter = world.get<ShadowFilteringMethod>(e)) item.shadow_filtering = *filter;
+        frame.cameras.push_back(item);
+    }
+    for (Entity e : world.storage<Mesh3d>().entities()) {
+        const MeshMaterial3d<>* material = world.get<MeshMaterial3d<>>(e);
+        const GlobalTransform* transform = world.get<GlobalTransform>(e);
+        if (!material || !transform) continue;
+        if (const InheritedVisibility* visibility = world.get<InheritedVisibility>(e); visibility && !visibility->visible)
+            continue;
+        DrawItem draw{transform->matrix, world.get<Mesh3d>(e)->handle, material->handle};
+        draw.casts_shadows = !world.has<NotShadowCaster>(e);
+        draw.receives_shadows = !world.has<NotShadowReceiver>(e);
+        if (const MeshSkin* skin = world.get<MeshSkin>(e); skin && !skin->joints.empty()) {
+            // Joint space to the mesh's own space; the instance's model matrix does the rest.
+            const glm::mat4 to_mesh = glm::inverse(transform->matrix);
+            draw.first_joint = static_cast<std::uint32_t>(frame.joint_matrices.size());
+            draw.joint_count = static_cast<std::uint32_t>(skin->joints.size());
+            for (std::size_t i = 0; i < skin->joints.size(); ++i) {
+                const GlobalTransform* joint = world.is_alive(skin->joints[i]) ? world.get<GlobalTransform>(skin->joints[i])
+                                                                               : nullptr;
+                const glm::mat4 inverse_bind =
+                    i < skin->inverse_bind_matrices.size() ? skin->inverse_bind_matrices[i] : glm::mat4(1.0f);
+                frame.joint_matrices.push_back(joint ? to_mesh * joint->matrix * inverse_bind : glm::mat4(1.0f));
+            }
+        }
+        frame.draws.push_back(draw);
+    }
+    for (Entity e : world.storage<DirectionalLight>().entities()) {
+        const GlobalTransform* transform = world.get<GlobalTransform>(e);
+        if (!transform) continue;
+        if (const InheritedVisibility* v = world.get<InheritedVisibility>(e); v && !v->visible) continue;
+        DirectionalLightItem light{*world.get<DirectionalLight>(e), transform->forward()};
+        if (const CascadeShadowConfig* cascades = world.get<CascadeShadowConfig>(e)) light.cascades = *cascades;
+        frame.directional_lights.push_back(light);
+    }
+    for (Entity e : world.storage<PointLight>().entities()) {
+        const GlobalTransform* transform = world.get<GlobalTransform>(e);
+        if (!transform) continue;
+        if (const InheritedVisibility* v = world.get<InheritedVisibility>(e); v && !v->visible) continue;
+        frame.point_lights.push_back({*world.get<PointLight>(e), transform->translation()});
+    }
+    frame.ambient = world.get_resource<AmbientLight>() ? world.resource<AmbientLight>() : AmbientLight{};
+    frame.clear_color = world.get_resource<ClearColor>() ? world.resource<ClearColor>().color : ClearColor{}.color;
+    // Shaders follow the game clock, so slowing it slows them too.
+    if (const Time* time = world.get_resource<Time>()) frame.time = time->elapsed_secs();
+    else frame.time = world.get_resource<RealTime>() ? world.resource<RealTime>().elapsed_secs() : 0.0f;
+    frame.shadow_map_size = world.get_resource<DirectionalLightShadowMap>()
+                                ? world.resource<DirectionalLightShadowMap>().size
+                                : DirectionalLightShadowMap{}.size;
+    if (auto* registry = world.get_resource<CustomMaterialsResource>())
+        for (const CustomMaterialType& type : registry->types)
+            if (type.renderer_index >= 0 && type.shader_set) type.extract(world, frame, type.renderer_index);
+}
+
+}  // namespace
+
+void render_system(World& world) {
+    RenderContext& context = world.resource<RenderContext>();
+    if (context.failed) return;
+    const RenderPlugin& plugin = world.resource<RenderSettings>().plugin;
+    if (!context.renderer && !create_renderer(world, context, plugin)) {
+        if (context.failed) world.write_message(AppExit::error(1));
+        return;
+    }
+    sync_custom_materials(world, *context.renderer);
+    extract(world, context.frame);
+    VkExtent2D drawable{};
+    std::optional<Entity> window;
+    if (!plugin.headless) {
+        window = primary_window(world);
+        if (!window) return;
+        const Window& w = *world.get<Window>(*window);
+        if (!w.is_drawable_empty()) drawable = {w.resolution.physical_width, w.resolution.physical_height};
+    }
+    const RenderAssets assets{world.resource<Assets<Mesh>>(), world.resource<Assets<StandardMaterial>>(),
+                              world.resource<Assets<Image>>()};
+    for (const auto& extractor : context.extractors) extractor(world, context.frame);
+    context.last_status = context.renderer->render(context.frame, assets, drawable);
+    if (context.last_status == FrameStatus::Drawn) {
+        ++context.frames_drawn;
+        if (window) show_native_window(world.resource<NativeWindows>(), *window);
+    }
+}
+
+void RenderPlugin::build(App& app) const {
+    app.insert_resource(RenderSettings{*this});
+    app.init_resource<RenderContext>();
+    app.init_resource<Assets<Mesh>>();
+    app.init_resource<Assets<StandardMaterial>>();
+    app.init_resource<Assets<Image>>();
+    app.init_resource<ClearColor>();
+    app.init_resource<AmbientLight>();
+    app.init_resource<DirectionalLightShadowMap>();
+    app.init_resource<Assets<ShaderSource>>();
+    app.init_resource<CustomMaterialsResource>();
+    if (!headless) app.world().init_resource<NativeWindows>().renderer_shows_windows = true;
+    if (!app.is_plugin_added<TransformPlugin>()) app.add_plugin(TransformPlugin{});
+    if (!app.is_plugin_added<VisibilityPlugin>()) app.add_plugin(VisibilityPlugin{});
+    app.add_systems(Render, system<render_system>());
+}
+
+Result<void> save_screenshot(RenderContext& context, const std::string& path) {
+    if (!context.renderer) return unexpected(std::string("no renderer"));
+    auto image = context.renderer->read_back();
+    if (!image) return unexpected(image.error());
+    return write_png(path, *image);
+}
+
+int run_headless(App& app, long frames, const std::string& screenshot) {
+    for (long i = 0; i < frames && !app.should_exit(); ++i) app.update();
+    auto& context = app.world().resource<RenderContext>();
+    if (!context.renderer || context.frames_drawn == 0) {
+        std::fprintf(stderr, "nothing was drawn\n");
+        return 1;
+    }
+    if (!screenshot.empty()) {
+        if (auto saved = save_screenshot(context, screenshot); !saved) {
+            std::fprintf(stderr, "%s\n", saved.error().c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
+
+}  // namespace engine

@@ -1,0 +1,407 @@
+#include "engine/render/renderer.hpp"
+
+#include "engine_shaders_embedded.hpp"
+#include "engine/log/log.hpp"
+#include "engine/render/gpu_types.hpp"
+#include "engine/render/renderer_state.hpp"
+#include "engine/render/vk_util.hpp"
+
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+namespace engine {
+namespace {
+
+constexpr const char* target = "engine::render";
+
+void make_frame(Renderer::State& s, FrameContext& f) {
+    VkDevice d = s.vk_device();
+    VkCommandPoolCreateInfo pool{VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO};
+    pool.flags = VK_COMMAND_POOL_CREATE_RESET_COMMAND_BUFFER_BIT;
+    pool.queueFamilyIndex = s.device->queue_family;
+    VELMORIN_VK(vkCreateCommandPool(d, &pool, nullptr, &f.pool));
+    VkCommandBufferAllocateInfo alloc{VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO};
+    alloc.commandPool = f.pool;
+    alloc.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
+    alloc.commandBufferCount = 1;
+    VELMORIN_VK(vkAllocateCommandBuffers(d, &alloc, &f.cmd));
+    VkFenceCreateInfo fence{VK_STRUCTURE_TYPE_FENCE_CREATE_INFO};
+    fence.flags = VK_FENCE_CREATE_SIGNALED_BIT;
+    VELMORIN_VK(vkCreateFence(d, &fence, nullptr, &f.fence));
+    VkSemaphoreCreateInfo semaphore{VK_STRUCTURE_TYPE_SEMAPHORE_CREATE_INFO};
+    VELMORIN_VK(vkCreateSemaphore(d, &semaphore, nullptr, &f.acquired));
+    VkDescriptorPoolSize sizes[] = {
+        {VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC, 64},
+        {VK_DESCRIPTOR_TYPE_STORAGE_BUFFER, 1024},
+        {VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, 4096},
+    };
+    VkDescriptorPoolCreateInfo descriptors{VK_STRUCTURE_TYPE_DESCRIPTOR_POOL_CREATE_INFO};
+    descriptors.maxSets = 2048;
+    descriptors.poolSizeCount = 3;
+    descriptors.pPoolSizes = sizes;
+    VELMORIN_VK(vkCreateDescriptorPool(d, &descriptors, nullptr, &f.descriptors));
+}
+
+}  // namespace
+
+VkDeviceSize view_uniform_stride(const Renderer::State& s) {
+    const VkDeviceSize alignment = std::max<VkDeviceSize>(1, s.device->properties.limits.minUniformBufferOffsetAlignment);
+    return (sizeof(gpu::ViewUniforms) + alignment - 1) / alignment * alignment;
+}
+
+VkDeviceSize custom_uniform_stride(const Renderer::State& s) {
+    return std::max<VkDeviceSize>(16, s.device->properties.limits.minUniformBufferOffsetAlignment);
+}
+
+std::span<const std::byte> engine_shader(const char* path) {
+    auto bytes = find_embedded(engine_shaders_embedded_table(), path);
+    if (!bytes) {
+        log::error(target, "shader {} is not embedded", path);
+        std::abort();
+    }
+    return *bytes;
+}
+
+// Grows a per-frame host-visible buffer; the frame's fence has passed, so
+// the old one can go at once.
+bool ensure_buffer(Renderer::State& s, vk::Buffer& buffer, VkDeviceSize size, VkBufferUsageFlags usage) {
+    if (buffer.buffer && buffer.size >= size) return true;
+    if (buffer.buffer) vk::destroy_buffer(*s.device, *s.allocator, buffer);
+    VkDeviceSize capacity = 64 * 1024;
+    while (capacity < size) capacity *= 2;
+    auto made = vk::create_buffer(*s.device, *s.allocator, capacity, usage, vk::MemoryUsage::Upload);
+    if (!made) {
+        log::error(target, "cannot make a per-frame buffer of {} bytes: {}", capacity, made.error());
+        return false;
+    }
+    buffer = *made;
+    return true;
+}
+
+Result<std::unique_ptr<Renderer>> Renderer::create(const RendererSettings& settings) {
+    std::unique_ptr<Renderer> renderer(new Renderer());
+    renderer->state_ = std::make_unique<State>();
+    State& s = *renderer->state_;
+    s.settings = settings;
+    vk::DeviceSettings device_settings;
+    device_settings.instance_extensions = settings.instance_extensions;
+    device_settings.validation = settings.validation;
+    device_settings.prefer_cpu = settings.prefer_cpu;
+    if (!settings.headless) device_settings.create_surface = settings.create_surface;
+    auto device = vk::create_device(device_settings);
+    if (!device) return unexpected(device.error());
+    s.device = std::move(*device);
+    s.allocator = std::make_unique<vk::Allocator>(*s.device, settings.force_staging);
+    s.pipelines = std::make_unique<vk::PipelineCache>(
+        *s.device, vk::ShaderCode{engine_shader("shaders/engine/standard.vert.spv"), engine_shader("shaders/engine/standard.frag.spv"),
+                       engine_shader("shaders/engine/composite.vert.spv"),
+                       engine_shader("shaders/engine/composite.frag.spv"), engine_shader("shaders/engine/ui.vert.spv"),
+                       engine_shader("shaders/engine/ui.frag.spv")});
+    for (FrameContext& f : s.frames) make_frame(s, f);
+
+    SamplerDescriptor nearest;
+    nearest.mag_filter = nearest.min_filter = nearest.mipmap_filter = FilterMode::Nearest;
+    s.scene_sampler = s.sampler_for(nearest);
+    s.ui_atlas_sampler = s.sampler_for(SamplerDescriptor{});
+    bool ok = true;
+    s.device->immediate_submit([&](VkCommandBuffer cmd) {
+        ok &= s.upload_image(cmd, s.white_texture, solid_image(1, 1, ImageFormat::Rgba8Srgb, 255, 255, 255, 255));
+        ok &= s.upload_image(cmd, s.flat_normal_texture, solid_image(1, 1, ImageFormat::Rgba8Unorm, 128, 128, 255, 255));
+        ok &= s.upload_image(cmd, s.transparent_texture, solid_image(1, 1, ImageFormat::Rgba8Srgb, 0, 0, 0, 0));
+    });
+    s.frame().deletions.flush();  // the staging copies are done
+    if (!ok) return unexpected(std::string("cannot make the default textures"));
+    init_shadows(s);
+    init_bloom(s);
+    return renderer;
+}
+
+Renderer::~Renderer() {
+    if (!state_ || !state_->device) return;
+    State& s = *state_;
+    VkDevice d = s.vk_device();
+    vkDeviceWaitIdle(d);
+    destroy_shadows(s);
+    destroy_bloom(s);
+    for (FrameContext& f : s.frames) {
+        f.deletions.flush();
+        vk::destroy_buffer(*s.device, *s.allocator, f.custom_uniforms);
+        vk::destroy_buffer(*s.device, *s.allocator, f.uniforms);
+        vk::destroy_buffer(*s.device, *s.allocator, f.instances);
+        vk::destroy_buffer(*s.device, *s.allocator, f.joints);
+        vk::destroy_buffer(*s.device, *s.allocator, f.ui_instances);
+        vk::destroy_buffer(*s.device, *s.allocator, f.ui_stops);
+        vkDestroyDescriptorPool(d, f.descriptors, nullptr);
+        vkDestroySemaphore(d, f.acquired, nullptr);
+        vkDestroyFence(d, f.fence, nullptr);
+        vkDestroyCommandPool(d, f.pool, nullptr);
+    }
+    for (GpuMesh& mesh : s.meshes) {
+        vk::destroy_buffer(*s.device, *s.allocator, mesh.vertices);
+        vk::destroy_buffer(*s.device, *s.allocator, mesh.indices);
+    }
+    for (GpuImage& image : s.images) vk::destroy_texture(*s.device, *s.allocator, image.texture);
+    vk::destroy_texture(*s.device, *s.allocator, s.white_texture.texture);
+    vk::destroy_texture(*s.device, *s.allocator, s.flat_normal_texture.texture);
+    vk::destroy_texture(*s.device, *s.allocator, s.transparent_texture.texture);
+    vk::destroy_texture(*s.device, *s.allocator, s.ui_atlas);
+    const auto destroy_scene = [&](SceneTarget& t) {
+        for (vk::Texture* texture : {&t.color, &t.depth, &t.msaa_color, &t.msaa_depth})
+            vk::destroy_texture(*s.device, *s.allocator, *texture);
+    };
+    for (auto& [slot, t] : s.image_targets) destroy_scene(t);
+    destroy_scene(s.window_target);
+    vk::destroy_texture(*s.device, *s.allocator, s.headless_output);
+    for (auto& [descriptor, sampler] : s.samplers) vkDestroySampler(d, sampler, nullptr);
+    vk::destroy_swapchain(*s.device, s.swapchain);
+    s.pipelines.reset();
+    s.allocator.reset();
+    s.device.reset();
+}
+
+const RenderStats& Renderer::stats() const { return state_->stats; }
+std::uint32_t Renderer::validation_messages() const { return state_->device->validation_messages.load(); }
+bool Renderer::uploads_go_through_staging() const { return !state_->allocator->gpu_memory_is_mappable(); }
+void Renderer::wait_idle() { vkDeviceWaitIdle(state_->vk_device()); }
+
+void Renderer::set_headless_size(std::uint32_t width, std::uint32_t height) {
+    state_->settings.width = std::max(width, 1u);
+    state_->settings.height = std::max(height, 1u);
+}
+
+void Renderer::prepare_material(const StandardMaterial& material, PrimitiveTopology topology, std::uint8_t samples) {
+    state_->pipelines->get(vk::standard_pipeline_key(material, topology, hdr_format, depth_format, samples > 1 ? 4 : 1));
+}
+
+FrameStatus Renderer::render(const RenderFrame& f, const RenderAssets& assets, VkExtent2D drawable) {
+    State& s = *state_;
+    VkDevice d = s.vk_device();
+    s.stats = RenderStats{};
+    s.note_ui_atlas(f.ui.atlas);
+    FrameContext& frame = s.frame();
+    VELMORIN_VK(vkWaitForFences(d, 1, &frame.fence, VK_TRUE, UINT64_MAX));
+    frame.deletions.flush();
+
+    // The window's output: the next swapchain image.
+    std::uint32_t image_index = 0;
+    VkExtent2D window_extent{s.settings.width, s.settings.height};
+    if (!s.settings.headless) {
+        if (drawable.width == 0 || drawable.height == 0) return FrameStatus::Skipped;  // minimised
+        if (s.swapchain_dirty || s.swapchain.extent.width != drawable.width ||
+            s.swapchain.extent.height != drawable.height || !s.swapchain.swapchain) {
+            auto status = vk::rebuild_swapchain(*s.device, s.swapchain, drawable, s.settings.vsync);
+            if (!status) {
+                log::error(target, "{}", status.error());
+                return FrameStatus::Skipped;
+            }
+            if (*status == vk::SwapchainStatus::ZeroSize) return FrameStatus::Skipped;
+            s.swapchain_dirty = false;
+        }
+        const VkResult acquired =
+            vkAcquireNextImageKHR(d, s.swapchain.swapchain, UINT64_MAX, frame.acquired, VK_NULL_HANDLE, &image_index);
+        if (acquired == VK_ERROR_OUT_OF_DATE_KHR) {
+            s.swapchain_dirty = true;
+            return FrameStatus::Skipped;
+        }
+        if (acquired == VK_SUBOPTIMAL_KHR) s.swapchain_dirty = true;
+        else if (acquired != VK_SUCCESS) vk::fail(acquired, "vkAcquireNextImageKHR", __FILE__, __LINE__);
+        window_extent = s.swapchain.extent;
+    } else if (!s.headless_output.image || s.headless_output.extent.width != window_extent.width ||
+               s.headless_output.extent.height != window_extent.height) {
+        if (s.headless_output.image) {
+            auto old = s.headless_output;
+            frame.deletions.push([&s, old]() mutable { vk::destroy_texture(*s.device, *s.allocator, old); });
+        }
+        auto output = vk::create_texture(*s.device, *s.allocator, window_extent, headless_format,
+                                         VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_TRANSFER_SRC_BIT);
+        if (!output) {
+            log::error(target, "cannot make the headless output: {}", output.error());
+            s.headless_output = {};
+            return FrameStatus::Skipped;
+        }
+        s.headless_output = *output;
+        s.headless_layout = VK_IMAGE_LAYOUT_UNDEFINED;
+        s.headless_drawn = false;
+    }
+
+    VELMORIN_VK(vkResetCommandPool(d, frame.pool, 0));
+    VELMORIN_VK(vkResetDescriptorPool(d, frame.descriptors, 0));
+    frame.custom_sets.clear();
+    frame.custom_cursor = 0;
+    VkCommandBuffer cmd = frame.cmd;
+    VkCommandBufferBeginInfo begin{VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO};
+    begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
+    VELMORIN_VK(vkBeginCommandBuffer(cmd, &begin));
+    s.sync_assets(cmd, f, assets);
+    s.sync_ui_atlas(cmd, f.ui.atlas);
+    // Full size only while some light casts shadows: the map is 4 layers of 32-bit depth.
+    const bool shadows = std::any_of(f.directional_lights.begin(), f.directional_lights.end(),
+                                     [](const DirectionalLightItem& item) { return item.light.shadows_enabled; });
+    ensure_shadow_map(s, cmd, shadows ? f.shadow_map_size : 16);
+
+    // Cameras by target; image targets first so the window may show them.
+    std::vector<const CameraItem*> ordered;
+    for (const CameraItem& camera : f.cameras)
+        if (camera.camera.is_active) ordered.push_back(&camera);
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const CameraItem* a, const CameraItem* b) { return a->camera.order < b->camera.order; });
+    std::map<std::uint32_t, std::vector<const CameraItem*>> by_image;
+    std::vector<const CameraItem*> window_cameras;
+    for (const CameraItem* camera : ordered) {
+        if (camera->camera.target.kind == RenderTarget::Kind::Window) window_cameras.push_back(camera);
+        else if (s.gpu_image(camera->camera.target.image) && s.gpu_image(camera->camera.target.image)->render_target)
+            by_image[camera->camera.target.image.index].push_back(camera);
+    }
+
+    const VkDeviceSize uniform_stride = view_uniform_stride(s);
+    const std::size_t camera_count = ordered.size();
+    bool buffers_ok = ensure_buffer(s, frame.uniforms, uniform_stride * std::max<std::size_t>(camera_count, 1),
+                                    VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT) &&
+                      ensure_buffer(s, frame.instances,
+                                    sizeof(gpu::InstanceData) * std::max<std::size_t>(f.draws.size() * camera_count, 1),
+                                    VK_BUFFER_USAGE_STORAGE_BUFFER_BIT) &&
+                      ensure_buffer(s, frame.joints,
+                                    sizeof(glm::mat4) * std::max<std::size_t>(f.joint_matrices.size(), 1),
+                                    VK_BUFFER_USAGE_STORAGE_BUFFER_BIT);
+    std::size_t custom_draws = 0;
+    for (const DrawItem& draw : f.draws) custom_draws += draw.custom_type >= 0 ? 1 : 0;
+    for (const UiBatch& batch : f.ui.batches) custom_draws += batch.material_type >= 0 ? 1 : 0;
+    const VkDeviceSize custom_stride = custom_uniform_stride(s);
+    buffers_ok = buffers_ok && ensure_buffer(s, frame.custom_uniforms,
+                                             custom_stride * std::max<std::size_t>(custom_draws * std::max<std::size_t>(camera_count, 1), 1),
+                                             VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT);
+    if (buffers_ok && !f.joint_matrices.empty())
+        std::memcpy(frame.joints.allocation.mapped, f.joint_matrices.data(), sizeof(glm::mat4) * f.joint_matrices.size());
+    VkDescriptorSet view_set = buffers_ok ? allocate_set(s, s.pipelines->view_set_layout()) : VK_NULL_HANDLE;
+    if (view_set) {
+        VkDescriptorBufferInfo uniform{frame.uniforms.buffer, 0, sizeof(gpu::ViewUniforms)};
+        VkDescriptorBufferInfo storage{frame.instances.buffer, 0, VK_WHOLE_SIZE};
+        VkDescriptorBufferInfo joints{frame.joints.buffer, 0, VK_WHOLE_SIZE};
+        VkWriteDescriptorSet writes[3]{{VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET}, {VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET},
+                                       {VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET}};
+        vk::write_sampled_image(d, view_set, 3, shadow_map_view(s), shadow_map_sampler(s));
+        writes[0].dstSet = view_set;
+        writes[0].dstBinding = 0;
+        writes[0].descriptorCount = 1;
+        writes[0].descriptorType = VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC;
+        writes[0].pBufferInfo = &uniform;
+        writes[1].dstSet = view_set;
+        writes[1].dstBinding = 1;
+        writes[1].descriptorCount = 1;
+        writes[1].descriptorType = VK_DESCRIPTOR_TYPE_STORAGE_BUFFER;
+        writes[1].pBufferInfo = &storage;
+        writes[2].dstSet = view_set;
+        writes[2].dstBinding = 2;
+        writes[2].descriptorCount = 1;
+        writes[2].descriptorType = VK_DESCRIPTOR_TYPE_STORAGE_BUFFER;
+        writes[2].pBufferInfo = &joints;
+        vkUpdateDescriptorSets(d, 3, writes, 0, nullptr);
+    } else {
+        by_image.clear();
+        window_cameras.clear();
+    }
+
+    std::uint32_t uniform_slot = 0, instance_cursor = 0;
+    for (auto& [slot, cameras] : by_image) {
+        GpuImage& image = s.images[slot];
+        SceneTarget& scene = s.image_targets[slot];
+        if (!s.ensure_target(scene, image.texture.extent)) continue;
+        Output out{image.texture.image, image.texture.view, image.texture.format, image.texture.extent, &image.layout,
+                   VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
+        draw_target(s, cmd, f, assets, cameras, scene, out, uniform_slot, instance_cursor, view_set);
+    }
+    Output window_out;
+    if (s.settings.headless) {
+        window_out = {s.headless_output.image, s.headless_output.view, headless_format, window_extent, &s.headless_layout,
+                      VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL};
+    } else {
+        window_out = {s.swapchain.images[image_index], s.swapchain.views[image_index], s.swapchain.format, window_extent,
+                      &s.swapchain.layouts[image_index], VK_IMAGE_LAYOUT_PRESENT_SRC_KHR};
+        // Whatever the image held before is not ours to keep.
+        *window_out.layout = VK_IMAGE_LAYOUT_UNDEFINED;
+    }
+    if (s.ensure_target(s.window_target, window_extent))
+        draw_target(s, cmd, f, assets, window_cameras, s.window_target, window_out, uniform_slot, instance_cursor,
+                    view_set, &f.ui);
+    s.stats.pipelines = s.pipelines->size();
+    VELMORIN_VK(vkEndCommandBuffer(cmd));
+
+    VkCommandBufferSubmitInfo cmd_info{VK_STRUCTURE_TYPE_COMMAND_BUFFER_SUBMIT_INFO};
+    cmd_info.commandBuffer = cmd;
+    VkSemaphoreSubmitInfo wait{VK_STRUCTURE_TYPE_SEMAPHORE_SUBMIT_INFO};
+    wait.semaphore = frame.acquired;
+    wait.stageMask = VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT;
+    VkSemaphoreSubmitInfo signal{VK_STRUCTURE_TYPE_SEMAPHORE_SUBMIT_INFO};
+    VkSubmitInfo2 submit{VK_STRUCTURE_TYPE_SUBMIT_INFO_2};
+    submit.commandBufferInfoCount = 1;
+    submit.pCommandBufferInfos = &cmd_info;
+    if (!s.settings.headless) {
+        signal.semaphore = s.swapchain.render_finished[image_index];
+        signal.stageMask = VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT;
+        submit.waitSemaphoreInfoCount = 1;
+        submit.pWaitSemaphoreInfos = &wait;
+        submit.signalSemaphoreInfoCount = 1;
+        submit.pSignalSemaphoreInfos = &signal;
+    }
+    VELMORIN_VK(vkResetFences(d, 1, &frame.fence));
+    VELMORIN_VK(vkQueueSubmit2(s.device->queue, 1, &submit, frame.fence));
+
+    if (!s.settings.headless) {
+        VkPresentInfoKHR present{VK_STRUCTURE_TYPE_PRESENT_INFO_KHR};
+        present.waitSemaphoreCount = 1;
+        present.pWaitSemaphores = &s.swapchain.render_finished[image_index];
+        present.swapchainCount = 1;
+        present.pSwapchains = &s.swapchain.swapchain;
+        present.pImageIndices = &image_index;
+        const VkResult presented = vkQueuePresentKHR(s.device->queue, &present);
+        if (presented != VK_SUCCESS) {
+            // Every present failure short of a lost device is answered by a rebuild.
+            if (presented == VK_ERROR_DEVICE_LOST) vk::fail(presented, "vkQueuePresentKHR", __FILE__, __LINE__);
+            s.swapchain_dirty = true;
+        }
+    } else {
+        s.headless_drawn = true;
+    }
+    s.frame_index = (s.frame_index + 1) % frames_in_flight;
+    ++s.frame_number;
+    return FrameStatus::Drawn;
+}
+
+Result<RgbaImage> Renderer::read_back() {
+    State& s = *state_;
+    if (!s.settings.headless) return unexpected(std::string("read back is for headless renderers"));
+    if (!s.headless_drawn || !s.headless_output.image) return unexpected(std::string("nothing has been drawn yet"));
+    vkDeviceWaitIdle(s.vk_device());
+    const VkExtent2D extent = s.headless_output.extent;
+    const VkDeviceSize size = VkDeviceSize(extent.width) * extent.height * 4;
+    auto buffer = vk::create_buffer(*s.device, *s.allocator, size, VK_BUFFER_USAGE_TRANSFER_DST_BIT,
+                                    vk::MemoryUsage::Readback);
+    if (!buffer) return unexpected(buffer.error());
+    s.device->immediate_submit([&](VkCommandBuffer cmd) {
+        VkBufferImageCopy region{};
+        region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+        region.imageExtent = {extent.width, extent.height, 1};
+        vkCmdCopyImageToBuffer(cmd, s.headless_output.image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, buffer->buffer, 1,
+                               &region);
+        VkMemoryBarrier2 barrier{VK_STRUCTURE_TYPE_MEMORY_BARRIER_2};
+        barrier.srcStageMask = VK_PIPELINE_STAGE_2_TRANSFER_BIT;
+        barrier.srcAccessMask = VK_ACCESS_2_TRANSFER_WRITE_BIT;
+        barrier.dstStageMask = VK_PIPELINE_STAGE_2_HOST_BIT;
+        barrier.dstAccessMask = VK_ACCESS_2_HOST_READ_BIT;
+        VkDependencyInfo dependency{VK_STRUCTURE_TYPE_DEPENDENCY_INFO};
+        dependency.memoryBarrierCount = 1;
+        dependency.pMemoryBarriers = &barrier;
+        vkCmdPipelineBarrier2(cmd, &dependency);
+    });
+    RgbaImage image;
+    image.width = extent.width;
+    image.height = extent.height;
+    image.pixels.resize(size);
+    std::memcpy(image.pixels.data(), buffer->allocation.mapped, size);
+    vk::destroy_buffer(*s.device, *s.allocator, *buffer);
+    return image;
+}
+
+}  // namespace engine

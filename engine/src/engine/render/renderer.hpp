@@ -1,0 +1,178 @@
+#pragma once
+// The renderer core, behind a plain C++ interface: the render plugin feeds it
+// one RenderFrame per frame, extracted from the world.
+//
+// Every camera draws into an offscreen HDR colour + depth target of its render
+// target; the target is then composed onto its output (the swapchain image,
+// the headless RGBA8 image, or the camera's target image). The headless path
+// is the same code minus the swapchain.
+#include "engine/asset/assets.hpp"
+#include "engine/core/result.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/image.hpp"
+#include "engine/render/light.hpp"
+#include "engine/render/material.hpp"
+#include "engine/render/mesh.hpp"
+#include "engine/render/ui_draw.hpp"
+
+#include <vulkan/vulkan.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct RendererSettings {
+    bool headless = true;
+    std::uint32_t width = 1280;  // headless output size
+    std::uint32_t height = 720;
+    bool validation = false;
+    bool prefer_cpu = false;
+    bool force_staging = false;  // upload through staging buffers even where memory is mappable
+    bool vsync = true;
+    // Window mode: the instance extensions the window needs and how to make its surface.
+    std::vector<const char*> instance_extensions;
+    std::function<VkSurfaceKHR(VkInstance)> create_surface;
+};
+
+struct DrawItem {
+    glm::mat4 world{1.0f};
+    Handle<Mesh> mesh;
+    Handle<StandardMaterial> material;  // ignored when `custom_type` is set
+    // Skinned: a range of `RenderFrame::joint_matrices` (count 0: not skinned).
+    std::uint32_t first_joint = 0, joint_count = 0;
+    // A custom material: the type `Renderer::register_material_type` returned, and the value's uniform.
+    std::int32_t custom_type = -1;
+    glm::vec4 custom_uniform{0.0f};
+    bool casts_shadows = true;
+    bool receives_shadows = true;
+};
+
+struct CameraItem {
+    Camera camera;
+    glm::mat4 world{1.0f};
+    std::optional<DistanceFog> fog;
+    std::optional<AmbientLight> ambient;  // overrides the global one
+    Tonemapping tonemapping = Tonemapping::Filmic;
+    std::optional<Bloom> bloom;
+    std::uint8_t msaa_samples = 1;  // 1 or 4
+    ShadowFilteringMethod shadow_filtering = ShadowFilteringMethod::Gaussian;
+};
+
+struct DirectionalLightItem {
+    DirectionalLight light;
+    glm::vec3 direction{0.0f, 0.0f, -1.0f};  // world direction the light travels
+    CascadeShadowConfig cascades = build_cascade_config(4, 0.1f, 150.0f, 10.0f, 0.2f);
+};
+
+struct PointLightItem {
+    PointLight light;
+    glm::vec3 position{0.0f};
+};
+
+struct RenderFrame {
+    std::vector<CameraItem> cameras;
+    std::vector<DrawItem> draws;  // visible ones only
+    std::vector<glm::mat4> joint_matrices;  // skinned draws' joints, each inverse(mesh) x joint x inverse bind
+    std::vector<DirectionalLightItem> directional_lights;
+    std::vector<PointLightItem> point_lights;
+    AmbientLight ambient;
+    Color clear_color = ClearColor{}.color;
+    float time = 0.0f;  // seconds, the global time custom shaders see
+    std::uint32_t shadow_map_size = DirectionalLightShadowMap{}.size;
+    UiDrawList ui;  // drawn over the window's (or the headless output's) scene
+};
+
+struct RenderAssets {
+    const Assets<Mesh>& meshes;
+    const Assets<StandardMaterial>& materials;
+    const Assets<Image>& images;
+};
+
+enum class FrameStatus {
+    Drawn,
+    Skipped,  // 0 x 0 drawable or a swapchain being rebuilt: nothing presented
+};
+
+// A custom material type as the renderer sees it.
+enum class MaterialKind : std::uint8_t {
+    Mesh,       // drawn on meshes with the standard vertex stage
+    Interface,  // drawn over an interface node's rectangle
+};
+
+enum class MaterialBlend : std::uint8_t {
+    Opaque,         // the shader's alpha has no effect
+    Alpha,          // src x src.a + dst x (1 - src.a)
+    Premultiplied,  // src + dst x (1 - src.a): additive with premultiplied alpha
+    Add,            // src x src.a + dst
+};
+
+struct MaterialTypeDesc {
+    std::string name;  // labels its layouts and sets
+    MaterialKind kind = MaterialKind::Mesh;
+    MaterialBlend blend = MaterialBlend::Opaque;
+    float sort_bias = 0.0f;      // added to a blended mesh's distance; -1000 sorts it first
+    bool depth_write = true;     // blended meshes never write depth
+    bool line_polygon_mode = false;
+    bool double_sided = false;
+    bool has_uniform = false;    // 16 bytes at binding 0 of set 1
+};
+
+struct RenderStats {
+    std::uint32_t draw_calls = 0;
+    std::uint32_t instances = 0;
+    std::uint32_t cameras = 0;
+    std::size_t pipelines = 0;
+    std::uint32_t uploads = 0;  // meshes and images sent to the GPU this frame
+    std::uint32_t ui_draw_calls = 0;
+    std::uint32_t ui_atlas_uploads = 0;  // 1 when the glyph atlas (or part of it) went up this frame
+    std::uint32_t shadow_draw_calls = 0;
+    std::uint32_t bloom_passes = 0;
+};
+
+// Exposure applied to physical light units (EV100 9.7).
+inline constexpr float default_exposure = 1.0f / (1.2f * 831.7f);
+
+class Renderer {
+public:
+    static Result<std::unique_ptr<Renderer>> create(const RendererSettings& settings);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // `drawable` is the window's size in pixels (ignored when headless).
+    FrameStatus render(const RenderFrame& frame, const RenderAssets& assets, VkExtent2D drawable = {});
+
+    // The last frame's headless output, RGBA8 sRGB, rows from the top.
+    Result<RgbaImage> read_back();
+    void set_headless_size(std::uint32_t width, std::uint32_t height);
+
+    // Builds the pipeline a material needs ahead of its first draw.
+    void prepare_material(const StandardMaterial& material, PrimitiveTopology topology, std::uint8_t samples = 1);
+
+    // Custom materials: a type is registered once and drawn once its fragment shader is set.
+    std::uint32_t register_material_type(const MaterialTypeDesc& desc);
+    // SPIR-V words of the type's fragment stage; false (and logged) when they do not make a module.
+    bool set_material_shader(std::uint32_t type, std::span<const std::uint32_t> spirv);
+    bool material_shader_ready(std::uint32_t type) const;
+    std::size_t material_type_count() const;
+    // Builds the pipelines of a custom type ahead of its first draw.
+    void prepare_custom_material(std::uint32_t type, PrimitiveTopology topology, std::uint8_t samples = 1);
+
+    const RenderStats& stats() const;
+    std::uint32_t validation_messages() const;
+    bool uploads_go_through_staging() const;
+    void wait_idle();
+
+    struct State;
+
+private:
+    Renderer() = default;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace engine

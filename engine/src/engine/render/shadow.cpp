@@ -1,0 +1,374 @@
+// Cascaded shadow maps of the first shadowed directional light. Every camera redraws the cascades around
+// its own frustum just before its pass, into one D32 array image that rests in SHADER_READ_ONLY_OPTIMAL
+// between passes. Depth is reversed like the scene's: cleared to 0, nearest the light is 1.
+#include "engine/render/shadow.hpp"
+
+#include "engine/log/log.hpp"
+#include "engine/render/gpu_types.hpp"
+#include "engine/render/pipelines.hpp"
+#include "engine/render/renderer_state.hpp"
+#include "engine/render/vk_util.hpp"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+namespace {
+
+constexpr const char* target = "engine::render";
+constexpr VkFormat shadow_format = VK_FORMAT_D32_SFLOAT;
+constexpr VkPipelineStageFlags2 depth_stages =
+    VK_PIPELINE_STAGE_2_EARLY_FRAGMENT_TESTS_BIT | VK_PIPELINE_STAGE_2_LATE_FRAGMENT_TESTS_BIT;
+constexpr VkAccessFlags2 depth_access =
+    VK_ACCESS_2_DEPTH_STENCIL_ATTACHMENT_READ_BIT | VK_ACCESS_2_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT;
+
+std::uint32_t cascade_count(const CascadeShadowConfig& config) {
+    return std::clamp<std::uint32_t>(config.num_cascades, 1, gpu::shadow_cascades);
+}
+
+// Slice corners in the camera's view space (looking down -Z).
+std::array<glm::vec3, 8> view_slice_corners(const glm::mat4& projection, float near, float far) {
+    const glm::mat4 inverse = glm::inverse(projection);
+    const auto unproject = [&](float x, float y, float z) {
+        const glm::vec4 p = inverse * glm::vec4(x, y, z, 1.0f);
+        return glm::vec3(p) / p.w;
+    };
+    std::array<glm::vec3, 8> corners{};
+    std::size_t n = 0;
+    for (const float y : {-1.0f, 1.0f})
+        for (const float x : {-1.0f, 1.0f}) {
+            // Reversed depth: 1 on the near plane, 0 on the far one; any two points give the ray.
+            const glm::vec3 a = unproject(x, y, 1.0f), b = unproject(x, y, 0.0f);
+            const float da = -a.z, db = -b.z;
+            const float span = std::abs(db - da) > 1e-12f ? db - da : 1e-12f;
+            corners[n] = a + (b - a) * ((near - da) / span);
+            corners[n + 4] = a + (b - a) * ((far - da) / span);
+            ++n;
+        }
+    return corners;
+}
+
+glm::mat4 light_rotation(glm::vec3 direction) {
+    direction = glm::length(direction) > 1e-6f ? glm::normalize(direction) : glm::vec3(0, -1, 0);
+    const glm::vec3 up = std::abs(direction.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+    return glm::lookAtRH(glm::vec3(0.0f), direction, up);
+}
+
+VkPipeline make_pipeline(const vk::Device& device, VkPipelineLayout layout, VkShaderModule vertex) {
+    vk::PipelineDesc desc;
+    desc.vertex = vertex;
+    VkVertexInputBindingDescription binding{0, sizeof(gpu::Vertex), VK_VERTEX_INPUT_RATE_VERTEX};
+    const VkVertexInputAttributeDescription attributes[] = {
+        {0, 0, VK_FORMAT_R32G32B32_SFLOAT, offsetof(gpu::Vertex, position)},
+        {4, 0, VK_FORMAT_R32G32B32A32_UINT, offsetof(gpu::Vertex, joints)},
+        {5, 0, VK_FORMAT_R32G32B32A32_SFLOAT, offsetof(gpu::Vertex, weights)},
+    };
+    desc.vertex_input.vertexBindingDescriptionCount = 1;
+    desc.vertex_input.pVertexBindingDescriptions = &binding;
+    desc.vertex_input.vertexAttributeDescriptionCount = 3;
+    desc.vertex_input.pVertexAttributeDescriptions = attributes;
+    // Casters in front of the pulled-back near plane still land on it rather than vanish.
+    desc.raster.depthClampEnable = device.depth_clamp ? VK_TRUE : VK_FALSE;
+    // No culling: open meshes (planes, strips) cast from either side.
+    desc.depth.depthTestEnable = VK_TRUE;
+    desc.depth.depthWriteEnable = VK_TRUE;
+    desc.depth.depthCompareOp = VK_COMPARE_OP_GREATER_OR_EQUAL;
+    desc.depth_format = shadow_format;
+    const VkPipeline pipeline = vk::create_pipeline(device, VK_NULL_HANDLE, desc, layout);
+    device.name(VK_OBJECT_TYPE_PIPELINE, reinterpret_cast<std::uint64_t>(pipeline), "shadow caster");
+    return pipeline;
+}
+
+void release_map(Renderer::State& s, vk::Texture& map, std::array<VkImageView, gpu::shadow_cascades>& layers) {
+    for (VkImageView& view : layers) {
+        if (view) vkDestroyImageView(s.vk_device(), view, nullptr);
+        view = VK_NULL_HANDLE;
+    }
+    vk::destroy_texture(*s.device, *s.allocator, map);
+}
+
+// The array image (every cascade layer, whatever the count in use) and its views; left UNDEFINED.
+// On failure the map in use stays.
+bool create_map(Renderer::State& s, std::uint32_t size) {
+    VkDevice d = s.vk_device();
+    ShadowState& shadow = s.shadow;
+    vk::Texture map;
+    map.format = shadow_format;
+    map.extent = {size, size};
+    VkImageCreateInfo info{VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO};
+    info.imageType = VK_IMAGE_TYPE_2D;
+    info.format = shadow_format;
+    info.extent = {size, size, 1};
+    info.mipLevels = 1;
+    info.arrayLayers = gpu::shadow_cascades;
+    info.samples = VK_SAMPLE_COUNT_1_BIT;
+    info.tiling = VK_IMAGE_TILING_OPTIMAL;
+    info.usage = VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT | VK_IMAGE_USAGE_SAMPLED_BIT;
+    info.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+    if (vkCreateImage(d, &info, nullptr, &map.image) != VK_SUCCESS) {
+        log::error(target, "cannot make a {} x {} shadow map", size, size);
+        return false;
+    }
+    VkMemoryRequirements requirements;
+    vkGetImageMemoryRequirements(d, map.image, &requirements);
+    auto allocation = s.allocator->allocate(requirements, vk::MemoryUsage::GpuOnly, vk::ResourceKind::Optimal);
+    if (!allocation) {
+        log::error(target, "no memory for a {} x {} shadow map: {}", size, size, allocation.error());
+        vkDestroyImage(d, map.image, nullptr);
+        return false;
+    }
+    map.allocation = *allocation;
+    VELMORIN_VK(vkBindImageMemory(d, map.image, allocation->memory, allocation->offset));
+    VkImageViewCreateInfo view{VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO};
+    view.image = map.image;
+    view.viewType = VK_IMAGE_VIEW_TYPE_2D_ARRAY;
+    view.format = shadow_format;
+    view.subresourceRange = {VK_IMAGE_ASPECT_DEPTH_BIT, 0, 1, 0, gpu::shadow_cascades};
+    VELMORIN_VK(vkCreateImageView(d, &view, nullptr, &map.view));
+    std::array<VkImageView, gpu::shadow_cascades> layers{};
+    for (std::uint32_t i = 0; i < gpu::shadow_cascades; ++i) {
+        view.viewType = VK_IMAGE_VIEW_TYPE_2D;
+        view.subresourceRange = {VK_IMAGE_ASPECT_DEPTH_BIT, 0, 1, i, 1};
+        VELMORIN_VK(vkCreateImageView(d, &view, nullptr, &layers[i]));
+    }
+    s.device->name(VK_OBJECT_TYPE_IMAGE, reinterpret_cast<std::uint64_t>(map.image), "directional shadow map");
+    if (shadow.map.image) {
+        // Both frames in flight may still sample the old map.
+        vk::Texture old = shadow.map;
+        auto old_layers = shadow.layer_views;
+        s.frame().deletions.push([&s, old, old_layers]() mutable { release_map(s, old, old_layers); });
+    }
+    shadow.map = map;
+    shadow.layer_views = layers;
+    shadow.size = size;
+    shadow.layout = VK_IMAGE_LAYOUT_UNDEFINED;
+    return true;
+}
+
+std::uint32_t clamp_map_size(const Renderer::State& s, std::uint32_t requested) {
+    return std::clamp<std::uint32_t>(requested, 16, s.device->properties.limits.maxImageDimension2D);
+}
+
+void to_shader_read(VkCommandBuffer cmd, ShadowState& shadow, VkPipelineStageFlags2 src_stage, VkAccessFlags2 src_access) {
+    vk::image_barrier(cmd, {shadow.map.image, VK_IMAGE_ASPECT_DEPTH_BIT, shadow.layout,
+                            VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL, src_stage, src_access,
+                            VK_PIPELINE_STAGE_2_FRAGMENT_SHADER_BIT, VK_ACCESS_2_SHADER_SAMPLED_READ_BIT});
+    shadow.layout = VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL;
+}
+
+}  // namespace
+
+void ensure_shadow_map(Renderer::State& s, VkCommandBuffer cmd, std::uint32_t requested) {
+    ShadowState& shadow = s.shadow;
+    const std::uint32_t size = clamp_map_size(s, requested);
+    if (size == shadow.size && shadow.map.image) return;
+    if (!create_map(s, size)) return;
+    to_shader_read(cmd, shadow, VK_PIPELINE_STAGE_2_NONE, VK_ACCESS_2_NONE);
+}
+
+CascadeRange cascade_range(const CascadeShadowConfig& config, std::uint32_t index) {
+    const std::uint32_t count = cascade_count(config);
+    index = std::min(index, count - 1);
+    CascadeRange range;
+    range.near = index == 0 ? config.minimum_distance : (1.0f - config.overlap_proportion) * config.far_bounds[index - 1];
+    range.near = std::max(range.near, 0.0f);
+    range.far = std::max(config.far_bounds[index], range.near + 1e-3f);
+    return range;
+}
+
+std::array<glm::vec3, 8> frustum_slice_corners(const glm::mat4& camera_world, const glm::mat4& projection, float near,
+                                               float far) {
+    std::array<glm::vec3, 8> corners = view_slice_corners(projection, near, far);
+    for (glm::vec3& corner : corners) corner = glm::vec3(camera_world * glm::vec4(corner, 1.0f));
+    return corners;
+}
+
+std::array<CascadeFit, gpu::shadow_cascades> fit_cascades(const CascadeShadowConfig& config, glm::vec3 light_direction,
+                                                          const glm::mat4& camera_world, const glm::mat4& projection,
+                                                          std::uint32_t map_size, float near_extension) {
+    std::array<CascadeFit, gpu::shadow_cascades> fits{};
+    const glm::mat4 light_view = light_rotation(light_direction);
+    const float texels = float(std::max(map_size, 1u));
+    for (std::uint32_t i = 0; i < cascade_count(config); ++i) {
+        CascadeFit& fit = fits[i];
+        fit.range = cascade_range(config, i);
+        // The sphere is found in view space, so its radius (and so the texel size) stays put however the
+        // camera moves or turns; only its centre follows the camera.
+        const std::array<glm::vec3, 8> corners = view_slice_corners(projection, fit.range.near, fit.range.far);
+        glm::vec3 centre(0.0f);
+        for (const glm::vec3& corner : corners) centre += corner / 8.0f;
+        float radius = 0.0f;
+        for (const glm::vec3& corner : corners) radius = std::max(radius, glm::length(corner - centre));
+        radius = std::max(std::ceil(radius * 16.0f) / 16.0f, 1.0f / 16.0f);
+        fit.texel = 2.0f * radius / texels;
+
+        // Whole-texel steps of the box keep a still scene's shadow edges still while the camera moves.
+        glm::vec3 light_centre = glm::vec3(light_view * camera_world * glm::vec4(centre, 1.0f));
+        light_centre.x = std::floor(light_centre.x / fit.texel) * fit.texel;
+        light_centre.y = std::floor(light_centre.y / fit.texel) * fit.texel;
+        const float z_far = light_centre.z - radius;  // light space looks down -Z
+        const float z_near = light_centre.z + radius + std::max(near_extension, 0.0f);
+        glm::mat4 box(1.0f);
+        box[0][0] = 1.0f / radius;
+        box[1][1] = 1.0f / radius;
+        box[2][2] = 1.0f / (z_near - z_far);
+        box[3][0] = -light_centre.x / radius;
+        box[3][1] = -light_centre.y / radius;
+        box[3][2] = -z_far / (z_near - z_far);
+        fit.view_proj = box * light_view;
+    }
+    return fits;
+}
+
+void init_shadows(Renderer::State& s) {
+    VkDevice d = s.vk_device();
+    ShadowState& shadow = s.shadow;
+    VkSamplerCreateInfo sampler{VK_STRUCTURE_TYPE_SAMPLER_CREATE_INFO};
+    sampler.magFilter = VK_FILTER_LINEAR;
+    sampler.minFilter = VK_FILTER_LINEAR;
+    sampler.mipmapMode = VK_SAMPLER_MIPMAP_MODE_NEAREST;
+    sampler.addressModeU = sampler.addressModeV = sampler.addressModeW = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_BORDER;
+    // Past the map's edge the stored depth is the far plane: nothing there occludes.
+    sampler.borderColor = VK_BORDER_COLOR_FLOAT_OPAQUE_BLACK;
+    sampler.compareEnable = VK_TRUE;
+    sampler.compareOp = VK_COMPARE_OP_GREATER_OR_EQUAL;  // lit when at least as near the light as the map says
+    sampler.maxLod = 0.0f;
+    VELMORIN_VK(vkCreateSampler(d, &sampler, nullptr, &shadow.sampler));
+
+    shadow.vertex = vk::make_module(d, engine_shader("shaders/engine/shadow.vert.spv"));
+    VkPushConstantRange push{VK_SHADER_STAGE_VERTEX_BIT, 0, sizeof(glm::mat4)};
+    const VkDescriptorSetLayout set = s.pipelines->view_set_layout();
+    VkPipelineLayoutCreateInfo layout{VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO};
+    layout.setLayoutCount = 1;
+    layout.pSetLayouts = &set;
+    layout.pushConstantRangeCount = 1;
+    layout.pPushConstantRanges = &push;
+    VELMORIN_VK(vkCreatePipelineLayout(d, &layout, nullptr, &shadow.pipeline_layout));
+    shadow.pipeline = make_pipeline(*s.device, shadow.pipeline_layout, shadow.vertex);
+
+    // A token map until a light casts shadows: binding 3 always needs one.
+    if (!create_map(s, clamp_map_size(s, 16))) return;
+    s.device->immediate_submit([&](VkCommandBuffer cmd) { to_shader_read(cmd, shadow, VK_PIPELINE_STAGE_2_NONE, VK_ACCESS_2_NONE); });
+}
+
+void destroy_shadows(Renderer::State& s) {
+    VkDevice d = s.vk_device();
+    ShadowState& shadow = s.shadow;
+    release_map(s, shadow.map, shadow.layer_views);
+    if (shadow.pipeline) vkDestroyPipeline(d, shadow.pipeline, nullptr);
+    if (shadow.pipeline_layout) vkDestroyPipelineLayout(d, shadow.pipeline_layout, nullptr);
+    if (shadow.vertex) vkDestroyShaderModule(d, shadow.vertex, nullptr);
+    if (shadow.sampler) vkDestroySampler(d, shadow.sampler, nullptr);
+    shadow = ShadowState{};
+}
+
+VkImageView shadow_map_view(const Renderer::State& s) {
+    return s.shadow.map.view ? s.shadow.map.view : s.white_texture.texture.view;
+}
+
+VkSampler shadow_map_sampler(const Renderer::State& s) { return s.shadow.sampler; }
+
+void draw_directional_shadows(Renderer::State& s, VkCommandBuffer cmd, const RenderFrame& f, const CameraItem& camera,
+                              VkExtent2D extent, std::span<const ShadowCaster> casters, VkDescriptorSet view_set,
+                              std::uint32_t view_offset, gpu::ShadowUniforms& out) {
+    out = {};
+    ShadowState& shadow = s.shadow;
+    const glm::vec3 forward = -glm::normalize(glm::vec3(camera.world[2]));
+    out.view_forward = glm::vec4(forward, 0.0f);
+
+    // Only the lights the view uniforms carry can be shaded, so only those can be shadowed.
+    const std::size_t carried = std::min<std::size_t>(f.directional_lights.size(), gpu::max_directional_lights);
+    std::size_t light_index = carried;
+    for (std::size_t i = 0; i < carried; ++i)
+        if (f.directional_lights[i].light.shadows_enabled) {
+            light_index = i;
+            break;
+        }
+    if (light_index == carried || !shadow.map.image || !shadow.pipeline || !view_set) return;
+    const DirectionalLightItem& light = f.directional_lights[light_index];
+    const std::uint32_t count = cascade_count(light.cascades);
+    const glm::mat4 projection = projection_matrix(camera.camera.projection, glm::vec2(extent.width, extent.height));
+    const auto fits = fit_cascades(light.cascades, light.direction, camera.world, projection, shadow.size);
+
+    // Earlier passes (this frame's other cameras, or the frame before) may still be reading the map.
+    vk::image_barrier(cmd, {shadow.map.image, VK_IMAGE_ASPECT_DEPTH_BIT, VK_IMAGE_LAYOUT_UNDEFINED,
+                            VK_IMAGE_LAYOUT_DEPTH_ATTACHMENT_OPTIMAL, VK_PIPELINE_STAGE_2_FRAGMENT_SHADER_BIT,
+                            VK_ACCESS_2_SHADER_SAMPLED_READ_BIT, depth_stages, depth_access});
+    shadow.layout = VK_IMAGE_LAYOUT_DEPTH_ATTACHMENT_OPTIMAL;
+
+    const VkExtent2D map_extent{shadow.size, shadow.size};
+    const VkViewport viewport{0.0f, 0.0f, float(shadow.size), float(shadow.size), 0.0f, 1.0f};
+    const VkRect2D scissor{{0, 0}, map_extent};
+    for (std::uint32_t cascade = 0; cascade < count; ++cascade) {
+        VkRenderingAttachmentInfo depth{VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO};
+        depth.imageView = shadow.layer_views[cascade];
+        depth.imageLayout = VK_IMAGE_LAYOUT_DEPTH_ATTACHMENT_OPTIMAL;
+        depth.loadOp = VK_ATTACHMENT_LOAD_OP_CLEAR;
+        depth.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
+        depth.clearValue.depthStencil = {0.0f, 0};
+        VkRenderingInfo rendering{VK_STRUCTURE_TYPE_RENDERING_INFO};
+        rendering.renderArea = scissor;
+        rendering.layerCount = 1;
+        rendering.pDepthAttachment = &depth;
+        vkCmdBeginRendering(cmd, &rendering);
+        vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, shadow.pipeline);
+        vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, shadow.pipeline_layout, 0, 1, &view_set, 1,
+                                &view_offset);
+        vkCmdSetViewport(cmd, 0, 1, &viewport);
+        vkCmdSetScissor(cmd, 0, 1, &scissor);
+        vkCmdPushConstants(cmd, shadow.pipeline_layout, VK_SHADER_STAGE_VERTEX_BIT, 0, sizeof(glm::mat4),
+                           &fits[cascade].view_proj);
+        // Casters whose bounds miss the cascade's box sideways, or lie wholly beyond its far side, cast
+        // nothing into it. Nearer than its near side they still count: depth clamp keeps them.
+        const glm::mat4& box = fits[cascade].view_proj;
+        const glm::vec3 scale(glm::length(glm::vec3(box[0][0], box[1][0], box[2][0])),
+                              glm::length(glm::vec3(box[0][1], box[1][1], box[2][1])),
+                              glm::length(glm::vec3(box[0][2], box[1][2], box[2][2])));
+        const auto inside = [&](const ShadowCaster& caster) {
+            if (caster.sphere.w < 0.0f) return true;
+            const glm::vec4 clip = box * glm::vec4(glm::vec3(caster.sphere), 1.0f);
+            const glm::vec3 r = scale * caster.sphere.w;
+            return std::abs(clip.x) <= 1.0f + r.x && std::abs(clip.y) <= 1.0f + r.y && clip.z >= -r.z;
+        };
+        const GpuMesh* bound = nullptr;
+        for (std::size_t i = 0; i < casters.size();) {
+            const GpuMesh* mesh = casters[i].mesh;
+            if (!inside(casters[i])) {
+                ++i;
+                continue;
+            }
+            // A run of one mesh over consecutive instances is one instanced draw.
+            std::size_t end = i + 1;
+            while (end < casters.size() && casters[end].mesh == mesh &&
+                   casters[end].instance == casters[end - 1].instance + 1 && inside(casters[end]))
+                ++end;
+            const std::uint32_t first = casters[i].instance, instances = std::uint32_t(end - i);
+            i = end;
+            if (!mesh || mesh->count == 0 || !mesh->vertices.buffer) continue;
+            if (mesh != bound) {
+                const VkDeviceSize offset = 0;
+                vkCmdBindVertexBuffers(cmd, 0, 1, &mesh->vertices.buffer, &offset);
+                if (mesh->indexed) vkCmdBindIndexBuffer(cmd, mesh->indices.buffer, 0, VK_INDEX_TYPE_UINT32);
+                bound = mesh;
+            }
+            if (mesh->indexed) vkCmdDrawIndexed(cmd, mesh->count, instances, 0, 0, first);
+            else vkCmdDraw(cmd, mesh->count, instances, 0, first);
+            ++s.stats.shadow_draw_calls;
+        }
+        vkCmdEndRendering(cmd);
+    }
+    to_shader_read(cmd, shadow, depth_stages, VK_ACCESS_2_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT);
+
+    for (std::uint32_t cascade = 0; cascade < count; ++cascade) {
+        out.cascade_view_proj[cascade] = fits[cascade].view_proj;
+        out.cascade_far[int(cascade)] = fits[cascade].range.far;
+        out.cascade_texel[int(cascade)] = fits[cascade].texel;
+    }
+    out.params = glm::vec4(float(light_index + 1), float(count), std::clamp(light.cascades.overlap_proportion, 0.0f, 1.0f),
+                           camera.shadow_filtering == ShadowFilteringMethod::Gaussian ? 1.0f : 0.0f);
+    out.bias = glm::vec4(light.light.shadow_depth_bias, light.light.shadow_normal_bias, float(shadow.size), 0.0f);
+}
+
+}  // namespace engine
