@@ -4,7 +4,8 @@
 #include <algorithm>
 
 #include "engine/animation/clip.hpp"
-#include "engine/asset_server/loaders.hpp"
+#include "engine/defaults/file_loaders.hpp"
+#include "engine/text/font_source.hpp"
 #include "engine/asset_server/server.hpp"
 #include "engine/audio/audio.hpp"
 #include "game_assets_embedded.hpp"

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/gltf/animation_import.hpp"
 #include "engine/animation/player.hpp"
 #include "engine/app/app.hpp"
 #include "engine/ecs/hierarchy.hpp"

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/gltf/animation_import.hpp"
 #include "engine/animation/player.hpp"
 #include "engine/app/app.hpp"
 #include "bounds.hpp"

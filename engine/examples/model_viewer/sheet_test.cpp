@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/asset_server/loaders.hpp"
+#include "engine/render/loaders.hpp"
 #include "sheet.hpp"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/asset_server/loaders.hpp"
+#include "engine/render/loaders.hpp"
 #include "gallery.hpp"
 #include "engine/render/png.hpp"
 #include "engine/render/render_plugin.hpp"

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "engine/gltf/animation_import.hpp"
 #include "engine/animation/clip.hpp"
 #include "engine/animation/player.hpp"
 #include "engine/gltf/gltf.hpp"

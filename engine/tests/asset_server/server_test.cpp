@@ -6,7 +6,9 @@
 #include <mutex>
 #include <thread>
 
-#include "engine/asset_server/loaders.hpp"
+#include "engine/defaults/file_loaders.hpp"
+#include "engine/render/loaders.hpp"
+#include "engine/text/font_loader.hpp"
 #include "engine/asset_server/server.hpp"
 #include "engine/log/log.hpp"
 #include "engine/time/time.hpp"

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "engine/gltf/animation_import.hpp"
 #include "engine/animation/player.hpp"
 #include "engine/app/app.hpp"
 #include "engine/ecs/hierarchy.hpp"

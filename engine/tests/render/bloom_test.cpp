@@ -1,6 +1,6 @@
 #include "render_fixture.hpp"
 
-#include "engine/render/bloom.hpp"
+#include "engine/render/vk/bloom.hpp"
 
 #include <optional>
 

@@ -1,4 +1,4 @@
-#include "engine/render/shadow.hpp"
+#include "engine/render/vk/shadow.hpp"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The device layer alone: device choice, the validation message counter and
 // the memory sub-allocator.
-#include "engine/render/device.hpp"
-#include "engine/render/memory.hpp"
+#include "engine/render/vk/device.hpp"
+#include "engine/render/vk/memory.hpp"
 
 #include "engine/log/log.hpp"
 

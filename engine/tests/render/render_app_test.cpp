@@ -3,7 +3,7 @@
 #include "engine/render/render_plugin.hpp"
 #include "render_fixture.hpp"
 
-#include "engine/asset_server/loaders.hpp"
+#include "engine/defaults/file_loaders.hpp"
 #include "engine/asset_server/server.hpp"
 #include "engine/render/custom_material.hpp"
 #include "render_test_shaders_embedded.hpp"

@@ -9,6 +9,7 @@
 #include "engine/audio/audio.hpp"
 #include "model/identifiers.hpp"
 #include "engine/render/image.hpp"
+#include "engine/text/font_source.hpp"
 
 #include <cstdint>
 #include <optional>

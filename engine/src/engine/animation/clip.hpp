@@ -15,10 +15,6 @@
 
 namespace engine {
 
-namespace gltf {
-struct GltfModel;
-}
-
 enum class Interpolation : std::uint8_t { Step, Linear, CubicSpline };
 enum class AnimatedProperty : std::uint8_t { Translation, Rotation, Scale };
 
@@ -50,14 +46,5 @@ inline glm::quat as_quat(glm::vec4 v) { return glm::quat(v.w, v.x, v.y, v.z); }
 
 // Empty when the curve can be sampled; otherwise what is wrong with it.
 std::string validate_curve(const AnimationCurve& curve);
-
-// The model's animation `index` as a clip. Targets are named from the root of
-// the hierarchy that holds the first channel's node, where the player sits;
-// channels of nodes in other trees are dropped with a warning.
-Result<AnimationClip> clip_from_gltf(const gltf::GltfModel& model, std::uint32_t index);
-
-// The node the player of animation `index` belongs on: the root of its first
-// channel's node; nothing for an animation without channels.
-std::optional<std::uint32_t> gltf_animation_root(const gltf::GltfModel& model, std::uint32_t index);
 
 }  // namespace engine

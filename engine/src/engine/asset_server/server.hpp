@@ -17,7 +17,6 @@
 #include "engine/app/app.hpp"
 #include "engine/asset/assets.hpp"
 #include "engine/asset/embedded.hpp"
-#include "engine/render/shader.hpp"
 #include "engine/core/result.hpp"
 
 namespace engine {
@@ -45,11 +44,6 @@ struct AssetEvent {
 // How a file is read: colour images are sRGB unless asked linear.
 struct LoadSettings {
     bool linear = false;
-};
-
-// Bytes of a font, served from the embedded table without a copy.
-struct FontSource {
-    std::span<const std::byte> bytes;
 };
 
 

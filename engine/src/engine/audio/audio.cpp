@@ -10,6 +10,7 @@
 #include <mutex>
 #include <utility>
 
+#include "engine/asset_server/server.hpp"
 #include "engine/log/log.hpp"
 
 namespace engine {
@@ -178,6 +179,15 @@ void AudioPlugin::build(App& app) const {
     app.world().insert_resource(AudioOutput{});
     app.init_resource<Assets<AudioSource>>();
     add_audio_channel<MainChannel>(app);
+}
+
+}  // namespace engine
+
+namespace engine {
+
+void AudioLoaderPlugin::build(App& app) const {
+    app.world().resource<AssetServer>().register_loader<AudioSource>(
+        {".mp3", ".ogg", ".wav"}, [](std::span<const std::byte> bytes, LoadContext&) { return decode_audio(bytes); });
 }
 
 }  // namespace engine

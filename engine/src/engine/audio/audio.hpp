@@ -24,6 +24,12 @@ struct AudioSource {
 // to be open (it decodes into the device's format); fails otherwise.
 Result<AudioSource> decode_audio(std::span<const std::byte> bytes);
 
+// Registers the sound loader (MP3, OGG, WAV) with the app's asset server.
+// Add after `AssetPlugin` and `AudioPlugin`.
+struct AudioLoaderPlugin {
+    void build(App& app) const;
+};
+
 struct MainChannel {};
 
 struct AudioCommand {

@@ -1,7 +1,7 @@
 #include "engine/defaults/default_plugins.hpp"
 
 #include "engine/animation/player.hpp"
-#include "engine/asset_server/loaders.hpp"
+#include "engine/defaults/file_loaders.hpp"
 #include "engine/asset_server/server.hpp"
 #include "engine/audio/audio.hpp"
 #include "engine/gltf/scene_asset.hpp"

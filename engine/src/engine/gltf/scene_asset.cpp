@@ -1,3 +1,4 @@
+#include "engine/gltf/animation_import.hpp"
 #include "engine/gltf/scene_asset.hpp"
 
 #include <fmt/format.h>

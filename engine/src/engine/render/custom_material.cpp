@@ -2,7 +2,7 @@
 #include "engine/render/custom_material.hpp"
 
 #include "engine/log/log.hpp"
-#include "engine/render/renderer_state.hpp"
+#include "engine/render/vk/renderer_state.hpp"
 
 #include <cstring>
 

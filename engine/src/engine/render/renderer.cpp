@@ -2,9 +2,9 @@
 
 #include "engine_shaders_embedded.hpp"
 #include "engine/log/log.hpp"
-#include "engine/render/gpu_types.hpp"
-#include "engine/render/renderer_state.hpp"
-#include "engine/render/vk_util.hpp"
+#include "engine/render/vk/gpu_types.hpp"
+#include "engine/render/vk/renderer_state.hpp"
+#include "engine/render/vk/vk_util.hpp"
 
 
 #include <algorithm>

@@ -6,6 +6,7 @@
 #include "engine/log/log.hpp"
 #include "engine/render/custom_material.hpp"
 #include "engine/render/render_plugin.hpp"
+#include "engine/text/font_source.hpp"
 #include "engine/ui/text_bridge.hpp"
 #include "engine/ui/ui_draw_list.hpp"
 

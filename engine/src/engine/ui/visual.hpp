@@ -15,10 +15,11 @@
 #include "engine/core/type_info.hpp"
 #include "engine/render/color.hpp"
 #include "engine/ui/style.hpp"
+#include "engine/text/font_source.hpp"
 
 namespace engine {
 
-struct FontSource;  // asset_server/server.hpp
+
 struct Image;       // render/image.hpp
 
 struct BackgroundColor {

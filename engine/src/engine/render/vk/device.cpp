@@ -1,7 +1,7 @@
-#include "engine/render/device.hpp"
+#include "engine/render/vk/device.hpp"
 
 #include "engine/log/log.hpp"
-#include "engine/render/vk_util.hpp"
+#include "engine/render/vk/vk_util.hpp"
 
 #include <cstdlib>
 #include <cstring>

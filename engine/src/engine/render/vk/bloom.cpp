@@ -1,8 +1,8 @@
-#include "engine/render/bloom.hpp"
+#include "engine/render/vk/bloom.hpp"
 
 #include "engine/log/log.hpp"
-#include "engine/render/renderer_state.hpp"
-#include "engine/render/vk_util.hpp"
+#include "engine/render/vk/renderer_state.hpp"
+#include "engine/render/vk/vk_util.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,12 +1,12 @@
 #pragma once
 // Internal state of the renderer, shared by its implementation files.
-#include "engine/render/bloom.hpp"
-#include "engine/render/device.hpp"
-#include "engine/render/memory.hpp"
-#include "engine/render/pipelines.hpp"
+#include "engine/render/vk/bloom.hpp"
+#include "engine/render/vk/device.hpp"
+#include "engine/render/vk/memory.hpp"
+#include "engine/render/vk/pipelines.hpp"
 #include "engine/render/renderer.hpp"
-#include "engine/render/shadow.hpp"
-#include "engine/render/swapchain.hpp"
+#include "engine/render/vk/shadow.hpp"
+#include "engine/render/vk/swapchain.hpp"
 
 #include <array>
 #include <initializer_list>

@@ -1,7 +1,7 @@
-#include "engine/render/memory.hpp"
+#include "engine/render/vk/memory.hpp"
 
 #include "engine/log/log.hpp"
-#include "engine/render/vk_util.hpp"
+#include "engine/render/vk/vk_util.hpp"
 
 #include <algorithm>
 

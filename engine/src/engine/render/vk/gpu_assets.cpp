@@ -1,9 +1,9 @@
 // GPU copies of meshes and images: uploaded when their store entry changes,
 // released (after the frames that may use them) when it goes away.
 #include "engine/log/log.hpp"
-#include "engine/render/gpu_types.hpp"
-#include "engine/render/renderer_state.hpp"
-#include "engine/render/vk_util.hpp"
+#include "engine/render/vk/gpu_types.hpp"
+#include "engine/render/vk/renderer_state.hpp"
+#include "engine/render/vk/vk_util.hpp"
 
 #include <cstring>
 

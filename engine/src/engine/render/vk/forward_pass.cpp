@@ -3,9 +3,9 @@
 // resolved when the camera asks for it, after its shadow maps; then bloom, and the composite tonemaps the
 // camera's colour over the target's output. The interface goes over the last camera.
 #include "engine/log/log.hpp"
-#include "engine/render/gpu_types.hpp"
-#include "engine/render/renderer_state.hpp"
-#include "engine/render/vk_util.hpp"
+#include "engine/render/vk/gpu_types.hpp"
+#include "engine/render/vk/renderer_state.hpp"
+#include "engine/render/vk/vk_util.hpp"
 
 #include <glm/gtc/matrix_inverse.hpp>
 

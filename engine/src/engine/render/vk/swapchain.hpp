@@ -1,7 +1,7 @@
 #pragma once
 // The window's swapchain. Rebuilt when the surface says it is out of date or
 // suboptimal, or when the drawable size changes; never built at 0 x 0.
-#include "engine/render/device.hpp"
+#include "engine/render/vk/device.hpp"
 
 #include <vulkan/vulkan.h>
 

@@ -1,8 +1,8 @@
-#include "engine/render/pipelines.hpp"
+#include "engine/render/vk/pipelines.hpp"
 
 #include "engine/log/log.hpp"
-#include "engine/render/gpu_types.hpp"
-#include "engine/render/vk_util.hpp"
+#include "engine/render/vk/gpu_types.hpp"
+#include "engine/render/vk/vk_util.hpp"
 
 #include <cstring>
 #include <string_view>

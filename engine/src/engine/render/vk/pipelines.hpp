@@ -1,7 +1,7 @@
 #pragma once
 // Graphics pipelines keyed by a plain struct, so every variant can be made
 // ahead of its first draw (the loading screen's warm-up).
-#include "engine/render/device.hpp"
+#include "engine/render/vk/device.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/mesh.hpp"
 #include "engine/render/renderer.hpp"

@@ -1,7 +1,7 @@
 // The interface pass: instanced quads over the composed scene, a draw call per batch (clip and image).
 #include "engine/log/log.hpp"
-#include "engine/render/renderer_state.hpp"
-#include "engine/render/vk_util.hpp"
+#include "engine/render/vk/renderer_state.hpp"
+#include "engine/render/vk/vk_util.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
 #pragma once
 // The directional light's cascaded shadow maps: drawn for each camera before its pass, sampled by the
 // standard fragment stage through binding 3 of the view set.
-#include "engine/render/memory.hpp"
+#include "engine/render/vk/memory.hpp"
 #include "engine/render/renderer.hpp"
-#include "engine/render/shadow_types.hpp"
+#include "engine/render/vk/shadow_types.hpp"
 
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>

@@ -2,7 +2,7 @@
 // Our own device-memory sub-allocator: large blocks per memory type, carved
 // with a first-fit free list. Buffers and optimal-tiling images never share a
 // block, which keeps bufferImageGranularity out of the picture.
-#include "engine/render/device.hpp"
+#include "engine/render/vk/device.hpp"
 
 #include <vulkan/vulkan.h>
 

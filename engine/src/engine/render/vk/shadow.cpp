@@ -1,13 +1,13 @@
 // Cascaded shadow maps of the first shadowed directional light. Every camera redraws the cascades around
 // its own frustum just before its pass, into one D32 array image that rests in SHADER_READ_ONLY_OPTIMAL
 // between passes. Depth is reversed like the scene's: cleared to 0, nearest the light is 1.
-#include "engine/render/shadow.hpp"
+#include "engine/render/vk/shadow.hpp"
 
 #include "engine/log/log.hpp"
-#include "engine/render/gpu_types.hpp"
-#include "engine/render/pipelines.hpp"
-#include "engine/render/renderer_state.hpp"
-#include "engine/render/vk_util.hpp"
+#include "engine/render/vk/gpu_types.hpp"
+#include "engine/render/vk/pipelines.hpp"
+#include "engine/render/vk/renderer_state.hpp"
+#include "engine/render/vk/vk_util.hpp"
 
 #include <glm/gtc/matrix_transform.hpp>
 

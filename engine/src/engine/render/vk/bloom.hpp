@@ -1,7 +1,7 @@
 #pragma once
 // Bloom: a camera's HDR colour is blurred down a mip chain and back up; the composite mixes the result in.
 #include "engine/render/camera.hpp"
-#include "engine/render/memory.hpp"
+#include "engine/render/vk/memory.hpp"
 #include "engine/render/renderer.hpp"
 
 #include <vulkan/vulkan.h>

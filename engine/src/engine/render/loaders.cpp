@@ -1,7 +1,9 @@
-#include "engine/render/custom_material.hpp"
-#include "engine/asset_server/loaders.hpp"
+#include "engine/render/loaders.hpp"
 
 #include <cstring>
+
+#include "engine/asset_server/server.hpp"
+#include "engine/render/custom_material.hpp"
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
@@ -46,20 +48,11 @@ Result<ShaderSource> decode_spirv(std::span<const std::byte> bytes) {
     return shader;
 }
 
-Result<FontSource> check_font(std::span<const std::byte> bytes) {
-    if (bytes.size() < 12) return unexpected(std::string("not a font: too short"));
-    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
-    bool truetype = b[0] == 0x00 && b[1] == 0x01 && b[2] == 0x00 && b[3] == 0x00;
-    bool opentype = std::memcmp(b, "OTTO", 4) == 0 || std::memcmp(b, "true", 4) == 0;
-    if (!truetype && !opentype) return unexpected(std::string("not a TrueType or OpenType font"));
-    return FontSource{bytes};
-}
-
 namespace {
 Image transparent_pixel() { return solid_image(1, 1, ImageFormat::Rgba8Srgb, 0, 0, 0, 0); }
 }  // namespace
 
-void FileLoadersPlugin::build(App& app) const {
+void RenderLoadersPlugin::build(App& app) const {
     AssetServer& server = app.world().resource<AssetServer>();
     server.register_loader<Image>(
         {".png"},
@@ -74,13 +67,6 @@ void FileLoadersPlugin::build(App& app) const {
     app.world().init_resource<CustomMaterialsResource>().load_shader = [world = &app.world()](const std::string& path) {
         return world->resource<AssetServer>().load<ShaderSource>(path);
     };
-    server.register_loader<FontSource>({".ttf", ".otf"}, [](std::span<const std::byte> bytes, LoadContext&) {
-        return check_font(bytes);
-    });
-    server.register_loader<AudioSource>({".mp3", ".ogg", ".wav"},
-                                        [](std::span<const std::byte> bytes, LoadContext&) {
-                                            return decode_audio(bytes);
-                                        });
 }
 
 }  // namespace engine

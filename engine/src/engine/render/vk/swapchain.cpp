@@ -1,7 +1,7 @@
-#include "engine/render/swapchain.hpp"
+#include "engine/render/vk/swapchain.hpp"
 
 #include "engine/log/log.hpp"
-#include "engine/render/vk_util.hpp"
+#include "engine/render/vk/vk_util.hpp"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "engine/render/vk_util.hpp"
+#include "engine/render/vk/vk_util.hpp"
 
 #include "engine/log/log.hpp"
 

@@ -1,6 +1,6 @@
 #pragma once
 // CPU mirrors of the shader-side layouts in assets/shaders/engine/view.glsl.
-#include "engine/render/shadow_types.hpp"
+#include "engine/render/vk/shadow_types.hpp"
 
 #include <glm/mat4x4.hpp>
 #include <glm/vec4.hpp>

@@ -1,0 +1,22 @@
+#pragma once
+// The renderer's file types: PNG images and SPIR-V shaders.
+#include <span>
+
+#include "engine/app/app.hpp"
+#include "engine/core/result.hpp"
+#include "engine/render/image.hpp"
+#include "engine/render/shader.hpp"
+
+namespace engine {
+
+// sRGB unless `linear`.
+Result<Image> decode_png(std::span<const std::byte> bytes, bool linear);
+Result<ShaderSource> decode_spirv(std::span<const std::byte> bytes);
+
+// Registers the image and shader loaders with the app's asset server, and lets
+// custom materials start their shader loads. Add after `AssetPlugin`.
+struct RenderLoadersPlugin {
+    void build(App& app) const;
+};
+
+}  // namespace engine
