@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/log/log.hpp"
+#include "engine/platform/channel.hpp"
 #include "model/debug_text.hpp"
 #include "model/model_json.hpp"
 #include "network/socket.hpp"
@@ -21,40 +22,10 @@ namespace {
 
 constexpr auto connect_timeout = std::chrono::seconds(5);
 
-// The one outcome of a connect attempt, handed from its thread to the reader.
-struct ConnectSlot {
-    std::mutex lock;
-    std::optional<engine::Result<TcpSocket>> outcome;
-    bool sender_gone = false;
-    bool receiver_gone = false;
-};
+using ConnectOutcome = engine::Result<TcpSocket>;
 
-// The thread's end of the channel; going away without sending closes the channel.
-class ConnectSender {
-public:
-    explicit ConnectSender(std::shared_ptr<ConnectSlot> slot) : slot_(std::move(slot)) {}
-    ConnectSender(ConnectSender&&) = default;
-    ~ConnectSender() {
-        if (!slot_) return;
-        std::lock_guard guard(slot_->lock);
-        slot_->sender_gone = true;
-    }
-
-    void send(engine::Result<TcpSocket> outcome) {
-        std::optional<engine::Result<TcpSocket>> dropped;
-        std::lock_guard guard(slot_->lock);
-        if (slot_->receiver_gone) {
-            dropped = std::move(outcome);  // abandoned attempt: its socket closes here
-            return;
-        }
-        slot_->outcome = std::move(outcome);
-    }
-
-private:
-    std::shared_ptr<ConnectSlot> slot_;
-};
-
-void connect_thread(std::string address, ConnectSender sender) {
+// An abandoned attempt's socket closes when the channel drops its outcome.
+void connect_thread(std::string address, engine::Sender<ConnectOutcome> sender) {
     sender.send(connect_tcp(address, connect_timeout));
 }
 
@@ -66,25 +37,14 @@ struct Connection {
     std::mutex lock;       // keeps each request's bytes together
     std::string outgoing;  // request bytes the socket has not taken yet, oldest first
     bool overflowed = false;
-};
-
-// The reader's end of the channel; dropping it abandons the attempt.
-struct ConnectReceiver {
-    explicit ConnectReceiver(std::shared_ptr<ConnectSlot> channel) : slot(std::move(channel)) {}
-    ConnectReceiver(const ConnectReceiver&) = delete;
-    ConnectReceiver& operator=(const ConnectReceiver&) = delete;
-    ~ConnectReceiver() {
-        std::lock_guard guard(slot->lock);
-        slot->receiver_gone = true;
-    }
-
-    std::shared_ptr<ConnectSlot> slot;
+    // A request cut halfway cannot be followed by another on this stream.
+    std::optional<std::string> write_failure;
 };
 
 struct NetworkState {
     std::shared_ptr<Connection> stream;  // present exactly while connected
     std::mutex connect_lock;
-    std::unique_ptr<ConnectReceiver> connect_result;  // present exactly while connecting
+    std::optional<engine::Receiver<ConnectOutcome>> connect_result;  // present exactly while connecting
     std::mutex queue_lock;
     std::vector<std::string> queued_requests;  // JSON texts sent while connecting, oldest first
     bool peer_closed = false;
@@ -96,11 +56,13 @@ namespace {
 // Writes what the socket takes now and keeps the rest for the reader to flush, so
 // that a request is never cut and the frame never waits. Call with the lock held.
 void write_or_keep(Connection& connection, std::string_view bytes) {
+    if (connection.write_failure) return;
     if (connection.outgoing.empty()) {
         while (!bytes.empty()) {
             const IoResult sent = send_some(connection.socket, bytes);
             if (sent.status == IoStatus::Failed) {
                 log::error(log_target, "Failed to send request to the server: {}", sent.error);
+                connection.write_failure = sent.error;
                 return;
             }
             if (sent.status != IoStatus::Done) break;
@@ -128,8 +90,6 @@ std::optional<std::string> flush(Connection& connection) {
     return failure;
 }
 
-bool only_whitespace(std::string_view bytes) { return bytes.find_first_not_of(" \t\r\n") == std::string_view::npos; }
-
 }  // namespace
 
 std::string_view to_string(NetworkStatusEvent status) {
@@ -149,12 +109,12 @@ bool Network::is_connected() const { return state->stream != nullptr; }
 
 bool Network::is_connecting() const {
     std::lock_guard guard(state->connect_lock);
-    return state->connect_result != nullptr;
+    return state->connect_result.has_value();
 }
 
 void Network::connect() {
-    auto slot = std::make_shared<ConnectSlot>();
-    std::thread(connect_thread, address, ConnectSender(slot)).detach();
+    auto [sender, receiver] = engine::channel<ConnectOutcome>();
+    std::thread(connect_thread, address, std::move(sender)).detach();
     // a previous connection is dropped without a shutdown
     state->stream.reset();
     state->peer_closed = false;
@@ -164,7 +124,7 @@ void Network::connect() {
         state->queued_requests.clear();
     }
     std::lock_guard guard(state->connect_lock);
-    state->connect_result = std::make_unique<ConnectReceiver>(std::move(slot));
+    state->connect_result = std::move(receiver);
 }
 
 void Network::send_request(const model::NetworkClientRequest& request) const {
@@ -177,7 +137,7 @@ void Network::send_request(const model::NetworkClientRequest& request) const {
     bool connecting = false;
     {
         std::lock_guard guard(state->connect_lock);
-        connecting = state->connect_result != nullptr;
+        connecting = state->connect_result.has_value();
     }
     if (connecting) {
         std::lock_guard guard(state->queue_lock);
@@ -210,20 +170,18 @@ enum class Attempt { None, Pending, Failed, Connected };
 // Step one of the reader: a finished attempt becomes the connection.
 Attempt take_connect_outcome(Network& network, NetworkReadBuffer& buffer) {
     NetworkState& state = *network.state;
-    std::optional<engine::Result<TcpSocket>> outcome;
+    std::optional<ConnectOutcome> outcome;
     {
         std::lock_guard guard(state.connect_lock);
         if (!state.connect_result) return Attempt::None;
-        ConnectSlot& slot = *state.connect_result->slot;
-        {
-            std::lock_guard slot_guard(slot.lock);
-            if (slot.outcome) {
-                outcome = std::move(slot.outcome);
-            } else if (slot.sender_gone) {
-                outcome = engine::Result<TcpSocket>(engine::unexpected(std::string("connection thread died")));
-            }
+        engine::TryReceive<ConnectOutcome> got = state.connect_result->try_receive();
+        switch (got.status) {
+        case engine::ReceiveStatus::Empty: return Attempt::Pending;
+        case engine::ReceiveStatus::Value: outcome = std::move(got.value); break;
+        case engine::ReceiveStatus::Disconnected:
+            outcome = ConnectOutcome(engine::unexpected(std::string("connection thread died")));
+            break;
         }
-        if (!outcome) return Attempt::Pending;
         state.connect_result.reset();
     }
     if (*outcome) {
@@ -247,8 +205,7 @@ Attempt take_connect_outcome(Network& network, NetworkReadBuffer& buffer) {
         std::lock_guard guard(connection->lock);
         for (const std::string& text : queued) write_or_keep(*connection, text);
     }
-    buffer.bytes.clear();
-    buffer.parse_pending = false;
+    clear_read_buffer(buffer);
     state.stream = std::move(connection);
     state.peer_closed = false;
     state.close_reason.clear();
@@ -268,9 +225,8 @@ bool receive_available(Connection& connection, NetworkState& state, NetworkReadB
             state.close_reason = got.status == IoStatus::Closed ? "Client disconnected" : got.error;
             break;
         }
-        buffer.bytes.append(chunk.data(), got.bytes);
-        buffer.parse_pending = true;
-        if (buffer.bytes.size() > max_read_buffer_bytes) {
+        append_received(buffer, std::string_view(chunk.data(), got.bytes));
+        if (unconsumed_size(buffer) > max_read_buffer_bytes) {
             reason = "more than 8 MiB of server data not yet read";
             return false;
         }
@@ -280,41 +236,20 @@ bool receive_available(Connection& connection, NetworkState& state, NetworkReadB
 
 // Decodes at most one message from the front of the buffer.
 void parse_one(NetworkReadBuffer& buffer, engine::MessageWriter<NetworkServerResponseEvent>& responses) {
-    using model::json::PrefixStatus;
-    if (!buffer.parse_pending) return;
-    auto result = model::json::decode_prefix<model::NetworkServerResponse>(buffer.bytes);
-    switch (result.status) {
-    case PrefixStatus::Complete:
+    TakeResult taken = take_one_message(buffer);
+    switch (taken.status) {
+    case TakeStatus::Nothing: return;
+    case TakeStatus::Message:
         if (log::enabled(log::Level::Debug, log_target)) {
-            log::debug(log_target, "Server sent event : Ok({})", model::debug_text(*result.value));
+            log::debug(log_target, "Server sent event : Ok({})", model::debug_text(*taken.response));
         }
-        buffer.bytes.erase(0, result.end);
-        responses.write(NetworkServerResponseEvent{std::move(*result.value)});
+        responses.write(NetworkServerResponseEvent{std::move(*taken.response)});
         return;  // the next value waits for the next frame
-    case PrefixStatus::Incomplete:
-        buffer.parse_pending = false;
-        if (only_whitespace(buffer.bytes)) {
-            buffer.bytes.clear();
-        } else {
-            log::debug(log_target, "Server sent event : Err({})", result.error.text());
-        }
+    case TakeStatus::Dropped:  // a whole value that is no message: the next one is read normally
+    case TakeStatus::Emptied:  // not JSON: where the next value starts cannot be known
+        log::debug(log_target, "Server sent event : Err({})", taken.error.text());
+        log::error(log_target, "Failed to parse {}", taken.error.text());
         return;
-    case PrefixStatus::Invalid:
-        // a whole value that is no message: dropped exactly, the next one is read normally
-        log::debug(log_target, "Server sent event : Err({})", result.error.text());
-        log::error(log_target, "Failed to parse {}", result.error.text());
-        buffer.bytes.erase(0, result.end);
-        return;
-    case PrefixStatus::Malformed: {
-        // not JSON: where the next value starts cannot be known
-        auto error = result.error;
-        model::json::locate(error, buffer.bytes);
-        log::debug(log_target, "Server sent event : Err({})", error.text());
-        log::error(log_target, "Failed to parse {}", error.text());
-        buffer.bytes.clear();
-        buffer.parse_pending = false;
-        return;
-    }
     }
 }
 
@@ -336,7 +271,9 @@ void network_read(engine::ResMut<Network> network_access, engine::Local<NetworkR
     {
         std::lock_guard guard(connection->lock);
         // once the server has closed, nothing sent matters; what it sent before still does
-        if (auto failure = state.peer_closed ? std::nullopt : flush(*connection)) {
+        if (connection->write_failure && !state.peer_closed) {
+            lost = connection->write_failure;
+        } else if (auto failure = state.peer_closed ? std::nullopt : flush(*connection)) {
             lost = std::move(failure);
         } else if (connection->overflowed) {
             lost = "more than 1 MiB of requests not taken by the server";
@@ -348,8 +285,7 @@ void network_read(engine::ResMut<Network> network_access, engine::Local<NetworkR
     if (!lost) return;
     log::error(log_target, "Lost connection to the server: {}", *lost);
     network.disconnect();
-    buffer->bytes.clear();
-    buffer->parse_pending = false;
+    clear_read_buffer(*buffer);
     status.write(NetworkStatusEvent::Lost);
 }
 

@@ -14,6 +14,7 @@
 #include "engine/ecs/ecs.hpp"
 #include "model/request.hpp"
 #include "model/response.hpp"
+#include "network/read_buffer.hpp"
 
 namespace velmorin::network {
 
@@ -58,12 +59,6 @@ struct Network {
 
     std::string address;  // host:port
     std::unique_ptr<NetworkState> state;
-};
-
-// The bytes received and not yet consumed by a decoded message; kept by the reader.
-struct NetworkReadBuffer {
-    std::string bytes;
-    bool parse_pending = false;  // bytes arrived, or a message was taken, since the last parse
 };
 
 // Every frame: takes a finished connect attempt, flushes unsent request bytes,

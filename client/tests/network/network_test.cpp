@@ -85,6 +85,13 @@ public:
         return ::recv(client_, &byte, 1, 0) == 0;
     }
 
+    // Closes with a reset, so that the client's next write fails.
+    void reset_client() {
+        linger abort{1, 0};
+        ::setsockopt(client_, SOL_SOCKET, SO_LINGER, &abort, sizeof(abort));
+        close_client();
+    }
+
     void close_client() {
         if (client_ >= 0) ::close(client_);
         client_ = -1;
@@ -341,6 +348,21 @@ void send_everything(int fd, std::string bytes) {
         if (n <= 0) return;
         done += static_cast<std::size_t>(n);
     }
+}
+
+TEST_F(NetworkTest, FailedRequestWriteCountsAsLost) {
+    Peer peer;
+    start(peer.port());
+    connect_to(peer);
+    peer.reset_client();
+    // the reset reaches the socket before the write: the first write already fails
+    network().send_request(NetworkClientRequest::EndTurn{});
+    network().send_request(NetworkClientRequest::Surrender{});  // never follows a cut request
+    EXPECT_EQ(logs_.count(engine::log::Level::Error, "Failed to send request to the server: "), 1u);
+    ASSERT_TRUE(run_until([&] { return !received().statuses.empty(); }));
+    EXPECT_EQ(received().statuses, std::vector<NetworkStatusEvent>{NetworkStatusEvent::Lost});
+    EXPECT_EQ(logs_.count(engine::log::Level::Error, "Lost connection to the server: "), 1u);
+    EXPECT_FALSE(network().is_connected());
 }
 
 TEST_F(NetworkTest, ServerThatNeverReadsCountsAsLost) {

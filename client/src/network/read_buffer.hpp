@@ -1,0 +1,72 @@
+#pragma once
+
+// The server's bytes not yet consumed, and the scan of the value at their front.
+// The scan goes on from where the previous read left it, and the decoder only
+// runs on a value the scan found complete, so a large message arriving in small
+// pieces costs time linear in its size.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "model/json.hpp"
+#include "model/response.hpp"
+
+namespace velmorin::network {
+
+// Where the scan of one JSON value stands. Offsets are from the first unconsumed byte.
+struct ValueScanState {
+    enum class Kind : std::uint8_t { None, Container, String, Scalar };
+    Kind kind = Kind::None;  // None: only whitespace seen so far
+    std::size_t offset = 0;  // bytes already scanned
+    std::size_t depth = 0;   // open arrays and objects
+    bool in_string = false;
+    bool escape = false;  // the previous string byte was a backslash
+};
+
+enum class ValueScanStatus : std::uint8_t {
+    Whitespace,  // nothing but whitespace so far
+    Incomplete,  // a value has begun and not ended
+    Complete,    // `length` bytes hold the value (and, for a bare scalar, the byte that ends it)
+    NotJson,     // the first byte of the value can start no JSON value
+};
+
+struct ValueScanResult {
+    ValueScanStatus status = ValueScanStatus::Whitespace;
+    std::size_t length = 0;
+};
+
+// Scans `pending` from `state.offset` on; `state` keeps what the next call needs.
+ValueScanResult scan_value(std::string_view pending, ValueScanState& state);
+
+struct NetworkReadBuffer {
+    std::string bytes;
+    std::size_t start = 0;  // bytes before this were consumed
+    ValueScanState scan;
+    bool parse_pending = false;       // bytes arrived, or a message was taken, since the last look
+    std::uint64_t bytes_scanned = 0;  // by the scan and the decoder together, since the buffer was made
+};
+
+std::size_t unconsumed_size(const NetworkReadBuffer& buffer);
+void append_received(NetworkReadBuffer& buffer, std::string_view bytes);
+void clear_read_buffer(NetworkReadBuffer& buffer);
+
+enum class TakeStatus : std::uint8_t {
+    Nothing,   // no complete value yet (whitespace alone is dropped)
+    Message,   // one message decoded and consumed
+    Dropped,   // one complete value that is no message, consumed exactly
+    Emptied,   // bytes that are not JSON: the buffer was emptied
+};
+
+struct TakeResult {
+    TakeStatus status = TakeStatus::Nothing;
+    std::optional<model::NetworkServerResponse> response;  // Message
+    model::json::Error error;                              // Dropped, Emptied (with line and column)
+};
+
+// Decodes at most one message from the front of the buffer.
+TakeResult take_one_message(NetworkReadBuffer& buffer);
+
+}  // namespace velmorin::network

@@ -1,0 +1,120 @@
+// The read buffer's scan and decoding, fed directly, counting the bytes it looks at.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "network/read_buffer.hpp"
+
+namespace velmorin::network {
+namespace {
+
+using model::NetworkServerResponse;
+
+struct ScanCase {
+    std::string name;
+    std::vector<std::string> pieces;  // arriving one after the other
+    ValueScanStatus status;           // after the last piece
+    std::size_t length;               // Complete, NotJson
+};
+
+TEST(ValueScanTest, FindsWhereAValueEndsAcrossPieces) {
+    const std::vector<ScanCase> cases = {
+        {"object", {R"(  {"a":[1,2],"b":{}})"}, ValueScanStatus::Complete, 20},
+        {"brackets inside a text", {R"({"a":"}]{["})"}, ValueScanStatus::Complete, 12},
+        {"escaped quote", {R"({"a":"\"}"})"}, ValueScanStatus::Complete, 11},
+        {"escaped backslash then the quote", {R"({"a":"\\")", R"(})"}, ValueScanStatus::Complete, 10},
+        {"escape cut between pieces", {R"({"a":"\)", R"("}"})"}, ValueScanStatus::Complete, 11},
+        {"bare text", {R"("EndTurn" )"}, ValueScanStatus::Complete, 9},
+        {"number needs the byte after it", {"12", "3"}, ValueScanStatus::Incomplete, 0},
+        {"number ended by a line break", {"123\n"}, ValueScanStatus::Complete, 4},
+        {"literal ended by the next value", {"true{"}, ValueScanStatus::Complete, 5},
+        {"open object", {"{\"a\":", "[1,"}, ValueScanStatus::Incomplete, 0},
+        {"whitespace only", {" \r\n\t", "  "}, ValueScanStatus::Whitespace, 0},
+        {"not json", {"  @@"}, ValueScanStatus::NotJson, 3},
+        {"closing bracket first", {"]"}, ValueScanStatus::NotJson, 1},
+        {"value after bytes already scanned", {"  ", " [", "]"}, ValueScanStatus::Complete, 5},
+    };
+    for (const ScanCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ValueScanState state;
+        std::string pending;
+        ValueScanResult result;
+        for (const std::string& piece : c.pieces) {
+            pending += piece;
+            result = scan_value(pending, state);
+        }
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.length, c.length);
+    }
+}
+
+std::string gold(unsigned amount) { return "{\"PlayerGold\":[\"p1\"," + std::to_string(amount) + "]}"; }
+
+TEST(ReadBufferTest, LargeMessageInSmallPiecesIsScannedInLinearTime) {
+    // the name is the bulk of the message; escapes inside it must not end the scan
+    std::string name;
+    while (name.size() < 8 * 1024 * 1024 - 64) name += "ab\\\"}]cd";
+    const std::string message = "{\"EndGame\":\"" + name + "\"}";
+    NetworkReadBuffer buffer;
+    constexpr std::size_t piece = 64 * 1024;
+    std::size_t delivered = 0;
+    for (std::size_t at = 0; at < message.size(); at += piece) {
+        append_received(buffer, std::string_view(message).substr(at, piece));
+        const TakeResult taken = take_one_message(buffer);
+        if (taken.status == TakeStatus::Message) {
+            ++delivered;
+            EXPECT_GE(at + piece, message.size());
+        } else {
+            ASSERT_EQ(taken.status, TakeStatus::Nothing);
+        }
+    }
+    EXPECT_EQ(delivered, 1u);
+    // each byte once by the scan and once by the decoder
+    EXPECT_LE(buffer.bytes_scanned, 2 * message.size());
+    EXPECT_EQ(unconsumed_size(buffer), 0u);
+}
+
+TEST(ReadBufferTest, OneMessagePerCallAndEachByteScannedOnce) {
+    NetworkReadBuffer buffer;
+    std::string all;
+    for (unsigned i = 0; i < 2000; ++i) all += gold(i) + "\n";
+    append_received(buffer, all);
+    for (unsigned i = 0; i < 2000; ++i) {
+        const TakeResult taken = take_one_message(buffer);
+        ASSERT_EQ(taken.status, TakeStatus::Message);
+        EXPECT_EQ(*taken.response, NetworkServerResponse(NetworkServerResponse::PlayerGold{"p1", i}));
+    }
+    EXPECT_EQ(take_one_message(buffer).status, TakeStatus::Nothing);  // the last line break is dropped
+    EXPECT_EQ(unconsumed_size(buffer), 0u);
+    EXPECT_LE(buffer.bytes_scanned, 2 * all.size());
+}
+
+TEST(ReadBufferTest, RefusedValuesAreDroppedExactlyAndNonJsonEmptiesTheBuffer) {
+    NetworkReadBuffer buffer;
+    const std::string deep = std::string(130, '[') + std::string(130, ']');
+    append_received(buffer, R"({"Hello":1} )" + deep + " 7 " + gold(5) + " {]" + gold(6));
+    const std::vector<TakeStatus> expected = {TakeStatus::Dropped, TakeStatus::Dropped, TakeStatus::Dropped,
+                                              TakeStatus::Message, TakeStatus::Emptied, TakeStatus::Nothing};
+    std::vector<TakeStatus> got;
+    std::vector<std::string> errors;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        TakeResult taken = take_one_message(buffer);
+        got.push_back(taken.status);
+        errors.push_back(taken.error.text());
+    }
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(errors[0].rfind("unknown variant `Hello`", 0), 0u) << errors[0];
+    EXPECT_EQ(errors[1].rfind("recursion limit exceeded", 0), 0u) << errors[1];
+    EXPECT_EQ(unconsumed_size(buffer), 0u);
+
+    // after the buffer was emptied the next value is read normally
+    append_received(buffer, gold(7));
+    const TakeResult next = take_one_message(buffer);
+    ASSERT_EQ(next.status, TakeStatus::Message);
+    EXPECT_EQ(*next.response, NetworkServerResponse(NetworkServerResponse::PlayerGold{"p1", 7}));
+}
+
+}  // namespace
+}  // namespace velmorin::network
