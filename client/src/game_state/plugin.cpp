@@ -1,11 +1,11 @@
 #include "game_state/plugin.hpp"
 
 #include "game_state/common/audio.hpp"
-#include "game_state/common/keyboard_bindings.hpp"
-#include "game_state/common/localization_plugin.hpp"
-#include "game_state/common/save_plugins.hpp"
+#include "game_state/common/user_data/keyboard_bindings.hpp"
+#include "game_state/common/localization/localization_plugin.hpp"
+#include "game_state/common/user_data/save_plugins.hpp"
 #include "game_state/common/settings_plugin.hpp"
-#include "game_state/common/squads_resource.hpp"
+#include "game_state/common/user_data/squads_resource.hpp"
 #include "game_state/game_state.hpp"
 #include "game_state/loading/plugin.hpp"
 #include "game_state/playing/audio.hpp"
@@ -21,6 +21,7 @@ void GameStatePlugin::build(engine::App& app) const {
     app.init_resource<common::KeyboardBindingsResource>();
     app.add_systems(engine::Update, handle_network_status);
 
+    app.add_plugin(common::UserDataWriterPlugin{});
     app.add_plugin(common::SaveSquadPlugin{});
     app.add_plugin(common::SaveKeyboardSettingsPlugin{});
     app.add_plugin(common::SettingsPluginFor<engine::Text, playing::WalkSound>{});

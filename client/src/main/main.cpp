@@ -1,29 +1,35 @@
 // The program: logging, command line, interrupt handler, the application and
 // its plugins, the frame loop, the farewell.
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/app/app.hpp"
-#include "button_style.hpp"
 #include "engine/defaults/default_plugins.hpp"
-#include "game_assets_embedded.hpp"
-#include "game_state/plugin.hpp"
 #include "engine/log/log.hpp"
-#include "main/args.hpp"
-#include "main/escape.hpp"
-#include "network/network.hpp"
 #include "engine/platform/platform.hpp"
 #include "engine/render/camera.hpp"
-#include "toast.hpp"
-
+#include "game_assets_embedded.hpp"
+#include "game_state/common/user_data/user_data_savers.hpp"
+#include "game_state/plugin.hpp"
+#include "main/args.hpp"
+#include "network/network.hpp"
+#include "shell/button_style.hpp"
+#include "shell/escape.hpp"
+#include "shell/toast.hpp"
+#include "util/save_writer.hpp"
 
 namespace {
 constexpr std::string_view LOG_TARGET = "velmorin";
 
 int run_client(const velmorin::Args& args) {
     engine::log::info(LOG_TARGET, "Starting client !");
-    auto handler = engine::platform::install_interrupt_handler(
-        [] { engine::log::info(LOG_TARGET, "Ctrl+C received, bye dear friend..."); });
+    // Its thread starts with the first save, after the handler has blocked the signals.
+    auto saves = std::make_shared<velmorin::util::SaveWriter>();
+    auto handler = engine::platform::install_interrupt_handler([saves] {
+        engine::log::info(LOG_TARGET, "Ctrl+C received, bye dear friend...");
+        velmorin::util::flush_saves_before_interrupt_exit(*saves);
+    });
     if (!handler) {
         engine::log::warn(LOG_TARGET, "Could not install Ctrl+C handler: {}", handler.error());
     } else {
@@ -33,6 +39,7 @@ int run_client(const velmorin::Args& args) {
     {
         engine::App app;
         app.insert_resource(engine::ClearColor{engine::Color::black()});
+        app.insert_resource(velmorin::game_state::common::UserDataWriterResource{saves});
 
         engine::DefaultPlugins defaults;
         engine::Window window;
@@ -51,6 +58,8 @@ int run_client(const velmorin::Args& args) {
         app.run();
         engine::log::info(LOG_TARGET, "See you later little POS !");
     }
+    // A window closed without an exit message ends the loop too: nothing queued may be lost.
+    velmorin::util::finish_saves_at_exit(*saves);
     engine::log::info(LOG_TARGET, "Bye dear friend...");
     return 0;
 }

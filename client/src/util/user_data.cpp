@@ -135,12 +135,12 @@ UserDataContent read_user_data(std::string_view key) {
     return bytes;
 }
 
-void save_user_data(std::string_view key, std::string_view content) {
+engine::Result<void, std::string> write_user_data_in(const std::filesystem::path& folder, std::string_view key,
+                                                     std::string_view content) {
     check_key(key);
-    std::filesystem::path folder = user_data_dir();
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    if (error) stop_program("Can't create directory.: " + error.message());
+    if (error) return engine::unexpected("Can't create directory.: " + error.message());
 
     std::filesystem::path target = folder / key;
     std::filesystem::path temporary = folder / (std::string(key) + unique_suffix());
@@ -149,8 +149,14 @@ void save_user_data(std::string_view key, std::string_view content) {
     if (error) {
         std::error_code ignored;
         std::filesystem::remove(temporary, ignored);
-        stop_program("Couldn't write the user data.: " + error.message());
+        return engine::unexpected("Couldn't write the user data.: " + error.message());
     }
+    return {};
+}
+
+void save_user_data(std::string_view key, std::string_view content) {
+    check_key(key);
+    if (auto written = write_user_data_in(user_data_dir(), key, content); !written) stop_program(written.error());
 }
 
 }  // namespace velmorin::util

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "engine/audio/audio.hpp"
-#include "game_state/common/squads_resource.hpp"
+#include "game_state/common/user_data/squads_resource.hpp"
 #include "game_state/plugin.hpp"
 #include "game_state/state_systems.hpp"
 #include "engine/log/log.hpp"

@@ -1,4 +1,4 @@
-#include "button_style.hpp"
+#include "shell/button_style.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "main/escape.hpp"
+#include "shell/escape.hpp"
 
 #include <gtest/gtest.h>
 

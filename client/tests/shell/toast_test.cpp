@@ -1,6 +1,6 @@
-#include "toast.hpp"
+#include "shell/toast.hpp"
 
-#include "game_state/common/localization.hpp"
+#include "game_state/common/localization/localization.hpp"
 #include "game_state/state_systems.hpp"
 
 #include <gtest/gtest.h>

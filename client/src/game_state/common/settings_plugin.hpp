@@ -1,9 +1,9 @@
 #pragma once
 
 #include "engine/app/app.hpp"
-#include "game_state/common/localization_system.hpp"
-#include "game_state/common/settings_resource.hpp"
-#include "game_state/common/user_data_savers.hpp"
+#include "game_state/common/localization/localization_system.hpp"
+#include "game_state/common/user_data/settings_resource.hpp"
+#include "game_state/common/user_data/user_data_savers.hpp"
 #include "game_state/common/volume_system.hpp"
 
 namespace velmorin::game_state::common {
@@ -15,6 +15,7 @@ template <class TextT, class WalkTag>
 struct SettingsPluginFor {
     void build(engine::App& app) const {
         if (!app.world().has_resource<SettingsResource>()) app.insert_resource(default_settings());
+        app.init_resource<UserDataWriterResource>();
         app.add_plugin(LocalizationPluginFor<TextT>{});
         app.add_systems(engine::Update,
                         engine::systems(engine::system<apply_volume<WalkTag>>(), engine::system<save_settings>()));

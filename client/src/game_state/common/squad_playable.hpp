@@ -3,7 +3,7 @@
 #include "engine/ecs/ecs.hpp"
 #include "game_state/game_state.hpp"
 #include "model/hero.hpp"
-#include "toast.hpp"
+#include "shell/toast.hpp"
 
 #include <cstdint>
 #include <optional>

@@ -5,7 +5,7 @@
 #include "engine/audio/audio.hpp"
 #include "engine/ecs/ecs.hpp"
 #include "game_state/common/audio.hpp"
-#include "game_state/common/settings_resource.hpp"
+#include "game_state/common/user_data/settings_resource.hpp"
 
 namespace velmorin::game_state::common {
 

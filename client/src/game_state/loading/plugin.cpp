@@ -1,6 +1,6 @@
 #include "game_state/loading/plugin.hpp"
 
-#include "game_state/common/user_data_loading.hpp"
+#include "game_state/common/user_data/user_data_loading.hpp"
 #include "game_state/game_state.hpp"
 #include "game_state/state_systems.hpp"
 

@@ -1,7 +1,5 @@
 #include "game_state/common/squad_playable.hpp"
 
-#include "rules/costs.hpp"
-
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -9,15 +7,25 @@
 namespace velmorin::game_state::common {
 namespace {
 
-std::vector<model::Squad> squad_of(std::size_t heroes) {
-    return {model::Squad{"Plain", std::vector<model::Hero>(heroes)}};
+// `plain` heroes without equipment or ability (500 gold each), then `extra`.
+std::vector<model::Squad> squad_of(std::size_t plain, std::vector<model::Hero> extra = {}) {
+    std::vector<model::Hero> heroes(plain);
+    heroes.insert(heroes.end(), extra.begin(), extra.end());
+    return {model::Squad{"Plain", heroes}};
+}
+
+model::Hero hero_with(std::vector<model::EquipmentId> equipments, std::vector<model::AbilityId> abilities) {
+    model::Hero hero;
+    hero.equipments = std::move(equipments);
+    hero.abilities = std::move(abilities);
+    return hero;
 }
 
 TEST(SquadCheck, RequestsMatchMakingOrShowsWhyNot) {
-    static_assert(rules::squad_cost_limit % rules::hero_base_cost == 0);
-    const std::size_t at_limit = rules::squad_cost_limit / rules::hero_base_cost;
-    const std::string over_limit =
-        "Your team is too expensive: " + std::to_string(rules::squad_cost_limit + rules::hero_base_cost) + " / 10000";
+    using model::AbilityId;
+    using model::EquipmentId;
+    model::Hero summon = hero_with({EquipmentId::PlateArmor}, {AbilityId::Fireball});
+    summon.invocation = model::InvocationKind::Greed;
     struct Case {
         std::vector<model::Squad> squads;
         std::uint64_t selected;
@@ -29,8 +37,15 @@ TEST(SquadCheck, RequestsMatchMakingOrShowsWhyNot) {
         {{}, 0, false, "Create a team with at least one hero to play", 0},
         {squad_of(1), 1, false, "Create a team with at least one hero to play", 0},
         {squad_of(0), 0, false, "Your team has no hero: add at least one to play", 0},
-        {squad_of(at_limit), 0, true, "", 0},
-        {squad_of(at_limit + 1), 0, false, over_limit, toast::cost_toast_kind},
+        {squad_of(20), 0, true, "", 0},
+        {squad_of(21), 0, false, "Your team is too expensive: 10500 / 10000", 1},
+        // 18 x 500 + (500 + DeathTrap 500) is exactly the limit; a summon costs nothing
+        {squad_of(18, {hero_with({}, {AbilityId::DeathTrap}), summon}), 0, true, "", 0},
+        {squad_of(18, {hero_with({EquipmentId::LeatherCap}, {AbilityId::DeathTrap})}), 0, false,
+         "Your team is too expensive: 10050 / 10000", 1},
+        {squad_of(16, {hero_with({EquipmentId::PlateArmor, EquipmentId::PlateArmor}, {AbilityId::LongShot}),
+                       hero_with({}, {AbilityId::Fireball, AbilityId::Fireball})}),
+         0, false, "Your team is too expensive: 10700 / 10000", 1},
     };
     for (const Case& c : cases) {
         engine::Messages<toast::ToastEvent> messages;

@@ -1,0 +1,72 @@
+#include "game_state/common/user_data/user_data_loading.hpp"
+
+#include "engine/log/log.hpp"
+#include "util/stop.hpp"
+#include "util/user_data.hpp"
+
+namespace velmorin::game_state::common {
+namespace {
+
+constexpr std::string_view log_target = "velmorin::game_state::loading";
+
+}  // namespace
+
+std::optional<SquadsFileContent> read_squads_file() {
+    util::UserDataContent content = util::read_user_data(squads_key);
+    if (!content) return std::nullopt;
+    auto decoded = decode_squads_file(content.value());
+    if (!decoded) util::stop_program("Failed deserializing user squad file as SquadsResource.: " + decoded.error());
+    return std::move(decoded.value());
+}
+
+std::optional<KeyboardBindingsResource> read_keyboard_bindings_file() {
+    util::UserDataContent content = util::read_user_data(keyboard_bindings_key);
+    if (!content) return std::nullopt;
+    auto decoded = decode_keyboard_bindings(content.value());
+    if (!decoded) {
+        util::stop_program("Failed deserializing keyboard bindings file as KeyboardBindingsResource.: " +
+                           decoded.error());
+    }
+    return decoded.value();
+}
+
+std::optional<SettingsResource> read_settings_file() {
+    util::UserDataContent content = util::read_user_data(settings_key);
+    if (!content) return std::nullopt;
+    auto decoded = decode_settings(content.value(), default_settings());
+    if (!decoded) {
+        engine::log::error(log_target, "Ignoring the invalid settings file: {}", decoded.error());
+        return std::nullopt;
+    }
+    return decoded.value();
+}
+
+bool load_user_data_files(SquadsResource& squads, KeyboardBindingsResource& bindings, SettingsResource& settings) {
+    if (auto file = read_squads_file()) {
+        squads.squads = std::move(file->squads);
+        squads.selected = file->selected;
+    }
+    std::optional<KeyboardBindingsResource> read_bindings = read_keyboard_bindings_file();
+    std::optional<SettingsResource> read_settings = read_settings_file();
+    if (read_settings) settings = *read_settings;
+    squads.is_loaded = true;
+    bindings.is_loaded = true;
+    // The file's bindings replace the resource whole, its own flag included.
+    if (read_bindings) bindings = *read_bindings;
+    return read_settings.has_value();
+}
+
+void setup_loading_user_settings(engine::Commands commands, engine::ResMut<SquadsResource> squads,
+                                 engine::ResMut<KeyboardBindingsResource> bindings,
+                                 engine::ResMut<SettingsResource> settings) {
+    if (auto file = read_squads_file()) {
+        squads->squads = std::move(file->squads);
+        squads->selected = file->selected;
+    }
+    if (auto read_bindings = read_keyboard_bindings_file()) commands.insert_resource(*read_bindings);
+    if (auto read_settings = read_settings_file()) *settings = *read_settings;
+    squads->is_loaded = true;
+    bindings->is_loaded = true;
+}
+
+}  // namespace velmorin::game_state::common

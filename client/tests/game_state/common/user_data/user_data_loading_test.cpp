@@ -1,0 +1,89 @@
+#include "game_state/common/user_data/user_data_loading.hpp"
+
+#include "engine/log/log.hpp"
+#include "temp_user_data.hpp"
+
+#include <gtest/gtest.h>
+
+namespace velmorin::game_state::common {
+namespace {
+
+using testing::TempUserData;
+
+TEST(UserDataLoading, FirstStartKeepsTheDefaultsAndRaisesTheFlags) {
+    TempUserData data;
+    engine::log::CaptureLogs logs;
+    SquadsResource squads;
+    KeyboardBindingsResource bindings;
+    SettingsResource settings{0.5f, 0.5f, Language::French};
+
+    EXPECT_FALSE(load_user_data_files(squads, bindings, settings));
+    EXPECT_EQ(squads.squads, default_squads());
+    EXPECT_TRUE(squads.is_loaded);
+    EXPECT_EQ(bindings, (KeyboardBindingsResource{.is_loaded = true}));
+    EXPECT_EQ(settings, (SettingsResource{0.5f, 0.5f, Language::French}));
+    EXPECT_TRUE(logs.records().empty());
+    EXPECT_EQ(data.file_count(), 0u);
+}
+
+TEST(UserDataLoading, TakesSquadsSelectedAndTheBindingsOwnFlag) {
+    TempUserData data;
+    data.write("SquadResource", R"({"squads":[],"selected":3,"edited":3,"hero_edited":2,"is_loaded":false})");
+    data.write("KeyboardBindings", R"(["KeyW","KeyS","KeyE","KeyA",false])");
+    data.write("Settings", R"({"music_volume":5,"effects_volume":-2})");
+    SquadsResource squads;
+    KeyboardBindingsResource bindings;
+    SettingsResource settings{0.5f, 0.5f, Language::French};
+
+    EXPECT_TRUE(load_user_data_files(squads, bindings, settings));
+    EXPECT_TRUE(squads.squads.empty());
+    EXPECT_EQ(squads.selected, 3u);
+    EXPECT_EQ(squads.edited, 0u) << "the file's edited index is not used";
+    EXPECT_EQ(squads.hero_edited, 0u);
+    EXPECT_TRUE(squads.is_loaded);
+    EXPECT_EQ(bindings, (KeyboardBindingsResource{KeyCode::KeyW, KeyCode::KeyS, KeyCode::KeyE, KeyCode::KeyA, false}));
+    EXPECT_EQ(settings.music_volume, 1.0f);
+    EXPECT_EQ(settings.effects_volume, 0.0f);
+    EXPECT_EQ(settings.language, default_settings().language) << "a missing key follows the system's language";
+}
+
+TEST(UserDataLoading, InvalidSettingsAreLoggedAndIgnored) {
+    TempUserData data;
+    for (std::string_view content : {R"({"language":"German"})", "", R"({"music_volume":1}{"music_volume":1})"}) {
+        data.write("Settings", std::string(content));
+        engine::log::CaptureLogs logs;
+        EXPECT_FALSE(read_settings_file()) << content;
+        auto records = logs.records();
+        ASSERT_EQ(records.size(), 1u) << content;
+        EXPECT_EQ(records[0].level, engine::log::Level::Error);
+        EXPECT_EQ(records[0].target, "velmorin::game_state::loading");
+        EXPECT_TRUE(records[0].message.starts_with("Ignoring the invalid settings file: ")) << records[0].message;
+        EXPECT_GT(records[0].message.size(), std::string_view("Ignoring the invalid settings file: ").size());
+    }
+}
+
+TEST(UserDataLoadingDeathTest, UnusableSquadsOrBindingsStop) {
+    TempUserData data;
+    for (std::string_view squads : {
+             R"({"squads":[],"selected":0,"edited":0,"is_loaded":true})",
+             R"({"squads":[],"selected":0,"edited":0,"hero_edited":0,"is_loaded":true}x)",
+             "",
+         }) {
+        data.write("SquadResource", std::string(squads));
+        EXPECT_DEATH(read_squads_file(), "Failed deserializing user squad file as SquadsResource\\.: ") << squads;
+    }
+    for (std::string_view bindings : {
+             R"({"next_character":"d","previous_character":"Left","next_ability":"D","previous_ability":"Q",)"
+             R"("is_loaded":true})",
+             R"({"next_character":"D","previous_character":"Left","next_ability":"D","previous_ability":"Q"})",
+             "",
+         }) {
+        data.write("KeyboardBindings", std::string(bindings));
+        EXPECT_DEATH(read_keyboard_bindings_file(),
+                     "Failed deserializing keyboard bindings file as KeyboardBindingsResource\\.: ")
+            << bindings;
+    }
+}
+
+}  // namespace
+}  // namespace velmorin::game_state::common
