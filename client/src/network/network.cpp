@@ -168,8 +168,7 @@ namespace {
 enum class Attempt { None, Pending, Failed, Connected };
 
 // Step one of the reader: a finished attempt becomes the connection.
-Attempt take_connect_outcome(Network& network, NetworkReadBuffer& buffer) {
-    NetworkState& state = *network.state;
+Attempt take_connect_outcome(NetworkState& state, NetworkReadBuffer& buffer) {
     std::optional<ConnectOutcome> outcome;
     {
         std::lock_guard guard(state.connect_lock);
@@ -258,9 +257,9 @@ void parse_one(NetworkReadBuffer& buffer, engine::MessageWriter<NetworkServerRes
 void network_read(engine::ResMut<Network> network_access, engine::Local<NetworkReadBuffer> buffer,
                   engine::MessageWriter<NetworkStatusEvent> status,
                   engine::MessageWriter<NetworkServerResponseEvent> responses) {
-    Network& network = *network_access;
-    NetworkState& state = *network.state;
-    if (take_connect_outcome(network, *buffer) == Attempt::Failed) {
+    // The connection's state sits behind the resource: only a loss changes the resource itself.
+    NetworkState& state = *network_access.read().state;
+    if (take_connect_outcome(state, *buffer) == Attempt::Failed) {
         status.write(NetworkStatusEvent::ConnectFailed);
         return;
     }
@@ -284,7 +283,7 @@ void network_read(engine::ResMut<Network> network_access, engine::Local<NetworkR
     }
     if (!lost) return;
     log::error(log_target, "Lost connection to the server: {}", *lost);
-    network.disconnect();
+    network_access->disconnect();
     clear_read_buffer(*buffer);
     status.write(NetworkStatusEvent::Lost);
 }
