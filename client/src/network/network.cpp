@@ -238,6 +238,9 @@ void parse_one(NetworkReadBuffer& buffer, engine::MessageWriter<NetworkServerRes
     TakeResult taken = take_one_message(buffer);
     switch (taken.status) {
     case TakeStatus::Nothing: return;
+    case TakeStatus::Incomplete:
+        log::debug(log_target, "Server sent event : Err({})", taken.error.text());
+        return;
     case TakeStatus::Message:
         if (log::enabled(log::Level::Debug, log_target)) {
             log::debug(log_target, "Server sent event : Ok({})", model::debug_text(*taken.response));

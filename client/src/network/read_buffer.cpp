@@ -129,7 +129,7 @@ TakeResult take_one_message(NetworkReadBuffer& buffer) {
         return {};
     case ValueScanStatus::Incomplete:
         buffer.parse_pending = false;
-        return {};
+        return {TakeStatus::Incomplete, std::nullopt, {"EOF while parsing a value", pending.size()}};
     case ValueScanStatus::NotJson:
     case ValueScanStatus::Complete: break;
     }

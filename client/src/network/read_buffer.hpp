@@ -54,7 +54,8 @@ void append_received(NetworkReadBuffer& buffer, std::string_view bytes);
 void clear_read_buffer(NetworkReadBuffer& buffer);
 
 enum class TakeStatus : std::uint8_t {
-    Nothing,   // no complete value yet (whitespace alone is dropped)
+    Nothing,     // nothing new to look at (whitespace alone is dropped)
+    Incomplete,  // new bytes, and the value at the front still goes on
     Message,   // one message decoded and consumed
     Dropped,   // one complete value that is no message, consumed exactly
     Emptied,   // bytes that are not JSON: the buffer was emptied

@@ -67,7 +67,7 @@ TEST(ReadBufferTest, LargeMessageInSmallPiecesIsScannedInLinearTime) {
             ++delivered;
             EXPECT_GE(at + piece, message.size());
         } else {
-            ASSERT_EQ(taken.status, TakeStatus::Nothing);
+            ASSERT_EQ(taken.status, TakeStatus::Incomplete);
         }
     }
     EXPECT_EQ(delivered, 1u);
