@@ -14,6 +14,13 @@ bool starts_scalar(char c) {
     return c == '-' || (c >= '0' && c <= '9') || c == 't' || c == 'f' || c == 'n';
 }
 
+// Outside texts JSON has only these bytes; any other one shows at once that the
+// value is broken, without waiting for it to close.
+bool may_appear_outside_texts(char c) {
+    constexpr std::string_view allowed = " \t\r\n{}[],:\"-+.0123456789eEtrufalsn";
+    return allowed.find(c) != std::string_view::npos;
+}
+
 // Bytes that end a bare number or literal.
 bool ends_scalar(char c) {
     return is_whitespace(c) || c == '{' || c == '}' || c == '[' || c == ']' || c == ',' || c == ':' || c == '"';
@@ -54,6 +61,10 @@ ValueScanResult scan_value(std::string_view pending, ValueScanState& state) {
                 }
             }
             continue;
+        }
+        if (!may_appear_outside_texts(c)) {
+            state.offset = i + 1;
+            return {ValueScanStatus::NotJson, i + 1};
         }
         if (state.kind == Kind::Container) {
             if (c == '"') {

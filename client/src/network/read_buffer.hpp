@@ -30,7 +30,7 @@ enum class ValueScanStatus : std::uint8_t {
     Whitespace,  // nothing but whitespace so far
     Incomplete,  // a value has begun and not ended
     Complete,    // `length` bytes hold the value (and, for a bare scalar, the byte that ends it)
-    NotJson,     // the first byte of the value can start no JSON value
+    NotJson,     // `length` bytes end with one that no JSON value can hold there
 };
 
 struct ValueScanResult {

@@ -34,6 +34,8 @@ TEST(ValueScanTest, FindsWhereAValueEndsAcrossPieces) {
         {"whitespace only", {" \r\n\t", "  "}, ValueScanStatus::Whitespace, 0},
         {"not json", {"  @@"}, ValueScanStatus::NotJson, 3},
         {"closing bracket first", {"]"}, ValueScanStatus::NotJson, 1},
+        {"stray byte in an open object", {"{\"a\":", " @@"}, ValueScanStatus::NotJson, 7},
+        {"the same byte inside a text", {"{\"a\":\"@@"}, ValueScanStatus::Incomplete, 0},
         {"value after bytes already scanned", {"  ", " [", "]"}, ValueScanStatus::Complete, 5},
     };
     for (const ScanCase& c : cases) {
