@@ -40,7 +40,7 @@ TEST(CanCastAbility, SilenceForbidsAndNegativePmDoesNot) {
     EXPECT_TRUE(castable(warrior, AbilityId::LittleHit, {}, {change(K::PM, -10)}));
 }
 
-// A few rows of the published tables, one per class of value (a cooldown or
+// A few rows of the ability tables written out by hand, one per class of value (a cooldown or
 // none, a zero reach, the whole board, a summon's ability).
 TEST(AbilityTables, CostReachAndCooldown) {
     struct Case {
@@ -103,8 +103,8 @@ TEST(AbilityConstraints, ListsInOrderAndAbsentOtherwise) {
     EXPECT_EQ(constrained, 33u);
 }
 
-// Rows of the published effect table, in its order within each list.
-TEST(AbilityEffects, SpotChecksOfThePublishedLists) {
+// A few effect lists written out by hand, each in its order.
+TEST(AbilityEffects, SpotChecksOfTheEffectLists) {
     using T = model::AbilityEffectTrap;
     using R = model::EffectTrigger;
     using S = model::SpecialState;
