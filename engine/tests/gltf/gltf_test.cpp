@@ -153,7 +153,7 @@ std::vector<BrokenCase> broken_cases() {
         {"HugeImage",
          text_with(test_model::png_2x2,
                    "iVBORw0KGgoAAAANSUhEUgAALuAAAC7gCAYAAABRRYzxAAAADElEQVR4nGNgoAwAAABAAAG3NHzvAAAAAElFTkSuQmCC"),
-         "more than we take"},
+         "12000 x 12000 pixels, more than the 4096 x 4096"},
         // The six 16-bit indices read as three 32-bit ones: 65536 and beyond.
         {"IndexPastVertices", text_with(R"("componentType":5123,"count":6)", R"("componentType":5125,"count":3)"),
          "past the 4 vertices"},
