@@ -295,8 +295,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Refused by the scan, before the parser sees a bracket.
         Refused{"04-gltf-deep-extras-20000.gltf", "nests deeper than 64 levels", 0},
         // One 12 MiB accessor without data, used by 100 and 800 attributes.
-        Refused{"05-gltf-unbacked-accessors-x50.gltf", "pass the model's limit of 128 MiB", 128 * MiB},
-        Refused{"05-gltf-unbacked-accessors-x400.gltf", "pass the model's limit of 128 MiB", 128 * MiB},
+        Refused{"05-gltf-unbacked-accessors-x50.gltf", "pass the model's limit of 64 MiB", 64 * MiB},
+        Refused{"05-gltf-unbacked-accessors-x400.gltf", "pass the model's limit of 64 MiB", 64 * MiB},
         // Four 8192 x 8192 images: refused from the header, no pixel made.
         Refused{"08-gltf-png-8192-x4.glb", "8192 x 8192 pixels, more than the 4096 x 4096", 0}),
     [](const auto& info) {

@@ -152,7 +152,7 @@ struct GltfModel {
 // times over (the largest decodes to well under 1 MiB).
 struct GltfLimits {
     // Accessor elements and image pixels together, as the model holds them.
-    std::size_t max_decoded_bytes = std::size_t(128) << 20;
+    std::size_t max_decoded_bytes = std::size_t(64) << 20;
     std::uint32_t max_image_side = 4096;
     // Arrays and objects inside one another, checked before the JSON parser
     // (which recurses) sees the text.
