@@ -38,9 +38,11 @@ Result<Image> decode_png(std::span<const std::byte> bytes, bool linear, std::siz
     int width = 0;
     int height = 0;
     int channels = 0;
+    // stb leaves some failures without a reason and never clears the last
+    // one; cleared here so a refusal never carries an older image's reason.
+    stbi__g_failure_reason = nullptr;
     stbi_uc* pixels = stbi_load_from_memory(data, int(size), &width, &height, &channels, 4);
     if (!pixels) {
-        // stb leaves some failures without a reason.
         const char* reason = stbi_failure_reason();
         return unexpected(std::string("not a PNG image: ") + (reason ? reason : "the decoder gives no reason"));
     }
