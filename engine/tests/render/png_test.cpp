@@ -73,8 +73,9 @@ struct Refused {
 };
 
 TEST(DecodePng, BrokenFilesAreRefusedBeforeAnyPixelIsMade) {
-    std::vector<std::uint8_t> truncated = small_png();
-    truncated.resize(truncated.size() - 16);  // the end chunk and part of the data chunk
+    // Without the end chunk and the last bytes of the data chunk.
+    const std::vector<std::uint8_t> whole = small_png();
+    const std::vector<std::uint8_t> truncated(whole.begin(), whole.end() - 16);
     const Refused cases[] = {
         // stb fails on its cut zlib stream and gives no reason.
         {"no reason from stb", broken("02-png-null-failure-reason.png"), "the decoder gives no reason"},
