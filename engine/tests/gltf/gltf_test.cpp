@@ -307,6 +307,25 @@ INSTANTIATE_TEST_SUITE_P(
         return "F" + name;
     });
 
+TEST(GltfBrokenFile, BrokenEmbeddedImagesAreRefusedWithAReason) {
+    struct Case {
+        const char* file;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"02-png-null-failure-reason.png", "image 0 cannot be decoded: the decoder gives no reason"},
+        {"03-png-empty-idat-memcpy-null.png", "image 0 cannot be decoded: the PNG file is cut short"},
+    };
+    for (const Case& c : cases) {
+        engine::log::CaptureLogs logs;
+        GltfLoadStats stats;
+        auto model = load_gltf(text_with(test_model::png_2x2, test_model::base64(read(c.file))), c.file, {}, &stats);
+        ASSERT_FALSE(model) << c.file;
+        EXPECT_THAT(model.error(), HasSubstr(c.error));
+        EXPECT_LE(stats.decoded_bytes, 4u) << "at most the pixel its header claims";
+    }
+}
+
 TEST(GltfBrokenFile, DeepJsonStopsTheScanJustPastTheCap) {
     engine::log::CaptureLogs logs;
     GltfLoadStats stats;

@@ -3,7 +3,22 @@
 // every element charged to the model's budget before it is allocated.
 #include "engine/gltf/read.hpp"
 
+// stb compiled here, static and for the two formats glTF allows: the rest of
+// stb's decoders stay out of reach of model files, and the failure reason is
+// ours to clear.
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#define STBI_ONLY_JPEG
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#endif
 #include <stb_image.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -153,7 +168,7 @@ Result<void> Budget::charge(std::size_t count, std::size_t element_size, const s
 }
 
 namespace {
-// stb leaves some failures without a reason.
+// stb leaves some failures without a reason, and never clears the last one.
 const char* reason_of(const char* reason) { return reason ? reason : "the decoder gives no reason"; }
 }  // namespace
 
@@ -190,7 +205,7 @@ bool decode_image(tinygltf::Image* image, const int index, std::string* err, std
             data = stripped.data();
             data_size = int(stripped.size());
         }
-    } else if (!stbi_info_from_memory(bytes, size, &w, &h, &components)) {
+    } else if (stbi__g_failure_reason = nullptr; !stbi_info_from_memory(bytes, size, &w, &h, &components)) {
         return refuse(fmt::format("cannot be decoded: {}", reason_of(stbi_failure_reason())));
     }
     if (w <= 0 || h <= 0 || std::uint32_t(w) > context.max_side || std::uint32_t(h) > context.max_side)
@@ -200,6 +215,7 @@ bool decode_image(tinygltf::Image* image, const int index, std::string* err, std
         return false;
     }
     int dw = 0, dh = 0;
+    stbi__g_failure_reason = nullptr;
     unsigned char* pixels = stbi_load_from_memory(data, data_size, &dw, &dh, &components, 4);
     if (!pixels) return refuse(fmt::format("cannot be decoded: {}", reason_of(stbi_failure_reason())));
     if (dw != w || dh != h) {
