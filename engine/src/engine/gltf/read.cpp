@@ -195,6 +195,7 @@ bool decode_image(tinygltf::Image* image, const int index, std::string* err, std
     const unsigned char* data = bytes;
     int data_size = size;
     int w = 0, h = 0, components = 0;
+    stbi__g_failure_reason = nullptr;
     if (looks_like_png(file)) {
         auto scan = scan_png(file, context.max_side);
         if (!scan) return refuse("cannot be decoded: " + scan.error());
@@ -205,7 +206,7 @@ bool decode_image(tinygltf::Image* image, const int index, std::string* err, std
             data = stripped.data();
             data_size = int(stripped.size());
         }
-    } else if (stbi__g_failure_reason = nullptr; !stbi_info_from_memory(bytes, size, &w, &h, &components)) {
+    } else if (!stbi_info_from_memory(bytes, size, &w, &h, &components)) {
         return refuse(fmt::format("cannot be decoded: {}", reason_of(stbi_failure_reason())));
     }
     if (w <= 0 || h <= 0 || std::uint32_t(w) > context.max_side || std::uint32_t(h) > context.max_side)
