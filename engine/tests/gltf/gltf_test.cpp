@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/gltf/gltf.hpp"
@@ -153,7 +156,7 @@ std::vector<BrokenCase> broken_cases() {
         {"HugeImage",
          text_with(test_model::png_2x2,
                    "iVBORw0KGgoAAAANSUhEUgAALuAAAC7gCAYAAABRRYzxAAAADElEQVR4nGNgoAwAAABAAAG3NHzvAAAAAElFTkSuQmCC"),
-         "more than we take"},
+         "12000 x 12000 pixels, more than the 4096 x 4096"},
         // The six 16-bit indices read as three 32-bit ones: 65536 and beyond.
         {"IndexPastVertices", text_with(R"("componentType":5123,"count":6)", R"("componentType":5125,"count":3)"),
          "past the 4 vertices"},
@@ -165,6 +168,10 @@ std::vector<BrokenCase> broken_cases() {
          "without a buffer view"},
         {"MissingAccessor", text_with(R"("NORMAL":1)", R"("NORMAL":99)"), "accessor 99 does not exist"},
         {"WrongElementType", text_with(R"("TEXCOORD_0":2)", R"("TEXCOORD_0":1)"), "3 components per element, 2 expected"},
+        {"NodeLoop", test_model::bytes_of(R"({"asset":{"version":"2.0"},"nodes":[{"children":[1]},{"children":[2]},{"children":[1]}]})"),
+         "two parents"},
+        {"NodeCycleWithoutRoot", test_model::bytes_of(R"({"asset":{"version":"2.0"},"nodes":[{},{"children":[2]},{"children":[1]}]})"),
+         "is part of a cycle"},
         {"NodeCycle", text_with(R"({"name":"Head","translation":[0,0.5,0]})", R"({"name":"Head","children":[1]})"),
          "two parents"},
         {"MissingChild", text_with(R"("children":[2])", R"("children":[7])"), "child 7 does not exist"},
@@ -248,3 +255,157 @@ TEST(GltfLabel, ResolvesAgainstTheModel) {
 }
 
 }  // namespace
+
+// ---- Files made to hurt the decoder: each is refused or handled, with the
+// work it causes bounded by the limits.
+
+namespace broken_files {
+
+std::vector<std::uint8_t> read(const std::string& name) {
+    std::ifstream in(std::string(VELMORIN_BROKEN_DIR) + "/" + name, std::ios::binary);
+    if (!in) ADD_FAILURE() << "missing fixture " << name;
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+constexpr std::size_t MiB = std::size_t(1) << 20;
+
+struct Refused {
+    const char* file;
+    const char* error;
+    std::size_t max_decoded;  // bytes the refusal may have cost
+};
+
+class GltfBrokenFile : public ::testing::TestWithParam<Refused> {};
+
+TEST_P(GltfBrokenFile, IsRefusedWithinItsBudget) {
+    engine::log::CaptureLogs logs;
+    GltfLoadStats stats;
+    auto model = load_gltf(read(GetParam().file), GetParam().file, {}, &stats);
+    ASSERT_FALSE(model);
+    EXPECT_THAT(model.error(), HasSubstr(GetParam().error));
+    EXPECT_LE(stats.decoded_bytes, GetParam().max_decoded);
+    EXPECT_LE(stats.decoded_bytes, GltfLimits{}.max_decoded_bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, GltfBrokenFile,
+    ::testing::Values(
+        // The image's buffer view is 65536 bytes long in a 44-byte buffer.
+        Refused{"01-gltf-image-view-past-buffer.glb", "image 0 lies outside its buffer", 0},
+        // Refused by the scan, before the parser sees a bracket.
+        Refused{"04-gltf-deep-extras-20000.gltf", "nests deeper than 64 levels", 0},
+        // One 12 MiB accessor without data, used by 100 and 800 attributes.
+        Refused{"05-gltf-unbacked-accessors-x50.gltf", "pass the model's limit of 64 MiB", 64 * MiB},
+        Refused{"05-gltf-unbacked-accessors-x400.gltf", "pass the model's limit of 64 MiB", 64 * MiB},
+        // Four 8192 x 8192 images: refused from the header, no pixel made.
+        Refused{"08-gltf-png-8192-x4.glb", "8192 x 8192 pixels, more than the 4096 x 4096", 0}),
+    [](const auto& info) {
+        std::string name = info.param.file;
+        name = name.substr(0, name.find('.'));
+        for (char& c : name)
+            if (c == '-') c = '_';
+        return "F" + name;
+    });
+
+TEST(GltfBrokenFile, BrokenEmbeddedImagesAreRefusedWithAReason) {
+    struct Case {
+        const char* file;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"02-png-null-failure-reason.png", "image 0 cannot be decoded: the decoder gives no reason"},
+        {"03-png-empty-idat-memcpy-null.png", "image 0 cannot be decoded: the PNG file is cut short"},
+    };
+    for (const Case& c : cases) {
+        engine::log::CaptureLogs logs;
+        GltfLoadStats stats;
+        auto model = load_gltf(text_with(test_model::png_2x2, test_model::base64(read(c.file))), c.file, {}, &stats);
+        ASSERT_FALSE(model) << c.file;
+        EXPECT_THAT(model.error(), HasSubstr(c.error));
+        EXPECT_LE(stats.decoded_bytes, 4u) << "at most the pixel its header claims";
+    }
+}
+
+TEST(GltfBrokenFile, DeepJsonStopsTheScanJustPastTheCap) {
+    engine::log::CaptureLogs logs;
+    GltfLoadStats stats;
+    EXPECT_FALSE(load_gltf(read("04-gltf-deep-extras-20000.gltf"), "deep", {}, &stats));
+    EXPECT_EQ(stats.json_depth, GltfLimits{}.max_json_depth + 1);
+    EXPECT_EQ(stats.accessor_reads, 0u);
+
+    // Brackets inside strings are text, not nesting.
+    const std::string text = R"({"asset":{"version":"2.0","extras":{"note":"[[[[{{{{\"[[["}}})";
+    GltfLimits tight;
+    tight.max_json_depth = 3;
+    EXPECT_TRUE(load_gltf(test_model::bytes_of(text), "strings", tight, &stats));
+    EXPECT_EQ(stats.json_depth, 3u);
+}
+
+TEST(GltfBrokenFile, SharedInverseBindAccessorIsReadOnceForTheJointsUsed) {
+    // 200 skins of one joint share an accessor of a million matrices.
+    GltfLoadStats stats;
+    auto model = load_gltf(read("06-gltf-unbacked-inverse-bind-x200.gltf"), "binds", {}, &stats);
+    ASSERT_TRUE(model) << model.error();
+    ASSERT_EQ(model->skins.size(), 200u);
+    EXPECT_EQ(model->skins[199].inverse_bind_matrices, std::vector<glm::mat4>{glm::mat4(0.0f)});
+    EXPECT_EQ(stats.accessor_reads, 1u);
+    EXPECT_EQ(stats.decoded_bytes, sizeof(glm::mat4));
+}
+
+TEST(GltfBrokenFile, LongNodeChainIsCheckedInLinearSteps) {
+    GltfLoadStats stats;
+    auto model = load_gltf(read("07-gltf-node-chain-10000.gltf"), "chain", {}, &stats);
+    ASSERT_TRUE(model) << model.error();
+    ASSERT_EQ(model->nodes.size(), 10000u);
+    EXPECT_EQ(root_of(*model, 9999), 0u);
+    EXPECT_LE(stats.nodes_visited, 2 * model->nodes.size());
+}
+
+TEST(GltfBrokenFile, StripsAndFansWithoutATriangleAreDropped) {
+    engine::log::CaptureLogs logs;
+    auto model = load_gltf(read("09-gltf-strip-two-vertices.glb"), "strip");
+    ASSERT_TRUE(model) << model.error();
+    ASSERT_EQ(model->meshes.size(), 1u);
+    EXPECT_TRUE(model->meshes[0].primitives.empty());
+    EXPECT_THAT(model->warnings, ::testing::Contains(HasSubstr("a strip or fan of 2 vertices makes no triangle")));
+
+    // The same with an index list: two indices, and a fan of none.
+    for (const char* mode : {R"("indices":5,"material":0,"mode":5)", R"("indices":5,"material":0,"mode":6)"}) {
+        std::string text = test_model::replaced(test_model::gltf_text(), R"("indices":5,"material":0)", mode);
+        text = test_model::replaced(text, R"("componentType":5123,"count":6)", R"("componentType":5123,"count":2)");
+        auto indexed = load_gltf(test_model::bytes_of(text), "indexed strip");
+        ASSERT_TRUE(indexed) << indexed.error();
+        EXPECT_TRUE(indexed->meshes[0].primitives.empty()) << mode;
+    }
+    // Three indices are one triangle.
+    std::string text = test_model::replaced(test_model::gltf_text(), R"("indices":5,"material":0)", R"("indices":5,"material":0,"mode":5)");
+    text = test_model::replaced(text, R"("componentType":5123,"count":6)", R"("componentType":5123,"count":3)");
+    auto one = load_gltf(test_model::bytes_of(text), "one triangle");
+    ASSERT_TRUE(one) << one.error();
+    EXPECT_EQ(one->meshes[0].primitives.at(0).indices, (std::vector<std::uint32_t>{0, 1, 2}));
+}
+
+TEST(GltfLimitsTest, BudgetCoversBackedAccessorsAndImages) {
+    engine::log::CaptureLogs logs;
+    GltfLoadStats stats;
+    auto full = load_gltf(test_model::glb(), "model", {}, &stats);
+    ASSERT_TRUE(full) << full.error();
+    const std::size_t needed = stats.decoded_bytes;
+    EXPECT_GE(needed, 16u + 4 * 3 * 4);  // at least the 2 x 2 image and the positions
+
+    GltfLimits limits;
+    limits.max_decoded_bytes = needed - 1;
+    auto refused = load_gltf(test_model::glb(), "model", limits, &stats);
+    ASSERT_FALSE(refused);
+    EXPECT_THAT(refused.error(), HasSubstr("would pass the model's limit"));
+    EXPECT_LT(stats.decoded_bytes, needed);
+
+    limits.max_decoded_bytes = needed;
+    EXPECT_TRUE(load_gltf(test_model::glb(), "model", limits));
+    limits.max_image_side = 1;
+    auto small = load_gltf(test_model::glb(), "model", limits);
+    ASSERT_FALSE(small);
+    EXPECT_THAT(small.error(), HasSubstr("2 x 2 pixels, more than the 1 x 1"));
+}
+
+}  // namespace broken_files

@@ -167,6 +167,89 @@ TEST(GlyphAtlas, GrowsWhenFullAndKeepsWhatItHeld) {
     EXPECT_EQ(at(first->rect, 9, 9), 100);
     EXPECT_EQ(at(second->rect, 9, 9), 100);
     EXPECT_FALSE(atlas.insert({1, 3, 80}, 100, 10, bitmap.data(), 10, {0, 0})) << "wider than the largest atlas";
+    EXPECT_EQ(atlas.generation(), 1u) << "refused before growing";
+}
+
+TEST(GlyphAtlas, EmptyAndBrokenBitmapsAreNeverCopied) {
+    struct Case {
+        const char* name;
+        uint32_t width, height;
+        bool null_pixels;
+        uint32_t pitch;
+        bool kept;  // stored (as an empty rectangle for an empty bitmap)
+    };
+    const Case cases[] = {
+        {"no width, null buffer", 0, 10, true, 0, true},
+        {"no rows, null buffer", 10, 0, true, 10, true},
+        {"null buffer", 10, 10, true, 10, false},
+        {"pitch shorter than a row", 10, 10, false, 5, false},
+        {"taller than the largest atlas", 4, 100, false, 4, false},
+    };
+    const std::vector<uint8_t> bitmap(4 * 100, 255);
+    for (const Case& c : cases) {
+        GlyphAtlas atlas(16, 16, 64);
+        auto glyph = atlas.insert({1, 1, 80}, c.width, c.height, c.null_pixels ? nullptr : bitmap.data(), c.pitch, {0, 0});
+        EXPECT_EQ(glyph.has_value(), c.kept) << c.name;
+        if (glyph) {
+            EXPECT_EQ(glyph->rect.width * glyph->rect.height, 0u) << c.name;
+        }
+        EXPECT_EQ(atlas.glyph_count(), c.kept ? 1u : 0u) << c.name;
+        EXPECT_TRUE(atlas.dirty().empty()) << c.name;
+        EXPECT_EQ(atlas.generation(), 0u) << c.name;
+    }
+}
+
+// Fonts made to hurt the rasteriser.
+std::vector<uint8_t> broken_font(const char* name) {
+    const std::string path = std::string(VELMORIN_BROKEN_DIR) + "/" + name;
+    std::vector<uint8_t> bytes = read_file(path.c_str());
+    EXPECT_FALSE(bytes.empty()) << "missing fixture " << path;
+    return bytes;
+}
+
+TEST(TextBrokenFonts, AGlyphWithAnEmptyNullBitmapDrawsAsNothing) {
+    // Its "0" renders to a 1 x 0 bitmap below 8 px, and to 0 x 1 at these
+    // larger sizes, with no buffer either way.
+    TextEngine engine;
+    auto font = engine.load_font(broken_font("10-font-empty-glyph-bitmap.ttf"));
+    ASSERT_TRUE(font) << font.error();
+    for (float size : {4.0f, 24.0f, 37.75f, 61.75f, 85.75f}) {
+        const TextLayout layout = engine.layout("000", *font, size, std::nullopt);
+        ASSERT_EQ(layout.glyphs.size(), 3u);
+        std::vector<GlyphQuad> quads;
+        engine.quads(layout, size, quads);
+        EXPECT_TRUE(quads.empty()) << size;
+    }
+    EXPECT_EQ(engine.atlas().glyph_count(), 5u) << "one empty entry per size, not rasterised again";
+    EXPECT_TRUE(engine.atlas().dirty().empty());
+}
+
+TEST(TextBrokenFonts, AHugeGlyphIsCappedBeforeItReachesTheAtlas) {
+    // Its combining acute renders 1430 x 880 px at 16 px and 5717 x 3516 at 64.
+    log::CaptureLogs logs;
+    TextEngine engine;
+    auto font = engine.load_font(broken_font("12-font-huge-glyph-bitmap.ttf"));
+    ASSERT_TRUE(font) << font.error();
+    const uint32_t side = engine.atlas().width();
+    for (float size : {16.0f, 64.0f}) {
+        const TextLayout layout = engine.layout("\u0301", *font, size, std::nullopt);
+        ASSERT_EQ(layout.glyphs.size(), 1u);
+        std::vector<GlyphQuad> quads;
+        engine.quads(layout, size, quads);
+        EXPECT_TRUE(quads.empty()) << size;
+    }
+    EXPECT_EQ(engine.atlas().generation(), 0u);
+    EXPECT_EQ(size_t(engine.atlas().width()) * engine.atlas().height(), size_t(side) * side) << "the atlas never grew";
+    EXPECT_EQ(logs.count(log::Level::Warn, "drawn as nothing"), 2u);
+
+    // The shipped fonts' widest glyphs stay under the cap, at small and large sizes.
+    auto lato = engine.load_font(read_file(kLato));
+    ASSERT_TRUE(lato);
+    for (float size : {10.0f, 200.0f}) {
+        std::vector<GlyphQuad> quads;
+        engine.quads(engine.layout("W@%", *lato, size, std::nullopt), size, quads);
+        EXPECT_EQ(quads.size(), 3u) << size;
+    }
 }
 
 TEST(TextFonts, BytesThatAreNoFontAreRefusedAndLogged) {

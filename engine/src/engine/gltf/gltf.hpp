@@ -3,6 +3,7 @@
 // loader takes the file's bytes (GLB or JSON with base64 data URIs); a model
 // that names an external file is refused, since every asset of ours is
 // embedded.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -34,7 +35,9 @@ struct GltfPrimitive {
 
 struct GltfMesh {
     std::string name;
-    std::vector<GltfPrimitive> primitives;  // triangle primitives only; others are dropped with a warning
+    // Triangle primitives only; others, and strips, fans or index lists that
+    // make no triangle, are dropped with a warning.
+    std::vector<GltfPrimitive> primitives;
 };
 
 enum class GltfAlphaMode : std::uint8_t { Opaque, Mask, Blend };
@@ -145,8 +148,28 @@ struct GltfModel {
     std::vector<std::string> warnings;
 };
 
+// What one file may cost. The defaults hold every model the game ships many
+// times over (the largest decodes to well under 1 MiB).
+struct GltfLimits {
+    // Accessor elements and image pixels together, as the model holds them.
+    std::size_t max_decoded_bytes = std::size_t(64) << 20;
+    std::uint32_t max_image_side = 4096;
+    // Arrays and objects inside one another, checked before the JSON parser
+    // (which recurses) sees the text.
+    std::uint32_t max_json_depth = 64;
+};
+
+// What a load did, filled in whether it succeeded or not.
+struct GltfLoadStats {
+    std::size_t decoded_bytes = 0;   // charged against GltfLimits::max_decoded_bytes
+    std::uint32_t json_depth = 0;    // deepest nesting seen (the scan stops just past the cap)
+    std::size_t nodes_visited = 0;   // steps of the hierarchy check
+    std::size_t accessor_reads = 0;
+};
+
 // `what` names the model in log lines and errors (usually its asset path).
-Result<GltfModel> load_gltf(std::span<const std::uint8_t> bytes, std::string_view what = "glTF");
+Result<GltfModel> load_gltf(std::span<const std::uint8_t> bytes, std::string_view what = "glTF",
+                            const GltfLimits& limits = {}, GltfLoadStats* stats = nullptr);
 
 // The name a node goes by in the hierarchy: its own, or "Node<index>" when the
 // file gives none. Scene instancing and animation targets both use it.

@@ -18,6 +18,7 @@
 namespace engine::gltf {
 namespace {
 
+using detail::Budget;
 using detail::decode_image;
 using detail::read_floats;
 using detail::read_uints;
@@ -47,7 +48,10 @@ bool refuse_write(std::string* err, const std::string&, const std::vector<unsign
 
 // ---- Meshes
 
-Result<GltfPrimitive> convert_primitive(const tinygltf::Model& m, const tinygltf::Primitive& p, const std::string& what) {
+// Nothing when the primitive makes no triangle (a warning says why).
+Result<std::optional<GltfPrimitive>> convert_primitive(const tinygltf::Model& m, const tinygltf::Primitive& p,
+                                                       const std::string& what, Budget& budget,
+                                                       std::vector<std::string>& warnings) {
     GltfPrimitive out;
     auto attribute = [&](const char* name) -> int {
         auto it = p.attributes.find(name);
@@ -55,7 +59,7 @@ Result<GltfPrimitive> convert_primitive(const tinygltf::Model& m, const tinygltf
     };
     const int position = attribute("POSITION");
     if (position < 0) return unexpected(fmt::format("{}: primitive without POSITION", what));
-    auto positions = read_floats(m, position, 3, what + " POSITION");
+    auto positions = read_floats(m, position, 3, what + " POSITION", budget);
     if (!positions) return unexpected(positions.error());
     out.positions = to_vectors<glm::vec3, 3>(*positions);
     const std::size_t n = out.positions.size();
@@ -63,7 +67,7 @@ Result<GltfPrimitive> convert_primitive(const tinygltf::Model& m, const tinygltf
     auto optional_attribute = [&](const char* name, int components, auto& target) -> Result<void> {
         const int index = attribute(name);
         if (index < 0) return {};
-        auto values = read_floats(m, index, components, what + " " + name);
+        auto values = read_floats(m, index, components, what + " " + name, budget);
         if (!values) return unexpected(values.error());
         if (values->size() != n * std::size_t(components))
             return unexpected(fmt::format("{}: {} has {} elements for {} positions", what, name,
@@ -77,7 +81,7 @@ Result<GltfPrimitive> convert_primitive(const tinygltf::Model& m, const tinygltf
     if (auto r = optional_attribute("TANGENT", 4, out.tangents); !r) return unexpected(r.error());
     if (auto r = optional_attribute("WEIGHTS_0", 4, out.weights); !r) return unexpected(r.error());
     if (const int joints = attribute("JOINTS_0"); joints >= 0) {
-        auto values = read_uints(m, joints, 4, what + " JOINTS_0");
+        auto values = read_uints(m, joints, 4, what + " JOINTS_0", budget);
         if (!values) return unexpected(values.error());
         if (values->size() != n * 4) return unexpected(fmt::format("{}: JOINTS_0 count differs from POSITION", what));
         out.joints.resize(n);
@@ -92,24 +96,39 @@ Result<GltfPrimitive> convert_primitive(const tinygltf::Model& m, const tinygltf
         return unexpected(fmt::format("{}: JOINTS_0 and WEIGHTS_0 must come together", what));
 
     std::vector<std::uint32_t> indices;
-    if (p.indices >= 0) {
-        auto values = read_uints(m, p.indices, 1, what + " indices");
+    const bool indexed = p.indices >= 0;
+    if (indexed) {
+        auto values = read_uints(m, p.indices, 1, what + " indices", budget);
         if (!values) return unexpected(values.error());
         indices = std::move(*values);
         for (std::uint32_t i : indices)
             if (i >= n) return unexpected(fmt::format("{}: index {} is past the {} vertices", what, i, n));
     }
+    // An empty index list means "vertices in order", so a primitive without
+    // a triangle must not come out with one.
+    const std::size_t corners = indexed ? indices.size() : n;
     const int mode = p.mode < 0 ? TINYGLTF_MODE_TRIANGLES : p.mode;
     if (mode == TINYGLTF_MODE_TRIANGLES) {
-        const std::size_t count = indices.empty() ? n : indices.size();
-        if (count % 3 != 0) return unexpected(fmt::format("{}: {} vertices do not make whole triangles", what, count));
+        if (corners % 3 != 0) return unexpected(fmt::format("{}: {} vertices do not make whole triangles", what, corners));
+    } else if (corners < 3) {
+        warnings.push_back(fmt::format("{}: a strip or fan of {} vertices makes no triangle; dropped", what, corners));
+        return std::optional<GltfPrimitive>{};
+    }
+    if (corners == 0) {
+        warnings.push_back(what + ": no vertices; dropped");
+        return std::optional<GltfPrimitive>{};
+    }
+    if (mode == TINYGLTF_MODE_TRIANGLES) {
         out.indices = std::move(indices);
     } else {
         // Strips and fans become lists, so that every consumer sees one topology.
-        if (indices.empty()) {
+        if (auto charged = budget.charge(corners - 2, 3 * sizeof(std::uint32_t), what + " triangles"); !charged)
+            return unexpected(charged.error());
+        if (!indexed) {
             indices.resize(n);
             for (std::size_t i = 0; i < n; ++i) indices[i] = static_cast<std::uint32_t>(i);
         }
+        out.indices.reserve((corners - 2) * 3);
         for (std::size_t i = 2; i < indices.size(); ++i) {
             if (mode == TINYGLTF_MODE_TRIANGLE_STRIP) {
                 const bool odd = (i % 2) == 1;
@@ -124,7 +143,7 @@ Result<GltfPrimitive> convert_primitive(const tinygltf::Model& m, const tinygltf
             return unexpected(fmt::format("{}: material {} does not exist", what, p.material));
         out.material = static_cast<std::uint32_t>(p.material);
     }
-    return out;
+    return std::optional<GltfPrimitive>{std::move(out)};
 }
 
 // ---- Materials and textures
@@ -217,7 +236,7 @@ Result<GltfMaterial> convert_material(const tinygltf::Material& mat, TextureTabl
     return out;
 }
 
-Result<GltfImage> convert_image(const tinygltf::Image& img, const std::string& what) {
+Result<GltfImage> convert_image(tinygltf::Image& img, const std::string& what) {
     // decode_image hands over RGBA8 only; anything else did not come through it.
     GltfImage out;
     out.name = img.name;
@@ -226,7 +245,7 @@ Result<GltfImage> convert_image(const tinygltf::Image& img, const std::string& w
         return unexpected(fmt::format("{}: image '{}' has no RGBA8 pixels", what, img.name));
     out.width = static_cast<std::uint32_t>(img.width);
     out.height = static_cast<std::uint32_t>(img.height);
-    out.rgba.assign(img.image.begin(), img.image.end());
+    out.rgba = std::move(img.image);  // the pixels were charged once, as decoded
     return out;
 }
 
@@ -243,7 +262,7 @@ void decompose(const glm::mat4& matrix, GltfNode& node) {
     node.rotation = glm::normalize(glm::quat_cast(rotation));
 }
 
-Result<void> convert_nodes(const tinygltf::Model& m, GltfModel& out) {
+Result<void> convert_nodes(const tinygltf::Model& m, GltfModel& out, std::size_t& visited) {
     const std::size_t count = m.nodes.size();
     out.nodes.resize(count);
     for (std::size_t i = 0; i < count; ++i) {
@@ -281,19 +300,36 @@ Result<void> convert_nodes(const tinygltf::Model& m, GltfModel& out) {
             node.children.push_back(static_cast<std::uint32_t>(child));
         }
     }
-    // Single parents leave only one way to loop: a chain that never reaches a root.
+    // Single parents leave only one way to loop: a chain that never reaches a
+    // root. Each walk up stops at a node already cleared, so every node is
+    // stepped on at most twice, however long the chains.
+    enum : std::uint8_t { Unseen, OnPath, Cleared };
+    constexpr std::uint32_t none = 0xffffffffu;
+    std::vector<std::uint8_t> state(count, Unseen);
+    auto parent_of = [&](std::uint32_t node) { return out.nodes[node].parent.value_or(none); };
     for (std::size_t i = 0; i < count; ++i) {
         std::uint32_t at = static_cast<std::uint32_t>(i);
-        std::size_t steps = 0;
-        while (out.nodes[at].parent) {
-            at = *out.nodes[at].parent;
-            if (++steps > count) return unexpected(fmt::format("node {} is part of a cycle", i));
+        while (at != none && state[at] == Unseen) {
+            ++visited;
+            state[at] = OnPath;
+            at = parent_of(at);
         }
+        if (at != none && state[at] == OnPath) return unexpected(fmt::format("node {} is part of a cycle", at));
+        for (std::uint32_t c = static_cast<std::uint32_t>(i); c != none && state[c] == OnPath; c = parent_of(c))
+            state[c] = Cleared;
     }
     return {};
 }
 
-Result<GltfSkin> convert_skin(const tinygltf::Model& m, const tinygltf::Skin& s, std::size_t index) {
+// Inverse-bind matrices by accessor, read once however many skins share one,
+// and only as many as the skins that use it have joints.
+struct InverseBinds {
+    std::map<int, std::size_t> wanted;
+    std::map<int, std::vector<glm::mat4>> read;
+};
+
+Result<GltfSkin> convert_skin(const tinygltf::Model& m, const tinygltf::Skin& s, std::size_t index, InverseBinds& binds,
+                              Budget& budget) {
     GltfSkin out;
     out.name = s.name;
     const std::string what = fmt::format("skin {}", index);
@@ -308,16 +344,20 @@ Result<GltfSkin> convert_skin(const tinygltf::Model& m, const tinygltf::Skin& s,
         out.skeleton = static_cast<std::uint32_t>(s.skeleton);
     }
     if (s.inverseBindMatrices >= 0) {
-        auto flat = read_floats(m, s.inverseBindMatrices, 16, what + " inverse bind matrices");
-        if (!flat) return unexpected(flat.error());
-        if (flat->size() / 16 < out.joints.size())
-            return unexpected(fmt::format("{}: {} inverse bind matrices for {} joints", what, flat->size() / 16, out.joints.size()));
-        for (std::size_t j = 0; j < out.joints.size(); ++j) {
-            glm::mat4 matrix;
-            for (int c = 0; c < 4; ++c)
-                for (int r = 0; r < 4; ++r) matrix[c][r] = (*flat)[j * 16 + std::size_t(c * 4 + r)];
-            out.inverse_bind_matrices.push_back(matrix);
+        auto it = binds.read.find(s.inverseBindMatrices);
+        if (it == binds.read.end()) {
+            auto flat = read_floats(m, s.inverseBindMatrices, 16, what + " inverse bind matrices", budget,
+                                    binds.wanted[s.inverseBindMatrices]);
+            if (!flat) return unexpected(flat.error());
+            std::vector<glm::mat4> matrices(flat->size() / 16);
+            for (std::size_t j = 0; j < matrices.size(); ++j)
+                for (int c = 0; c < 4; ++c)
+                    for (int r = 0; r < 4; ++r) matrices[j][c][r] = (*flat)[j * 16 + std::size_t(c * 4 + r)];
+            it = binds.read.emplace(s.inverseBindMatrices, std::move(matrices)).first;
         }
+        if (it->second.size() < out.joints.size())
+            return unexpected(fmt::format("{}: {} inverse bind matrices for {} joints", what, it->second.size(), out.joints.size()));
+        out.inverse_bind_matrices.assign(it->second.begin(), it->second.begin() + std::ptrdiff_t(out.joints.size()));
     } else {
         out.inverse_bind_matrices.assign(out.joints.size(), glm::mat4(1.0f));
     }
@@ -325,7 +365,7 @@ Result<GltfSkin> convert_skin(const tinygltf::Model& m, const tinygltf::Skin& s,
 }
 
 Result<GltfAnimation> convert_animation(const tinygltf::Model& m, const tinygltf::Animation& a, std::size_t index,
-                                        std::vector<std::string>& warnings) {
+                                        std::vector<std::string>& warnings, Budget& budget) {
     GltfAnimation out;
     out.name = a.name;
     for (std::size_t c = 0; c < a.channels.size(); ++c) {
@@ -350,7 +390,7 @@ Result<GltfAnimation> convert_animation(const tinygltf::Model& m, const tinygltf
         else if (s.interpolation == "CUBICSPLINE") channel.interpolation = GltfInterpolation::CubicSpline;
         else return unexpected(fmt::format("{}: unknown interpolation '{}'", what, s.interpolation));
 
-        auto times = read_floats(m, s.input, 1, what + " input");
+        auto times = read_floats(m, s.input, 1, what + " input", budget);
         if (!times) return unexpected(times.error());
         if (times->empty()) return unexpected(fmt::format("{}: no key frames", what));
         for (std::size_t k = 1; k < times->size(); ++k)
@@ -358,7 +398,7 @@ Result<GltfAnimation> convert_animation(const tinygltf::Model& m, const tinygltf
         channel.times = std::move(*times);
 
         const int components = channel.path == GltfChannelPath::Rotation ? 4 : 3;
-        auto values = read_floats(m, s.output, components, what + " output");
+        auto values = read_floats(m, s.output, components, what + " output", budget);
         if (!values) return unexpected(values.error());
         const std::size_t per_key = channel.interpolation == GltfInterpolation::CubicSpline ? 3 : 1;
         if (values->size() != channel.times.size() * per_key * std::size_t(components))
@@ -373,7 +413,7 @@ Result<GltfAnimation> convert_animation(const tinygltf::Model& m, const tinygltf
     return out;
 }
 
-Result<GltfModel> convert(const tinygltf::Model& m) {
+Result<GltfModel> convert(tinygltf::Model& m, Budget& budget, GltfLoadStats& stats) {
     GltfModel out;
     TextureTable textures{m, out, {}};
     for (std::size_t i = 0; i < m.images.size(); ++i) {
@@ -397,15 +437,21 @@ Result<GltfModel> convert(const tinygltf::Model& m) {
                 out.warnings.push_back(what + ": not made of triangles; dropped");
                 continue;
             }
-            auto primitive = convert_primitive(m, prim, what);
+            auto primitive = convert_primitive(m, prim, what, budget, out.warnings);
             if (!primitive) return unexpected(primitive.error());
-            mesh.primitives.push_back(std::move(*primitive));
+            if (*primitive) mesh.primitives.push_back(std::move(**primitive));
         }
         out.meshes.push_back(std::move(mesh));
     }
-    if (auto r = convert_nodes(m, out); !r) return unexpected(r.error());
+    if (auto r = convert_nodes(m, out, stats.nodes_visited); !r) return unexpected(r.error());
+    InverseBinds binds;
+    for (const tinygltf::Skin& skin : m.skins)
+        if (skin.inverseBindMatrices >= 0) {
+            std::size_t& wanted = binds.wanted[skin.inverseBindMatrices];
+            wanted = std::max(wanted, skin.joints.size());
+        }
     for (std::size_t i = 0; i < m.skins.size(); ++i) {
-        auto skin = convert_skin(m, m.skins[i], i);
+        auto skin = convert_skin(m, m.skins[i], i, binds, budget);
         if (!skin) return unexpected(skin.error());
         out.skins.push_back(std::move(*skin));
     }
@@ -438,7 +484,7 @@ Result<GltfModel> convert(const tinygltf::Model& m) {
         out.default_scene = static_cast<std::uint32_t>(m.defaultScene);
     }
     for (std::size_t i = 0; i < m.animations.size(); ++i) {
-        auto animation = convert_animation(m, m.animations[i], i, out.warnings);
+        auto animation = convert_animation(m, m.animations[i], i, out.warnings, budget);
         if (!animation) return unexpected(animation.error());
         out.animations.push_back(std::move(*animation));
     }
@@ -450,23 +496,72 @@ std::string trim(std::string text) {
     return text;
 }
 
+// The JSON of a .gltf file, or the JSON chunk of a GLB (whole file when the
+// header is broken: tinygltf then refuses it on its own).
+std::string_view json_text(std::span<const std::uint8_t> bytes, bool binary) {
+    const char* text = reinterpret_cast<const char*>(bytes.data());
+    if (!binary) return {text, bytes.size()};
+    if (bytes.size() < 20) return {};
+    std::uint32_t length = 0;
+    std::memcpy(&length, bytes.data() + 12, 4);  // GLB is little-endian, as are we
+    if (length > bytes.size() - 20) return {};
+    return {text + 20, length};
+}
+
+// The deepest nesting of arrays and objects, counting no further than one
+// past `limit`; brackets inside strings do not count.
+std::uint32_t nesting_depth(std::string_view json, std::uint32_t limit) {
+    std::uint32_t depth = 0, deepest = 0;
+    bool in_string = false, escaped = false;
+    for (char c : json) {
+        if (in_string) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') in_string = false;
+        } else if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+            if (deepest > limit) break;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
 }  // namespace
 
-Result<GltfModel> load_gltf(std::span<const std::uint8_t> bytes, std::string_view what) {
+Result<GltfModel> load_gltf(std::span<const std::uint8_t> bytes, std::string_view what, const GltfLimits& limits,
+                            GltfLoadStats* stats_out) {
+    GltfLoadStats stats;
+    Budget budget{limits.max_decoded_bytes};
+    auto report = [&] {
+        stats.decoded_bytes = budget.used;
+        stats.accessor_reads = budget.reads;
+        if (stats_out) *stats_out = stats;
+    };
     auto fail = [&](const std::string& reason) -> Result<GltfModel> {
+        report();
         log::error(LOG_TARGET, "Cannot load {}: {}", what, reason);
         return unexpected(fmt::format("{}: {}", what, reason));
     };
     if (bytes.empty()) return fail("empty file");
     if (bytes.size() > 0x7fffffffu) return fail("file too large");
 
+    const bool binary = bytes.size() >= 4 && std::memcmp(bytes.data(), "glTF", 4) == 0;
+    const std::string_view json = json_text(bytes, binary);
+    stats.json_depth = nesting_depth(json, limits.max_json_depth);
+    if (stats.json_depth > limits.max_json_depth)
+        return fail(fmt::format("the JSON nests deeper than {} levels", limits.max_json_depth));
+
     RefusedFiles refused;
     tinygltf::TinyGLTF loader;
-    loader.SetImageLoader(decode_image, nullptr);
-    loader.SetFsCallbacks(tinygltf::FsCallbacks{refuse_exists, keep_path, refuse_read, refuse_write, &refused});
     tinygltf::Model model;
+    detail::ImageContext images{&model, &budget, limits.max_image_side};
+    loader.SetImageLoader(decode_image, &images);
+    loader.SetFsCallbacks(tinygltf::FsCallbacks{refuse_exists, keep_path, refuse_read, refuse_write, &refused});
     std::string err, warn;
-    const bool binary = bytes.size() >= 4 && std::memcmp(bytes.data(), "glTF", 4) == 0;
     const bool ok = binary ? loader.LoadBinaryFromMemory(&model, &err, &warn, bytes.data(),
                                                          static_cast<unsigned int>(bytes.size()), "")
                            : loader.LoadASCIIFromString(&model, &err, &warn, reinterpret_cast<const char*>(bytes.data()),
@@ -475,8 +570,9 @@ Result<GltfModel> load_gltf(std::span<const std::uint8_t> bytes, std::string_vie
         return fail(fmt::format("refers to the external file '{}'; only embedded data is accepted", refused.names.front()));
     if (!ok) return fail(err.empty() ? std::string("not a glTF file") : trim(err));
 
-    auto converted = convert(model);
+    auto converted = convert(model, budget, stats);
     if (!converted) return fail(converted.error());
+    report();
     if (!warn.empty()) converted->warnings.push_back(trim(warn));
     for (const std::string& w : converted->warnings) log::warn(LOG_TARGET, "{}: {}", what, w);
     return converted;

@@ -1,14 +1,32 @@
 // Bytes out of the file: images through stb, accessors through their views,
-// every offset, count and stride checked against the buffers they read.
+// every offset, count and stride checked against the buffers they read, and
+// every element charged to the model's budget before it is allocated.
 #include "engine/gltf/read.hpp"
 
+// stb compiled here, static and for the two formats glTF allows: the rest of
+// stb's decoders stay out of reach of model files, and the failure reason is
+// ours to clear.
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#define STBI_ONLY_JPEG
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#endif
 #include <stb_image.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include <fmt/format.h>
+
+#include "engine/render/png.hpp"
 
 namespace engine::gltf::detail {
 namespace {
@@ -140,24 +158,70 @@ float read_float(const AccessorView& v, std::size_t element, int component) {
 
 }  // namespace
 
-// Images arrive as bytes (a data URI or a GLB buffer view); always RGBA8.
-constexpr long long max_image_pixels = 8192LL * 8192LL;
+Result<void> Budget::charge(std::size_t count, std::size_t element_size, const std::string& what) {
+    ++reads;
+    const std::size_t left = limit - used;
+    if (element_size != 0 && count > left / element_size)
+        return unexpected(fmt::format("{}: decoding it would pass the model's limit of {} MiB", what, limit >> 20));
+    used += count * element_size;
+    return {};
+}
 
+namespace {
+// stb leaves some failures without a reason, and never clears the last one.
+const char* reason_of(const char* reason) { return reason ? reason : "the decoder gives no reason"; }
+}  // namespace
+
+// Images arrive as bytes (a data URI or a GLB buffer view); always RGBA8.
 bool decode_image(tinygltf::Image* image, const int index, std::string* err, std::string*, int, int,
-                  const unsigned char* bytes, int size, void*) {
+                  const unsigned char* bytes, int size, void* user) {
+    const ImageContext& context = *static_cast<const ImageContext*>(user);
+    auto refuse = [&](const std::string& reason) {
+        if (err) *err += fmt::format("image {} {}\n", index, reason);
+        return false;
+    };
+    if (image->bufferView >= 0) {
+        // tinygltf has checked that the view and its buffer exist, not that
+        // the one lies inside the other.
+        const tinygltf::Model& m = *context.model;
+        const tinygltf::BufferView& bv = m.bufferViews[std::size_t(image->bufferView)];
+        const std::size_t length = m.buffers[std::size_t(bv.buffer)].data.size();
+        if (bv.byteOffset > length || bv.byteLength > length - bv.byteOffset)
+            return refuse(fmt::format("lies outside its buffer (buffer view {})", image->bufferView));
+    }
+    if (!bytes || size <= 0) return refuse("is empty");
+    const std::span<const std::uint8_t> file(bytes, std::size_t(size));
+    std::vector<std::uint8_t> stripped;
+    const unsigned char* data = bytes;
+    int data_size = size;
     int w = 0, h = 0, components = 0;
-    if (!stbi_info_from_memory(bytes, size, &w, &h, &components)) {
-        if (err) *err += fmt::format("image {} cannot be decoded: {}\n", index, stbi_failure_reason());
+    stbi__g_failure_reason = nullptr;
+    if (looks_like_png(file)) {
+        auto scan = scan_png(file, context.max_side);
+        if (!scan) return refuse("cannot be decoded: " + scan.error());
+        w = int(scan->width);
+        h = int(scan->height);
+        if (scan->empty_idat) {
+            stripped = without_empty_idat(file);
+            data = stripped.data();
+            data_size = int(stripped.size());
+        }
+    } else if (!stbi_info_from_memory(bytes, size, &w, &h, &components)) {
+        return refuse(fmt::format("cannot be decoded: {}", reason_of(stbi_failure_reason())));
+    }
+    if (w <= 0 || h <= 0 || std::uint32_t(w) > context.max_side || std::uint32_t(h) > context.max_side)
+        return refuse(fmt::format("is {} x {} pixels, more than the {} x {} we take", w, h, context.max_side, context.max_side));
+    if (auto charged = context.budget->charge(std::size_t(w) * std::size_t(h), 4, fmt::format("image {}", index)); !charged) {
+        if (err) *err += charged.error() + "\n";
         return false;
     }
-    if (w <= 0 || h <= 0 || static_cast<long long>(w) * h > max_image_pixels) {
-        if (err) *err += fmt::format("image {} is {} x {} pixels, more than we take\n", index, w, h);
-        return false;
-    }
-    unsigned char* pixels = stbi_load_from_memory(bytes, size, &w, &h, &components, 4);
-    if (!pixels) {
-        if (err) *err += fmt::format("image {} cannot be decoded: {}\n", index, stbi_failure_reason());
-        return false;
+    int dw = 0, dh = 0;
+    stbi__g_failure_reason = nullptr;
+    unsigned char* pixels = stbi_load_from_memory(data, data_size, &dw, &dh, &components, 4);
+    if (!pixels) return refuse(fmt::format("cannot be decoded: {}", reason_of(stbi_failure_reason())));
+    if (dw != w || dh != h) {
+        stbi_image_free(pixels);
+        return refuse("cannot be decoded: its size differs from its header");
     }
     image->width = w;
     image->height = h;
@@ -169,11 +233,15 @@ bool decode_image(tinygltf::Image* image, const int index, std::string* err, std
     return true;
 }
 
-Result<std::vector<float>> read_floats(const tinygltf::Model& m, int index, int components, const std::string& what) {
+Result<std::vector<float>> read_floats(const tinygltf::Model& m, int index, int components, const std::string& what,
+                                       Budget& budget, std::size_t max_elements) {
     auto view = view_accessor(m, index, components, what);
     if (!view) return unexpected(view.error());
-    std::vector<float> out(view->count * static_cast<std::size_t>(components));
-    for (std::size_t e = 0; e < view->count; ++e)
+    const std::size_t count = std::min(view->count, max_elements);
+    if (auto charged = budget.charge(count, sizeof(float) * std::size_t(components), what); !charged)
+        return unexpected(charged.error());
+    std::vector<float> out(count * static_cast<std::size_t>(components));
+    for (std::size_t e = 0; e < count; ++e)
         for (int c = 0; c < components; ++c) {
             const float f = read_float(*view, e, c);
             if (!std::isfinite(f)) return unexpected(fmt::format("{}: accessor {} holds a value that is not finite", what, index));
@@ -182,13 +250,16 @@ Result<std::vector<float>> read_floats(const tinygltf::Model& m, int index, int 
     return out;
 }
 
-Result<std::vector<std::uint32_t>> read_uints(const tinygltf::Model& m, int index, int components, const std::string& what) {
+Result<std::vector<std::uint32_t>> read_uints(const tinygltf::Model& m, int index, int components, const std::string& what,
+                                              Budget& budget) {
     auto view = view_accessor(m, index, components, what);
     if (!view) return unexpected(view.error());
     const int t = view->component_type;
     if (t != TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE && t != TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT &&
         t != TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT)
         return unexpected(fmt::format("{}: accessor {} must hold unsigned integers", what, index));
+    if (auto charged = budget.charge(view->count, sizeof(std::uint32_t) * std::size_t(components), what); !charged)
+        return unexpected(charged.error());
     std::vector<std::uint32_t> out(view->count * static_cast<std::size_t>(components));
     const std::size_t csize = component_size(t);
     for (std::size_t e = 0; e < view->count; ++e)

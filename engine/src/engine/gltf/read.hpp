@@ -1,7 +1,9 @@
 #pragma once
 // Inside the glTF loader: decoding what tinygltf hands back. Not for use
 // outside engine/src/gltf (it pulls in tiny_gltf.h).
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -11,15 +13,39 @@
 
 namespace engine::gltf::detail {
 
-// tinygltf's image callback: any format stb reads, to RGBA8.
+// The bytes one model may decode, charged before each allocation.
+struct Budget {
+    std::size_t limit = 0;
+    std::size_t used = 0;
+    std::size_t reads = 0;
+
+    // Refuses `count` elements of `element_size` bytes when they do not fit.
+    Result<void> charge(std::size_t count, std::size_t element_size, const std::string& what);
+};
+
+// What the image callback needs beside the bytes: tinygltf hands a buffer
+// view's bytes over without checking the view against its buffer.
+struct ImageContext {
+    const tinygltf::Model* model = nullptr;
+    Budget* budget = nullptr;
+    std::uint32_t max_side = 0;
+};
+
+// tinygltf's image callback (`user` is an ImageContext): any format stb
+// reads, to RGBA8.
 bool decode_image(tinygltf::Image* image, const int index, std::string* err, std::string* warn, int req_width,
                   int req_height, const unsigned char* bytes, int size, void* user);
 
+inline constexpr std::size_t all_elements = std::numeric_limits<std::size_t>::max();
+
 // An accessor's elements, `components` floats each (normalised integers
-// scaled to 0..1 or -1..1); an error names `what` and what is wrong.
-Result<std::vector<float>> read_floats(const tinygltf::Model& m, int index, int components, const std::string& what);
+// scaled to 0..1 or -1..1), at most `max_elements` of them; an error names
+// `what` and what is wrong.
+Result<std::vector<float>> read_floats(const tinygltf::Model& m, int index, int components, const std::string& what,
+                                       Budget& budget, std::size_t max_elements = all_elements);
 // Unsigned integer elements (indices, joints).
-Result<std::vector<std::uint32_t>> read_uints(const tinygltf::Model& m, int index, int components, const std::string& what);
+Result<std::vector<std::uint32_t>> read_uints(const tinygltf::Model& m, int index, int components, const std::string& what,
+                                              Budget& budget);
 
 template <class V, int N>
 std::vector<V> to_vectors(const std::vector<float>& flat) {

@@ -4,6 +4,7 @@
 
 #include "engine/asset_server/server.hpp"
 #include "engine/render/custom_material.hpp"
+#include "engine/render/png.hpp"
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
@@ -20,14 +21,35 @@
 
 namespace engine {
 
-Result<Image> decode_png(std::span<const std::byte> bytes, bool linear) {
+Result<Image> decode_png(std::span<const std::byte> bytes, bool linear, std::size_t* decoded_bytes) {
+    if (decoded_bytes) *decoded_bytes = 0;
     if (bytes.size() > std::size_t(INT32_MAX)) return unexpected(std::string("image file too large"));
+    const std::span<const std::uint8_t> file(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    auto scan = scan_png(file);
+    if (!scan) return unexpected(scan.error());
+    std::vector<std::uint8_t> stripped;
+    const std::uint8_t* data = file.data();
+    std::size_t size = file.size();
+    if (scan->empty_idat) {
+        stripped = without_empty_idat(file);
+        data = stripped.data();
+        size = stripped.size();
+    }
     int width = 0;
     int height = 0;
     int channels = 0;
-    stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), int(bytes.size()), &width,
-                                            &height, &channels, 4);
-    if (!pixels) return unexpected(std::string("not a PNG image: ") + stbi_failure_reason());
+    // stb leaves some failures without a reason and never clears the last
+    // one; cleared here so a refusal never carries an older image's reason.
+    stbi__g_failure_reason = nullptr;
+    stbi_uc* pixels = stbi_load_from_memory(data, int(size), &width, &height, &channels, 4);
+    if (!pixels) {
+        const char* reason = stbi_failure_reason();
+        return unexpected(std::string("not a PNG image: ") + (reason ? reason : "the decoder gives no reason"));
+    }
+    if (std::uint32_t(width) != scan->width || std::uint32_t(height) != scan->height) {
+        stbi_image_free(pixels);
+        return unexpected(std::string("not a PNG image: the decoded size differs from the header"));
+    }
     Image image;
     image.width = std::uint32_t(width);
     image.height = std::uint32_t(height);
@@ -35,6 +57,7 @@ Result<Image> decode_png(std::span<const std::byte> bytes, bool linear) {
     image.data.resize(std::size_t(width) * std::size_t(height) * 4);
     std::memcpy(image.data.data(), pixels, image.data.size());
     stbi_image_free(pixels);
+    if (decoded_bytes) *decoded_bytes = image.data.size();
     return image;
 }
 

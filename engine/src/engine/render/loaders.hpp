@@ -1,5 +1,6 @@
 #pragma once
 // The renderer's file types: PNG images and SPIR-V shaders.
+#include <cstddef>
 #include <span>
 
 #include "engine/app/app.hpp"
@@ -9,8 +10,10 @@
 
 namespace engine {
 
-// sRGB unless `linear`.
-Result<Image> decode_png(std::span<const std::byte> bytes, bool linear);
+// sRGB unless `linear`. The file is checked with `scan_png` first, so an image
+// wider or taller than kMaxImageSide is refused before any pixel is decoded;
+// `decoded_bytes` receives the pixel bytes made (0 on a refusal).
+Result<Image> decode_png(std::span<const std::byte> bytes, bool linear, std::size_t* decoded_bytes = nullptr);
 Result<ShaderSource> decode_spirv(std::span<const std::byte> bytes);
 
 // Registers the image and shader loaders with the app's asset server, and lets

@@ -1,12 +1,103 @@
 #pragma once
+// PNG files: writing readbacks, and a walk over a file's chunks that every PNG
+// decoder of the engine makes before stb sees the bytes. stb trusts chunk
+// lengths and copies from a null buffer on an empty IDAT; the walk checks the
+// structure and the size first, so a refusal costs no pixel memory.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
 #include "engine/core/result.hpp"
 #include "engine/render/image.hpp"
-
-#include <string>
 
 namespace engine {
 
 // Writes an RGBA8 readback as a PNG file.
 Result<void> write_png(const std::string& path, const RgbaImage& image);
+
+// The largest image side any decoder of ours accepts. The game's largest image
+// is 2848 pixels tall; 4096 x 4096 RGBA is 64 MiB.
+inline constexpr std::uint32_t kMaxImageSide = 4096;
+
+struct PngScan {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    bool empty_idat = false;  // some IDAT chunk holds no bytes: decode `without_empty_idat`
+};
+
+namespace png_detail {
+inline std::uint32_t be32(const std::uint8_t* p) {
+    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
+}
+inline bool is(const std::uint8_t* type, const char* name) {
+    return type[0] == std::uint8_t(name[0]) && type[1] == std::uint8_t(name[1]) && type[2] == std::uint8_t(name[2]) &&
+           type[3] == std::uint8_t(name[3]);
+}
+inline constexpr std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+}  // namespace png_detail
+
+inline bool looks_like_png(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() < 8) return false;
+    for (int i = 0; i < 8; ++i)
+        if (bytes[std::size_t(i)] != png_detail::signature[i]) return false;
+    return true;
+}
+
+// Signature, IHDR first, every chunk inside the file up to IEND, some image
+// data, and a size within `max_side` on both axes. Reads no pixel data.
+inline Result<PngScan> scan_png(std::span<const std::uint8_t> bytes, std::uint32_t max_side = kMaxImageSide) {
+    using namespace png_detail;
+    if (!looks_like_png(bytes)) return unexpected(std::string("not a PNG file"));
+    PngScan scan;
+    std::size_t at = 8;
+    bool header = false, data = false;
+    for (;;) {
+        if (bytes.size() - at < 12) return unexpected(std::string("the PNG file is cut short"));
+        const std::uint32_t length = be32(&bytes[at]);
+        const std::uint8_t* type = &bytes[at + 4];
+        if (length > 0x7fffffffu || length > bytes.size() - at - 12)
+            return unexpected(std::string("a PNG chunk runs past the end of the file"));
+        const std::uint8_t* body = &bytes[at + 8];
+        if (!header) {
+            if (!is(type, "IHDR") || length != 13) return unexpected(std::string("the PNG file does not start with its header"));
+            scan.width = be32(body);
+            scan.height = be32(body + 4);
+            if (scan.width == 0 || scan.height == 0) return unexpected(std::string("the PNG image has no pixels"));
+            if (scan.width > max_side || scan.height > max_side)
+                return unexpected("the PNG image is " + std::to_string(scan.width) + " x " + std::to_string(scan.height) +
+                                  " pixels, more than the " + std::to_string(max_side) + " x " + std::to_string(max_side) +
+                                  " we take");
+            header = true;
+        } else if (is(type, "IDAT")) {
+            if (length == 0) scan.empty_idat = true;
+            else data = true;
+        } else if (is(type, "IEND")) {
+            break;
+        }
+        at += 12 + std::size_t(length);
+    }
+    if (!data) return unexpected(std::string("the PNG file holds no image data"));
+    return scan;
+}
+
+// The file up to IEND with its empty IDAT chunks left out; for a file
+// `scan_png` accepted.
+inline std::vector<std::uint8_t> without_empty_idat(std::span<const std::uint8_t> bytes) {
+    using namespace png_detail;
+    std::vector<std::uint8_t> out(bytes.begin(), bytes.begin() + 8);
+    std::size_t at = 8;
+    while (bytes.size() - at >= 12) {
+        const std::size_t length = be32(&bytes[at]);
+        const std::uint8_t* type = &bytes[at + 4];
+        if (length > bytes.size() - at - 12) break;
+        const std::size_t chunk = 12 + length;
+        if (!(length == 0 && is(type, "IDAT"))) out.insert(out.end(), bytes.begin() + std::ptrdiff_t(at), bytes.begin() + std::ptrdiff_t(at + chunk));
+        if (is(type, "IEND")) break;
+        at += chunk;
+    }
+    return out;
+}
 
 }  // namespace engine

@@ -10,7 +10,7 @@ constexpr uint32_t kPadding = 1;  // keeps bilinear sampling from bleeding into 
 }
 
 GlyphAtlas::GlyphAtlas(uint32_t width, uint32_t height, uint32_t max_side)
-    : width_(std::max(1u, width)), height_(std::max(1u, height)), max_side_(std::max({max_side, width, height})),
+    : width_(std::max(1u, width)), height_(std::max(1u, height)), max_side_(std::max({max_side, width, height, kPadding + 1})),
       pixels_(static_cast<size_t>(width_) * height_, 0) {}
 
 const AtlasGlyph* GlyphAtlas::find(const GlyphKey& key) const {
@@ -54,6 +54,17 @@ bool GlyphAtlas::grow() {
 std::optional<AtlasGlyph> GlyphAtlas::insert(const GlyphKey& key, uint32_t w, uint32_t h, const uint8_t* pixels,
                                              uint32_t pitch, glm::vec2 bearing) {
     if (const AtlasGlyph* found = find(key)) return *found;
+    if (w == 0 || h == 0) {
+        // Nothing to draw (FreeType gives such bitmaps a null buffer): kept
+        // so the glyph is not rasterised again, placed nowhere, copied never.
+        AtlasGlyph glyph{AtlasRect{}, bearing};
+        glyphs_.emplace(key, glyph);
+        return glyph;
+    }
+    if (!pixels || pitch < w) return std::nullopt;
+    // Checked before growing, or a glyph too big for the largest image would
+    // first grow the atlas to it.
+    if (w > max_side_ - kPadding || h > max_side_ - kPadding) return std::nullopt;
     std::optional<AtlasRect> rect = place(w, h);
     while (!rect) {
         if (!grow()) return std::nullopt;
@@ -61,11 +72,9 @@ std::optional<AtlasGlyph> GlyphAtlas::insert(const GlyphKey& key, uint32_t w, ui
     }
     for (uint32_t y = 0; y < h; ++y)
         std::memcpy(&pixels_[static_cast<size_t>(rect->y + y) * width_ + rect->x], pixels + static_cast<size_t>(y) * pitch, w);
-    if (w > 0 && h > 0) {
-        if (dirty_.empty()) dirty_ = {rect->x, rect->y, rect->x + w, rect->y + h};
-        else dirty_ = {std::min(dirty_.x0, rect->x), std::min(dirty_.y0, rect->y), std::max(dirty_.x1, rect->x + w),
-                       std::max(dirty_.y1, rect->y + h)};
-    }
+    if (dirty_.empty()) dirty_ = {rect->x, rect->y, rect->x + w, rect->y + h};
+    else dirty_ = {std::min(dirty_.x0, rect->x), std::min(dirty_.y0, rect->y), std::max(dirty_.x1, rect->x + w),
+                   std::max(dirty_.y1, rect->y + h)};
     AtlasGlyph glyph{*rect, bearing};
     glyphs_.emplace(key, glyph);
     return glyph;

@@ -44,15 +44,17 @@ public:
     explicit GlyphAtlas(uint32_t width = 512, uint32_t height = 512, uint32_t max_side = 8192);
 
     const AtlasGlyph* find(const GlyphKey& key) const;
-    // Copies a coverage bitmap in; grows the image when it is full. Nullopt when even the largest image
-    // has no room left.
+    // Copies a coverage bitmap in; grows the image when it is full. An empty bitmap (no width or no
+    // height) is kept as an empty rectangle and nothing is read from `pixels`, which may then be null.
+    // Nullopt, with nothing copied, for a null bitmap, a pitch shorter than a row, a bitmap larger than
+    // the largest image, or when even the largest image has no room left.
     std::optional<AtlasGlyph> insert(const GlyphKey& key, uint32_t width, uint32_t height, const uint8_t* pixels,
                                      uint32_t pitch, glm::vec2 bearing);
 
     uint32_t width() const { return width_; }
     uint32_t height() const { return height_; }
     const std::vector<uint8_t>& pixels() const { return pixels_; }
-    uint32_t generation() const { return generation_; }
+    uint32_t generation() const { return generation_; }  // counts the times it grew
     DirtyRect dirty() const { return dirty_; }
     void clear_dirty() { dirty_ = {}; }
     size_t glyph_count() const { return glyphs_.size(); }

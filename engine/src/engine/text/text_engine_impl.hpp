@@ -83,6 +83,12 @@ struct ShapeKeyEqual {
 
 inline bool is_space(char c) { return c == ' ' || c == '\t'; }
 
+// The widest or tallest glyph bitmap drawn at `size` px: four ems (ligatures
+// and wide marks stay well inside), and 1024 px whatever the size.
+inline uint32_t max_glyph_side(float size) {
+    return static_cast<uint32_t>(std::min(1024.0f, 16.0f + 4.0f * std::ceil(size)));
+}
+
 
 }  // namespace text_detail
 
@@ -198,8 +204,9 @@ struct TextEngine::Impl {
         const float snapped = static_cast<float>(quarter) / 4.0f;
         if (glyph == kFallbackGlyph) {
             // A hollow box the height of a capital, so a missing character still shows.
-            const uint32_t w = std::max(3u, static_cast<uint32_t>(std::lround(snapped * 0.5f)));
-            const uint32_t h = std::max(3u, static_cast<uint32_t>(std::lround(snapped * 0.7f)));
+            const uint32_t cap = max_glyph_side(snapped);
+            const uint32_t w = std::clamp(static_cast<uint32_t>(std::lround(std::min(snapped, 4096.0f) * 0.5f)), 3u, cap);
+            const uint32_t h = std::clamp(static_cast<uint32_t>(std::lround(std::min(snapped, 4096.0f) * 0.7f)), 3u, cap);
             const uint32_t stroke = std::max(1u, static_cast<uint32_t>(std::lround(snapped / 16.0f)));
             std::vector<uint8_t> bitmap(static_cast<size_t>(w) * h, 0);
             for (uint32_t y = 0; y < h; ++y)
@@ -208,14 +215,24 @@ struct TextEngine::Impl {
             const float left = std::round(snapped * 0.05f);
             return atlas.insert(key, w, h, bitmap.data(), w, {left, -static_cast<float>(h)});
         }
+        // A glyph that cannot be drawn is kept as an empty entry, so it is not tried again every frame.
+        auto nothing = [&] { return atlas.insert(key, 0, 0, nullptr, 0, glm::vec2(0.0f)); };
         Font& font = font_or_default(id);
-        if (!set_size(font, snapped)) return std::nullopt;
-        if (FT_Load_Glyph(font.face, glyph, FT_LOAD_DEFAULT | FT_LOAD_TARGET_LIGHT) != 0) return std::nullopt;
-        if (FT_Render_Glyph(font.face->glyph, FT_RENDER_MODE_NORMAL) != 0) return std::nullopt;
+        if (!set_size(font, snapped)) return nothing();
+        if (FT_Load_Glyph(font.face, glyph, FT_LOAD_DEFAULT | FT_LOAD_TARGET_LIGHT) != 0) return nothing();
+        // Sized from the outline before rendering: a font can make one glyph
+        // thousands of pixels wide, which costs the render and the atlas.
+        const uint32_t cap = max_glyph_side(snapped);
+        const FT_Glyph_Metrics& metrics = font.face->glyph->metrics;
+        if (metrics.width > FT_Pos(cap) * 64 || metrics.height > FT_Pos(cap) * 64) {
+            log::warn(kLogTarget, "Glyph {} of font {} is larger than {} px at {} px; drawn as nothing", glyph, id, cap, snapped);
+            return nothing();
+        }
+        if (FT_Render_Glyph(font.face->glyph, FT_RENDER_MODE_NORMAL) != 0) return nothing();
         const FT_Bitmap& bm = font.face->glyph->bitmap;
-        if (bm.pixel_mode != FT_PIXEL_MODE_GRAY) return std::nullopt;
+        if (bm.pixel_mode != FT_PIXEL_MODE_GRAY || bm.pitch < 0 || bm.width > cap || bm.rows > cap) return nothing();
         const glm::vec2 bearing(static_cast<float>(font.face->glyph->bitmap_left), -static_cast<float>(font.face->glyph->bitmap_top));
-        return atlas.insert(key, bm.width, bm.rows, bm.buffer, static_cast<uint32_t>(std::abs(bm.pitch)), bearing);
+        return atlas.insert(key, bm.width, bm.rows, bm.buffer, static_cast<uint32_t>(bm.pitch), bearing);
     }
 };
 
