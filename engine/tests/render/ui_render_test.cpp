@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 using namespace engine;
 using namespace render_test;
@@ -380,6 +381,69 @@ TEST(UiRender, MaterialNodeDrawsItsShaderOverItsRectangleUnderItsChildren) {
         EXPECT_TRUE(near(pixel(image, 40, 29), {srgb8(0.5f * 40.5f / 64), srgb8(0.5f * 29.5f / 32), srgb8(0.5f * blue), 255}, 2))
             << scale << pixel(image, 40, 29);
         EXPECT_EQ(renderer().validation_messages(), 0u);
+    }
+}
+
+// The layering of the menus and its fallbacks: a 3D scene at order -1 with a half-transparent quad over its
+// blue clear on the left half, a 2D camera at order 0 (or none), and a green interface box at the bottom
+// right.
+TEST(UiRender, InterfaceGoesOnTheDefaultInterfaceCameraAndA2dCameraDrawsNoMeshes) {
+    enum class Mark { None, TwoD, ThreeD };
+    struct Case {
+        const char* name;
+        std::optional<ClearColorConfig> two_d;  // the 2D camera's clear, when there is one
+        Mark mark;
+        Rgba quad, background, box;
+    };
+    const Rgba grey{128, 128, 128, 255}, blended_once{188, 0, 188, 255};
+    const Case cases[] = {
+        // Drawn twice the quad would be (225, 0, 137); a clearing 2D camera would wipe the scene.
+        {"menu screen: non-clearing marked 2D camera", ClearColorConfig::none(), Mark::TwoD, blended_once, blue, green},
+        {"battle: no 2D camera, no marker", std::nullopt, Mark::None, blended_once, blue, green},
+        // The app's colour exactly: a 2D camera's clear is not tonemapped.
+        {"loading screen: clearing 2D camera, no marker", ClearColorConfig{}, Mark::None, grey, grey, green},
+        {"marker under a later clearing camera", ClearColorConfig{}, Mark::ThreeD, grey, grey, grey},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        App app;
+        add_headless_rendering(app, 64, 64);
+        app.add_plugin(UiPlugin{});
+        World& world = app.world();
+        world.resource<UiWindow>() = UiWindow{{64.0f, 64.0f}, 1.0f};
+        world.insert_resource(ClearColor{Color::srgb(0.5f, 0.5f, 0.5f)});
+        StandardMaterial half_red;
+        half_red.base_color = Color::linear(1, 0, 0, 0.5f);
+        half_red.unlit = true;
+        half_red.alpha_mode = AlphaMode::Blend;
+        world.spawn(Mesh3d{world.resource<Assets<Mesh>>().add(rectangle_mesh(1, 2))},
+                    MeshMaterial3d{world.resource<Assets<StandardMaterial>>().add(half_red)},
+                    Transform::from_xyz(-1, 0, 0));
+        Camera scene_camera;
+        scene_camera.order = -1;
+        scene_camera.clear_color = ClearColorConfig::custom(Color::srgb(0, 0, 1));
+        OrthographicProjection ortho;
+        ortho.scaling_mode = ScalingMode::fixed_vertical(4.0f);
+        scene_camera.projection = ortho;
+        const Entity three_d = world.spawn(scene_camera, Camera3d{}, Tonemapping::None,
+                                           Transform::from_xyz(0, 0, 5).looking_at({0, 0, 0}));
+        if (c.mark == Mark::ThreeD) world.insert(three_d, IsDefaultUiCamera{});
+        if (c.two_d) {
+            const Entity two_d = world.spawn(camera_2d(Camera{.clear_color = *c.two_d}));
+            if (c.mark == Mark::TwoD) world.insert(two_d, IsDefaultUiCamera{});
+        }
+        world.spawn(placed(40, 40, 16, 16), BackgroundColor{Color::srgb(0, 1, 0)});
+        app.update();
+        app.update();
+        auto& context = world.resource<RenderContext>();
+        ASSERT_TRUE(context.renderer);
+        auto image = context.renderer->read_back();
+        ASSERT_TRUE(image) << image.error();
+        EXPECT_TRUE(near(pixel(*image, 16, 32), c.quad)) << pixel(*image, 16, 32);
+        EXPECT_TRUE(near(pixel(*image, 48, 8), c.background)) << pixel(*image, 48, 8);
+        EXPECT_TRUE(near(pixel(*image, 48, 48), c.box)) << pixel(*image, 48, 48);
+        EXPECT_EQ(context.renderer->stats().draw_calls, 1u) << "the scene is drawn by the 3D camera only";
+        EXPECT_EQ(context.renderer->validation_messages(), 0u);
     }
 }
 

@@ -1,15 +1,18 @@
 // A real window under a virtual display: creation, showing after the first
-// frame, resizing with the swapchain following, closing and despawning.
+// frame, resizing with the swapchain following, hiding, closing and despawning.
 #include "engine/window/window.hpp"
 
 #include "engine/app/app.hpp"
 #include "engine/input/input.hpp"
+#include "engine/log/log.hpp"
 #include "engine/render/render_plugin.hpp"
 #include "engine/scene/transform.hpp"
 #include "engine/time/time.hpp"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace engine;
 
@@ -31,8 +34,17 @@ std::optional<Entity> primary(App& app) {
 
 // One test case on purpose: each case is its own process under its own
 // virtual display, and parallel xvfb-run starts can race for a display number.
+std::ptrdiff_t first_record(const log::CaptureLogs& logs, std::string_view text) {
+    const auto records = logs.records();
+    const auto it = std::find_if(records.begin(), records.end(),
+                                 [&](const log::Record& r) { return r.message.find(text) != std::string::npos; });
+    return it == records.end() ? -1 : it - records.begin();
+}
+
 void shown_after_first_frame_follows_resizes_and_ends_the_app_when_despawned() {
-    App app;
+    log::CaptureLogs logs;
+    std::optional<App> made(std::in_place);
+    App& app = *made;
     app.add_plugins(MinimalPlugins{}, InputPlugin{});
     app.add_plugin(WindowPlugin{small_window()});
     RenderPlugin render;
@@ -57,6 +69,33 @@ void shown_after_first_frame_follows_resizes_and_ends_the_app_when_despawned() {
     EXPECT_EQ(app.world().get<Window>(window)->resolution.physical_height, 100u);
     EXPECT_EQ(context.last_status, FrameStatus::Drawn);
 
+    // A surface that clamps the size asked for (here: the window is smaller) is built for once, not every
+    // frame.
+    {
+        const RenderAssets assets{app.world().resource<Assets<Mesh>>(), app.world().resource<Assets<StandardMaterial>>(),
+                                  app.world().resource<Assets<Image>>()};
+        std::uint32_t builds = 0;
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(context.renderer->render(context.frame, assets, PixelExtent{999, 777}), FrameStatus::Drawn);
+            builds += context.renderer->stats().swapchain_builds;
+        }
+        EXPECT_EQ(builds, 1u);
+        app.update();  // back to the window's own size: one more build
+        EXPECT_EQ(context.renderer->stats().swapchain_builds, 1u);
+        app.update();
+        EXPECT_EQ(context.renderer->stats().swapchain_builds, 0u);
+    }
+
+    // Hidden (unmapped) by the window system: nothing is drawn until it is shown again.
+    SDL_HideWindow(sdl);
+    app.update();
+    EXPECT_TRUE(app.world().get<Window>(window)->hidden);
+    EXPECT_EQ(context.last_status, FrameStatus::Skipped);
+    SDL_ShowWindow(sdl);
+    app.update();
+    EXPECT_FALSE(app.world().get<Window>(window)->hidden);
+    EXPECT_EQ(context.last_status, FrameStatus::Drawn);
+
     // Minimised: nothing is drawn, and nothing hangs.
     app.world().get_mut<Window>(window)->minimized = true;
     app.update();
@@ -67,10 +106,20 @@ void shown_after_first_frame_follows_resizes_and_ends_the_app_when_despawned() {
     EXPECT_EQ(context.renderer->validation_messages(), 0u);
     EXPECT_FALSE(app.should_exit());
 
+    // Despawned (as Quit does): the GPU is waited for and the swapchain and surface go before the window.
     app.world().despawn(window);
     app.update();
     ASSERT_TRUE(app.should_exit());
     EXPECT_TRUE(app.should_exit()->is_success());
+    EXPECT_FALSE(context.renderer->has_surface());
+    const auto released = first_record(logs, "released the window's swapchain and surface");
+    const auto destroyed = first_record(logs, "window destroyed");
+    ASSERT_GE(released, 0);
+    EXPECT_LT(released, destroyed);
+    app.update();  // frames after it draw nothing and complain about nothing
+    made.reset();
+    EXPECT_EQ(logs.count("validation"), 0u);
+    EXPECT_EQ(logs.count(log::Level::Error, ""), 0u);
 }
 
 void close_request_despawns_the_window_and_keys_and_text_arrive_first() {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <tuple>
 #include <variant>
 
 namespace engine {
@@ -81,6 +82,22 @@ struct Camera {
     RenderTarget target;
     Projection projection = PerspectiveProjection{};
 };
+
+// Marks a 2D camera: it draws no meshes, only its clear and, when it is the interface's camera, the
+// interface. Its projection and placement are not used.
+struct Camera2d {};
+
+// The camera the interface is drawn on, right after that camera (cameras of a higher order draw over it).
+// Without a marked camera the interface goes on the last camera that draws to the window (the battle's
+// interface over the battle camera's image), and over the clear colour when no camera draws there. Of
+// several marked cameras the one drawn last wins; only cameras drawing to the window count.
+struct IsDefaultUiCamera {};
+
+// A 2D camera with default settings (order 0, clears to the app's colour), as one bundle to spawn.
+inline std::tuple<Camera, Camera2d> camera_2d(Camera camera = {}) {
+    camera.projection = OrthographicProjection{};
+    return {camera, Camera2d{}};
+}
 
 // Per-camera effects: components on the camera entity, copied into its `CameraItem`.
 

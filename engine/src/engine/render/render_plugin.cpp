@@ -40,6 +40,7 @@ bool create_renderer(World& world, RenderContext& context, const RenderPlugin& p
         SDL_Window* sdl = window && native ? native_window(*native, *window) : nullptr;
         if (!sdl) return false;  // the window is made in PreUpdate; try again next frame
         context.windows = native->entries;
+        context.surface_window = *window;
         unsigned count = 0;
         SDL_Vulkan_GetInstanceExtensions(sdl, &count, nullptr);
         std::vector<const char*> extensions(count);
@@ -50,10 +51,10 @@ bool create_renderer(World& world, RenderContext& context, const RenderPlugin& p
         }
         settings.instance_extensions = extensions;
         settings.create_surface = [sdl](VkInstance instance) {
-            VkSurfaceKHR surface = VK_NULL_HANDLE;
+            VkSurfaceKHR surface = nullptr;
             if (!SDL_Vulkan_CreateSurface(sdl, instance, &surface)) {
                 log::error(target, "cannot make a Vulkan surface: {}", SDL_GetError());
-                return VkSurfaceKHR(VK_NULL_HANDLE);
+                return VkSurfaceKHR(nullptr);
             }
             return surface;
         };
@@ -75,11 +76,13 @@ void extract(World& world, RenderFrame& frame) {
     frame.point_lights.clear();
     frame.joint_matrices.clear();
     for (Entity e : world.storage<Camera>().entities()) {
-        const GlobalTransform* transform = world.get<GlobalTransform>(e);
-        if (!transform) continue;
         CameraItem item;
+        item.draws_meshes = !world.has<Camera2d>(e);
+        item.default_ui = world.has<IsDefaultUiCamera>(e);
+        const GlobalTransform* transform = world.get<GlobalTransform>(e);
+        if (!transform && item.draws_meshes) continue;  // a 2D camera is not placed
         item.camera = *world.get<Camera>(e);
-        item.world = transform->matrix;
+        if (transform) item.world = transform->matrix;
         if (const DistanceFog* fog = world.get<DistanceFog>(e)) item.fog = *fog;
         if (const AmbientLight* ambient = world.get<AmbientLight>(e)) item.ambient = *ambient;
         if (const Tonemapping* tonemapping = world.get<Tonemapping>(e)) item.tonemapping = *tonemapping;
@@ -139,6 +142,14 @@ void extract(World& world, RenderFrame& frame) {
             if (type.renderer_index >= 0 && type.shader_set) type.extract(world, frame, type.renderer_index);
 }
 
+// The swapchain and surface go before the window they live on.
+void release_window_surface(World& world, Entity window) {
+    RenderContext* context = world.get_resource<RenderContext>();
+    if (!context || !context->renderer || context->surface_window != window) return;
+    context->renderer->release_surface();
+    context->surface_window = Entity::placeholder();
+}
+
 }  // namespace
 
 void render_system(World& world) {
@@ -151,7 +162,7 @@ void render_system(World& world) {
     }
     sync_custom_materials(world, *context.renderer);
     extract(world, context.frame);
-    VkExtent2D drawable{};
+    PixelExtent drawable{};
     std::optional<Entity> window;
     if (!plugin.headless) {
         window = primary_window(world);
@@ -180,7 +191,11 @@ void RenderPlugin::build(App& app) const {
     app.init_resource<DirectionalLightShadowMap>();
     app.init_resource<Assets<ShaderSource>>();
     app.init_resource<CustomMaterialsResource>();
-    if (!headless) app.world().init_resource<NativeWindows>().renderer_shows_windows = true;
+    if (!headless) {
+        NativeWindows& native = app.world().init_resource<NativeWindows>();
+        native.renderer_shows_windows = true;
+        native.before_destroy.push_back(release_window_surface);
+    }
     if (!app.is_plugin_added<TransformPlugin>()) app.add_plugin(TransformPlugin{});
     if (!app.is_plugin_added<VisibilityPlugin>()) app.add_plugin(VisibilityPlugin{});
     app.add_systems(Render, system<render_system>());

@@ -19,7 +19,8 @@ namespace engine {
 class App;
 
 struct RenderContext {
-    std::shared_ptr<void> windows;  // keeps the native window alive while its surface is
+    std::shared_ptr<void> windows;  // keeps the video subsystem up while the renderer lives
+    Entity surface_window = Entity::placeholder();  // the window the renderer presents to
     std::shared_ptr<Renderer> renderer;  // null until the first frame (or when it failed)
     RenderFrame frame;                   // reused from frame to frame
     FrameStatus last_status = FrameStatus::Skipped;

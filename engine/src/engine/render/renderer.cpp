@@ -10,6 +10,10 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <type_traits>
+
+static_assert(std::is_same_v<VkInstance, VkInstance_T*> && std::is_same_v<VkSurfaceKHR, VkSurfaceKHR_T*>,
+              "renderer.hpp declares the Vulkan handles as 64-bit targets define them");
 
 namespace engine {
 namespace {
@@ -175,7 +179,19 @@ void Renderer::prepare_material(const StandardMaterial& material, PrimitiveTopol
     state_->pipelines->get(vk::standard_pipeline_key(material, topology, hdr_format, depth_format, samples > 1 ? 4 : 1));
 }
 
-FrameStatus Renderer::render(const RenderFrame& f, const RenderAssets& assets, VkExtent2D drawable) {
+void Renderer::release_surface() {
+    State& s = *state_;
+    if (!s.device->surface) return;
+    vkDeviceWaitIdle(s.vk_device());
+    vk::destroy_swapchain(*s.device, s.swapchain);
+    vkDestroySurfaceKHR(s.device->instance, s.device->surface, nullptr);
+    s.device->surface = VK_NULL_HANDLE;
+    log::debug(target, "released the window's swapchain and surface");
+}
+
+bool Renderer::has_surface() const { return state_->device->surface != VK_NULL_HANDLE; }
+
+FrameStatus Renderer::render(const RenderFrame& f, const RenderAssets& assets, PixelExtent drawable) {
     State& s = *state_;
     VkDevice d = s.vk_device();
     s.stats = RenderStats{};
@@ -189,9 +205,14 @@ FrameStatus Renderer::render(const RenderFrame& f, const RenderAssets& assets, V
     VkExtent2D window_extent{s.settings.width, s.settings.height};
     if (!s.settings.headless) {
         if (drawable.width == 0 || drawable.height == 0) return FrameStatus::Skipped;  // minimised
-        if (s.swapchain_dirty || s.swapchain.extent.width != drawable.width ||
-            s.swapchain.extent.height != drawable.height || !s.swapchain.swapchain) {
-            auto status = vk::rebuild_swapchain(*s.device, s.swapchain, drawable, s.settings.vsync);
+        if (!s.device->surface) return FrameStatus::Skipped;  // the window is going away
+        // Against the size asked for, not the swapchain's: a surface that clamps the extent would
+        // otherwise be rebuilt every frame.
+        const VkExtent2D wanted{drawable.width, drawable.height};
+        if (s.swapchain_dirty || !s.swapchain.swapchain || s.swapchain.built_for.width != wanted.width ||
+            s.swapchain.built_for.height != wanted.height) {
+            auto status = vk::rebuild_swapchain(*s.device, s.swapchain, wanted, s.settings.vsync);
+            ++s.stats.swapchain_builds;
             if (!status) {
                 log::error(target, "{}", status.error());
                 return FrameStatus::Skipped;

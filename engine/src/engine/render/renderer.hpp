@@ -15,8 +15,7 @@
 #include "engine/render/mesh.hpp"
 #include "engine/render/ui_draw.hpp"
 
-#include <vulkan/vulkan.h>
-
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -24,7 +23,19 @@
 #include <string>
 #include <vector>
 
+// Vulkan stays out of this header (game code includes it): the two handles it names are declared here as
+// the Vulkan headers declare them on 64-bit targets.
+struct VkInstance_T;
+struct VkSurfaceKHR_T;
+
 namespace engine {
+
+// A size in pixels.
+struct PixelExtent {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    friend bool operator==(const PixelExtent&, const PixelExtent&) = default;
+};
 
 struct RendererSettings {
     bool headless = true;
@@ -36,7 +47,7 @@ struct RendererSettings {
     bool vsync = true;
     // Window mode: the instance extensions the window needs and how to make its surface.
     std::vector<const char*> instance_extensions;
-    std::function<VkSurfaceKHR(VkInstance)> create_surface;
+    std::function<VkSurfaceKHR_T*(VkInstance_T*)> create_surface;
 };
 
 struct DrawItem {
@@ -61,6 +72,8 @@ struct CameraItem {
     std::optional<Bloom> bloom;
     std::uint8_t msaa_samples = 1;  // 1 or 4
     ShadowFilteringMethod shadow_filtering = ShadowFilteringMethod::Gaussian;
+    bool draws_meshes = true;  // false for a 2D camera: it only clears and carries the interface
+    bool default_ui = false;   // carries `IsDefaultUiCamera`
 };
 
 struct DirectionalLightItem {
@@ -132,6 +145,7 @@ struct RenderStats {
     std::uint32_t ui_atlas_uploads = 0;  // 1 when the glyph atlas (or part of it) went up this frame
     std::uint32_t shadow_draw_calls = 0;
     std::uint32_t bloom_passes = 0;
+    std::uint32_t swapchain_builds = 0;  // 1 when the window's swapchain was (re)built this frame
 };
 
 // Exposure applied to physical light units (EV100 9.7).
@@ -145,7 +159,7 @@ public:
     Renderer& operator=(const Renderer&) = delete;
 
     // `drawable` is the window's size in pixels (ignored when headless).
-    FrameStatus render(const RenderFrame& frame, const RenderAssets& assets, VkExtent2D drawable = {});
+    FrameStatus render(const RenderFrame& frame, const RenderAssets& assets, PixelExtent drawable = {});
 
     // The last frame's headless output, RGBA8 sRGB, rows from the top.
     Result<RgbaImage> read_back();
@@ -167,6 +181,10 @@ public:
     std::uint32_t validation_messages() const;
     bool uploads_go_through_staging() const;
     void wait_idle();
+    // Lets go of the window before it is destroyed: waits for the GPU, then frees the swapchain and the
+    // surface. Later frames are skipped.
+    void release_surface();
+    bool has_surface() const;
 
     struct State;
 

@@ -9,6 +9,7 @@
 #include <SDL2/SDL_vulkan.h>
 
 #include <algorithm>
+#include <thread>
 
 namespace engine {
 
@@ -62,6 +63,13 @@ void refresh_resolution(SDL_Window* native, Window& window) {
     if (w > 0) window.resolution.scale_factor = float(dw) / float(w);
 }
 
+float refresh_rate_of(SDL_Window* native) {
+    SDL_DisplayMode mode{};
+    const int display = SDL_GetWindowDisplayIndex(native);
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0.0f;
+    return float(std::max(mode.refresh_rate, 0));
+}
+
 bool create_native(World& world, NativeWindows& native, Entity entity, Window& window) {
     const int display = display_for(window.monitor);
     SDL_Rect bounds{0, 0, 1280, 720};
@@ -86,6 +94,7 @@ bool create_native(World& world, NativeWindows& native, Entity entity, Window& w
     if (borderless && SDL_SetWindowFullscreen(sdl, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
         log::warn(target, "cannot go full screen: {}", SDL_GetError());
     refresh_resolution(sdl, window);
+    window.refresh_rate = refresh_rate_of(sdl);
     native.entries->push_back({entity, sdl, SDL_GetWindowID(sdl), false, window.visible});
     if (world.has<PrimaryWindow>(entity)) native.had_primary = true;
     log::debug(target, "window \"{}\" {}x{}", window.title, window.resolution.physical_width,
@@ -180,6 +189,14 @@ void window_events_system(World& world) {
                     case SDL_WINDOWEVENT_SHOWN:
                         with_window(e, [](Mut<Window> w) {
                             if (w.read().minimized) w->minimized = false;
+                            if (w.read().hidden) w->hidden = false;
+                        });
+                        break;
+                    case SDL_WINDOWEVENT_HIDDEN: with_window(e, [](Mut<Window> w) { w->hidden = true; }); break;
+                    case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+                        with_window(e, [&](Mut<Window> w) {
+                            if (const auto* entry = entry_by_id(native, event.window.windowID))
+                                w->refresh_rate = refresh_rate_of(entry->window);
                         });
                         break;
                     case SDL_WINDOWEVENT_FOCUS_GAINED: with_window(e, [](Mut<Window> w) { w->focused = true; }); break;
@@ -286,7 +303,10 @@ void release_native_windows(World& world) {
     auto& entries = *native.entries;
     for (auto it = entries.begin(); it != entries.end();) {
         if (!world.is_alive(it->entity) || !world.has<Window>(it->entity)) {
+            // What lives on the window (a swapchain, a surface) goes first.
+            for (const auto& release : native.before_destroy) release(world, it->entity);
             SDL_DestroyWindow(it->window);
+            log::debug(target, "window destroyed");
             it = entries.erase(it);
         } else {
             // Without a renderer to show them, windows appear once their first frame ran.
@@ -300,8 +320,45 @@ void release_native_windows(World& world) {
 
 void window_lifecycle_system(World& world) { release_native_windows(world); }
 
+FrameWait frame_wait(const Window* primary, const FramePacing& pacing) {
+    using seconds = std::chrono::duration<double>;
+    const auto period = [](float hz) {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(seconds(1.0 / std::max(hz, 1.0f)));
+    };
+    if (!primary || primary->is_drawable_empty()) return {pacing.idle_timeout, true};
+    if (!primary->focused) return {period(pacing.unfocused_rate), false};
+    return {period(primary->refresh_rate > 0.0f ? primary->refresh_rate : pacing.fallback_refresh_rate), false};
+}
+
+int run_window_loop(App& app) {
+    using clock = std::chrono::steady_clock;
+    auto deadline = clock::now();
+    while (true) {
+        app.update();
+        if (auto exit = app.should_exit()) return exit->code;
+        World& world = app.world();
+        const Window* primary = nullptr;
+        for (Entity e : world.storage<PrimaryWindow>().entities())
+            if ((primary = world.get<Window>(e))) break;
+        const FrameWait wait = frame_wait(primary, world.resource<WindowSettings>().pacing);
+        // Deadlines follow on from each other so the rate holds while frame times vary; a late frame does
+        // not make the next ones hurry.
+        const auto now = clock::now();
+        deadline = std::max(deadline + wait.period, now);
+        if (deadline == now) continue;
+        if (wait.wake_on_event && SDL_WasInit(SDL_INIT_VIDEO)) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
+            // Leaves the event queued for the next frame to read.
+            if (SDL_WaitEventTimeout(nullptr, int(left.count())) == 1) deadline = clock::now();
+        } else {
+            std::this_thread::sleep_until(deadline);
+        }
+    }
+}
+
 void WindowPlugin::build(App& app) const {
-    app.insert_resource(WindowSettings{exit_condition, close_when_requested});
+    app.insert_resource(WindowSettings{exit_condition, close_when_requested, pacing});
+    app.set_runner(run_window_loop);
     app.init_resource<NativeWindows>();
     app.init_resource<TextInputEnabled>();
     app.add_message<WindowCloseRequested>();

@@ -5,10 +5,13 @@
 
 #include <glm/vec2.hpp>
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct SDL_Window;
 
@@ -44,6 +47,8 @@ struct Window {
     bool visible = true;          // shown once the first frame is drawn
     bool focused = false;
     bool minimized = false;
+    bool hidden = false;          // unmapped by the window system after it was shown: nothing of it is seen
+    float refresh_rate = 0.0f;    // of its display, in Hz; 0 when unknown
     std::optional<glm::vec2> physical_cursor;  // none while the pointer is outside
 
     std::optional<glm::vec2> physical_cursor_position() const { return physical_cursor; }
@@ -51,9 +56,9 @@ struct Window {
         if (!physical_cursor) return std::nullopt;
         return *physical_cursor / resolution.scale();
     }
-    // Nothing is drawn while this holds (minimised, or a 0 x 0 drawable).
+    // Nothing is drawn while this holds (minimised, hidden, or a 0 x 0 drawable).
     bool is_drawable_empty() const {
-        return minimized || resolution.physical_width == 0 || resolution.physical_height == 0;
+        return minimized || hidden || resolution.physical_width == 0 || resolution.physical_height == 0;
     }
 };
 
@@ -81,6 +86,9 @@ struct NativeWindows {
     bool had_primary = false;
     // Set by a renderer that shows windows itself after their first frame.
     bool renderer_shows_windows = false;
+    // Run with a window entity right before its native window is destroyed (a renderer lets go of its
+    // swapchain and surface there).
+    std::vector<std::function<void(World&, Entity)>> before_destroy;
 };
 
 SDL_Window* native_window(const NativeWindows& windows, Entity window);
@@ -96,10 +104,22 @@ void window_lifecycle_system(World& world);
 
 enum class WindowSet : std::uint8_t { Events };
 
+// How often the frame loop runs, by the primary window's state.
+struct FramePacing {
+    // Focused: at most the display's refresh rate (this when it is unknown), for where presenting does not
+    // wait for the display.
+    float fallback_refresh_rate = 60.0f;
+    float unfocused_rate = 30.0f;  // Hz, shown but without the keyboard focus
+    // Minimised, hidden, or no window: a frame when an event comes, at the latest after this, so that the
+    // network is read and timers advance.
+    std::chrono::milliseconds idle_timeout{100};
+};
+
 struct WindowPlugin {
     std::optional<Window> primary_window = Window{};
     ExitCondition exit_condition = ExitCondition::OnPrimaryClosed;
     bool close_when_requested = true;
+    FramePacing pacing;
     void build(App& app) const;
 };
 
@@ -107,6 +127,18 @@ struct WindowPlugin {
 struct WindowSettings {
     ExitCondition exit_condition = ExitCondition::OnPrimaryClosed;
     bool close_when_requested = true;
+    FramePacing pacing;
 };
+
+// How long the loop waits before the next frame and whether an event ends the wait early.
+struct FrameWait {
+    std::chrono::nanoseconds period{0};  // from the start of the last frame
+    bool wake_on_event = false;
+};
+// What the primary window's state asks of the loop (none: no primary window).
+FrameWait frame_wait(const Window* primary, const FramePacing& pacing);
+
+// The frame loop `WindowPlugin` installs: frames paced by `frame_wait` until an `AppExit`.
+int run_window_loop(App& app);
 
 }  // namespace engine

@@ -1,7 +1,8 @@
 // The forward pass: each camera of a render target draws the visible meshes (opaque batched by material
 // and mesh, blended back to front with their sort bias) into the target's HDR colour, multisampled and
 // resolved when the camera asks for it, after its shadow maps; then bloom, and the composite tonemaps the
-// camera's colour over the target's output. The interface goes over the last camera.
+// camera's colour over the target's output. A 2D camera only clears the output. The interface goes over
+// the default interface camera, else over the last camera.
 #include "engine/log/log.hpp"
 #include "engine/render/vk/gpu_types.hpp"
 #include "engine/render/vk/renderer_state.hpp"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <optional>
 
 namespace engine {
 namespace {
@@ -329,17 +331,18 @@ void draw_camera(Renderer::State& s, VkCommandBuffer cmd, const RenderFrame& f, 
 }
 
 // Begins rendering onto the output, the first time in the frame clearing it to the app's colour unless it
-// holds a camera image from earlier frames.
-void begin_output(VkCommandBuffer cmd, const RenderFrame& f, const Output& out, bool& began) {
-    const bool keep = began || (*out.layout != VK_IMAGE_LAYOUT_UNDEFINED && out.final_layout ==
-                                                                                VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
+// holds a camera image from earlier frames; `clear` clears it to that (linear) colour whatever it holds.
+void begin_output(VkCommandBuffer cmd, const RenderFrame& f, const Output& out, bool& began,
+                  std::optional<glm::vec4> clear_to = std::nullopt) {
+    const bool keep = !clear_to && (began || (*out.layout != VK_IMAGE_LAYOUT_UNDEFINED &&
+                                              out.final_layout == VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL));
     vk::image_barrier(cmd, {out.image, VK_IMAGE_ASPECT_COLOR_BIT, began ? VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL : *out.layout,
                             VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL, VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT,
                             VK_ACCESS_2_MEMORY_READ_BIT | VK_ACCESS_2_MEMORY_WRITE_BIT,
                             VK_PIPELINE_STAGE_2_COLOR_ATTACHMENT_OUTPUT_BIT, color_access});
     *out.layout = VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL;
     began = true;
-    const glm::vec4 clear = to_linear(f.clear_color);
+    const glm::vec4 clear = clear_to ? *clear_to : to_linear(f.clear_color);
     VkRenderingAttachmentInfo color{VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO};
     color.imageView = out.view;
     color.imageLayout = VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL;
@@ -409,8 +412,24 @@ void draw_target(Renderer::State& s, VkCommandBuffer cmd, const RenderFrame& f, 
     CameraDraws draws;
     std::map<std::pair<std::uint64_t, std::uint64_t>, VkDescriptorSet> material_sets;
     bool began = false;
+    // The interface's camera: the last marked one, else the last one.
+    std::size_t ui_camera = cameras.size() - 1;
+    for (std::size_t i = 0; i < cameras.size(); ++i)
+        if (cameras[i]->default_ui) ui_camera = i;
     for (std::size_t i = 0; i < cameras.size(); ++i) {
         CameraItem camera = *cameras[i];
+        if (!camera.draws_meshes) {
+            // Nothing of the scene: its clear fills the output with the colour as it is (no tonemapping).
+            std::optional<glm::vec4> clear;
+            if (camera.camera.clear_color.kind == ClearColorConfig::Kind::Custom)
+                clear = to_linear(camera.camera.clear_color.color);
+            else if (camera.camera.clear_color.kind == ClearColorConfig::Kind::Default)
+                clear = to_linear(f.clear_color);
+            begin_output(cmd, f, out, began, clear);
+            if (ui && i == ui_camera) draw_ui(s, cmd, *ui, extent, out.format);
+            vkCmdEndRendering(cmd);
+            continue;
+        }
         if (camera.msaa_samples > 1) {
             camera.msaa_samples = 4;
             if (!s.ensure_msaa_target(scene, extent, 4)) camera.msaa_samples = 1;
@@ -430,7 +449,7 @@ void draw_target(Renderer::State& s, VkCommandBuffer cmd, const RenderFrame& f, 
         if (camera.bloom && camera.bloom->intensity > 0.0f) bloom = apply_bloom(s, cmd, scene.color, *camera.bloom);
         begin_output(cmd, f, out, began);
         composite(s, cmd, camera, scene, bloom, out);
-        if (ui && i + 1 == cameras.size()) draw_ui(s, cmd, *ui, extent, out.format);
+        if (ui && i == ui_camera) draw_ui(s, cmd, *ui, extent, out.format);
         vkCmdEndRendering(cmd);
     }
     if (!began) {  // nothing draws here this frame: the app's clear colour, and the interface

@@ -82,6 +82,7 @@ Result<SwapchainStatus> rebuild_swapchain(const Device& device, Swapchain& s, Vk
     s.swapchain = next;
     s.format = format.format;
     s.extent = extent;
+    s.built_for = drawable;
 
     vkGetSwapchainImagesKHR(device.device, s.swapchain, &count, nullptr);
     s.images.resize(count);
@@ -111,6 +112,7 @@ void destroy_swapchain(const Device& device, Swapchain& s) {
     destroy_views(device, s);
     if (s.swapchain) vkDestroySwapchainKHR(device.device, s.swapchain, nullptr);
     s.swapchain = VK_NULL_HANDLE;
+    s.built_for = {};
 }
 
 }  // namespace engine::vk
