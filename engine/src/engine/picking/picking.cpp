@@ -75,8 +75,13 @@ std::vector<PickHit> mesh_hits(World& world, glm::vec2 cursor, const Window& win
             const GlobalTransform* transform = world.get<GlobalTransform>(e);
             const Mesh* mesh = meshes->get(world.get<Mesh3d>(e)->handle);
             if (!transform || !mesh || mesh->topology != PrimitiveTopology::TriangleList || !visible(world, e)) continue;
+            // The bounds were worked out once with the mesh; a mesh whose
+            // vertices went after upload is hit on its box.
+            const Aabb bounds = mesh->bounds ? Aabb{mesh->bounds->min, mesh->bounds->max} : aabb_of(mesh->positions);
             const std::optional<RayHit> hit =
-                ray_mesh(*ray, mesh->positions, mesh->indices, transform->matrix, aabb_of(mesh->positions));
+                mesh->positions.empty() && mesh->bounds
+                    ? ray_box(*ray, transform->matrix, bounds)
+                    : ray_mesh(*ray, mesh->positions, mesh->indices, transform->matrix, bounds);
             if (hit) hits.push_back(PickHit{e, HitData{hit->distance, hit->position, hit->normal}, camera.order});
         }
     }

@@ -13,6 +13,7 @@
 // Interface types (`MaterialKind::Interface`) go on nodes as `UiMaterialNode::of(handle)`.
 #include "engine/app/app.hpp"
 #include "engine/asset/assets.hpp"
+#include "engine/asset_server/stores.hpp"
 #include "engine/core/type_info.hpp"
 #include "engine/ecs/ecs.hpp"
 #include "engine/render/components.hpp"
@@ -117,7 +118,7 @@ template <CustomMaterial M>
 struct MaterialPlugin {
     void build(App& app) const {
         World& world = app.world();
-        world.init_resource<Assets<M>>();
+        init_asset_store<M>(app);
         auto& registry = world.init_resource<CustomMaterialsResource>();
         CustomMaterialType type;
         type.desc = M::descriptor();

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "engine/asset_server/stores.hpp"
+#include "engine/render/cpu_copies.hpp"
 #include "engine/render/custom_material.hpp"
 #include "engine/render/png.hpp"
 
@@ -163,6 +165,7 @@ void render_system(World& world) {
                               world.resource<Assets<Image>>()};
     for (const auto& extractor : context.extractors) extractor(world, context.frame);
     context.last_status = context.renderer->render(context.frame, assets, drawable);
+    release_uploaded_cpu_copies(world, *context.renderer);
     if (context.last_status == FrameStatus::Drawn) {
         ++context.frames_drawn;
         if (window) show_native_window(world.resource<NativeWindows>(), *window);
@@ -172,17 +175,18 @@ void render_system(World& world) {
 void RenderPlugin::build(App& app) const {
     app.insert_resource(RenderSettings{*this});
     app.init_resource<RenderContext>();
-    app.init_resource<Assets<Mesh>>();
-    app.init_resource<Assets<StandardMaterial>>();
-    app.init_resource<Assets<Image>>();
+    init_asset_store<Mesh>(app);
+    init_asset_store<StandardMaterial>(app);
+    init_asset_store<Image>(app);
     app.init_resource<ClearColor>();
     app.init_resource<AmbientLight>();
     app.init_resource<DirectionalLightShadowMap>();
-    app.init_resource<Assets<ShaderSource>>();
+    init_asset_store<ShaderSource>(app);
     app.init_resource<CustomMaterialsResource>();
     if (!headless) app.world().init_resource<NativeWindows>().renderer_shows_windows = true;
     if (!app.is_plugin_added<TransformPlugin>()) app.add_plugin(TransformPlugin{});
     if (!app.is_plugin_added<VisibilityPlugin>()) app.add_plugin(VisibilityPlugin{});
+    app.add_systems(PostUpdate, system<update_mesh_bounds>());
     app.add_systems(Render, system<render_system>());
 }
 

@@ -134,6 +134,13 @@ struct RenderStats {
     std::uint32_t bloom_passes = 0;
 };
 
+// What a frame sent to the GPU (with the store versions sent), so that CPU
+// copies nobody reads again can go.
+struct UploadedAssets {
+    std::vector<std::pair<Handle<Mesh>, std::uint64_t>> meshes;
+    std::vector<std::pair<Handle<Image>, std::uint64_t>> images;  // render targets left out
+};
+
 // Exposure applied to physical light units (EV100 9.7).
 inline constexpr float default_exposure = 1.0f / (1.2f * 831.7f);
 
@@ -164,6 +171,10 @@ public:
     void prepare_custom_material(std::uint32_t type, PrimitiveTopology topology, std::uint8_t samples = 1);
 
     const RenderStats& stats() const;
+    const UploadedAssets& uploaded() const;
+    // Device memory held by live buffers and images (freed ones count until
+    // their frames are done).
+    std::uint64_t device_bytes_in_use() const;
     std::uint32_t validation_messages() const;
     bool uploads_go_through_staging() const;
     void wait_idle();
