@@ -56,7 +56,7 @@ TEST(AssetLifetime, ParticlesWithTheirOwnMeshesAndMaterialsLeaveNothingBehind) {
         EXPECT_EQ(context.renderer->stats().uploads, 0u);
         const std::uint64_t busy = context.renderer->device_bytes_in_use();
         for (Entity e : particles) world.despawn(e);
-        for (int i = 0; i < 4; ++i) app.update();  // freed, then past both frames in flight
+        for (int i = 0; i < 3; ++i) app.update();  // freed, then past both frames in flight
         return busy;
     };
     burst();  // grows both frames' per-frame buffers to a thousand draws for good

@@ -93,7 +93,7 @@ void extract_custom_draws(World& world, RenderFrame& frame, std::int32_t rendere
         if (!value) continue;
         DrawItem draw;
         draw.world = transform->matrix;
-        draw.mesh = mesh->handle;
+        draw.mesh = mesh->handle.weak();
         draw.custom_type = renderer_index;
         draw.custom_uniform = material_uniform(*value);
         draw.casts_shadows = !world.has<NotShadowCaster>(e);

@@ -96,7 +96,8 @@ void extract(World& world, RenderFrame& frame) {
         if (!material || !transform) continue;
         if (const InheritedVisibility* visibility = world.get<InheritedVisibility>(e); visibility && !visibility->visible)
             continue;
-        DrawItem draw{transform->matrix, world.get<Mesh3d>(e)->handle, material->handle};
+        // Weak: the frame kept for the next one must not keep its assets.
+        DrawItem draw{transform->matrix, world.get<Mesh3d>(e)->handle.weak(), material->handle.weak()};
         draw.casts_shadows = !world.has<NotShadowCaster>(e);
         draw.receives_shadows = !world.has<NotShadowReceiver>(e);
         if (const MeshSkin* skin = world.get<MeshSkin>(e); skin && !skin->joints.empty()) {

@@ -41,7 +41,7 @@ struct RendererSettings {
 
 struct DrawItem {
     glm::mat4 world{1.0f};
-    Handle<Mesh> mesh;
+    Handle<Mesh> mesh;                  // weak handles: the stores keep the assets
     Handle<StandardMaterial> material;  // ignored when `custom_type` is set
     // Skinned: a range of `RenderFrame::joint_matrices` (count 0: not skinned).
     std::uint32_t first_joint = 0, joint_count = 0;
