@@ -122,6 +122,9 @@ TEST_F(PickingApp, OverOutAndPressFollowTheScriptedPointer) {
 }
 
 TEST_F(PickingApp, MeshesWhoseVerticesWentAfterUploadArePickedByTheirBounds) {
+    // Worked out once after the mesh was added, with no renderer around.
+    EXPECT_EQ(app.world().resource<Assets<Mesh>>().get(tile_mesh)->bounds,
+              (MeshBounds{{-0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}}));
     release_mesh_cpu_copy(*app.world().resource_mut<Assets<Mesh>>()->get_mut_untracked(tile_mesh));
     ASSERT_TRUE(app.world().resource<Assets<Mesh>>().get(tile_mesh)->positions.empty());
     tile("A", {0, 0, 0});

@@ -5,6 +5,7 @@
 #include "engine/app/app.hpp"
 #include "engine/ecs/hierarchy.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/render/cpu_copies.hpp"
 #include "engine/render/components.hpp"
 #include "engine/scene/transform.hpp"
 #include "engine/scene/visibility.hpp"
@@ -150,6 +151,9 @@ void update_picking(World& world) {
 
 void PickingPlugin::build(App& app) const {
     app.init_resource<MeshPickingSettings>();
+    // Bounds once per mesh change, also in apps that draw nothing (a second run finds nothing new).
+    app.init_resource<MeshBoundsSeen>();
+    app.add_systems(PostUpdate, system<update_mesh_bounds>());
     app.world().spawn(PointerId::Mouse, PointerLocation{}, PointerHoverState{}, EngineOwned{});
     app.configure_sets(PreUpdate, chain(PickingSet::Input, PickingSet::Picking));
     app.configure_sets(PreUpdate, SetConfigs(PickingSet::Input).after(InputSet::Read));

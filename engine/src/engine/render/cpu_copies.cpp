@@ -5,8 +5,10 @@
 
 namespace engine {
 
-void update_mesh_bounds(ResMut<Assets<Mesh>> meshes, Local<MeshBoundsSeen> seen) {
-    Assets<Mesh>& store = meshes.bypass_change_detection();
+void update_mesh_bounds(std::optional<ResMut<Assets<Mesh>>> meshes, ResMut<MeshBoundsSeen> seen_resource) {
+    if (!meshes) return;
+    Assets<Mesh>& store = meshes->bypass_change_detection();
+    MeshBoundsSeen* seen = &seen_resource.bypass_change_detection();
     std::vector<Handle<Mesh>> changed;
     store.for_each([&](const Handle<Mesh>& handle, const Mesh&) {
         if (handle.index >= seen->by_slot.size()) seen->by_slot.resize(handle.index + 1);

@@ -2,6 +2,7 @@
 // The CPU side of meshes and images once the GPU has them: bounds worked out
 // once per change, vertex and pixel data dropped where nothing reads it again.
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "engine/asset/assets.hpp"
@@ -12,7 +13,8 @@ namespace engine {
 
 class Renderer;
 
-// Which version of each mesh slot has its bounds.
+// Which version of each mesh slot has its bounds. A resource, so that the
+// plugins that need bounds (render, picking) may each add the system.
 struct MeshBoundsSeen {
     struct Entry {
         std::uint32_t generation = 0;
@@ -22,7 +24,7 @@ struct MeshBoundsSeen {
 };
 
 // Post-update: bounds for every mesh added or changed since the last run.
-void update_mesh_bounds(ResMut<Assets<Mesh>> meshes, Local<MeshBoundsSeen> seen);
+void update_mesh_bounds(std::optional<ResMut<Assets<Mesh>>> meshes, ResMut<MeshBoundsSeen> seen);
 
 // After a frame: drops the CPU data of what it uploaded, unless the asset
 // keeps it or changed again since.

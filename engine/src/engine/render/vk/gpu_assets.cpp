@@ -255,7 +255,8 @@ bool upload_mesh(Renderer::State& s, VkCommandBuffer cmd, GpuMesh& gpu, const Me
     gpu.bounds_min = glm::vec3(0.0f);
     gpu.bounds_max = glm::vec3(0.0f);
     if (mesh->positions.empty()) return true;  // an empty line list draws nothing
-    const MeshBounds bounds = source.bounds ? *source.bounds : compute_mesh_bounds(source.positions);
+    // From the vertices at hand: the stored bounds may lag a change made late in the frame.
+    const MeshBounds bounds = compute_mesh_bounds(source.positions);
     gpu.bounds_min = bounds.min;
     gpu.bounds_max = bounds.max;
     const auto vertices = interleave(*mesh);
