@@ -61,7 +61,7 @@ void add_loaded_gltf_parts(World& world) {
 }
 
 void spawn_scene_roots(World& world) {
-    const auto* scenes = world.get_resource<Assets<Scene>>();
+    auto* scenes = world.get_resource<Assets<Scene>>();
     if (!scenes) return;
     struct Job {
         Entity root;
@@ -70,11 +70,18 @@ void spawn_scene_roots(World& world) {
     std::vector<Job> jobs;
     for (Entity e : world.storage<SceneRoot>().entities()) {
         if (world.has<GltfSceneInstance>(e)) continue;
-        const Scene* scene = scenes->get(world.get<SceneRoot>(e)->handle);
-        if (scene && scene->model && scene->parts) jobs.push_back({e, *scene});
+        const Handle<Scene>& handle = world.get<SceneRoot>(e)->handle;
+        Scene* scene = scenes->get_mut_untracked(handle);
+        if (!scene || !scene->model) continue;
+        if (!scene->parts) {
+            // A scene put in the store by hand, not by the loader.
+            scene->parts = std::make_shared<GltfModelParts>();
+            scene->parts->pending = gltf_cpu_parts(*scene->model);
+        }
+        jobs.push_back({e, *scene});
     }
     for (const Job& job : jobs) {
-        // Made on arrival; a scene put in the store by hand gets them here.
+        // Made on arrival, except for a scene put in the store by hand.
         if (!job.scene.parts->added) add_parts(world, *job.scene.model, *job.scene.parts);
         if (auto spawned = spawn_gltf_scene(world, job.root, *job.scene.model, job.scene.parts->assets, job.scene.index);
             !spawned) {

@@ -152,7 +152,7 @@ void update_picking(World& world) {
 void PickingPlugin::build(App& app) const {
     app.init_resource<MeshPickingSettings>();
     // Bounds once per mesh change, also in apps that draw nothing (a second run finds nothing new).
-    app.init_resource<MeshBoundsSeen>();
+    app.init_resource<MeshBoundsResource>();
     app.add_systems(PostUpdate, system<update_mesh_bounds>());
     app.world().spawn(PointerId::Mouse, PointerLocation{}, PointerHoverState{}, EngineOwned{});
     app.configure_sets(PreUpdate, chain(PickingSet::Input, PickingSet::Picking));

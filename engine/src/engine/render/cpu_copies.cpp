@@ -5,14 +5,14 @@
 
 namespace engine {
 
-void update_mesh_bounds(std::optional<ResMut<Assets<Mesh>>> meshes, ResMut<MeshBoundsSeen> seen_resource) {
+void update_mesh_bounds(std::optional<ResMut<Assets<Mesh>>> meshes, ResMut<MeshBoundsResource> seen_resource) {
     if (!meshes) return;
     Assets<Mesh>& store = meshes->bypass_change_detection();
-    MeshBoundsSeen* seen = &seen_resource.bypass_change_detection();
+    MeshBoundsResource* seen = &seen_resource.bypass_change_detection();
     std::vector<Handle<Mesh>> changed;
     store.for_each([&](const Handle<Mesh>& handle, const Mesh&) {
         if (handle.index >= seen->by_slot.size()) seen->by_slot.resize(handle.index + 1);
-        MeshBoundsSeen::Entry& entry = seen->by_slot[handle.index];
+        MeshBoundsResource::Entry& entry = seen->by_slot[handle.index];
         const std::uint64_t version = store.version(handle);
         if (entry.generation == handle.generation && entry.version == version) return;
         entry = {handle.generation, version};

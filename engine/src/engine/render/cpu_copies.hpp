@@ -15,7 +15,7 @@ class Renderer;
 
 // Which version of each mesh slot has its bounds. A resource, so that the
 // plugins that need bounds (render, picking) may each add the system.
-struct MeshBoundsSeen {
+struct MeshBoundsResource {
     struct Entry {
         std::uint32_t generation = 0;
         std::uint64_t version = 0;
@@ -24,7 +24,7 @@ struct MeshBoundsSeen {
 };
 
 // Post-update: bounds for every mesh added or changed since the last run.
-void update_mesh_bounds(std::optional<ResMut<Assets<Mesh>>> meshes, ResMut<MeshBoundsSeen> seen);
+void update_mesh_bounds(std::optional<ResMut<Assets<Mesh>>> meshes, ResMut<MeshBoundsResource> seen);
 
 // After a frame: drops the CPU data of what it uploaded, unless the asset
 // keeps it or changed again since.

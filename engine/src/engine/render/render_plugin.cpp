@@ -187,7 +187,7 @@ void RenderPlugin::build(App& app) const {
     if (!headless) app.world().init_resource<NativeWindows>().renderer_shows_windows = true;
     if (!app.is_plugin_added<TransformPlugin>()) app.add_plugin(TransformPlugin{});
     if (!app.is_plugin_added<VisibilityPlugin>()) app.add_plugin(VisibilityPlugin{});
-    app.init_resource<MeshBoundsSeen>();
+    app.init_resource<MeshBoundsResource>();
     app.add_systems(PostUpdate, system<update_mesh_bounds>());
     app.add_systems(Render, system<render_system>());
 }
