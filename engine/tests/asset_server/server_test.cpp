@@ -173,6 +173,46 @@ TEST(AssetServer, LabelledSubAssets) {
     EXPECT_EQ(f.app.world().resource<Assets<Part>>().get(zero)->n, 10);
 }
 
+TEST(AssetServer, AFileStaysWhileAnyOfItsAssetsIsHeldAndGoesWithTheLast) {
+    Files files;
+    files.contents.push_back({"model.multi", {}});
+    Fixture f(std::move(files));
+    static int reads = 0;
+    reads = 0;
+    f.server().register_type<Part>();
+    f.server().register_loader<Multi>({".multi"}, [](std::span<const std::byte>, LoadContext& context) {
+        ++reads;
+        context.add_labeled("Part0", Part{10});
+        context.add_labeled("Part1", Part{11});
+        return Result<Multi>(Multi{context.path()});
+    });
+    const Assets<Part>& parts = f.app.world().resource<Assets<Part>>();
+    Handle<Part> one = f.server().load<Part>("model.multi#Part1");
+    const Handle<Part> weak_one = one.weak();
+    f.server().wait_for_all(f.app.world());
+    f.app.update();
+    EXPECT_EQ(parts.size(), 2u);  // the part nobody asked for is kept with its file
+    Handle<Part> zero = f.server().load<Part>("model.multi#Part0");
+    EXPECT_EQ(f.server().load_state(zero), LoadState::Loaded);
+
+    one = {};
+    f.app.update();
+    EXPECT_EQ(parts.size(), 2u);  // still held through Part0
+    EXPECT_EQ(f.server().load_state(weak_one), LoadState::Loaded);
+    zero = {};
+    f.app.update();
+    EXPECT_EQ(parts.size(), 0u);
+    EXPECT_EQ(f.server().load_state(weak_one), LoadState::NotLoaded);
+
+    // Asked for again, the file is read again into a new asset.
+    Handle<Part> back = f.server().load<Part>("model.multi#Part1");
+    EXPECT_NE(back, weak_one);
+    EXPECT_EQ(f.server().load_state(back), LoadState::Loading);
+    f.server().wait_for_all(f.app.world());
+    EXPECT_EQ(parts.get(back)->n, 11);
+    EXPECT_EQ(reads, 2);
+}
+
 TEST(AssetServer, FramesGoOnWhileFilesLoad) {
     Files files;
     for (int i = 0; i < 203; ++i) files.contents.push_back({"f" + std::to_string(i) + ".slow", {}});

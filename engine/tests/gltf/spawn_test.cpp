@@ -175,6 +175,17 @@ TEST_F(GltfAssetsApp, LabelsLoadTheirPartsAndSceneRootsSpawnOnceLoaded) {
     EXPECT_EQ(app.world().resource<Assets<Mesh>>().size(), meshes);
 }
 
+TEST_F(GltfAssetsApp, AScenePutInTheStoreByHandSpawnsToo) {
+    auto model = gltf::load_gltf(test_model::glb(), "by hand");
+    ASSERT_TRUE(model) << model.error();
+    const Handle<Scene> scene = app.world().resource<Assets<Scene>>().add(
+        Scene{std::make_shared<const gltf::GltfModel>(std::move(*model)), 0, nullptr});
+    const Entity character = app.world().spawn(SceneRoot{scene}, Transform{});
+    app.update();
+    ASSERT_NE(app.world().get<GltfSceneInstance>(character), nullptr);
+    EXPECT_GT(app.world().resource<Assets<Mesh>>().size(), 0u);
+}
+
 TEST_F(GltfAssetsApp, BrokenFilesAndMissingLabelsFail) {
     engine::log::CaptureLogs logs;
     const Handle<Scene> broken_scene = server().load<Scene>("models/broken.gltf#Scene0");

@@ -121,6 +121,19 @@ TEST_F(PickingApp, OverOutAndPressFollowTheScriptedPointer) {
     EXPECT_EQ(frame(std::nullopt), (Lines{"out A"}));  // the cursor left the window
 }
 
+TEST_F(PickingApp, MeshesWhoseVerticesWentAfterUploadArePickedByTheirBounds) {
+    // Worked out once after the mesh was added, with no renderer around.
+    EXPECT_EQ(app.world().resource<Assets<Mesh>>().get(tile_mesh)->bounds,
+              (MeshBounds{{-0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}}));
+    release_mesh_cpu_copy(*app.world().resource_mut<Assets<Mesh>>()->get_mut_untracked(tile_mesh));
+    ASSERT_TRUE(app.world().resource<Assets<Mesh>>().get(tile_mesh)->positions.empty());
+    tile("A", {0, 0, 0});
+    tile("High", {1, 1, 0});
+    EXPECT_EQ(frame(glm::vec3(0.3f, 0, 0.3f)), (Lines{"over A"}));
+    EXPECT_EQ(frame(glm::vec3(1.2f, 1, -0.2f)), (Lines{"out A", "over High"}));
+    EXPECT_EQ(frame(glm::vec3(0, 0, 0.7f)), (Lines{"out High"}));  // past A's edge
+}
+
 TEST_F(PickingApp, OrthographicCameraOnAHighDensityWindow) {
     // Twice as many physical pixels as logical ones; the battle camera is orthographic.
     Mut<Window> w = app.world().get_mut<Window>(window);

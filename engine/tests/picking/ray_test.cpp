@@ -104,6 +104,25 @@ TEST(PickingRay, BoxTestEntersOrStartsInside) {
     EXPECT_FALSE(ray_aabb(Ray3d{{0, 0, 5}, {0, 0, -1}}, aabb_of({})));
 }
 
+TEST(PickingRay, MeshKnownOnlyByItsBoundsIsHitOnItsPlacedBox) {
+    // A unit cube's box, moved to x = 10 and doubled: faces at x = 9 and 11.
+    const Aabb box{{-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}};
+    const glm::mat4 world = glm::scale(glm::translate(glm::mat4(1.0f), {10, 0, 0}), {2, 2, 2});
+    struct Case {
+        glm::vec3 origin, direction, position, normal;
+    };
+    for (const Case& c : {Case{{0, 0, 0}, {1, 0, 0}, {9, 0, 0}, {-1, 0, 0}},
+                          Case{{10, 5, 0.5f}, {0, -1, 0}, {10, 1, 0.5f}, {0, 1, 0}},
+                          Case{{20, 0.2f, 0}, {-1, 0, 0}, {11, 0.2f, 0}, {1, 0, 0}}}) {
+        const std::optional<RayHit> hit = ray_box(Ray3d{c.origin, c.direction}, world, box);
+        ASSERT_TRUE(hit);
+        expect_vec3(hit->position, c.position, "position");
+        expect_vec3(hit->normal, c.normal, "normal");
+        EXPECT_NEAR(hit->distance, glm::length(c.position - c.origin), 1e-4f);
+    }
+    EXPECT_FALSE(ray_box(Ray3d{{0, 3, 0}, {1, 0, 0}}, world, box));  // passes above
+}
+
 TEST(PickingHover, FlagsDecideWhatIsHoveredAndWhereTheWalkStops) {
     const Entity ui = Entity::from_bits(1), face = Entity::from_bits(2), tile = Entity::from_bits(3),
                  block = Entity::from_bits(4), glass = Entity::from_bits(5);

@@ -77,9 +77,10 @@ AssetId AssetServer::load_erased(TypeId type, std::string_view requested, LoadSe
     auto placeholder = placeholders_.find(type);
     if (placeholder == placeholders_.end())
         throw EcsError("no asset loader produces this type (asked for \"" + std::string(requested) + "\")");
-    AssetId id = placeholder->second(*world_);
+    auto [id, keep] = placeholder->second(*world_);
     by_path_[{key, type}] = id;
-    records_[id] = Record{LoadState::Loading, key};
+    records_[id] = Record{LoadState::Loading, key, type, std::move(keep)};
+    files_[full].push_back(id);
 
     std::size_t index = 0;
     const Loader* loader = nullptr;
@@ -161,12 +162,15 @@ void AssetServer::finish(World& world, Finished& done) {
         TypeId type = sub.value->type();
         auto it = by_path_.find({key, type});
         if (it != by_path_.end()) {
+            if (records_[it->second].state != LoadState::Loading) continue;  // kept from an earlier load
             sub.value->commit(world, it->second);
             settle(it->second, true);
         } else {
-            AssetId id = sub.value->add(world);
+            auto [id, keep] = sub.value->add(world);
             by_path_[{key, type}] = id;
-            records_[id] = Record{LoadState::Loaded, key};
+            records_[id] = Record{LoadState::Loaded, key, type, std::move(keep)};
+            files_[done.path].push_back(id);
+            event_writers_[type](world, id, true);
         }
     }
     for (const Request& r : waiting) {
@@ -208,6 +212,30 @@ void AssetServer::wait_for_all(World& world) {
     }
 }
 
+std::size_t AssetServer::release_unused() {
+    std::size_t released = 0;
+    for (auto file = files_.begin(); file != files_.end();) {
+        const bool used = waiting_.count(file->first) ||
+                          std::any_of(file->second.begin(), file->second.end(), [&](const AssetId& id) {
+                              auto it = records_.find(id);
+                              return it != records_.end() && it->second.keep && it->second.keep.use_count() > 1;
+                          });
+        if (used) {
+            ++file;
+            continue;
+        }
+        for (const AssetId& id : file->second) {
+            auto it = records_.find(id);
+            if (it == records_.end()) continue;
+            by_path_.erase({it->second.path, it->second.type});
+            records_.erase(it);  // drops the server's strong reference
+        }
+        file = files_.erase(file);
+        ++released;
+    }
+    return released;
+}
+
 LoadState AssetServer::load_state(AssetId id) const {
     auto it = records_.find(id);
     return it == records_.end() ? LoadState::NotLoaded : it->second.state;
@@ -225,18 +253,42 @@ std::string AssetServer::path_of(AssetId id) const {
     return it == records_.end() ? std::string() : it->second.path;
 }
 
-namespace {
 void apply_finished_loads(World& world) {
     if (auto* server = world.get_resource<AssetServer>()) server->apply_finished(world);
 }
+
+namespace {
+void release_unused_loads(World& world) {
+    if (auto* server = world.get_resource<AssetServer>()) server->release_unused();
+}
 }  // namespace
+
+void free_unused_assets(World& world) {
+    auto* stores = world.get_resource<AssetStoresResource>();
+    if (!stores) return;
+    // Bounded: each round frees assets held only by assets freed in the round before.
+    for (int round = 0; round < 8; ++round) {
+        std::size_t freed = 0;
+        for (std::size_t i = 0; i < stores->stores.size(); ++i) freed += stores->stores[i].second(world);
+        if (freed == 0) return;
+    }
+}
+
+void add_asset_stores(App& app) {
+    if (app.world().get_resource<AssetStoresResource>()) return;
+    app.insert_resource(AssetStoresResource{});
+    app.add_systems(Last, system<free_unused_assets>());
+}
 
 void AssetPlugin::build(App& app) const {
     World& world = app.world();
     EmbeddedSource source;
     if (auto* s = world.get_resource<EmbeddedSource>()) source = *s;
+    add_asset_stores(app);
     world.emplace_resource<AssetServer>(&world, std::move(source));
     app.add_systems(PreUpdate, system<apply_finished_loads>());
+    // Before the stores free, so that a file let go this frame is freed this frame.
+    app.add_systems(Last, system<release_unused_loads>().before<free_unused_assets>());
 }
 
 }  // namespace engine

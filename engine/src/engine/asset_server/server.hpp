@@ -17,6 +17,7 @@
 #include "engine/app/app.hpp"
 #include "engine/asset/assets.hpp"
 #include "engine/asset/embedded.hpp"
+#include "engine/asset_server/stores.hpp"
 #include "engine/core/result.hpp"
 
 namespace engine {
@@ -35,6 +36,8 @@ struct AssetId {
     auto operator<=>(const AssetId&) const = default;
 };
 
+// Written for every asset a load settles, labelled parts included. The
+// handle is weak: an event does not keep its asset.
 template <class T>
 struct AssetEvent {
     enum class Kind : std::uint8_t { Loaded, Failed } kind;
@@ -48,13 +51,15 @@ struct LoadSettings {
 
 
 namespace detail {
+using StrongRefPtr = std::shared_ptr<StrongRef>;
+
 struct ErasedAsset {
     virtual ~ErasedAsset() = default;
     virtual TypeId type() const = 0;
     // Replaces the placeholder of a reserved handle.
     virtual void commit(World& world, AssetId id) = 0;
-    // Adds itself to its store and returns the new id.
-    virtual AssetId add(World& world) = 0;
+    // Adds itself to its store and returns the new id, with its strong reference.
+    virtual std::pair<AssetId, StrongRefPtr> add(World& world) = 0;
 };
 
 template <class T>
@@ -65,7 +70,10 @@ struct TypedAsset final : ErasedAsset {
         auto& store = world.resource<Assets<T>>();
         if (T* slot = store.get_mut(Handle<T>{id.index, id.generation})) *slot = std::move(value);
     }
-    AssetId add(World& world) override { return AssetId::of(world.resource<Assets<T>>().add(std::move(value))); }
+    std::pair<AssetId, StrongRefPtr> add(World& world) override {
+        Handle<T> h = world.resource<Assets<T>>().add(std::move(value));
+        return {AssetId::of(h), h.strong};
+    }
     T value;
 };
 }  // namespace detail
@@ -130,12 +138,13 @@ public:
     // of a model): it needs a placeholder and events, not a loader.
     template <class T>
     void register_type(std::function<T()> placeholder = [] { return T{}; }) {
-        world_->init_resource<Assets<T>>();
+        init_asset_store<T>(*world_);
         world_->add_message<AssetEvent<T>>();
         std::lock_guard lock(mutex_);
         if (placeholders_.count(type_id<T>())) return;
         placeholders_[type_id<T>()] = [placeholder = std::move(placeholder)](World& world) {
-            return AssetId::of(world.resource<Assets<T>>().add(placeholder()));
+            Handle<T> h = world.resource<Assets<T>>().add(placeholder());
+            return std::pair<AssetId, detail::StrongRefPtr>(AssetId::of(h), h.strong);
         };
         event_writers_[type_id<T>()] = [](World& world, AssetId id, bool loaded) {
             world.write_message(AssetEvent<T>{loaded ? AssetEvent<T>::Kind::Loaded : AssetEvent<T>::Kind::Failed,
@@ -143,11 +152,12 @@ public:
         };
     }
 
-    // Loading the same path as the same type again gives the same handle.
+    // Loading the same path as the same type again gives the same handle,
+    // as long as the assets of its file are kept (see `release_unused`).
     template <class T>
     Handle<T> load(std::string_view path, LoadSettings settings = {}) {
         AssetId id = load_erased(type_id<T>(), path, settings);
-        return Handle<T>{id.index, id.generation};
+        return Handle<T>(id.index, id.generation, records_.at(id).keep);
     }
 
     template <class T>
@@ -170,6 +180,12 @@ public:
 
     // Blocks until nothing is pending, applying results (tests and tools).
     void wait_for_all(World& world);
+
+    // The server keeps every asset a file gave (its labelled parts too, so a
+    // part asked for later is there at once) until none of them has a
+    // strong handle outside the server; then it lets them all go and forgets
+    // the file. Run once a frame by the plugin; returns the files let go.
+    std::size_t release_unused();
 
 private:
     struct Loader {
@@ -194,7 +210,9 @@ private:
     };
     struct Record {
         LoadState state = LoadState::NotLoaded;
-        std::string path;
+        std::string path;  // with its label
+        TypeId type = 0;
+        detail::StrongRefPtr keep;
     };
 
     AssetId load_erased(TypeId type, std::string_view path, LoadSettings settings);
@@ -205,13 +223,14 @@ private:
     World* world_;
     EmbeddedSource source_;
     std::vector<Loader> loaders_;
-    std::map<TypeId, std::function<AssetId(World&)>> placeholders_;
+    std::map<TypeId, std::function<std::pair<AssetId, detail::StrongRefPtr>(World&)>> placeholders_;
     std::map<TypeId, std::function<void(World&, AssetId, bool)>> event_writers_;
 
     // Main-thread tables.
     std::map<std::pair<std::string, TypeId>, AssetId> by_path_;
     std::map<AssetId, Record> records_;
     std::map<std::string, std::vector<Request>> waiting_;  // by file path
+    std::map<std::string, std::vector<AssetId>> files_;     // what each file gave, by file path
 
     // Shared with the worker.
     mutable std::mutex mutex_;
@@ -221,6 +240,9 @@ private:
     struct Worker;
     std::unique_ptr<Worker> thread_;
 };
+
+// Pre-update: moves finished loads into their stores and writes their events.
+void apply_finished_loads(World& world);
 
 // Needs an `EmbeddedSource` resource (the program's embedded files), or
 // serves nothing. Loaders are registered by the modules that own the types.

@@ -27,21 +27,39 @@ FilterMode filter_of(gltf::GltfFilter filter) {
     return filter == gltf::GltfFilter::Nearest ? FilterMode::Nearest : FilterMode::Linear;
 }
 
-Mesh mesh_from_primitive(const gltf::GltfPrimitive& p) {
+// `P` is a primitive to copy from, or one to move out of.
+template <class P>
+Mesh mesh_from_primitive(P&& p) {
     Mesh mesh;
     mesh.topology = PrimitiveTopology::TriangleList;
-    mesh.positions = p.positions;
-    mesh.normals = p.normals;
-    mesh.uvs = p.uvs;
-    mesh.tangents = p.tangents;
-    mesh.indices = p.indices;
+    mesh.bounds = compute_mesh_bounds(p.positions);
     // Skinned on the GPU when every vertex has its joints and weights.
     if (!p.joints.empty() && p.joints.size() == p.positions.size() && p.weights.size() == p.positions.size()) {
         mesh.joint_indices.reserve(p.joints.size());
         for (const glm::u16vec4& j : p.joints) mesh.joint_indices.push_back(glm::uvec4(j));
-        mesh.joint_weights = p.weights;
+        mesh.joint_weights = std::forward<P>(p).weights;
     }
+    mesh.positions = std::forward<P>(p).positions;
+    mesh.normals = std::forward<P>(p).normals;
+    mesh.uvs = std::forward<P>(p).uvs;
+    mesh.tangents = std::forward<P>(p).tangents;
+    mesh.indices = std::forward<P>(p).indices;
     return mesh;
+}
+
+Image image_from_texture(const gltf::GltfTexture& t, const gltf::GltfImage& source) {
+    Image image;
+    image.width = source.width;
+    image.height = source.height;
+    image.format = t.srgb ? ImageFormat::Rgba8Srgb : ImageFormat::Rgba8Unorm;
+    image.data.resize(source.rgba.size());
+    std::memcpy(image.data.data(), source.rgba.data(), source.rgba.size());
+    image.sampler.address_u = address_of(t.sampler.wrap_s);
+    image.sampler.address_v = address_of(t.sampler.wrap_t);
+    image.sampler.mag_filter = filter_of(t.sampler.mag_filter);
+    image.sampler.min_filter = filter_of(t.sampler.min_filter);
+    image.sampler.mipmap_filter = filter_of(t.sampler.mipmap_filter);
+    return image;
 }
 
 Handle<Image> texture_handle(const std::optional<gltf::GltfTextureRef>& ref, const GltfRenderAssets& assets) {
@@ -68,31 +86,48 @@ StandardMaterial standard_material_from_gltf(const gltf::GltfMaterial& m, const 
     return out;
 }
 
-GltfRenderAssets add_gltf_render_assets(const gltf::GltfModel& model, Assets<Mesh>& meshes,
-                                        Assets<StandardMaterial>& materials, Assets<Image>& images) {
-    GltfRenderAssets out;
-    for (const gltf::GltfTexture& t : model.textures) {
-        const gltf::GltfImage& source = model.images.at(t.image);
-        Image image;
-        image.width = source.width;
-        image.height = source.height;
-        image.format = t.srgb ? ImageFormat::Rgba8Srgb : ImageFormat::Rgba8Unorm;
-        image.data.resize(source.rgba.size());
-        std::memcpy(image.data.data(), source.rgba.data(), source.rgba.size());
-        image.sampler.address_u = address_of(t.sampler.wrap_s);
-        image.sampler.address_v = address_of(t.sampler.wrap_t);
-        image.sampler.mag_filter = filter_of(t.sampler.mag_filter);
-        image.sampler.min_filter = filter_of(t.sampler.min_filter);
-        image.sampler.mipmap_filter = filter_of(t.sampler.mipmap_filter);
-        out.textures.push_back(images.add(std::move(image)));
-    }
-    for (const gltf::GltfMaterial& m : model.materials) out.materials.push_back(materials.add(standard_material_from_gltf(m, out)));
-    out.default_material = materials.add(StandardMaterial{});
+GltfCpuParts gltf_cpu_parts(const gltf::GltfModel& model) {
+    GltfCpuParts out;
+    for (const gltf::GltfTexture& t : model.textures) out.images.push_back(image_from_texture(t, model.images.at(t.image)));
     for (const gltf::GltfMesh& mesh : model.meshes) {
-        std::vector<Handle<Mesh>>& handles = out.meshes.emplace_back();
-        for (const gltf::GltfPrimitive& p : mesh.primitives) handles.push_back(meshes.add(mesh_from_primitive(p)));
+        auto& primitives = out.meshes.emplace_back();
+        for (const gltf::GltfPrimitive& p : mesh.primitives) primitives.push_back(mesh_from_primitive(p));
     }
     return out;
+}
+
+GltfCpuParts take_gltf_cpu_parts(gltf::GltfModel& model) {
+    GltfCpuParts out;
+    for (const gltf::GltfTexture& t : model.textures) out.images.push_back(image_from_texture(t, model.images.at(t.image)));
+    for (gltf::GltfImage& image : model.images) std::vector<std::uint8_t>().swap(image.rgba);
+    for (gltf::GltfMesh& mesh : model.meshes) {
+        auto& primitives = out.meshes.emplace_back();
+        for (gltf::GltfPrimitive& p : mesh.primitives) {
+            primitives.push_back(mesh_from_primitive(std::move(p)));
+            gltf::GltfPrimitive emptied;
+            emptied.material = p.material;  // spawning still reads it
+            p = std::move(emptied);
+        }
+    }
+    return out;
+}
+
+GltfRenderAssets add_gltf_parts(const gltf::GltfModel& model, GltfCpuParts parts, Assets<Mesh>& meshes,
+                                Assets<StandardMaterial>& materials, Assets<Image>& images) {
+    GltfRenderAssets out;
+    for (Image& image : parts.images) out.textures.push_back(images.add(std::move(image)));
+    for (const gltf::GltfMaterial& m : model.materials) out.materials.push_back(materials.add(standard_material_from_gltf(m, out)));
+    out.default_material = materials.add(StandardMaterial{});
+    for (std::vector<Mesh>& primitives : parts.meshes) {
+        std::vector<Handle<Mesh>>& handles = out.meshes.emplace_back();
+        for (Mesh& mesh : primitives) handles.push_back(meshes.add(std::move(mesh)));
+    }
+    return out;
+}
+
+GltfRenderAssets add_gltf_render_assets(const gltf::GltfModel& model, Assets<Mesh>& meshes,
+                                        Assets<StandardMaterial>& materials, Assets<Image>& images) {
+    return add_gltf_parts(model, gltf_cpu_parts(model), meshes, materials, images);
 }
 
 Result<std::vector<Entity>> spawn_gltf_scene(World& world, Entity parent, const gltf::GltfModel& model,

@@ -33,6 +33,22 @@ struct GltfRenderAssets {
 // emission off, the metallic and roughness factors apply alone.
 StandardMaterial standard_material_from_gltf(const gltf::GltfMaterial& material, const GltfRenderAssets& assets);
 
+// A model's meshes and images as engine values, before they go into stores.
+struct GltfCpuParts {
+    std::vector<std::vector<Mesh>> meshes;  // per mesh, per primitive, with their bounds
+    std::vector<Image> images;              // per GltfModel::textures entry
+};
+
+// Copies the model's vertices and pixels into engine meshes and images.
+GltfCpuParts gltf_cpu_parts(const gltf::GltfModel& model);
+// The same, moving the vertices and pixels out of the model (the loader's
+// way: the model keeps no second copy).
+GltfCpuParts take_gltf_cpu_parts(gltf::GltfModel& model);
+
+// Moves the parts into the stores and makes the model's materials.
+GltfRenderAssets add_gltf_parts(const gltf::GltfModel& model, GltfCpuParts parts, Assets<Mesh>& meshes,
+                                Assets<StandardMaterial>& materials, Assets<Image>& images);
+
 GltfRenderAssets add_gltf_render_assets(const gltf::GltfModel& model, Assets<Mesh>& meshes,
                                         Assets<StandardMaterial>& materials, Assets<Image>& images);
 

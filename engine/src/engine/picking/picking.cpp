@@ -5,6 +5,7 @@
 #include "engine/app/app.hpp"
 #include "engine/ecs/hierarchy.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/render/cpu_copies.hpp"
 #include "engine/render/components.hpp"
 #include "engine/scene/transform.hpp"
 #include "engine/scene/visibility.hpp"
@@ -75,8 +76,13 @@ std::vector<PickHit> mesh_hits(World& world, glm::vec2 cursor, const Window& win
             const GlobalTransform* transform = world.get<GlobalTransform>(e);
             const Mesh* mesh = meshes->get(world.get<Mesh3d>(e)->handle);
             if (!transform || !mesh || mesh->topology != PrimitiveTopology::TriangleList || !visible(world, e)) continue;
+            // The bounds were worked out once with the mesh; a mesh whose
+            // vertices went after upload is hit on its box.
+            const Aabb bounds = mesh->bounds ? Aabb{mesh->bounds->min, mesh->bounds->max} : aabb_of(mesh->positions);
             const std::optional<RayHit> hit =
-                ray_mesh(*ray, mesh->positions, mesh->indices, transform->matrix, aabb_of(mesh->positions));
+                mesh->positions.empty() && mesh->bounds
+                    ? ray_box(*ray, transform->matrix, bounds)
+                    : ray_mesh(*ray, mesh->positions, mesh->indices, transform->matrix, bounds);
             if (hit) hits.push_back(PickHit{e, HitData{hit->distance, hit->position, hit->normal}, camera.order});
         }
     }
@@ -145,6 +151,9 @@ void update_picking(World& world) {
 
 void PickingPlugin::build(App& app) const {
     app.init_resource<MeshPickingSettings>();
+    // Bounds once per mesh change, also in apps that draw nothing (a second run finds nothing new).
+    app.init_resource<MeshBoundsResource>();
+    app.add_systems(PostUpdate, system<update_mesh_bounds>());
     app.world().spawn(PointerId::Mouse, PointerLocation{}, PointerHoverState{}, EngineOwned{});
     app.configure_sets(PreUpdate, chain(PickingSet::Input, PickingSet::Picking));
     app.configure_sets(PreUpdate, SetConfigs(PickingSet::Input).after(InputSet::Read));

@@ -120,4 +120,28 @@ std::optional<RayHit> ray_mesh(const Ray3d& world_ray, std::span<const glm::vec3
     return best;
 }
 
+std::optional<RayHit> ray_box(const Ray3d& world_ray, const glm::mat4& world, const Aabb& box) {
+    if (std::abs(glm::determinant(world)) < 1e-30f) return std::nullopt;
+    const glm::mat4 to_local = glm::inverse(world);
+    Ray3d local{glm::vec3(to_local * glm::vec4(world_ray.origin, 1.0f)),
+                glm::vec3(to_local * glm::vec4(world_ray.direction, 0.0f))};
+    const std::optional<float> t = ray_aabb(local, box);
+    if (!t) return std::nullopt;
+    // The face the ray enters by: the one the local hit point lies closest to.
+    const glm::vec3 p = local.at(*t);
+    glm::vec3 normal{0.0f};
+    float closest = INFINITY;
+    for (int axis = 0; axis < 3; ++axis) {
+        const float to_min = std::abs(p[axis] - box.min[axis]), to_max = std::abs(p[axis] - box.max[axis]);
+        if (to_min < closest) closest = to_min, normal = glm::vec3(0.0f), normal[axis] = -1.0f;
+        if (to_max < closest) closest = to_max, normal = glm::vec3(0.0f), normal[axis] = 1.0f;
+    }
+    RayHit hit;
+    hit.distance = *t;
+    hit.position = world_ray.at(*t);
+    hit.normal = glm::normalize(glm::vec3(glm::transpose(to_local) * glm::vec4(normal, 0.0f)));
+    if (glm::dot(hit.normal, world_ray.direction) > 0.0f) hit.normal = -hit.normal;
+    return hit;
+}
+
 }  // namespace engine

@@ -47,4 +47,8 @@ struct RayHit {
 std::optional<RayHit> ray_mesh(const Ray3d& world_ray, std::span<const glm::vec3> positions,
                                std::span<const std::uint32_t> indices, const glm::mat4& world, const Aabb& bounds);
 
+// Where the ray enters a box placed by `world` (a mesh known only by its
+// bounds); the normal is the face's, turned towards the ray.
+std::optional<RayHit> ray_box(const Ray3d& world_ray, const glm::mat4& world, const Aabb& box);
+
 }  // namespace engine

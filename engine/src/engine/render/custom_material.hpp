@@ -13,6 +13,7 @@
 // Interface types (`MaterialKind::Interface`) go on nodes as `UiMaterialNode::of(handle)`.
 #include "engine/app/app.hpp"
 #include "engine/asset/assets.hpp"
+#include "engine/asset_server/stores.hpp"
 #include "engine/core/type_info.hpp"
 #include "engine/ecs/ecs.hpp"
 #include "engine/render/components.hpp"
@@ -92,7 +93,7 @@ void extract_custom_draws(World& world, RenderFrame& frame, std::int32_t rendere
         if (!value) continue;
         DrawItem draw;
         draw.world = transform->matrix;
-        draw.mesh = mesh->handle;
+        draw.mesh = mesh->handle.weak();
         draw.custom_type = renderer_index;
         draw.custom_uniform = material_uniform(*value);
         draw.casts_shadows = !world.has<NotShadowCaster>(e);
@@ -117,7 +118,7 @@ template <CustomMaterial M>
 struct MaterialPlugin {
     void build(App& app) const {
         World& world = app.world();
-        world.init_resource<Assets<M>>();
+        init_asset_store<M>(app);
         auto& registry = world.init_resource<CustomMaterialsResource>();
         CustomMaterialType type;
         type.desc = M::descriptor();

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/render/mesh.hpp"  // CpuCopy
+
 namespace engine {
 
 enum class ImageFormat : std::uint8_t { Rgba8Srgb, Rgba8Unorm, Rgba16Float };
@@ -31,6 +33,8 @@ struct Image {
     std::vector<std::byte> data;  // rows from the top; empty for a render target
     SamplerDescriptor sampler;
     bool render_target = false;   // a camera may draw into it
+    // Once uploaded the pixels go (size and format stay) unless kept.
+    CpuCopy cpu_copy = CpuCopy::Release;
 };
 
 std::size_t bytes_per_pixel(ImageFormat format);

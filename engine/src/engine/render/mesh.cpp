@@ -1,5 +1,6 @@
 #include "engine/render/mesh.hpp"
 
+#include <glm/common.hpp>
 #include <glm/geometric.hpp>
 #include <glm/gtc/constants.hpp>
 
@@ -290,6 +291,32 @@ Mesh line_list_mesh(const std::vector<std::pair<glm::vec3, glm::vec3>>& segments
         m.positions.push_back(b);
     }
     return m;
+}
+
+}  // namespace engine
+
+namespace engine {
+
+MeshBounds compute_mesh_bounds(std::span<const glm::vec3> positions) {
+    if (positions.empty()) return {};
+    MeshBounds bounds{positions.front(), positions.front()};
+    for (const glm::vec3& p : positions) {
+        bounds.min = glm::min(bounds.min, p);
+        bounds.max = glm::max(bounds.max, p);
+    }
+    return bounds;
+}
+
+void release_mesh_cpu_copy(Mesh& mesh) {
+    if (!mesh.bounds && !mesh.positions.empty()) mesh.bounds = compute_mesh_bounds(mesh.positions);
+    // Swapped out, not cleared: clear() would keep the capacity.
+    std::vector<glm::vec3>().swap(mesh.positions);
+    std::vector<glm::vec3>().swap(mesh.normals);
+    std::vector<glm::vec2>().swap(mesh.uvs);
+    std::vector<glm::vec4>().swap(mesh.tangents);
+    std::vector<std::uint32_t>().swap(mesh.indices);
+    std::vector<glm::uvec4>().swap(mesh.joint_indices);
+    std::vector<glm::vec4>().swap(mesh.joint_weights);
 }
 
 }  // namespace engine

@@ -1,17 +1,33 @@
 #pragma once
-// CPU-side meshes. Attributes may be read and rewritten freely; the renderer
-// uploads a mesh again when its store entry changes.
+// CPU-side meshes. The renderer uploads a mesh when it is added to its store
+// and again whenever the entry changes. Once uploaded, a mesh's vertex data
+// goes unless it asks to keep it (`CpuCopy::Keep`); its bounds stay.
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace engine {
 
 enum class PrimitiveTopology : std::uint8_t { TriangleList, LineList };
+
+// Whether an asset's CPU data outlives its upload.
+enum class CpuCopy : std::uint8_t {
+    Release,  // dropped once the GPU has it: nothing reads it again
+    Keep,     // read or rewritten in place later (run-time textures, meshes picked by their triangles)
+};
+
+// The box around a mesh's positions, in its own space.
+struct MeshBounds {
+    glm::vec3 min{0.0f};
+    glm::vec3 max{0.0f};
+    friend bool operator==(const MeshBounds&, const MeshBounds&) = default;
+};
 
 struct Mesh {
     PrimitiveTopology topology = PrimitiveTopology::TriangleList;
@@ -23,9 +39,19 @@ struct Mesh {
     // Skinning: empty, or one per position; indices into the drawing skin's joints, weights summing to 1.
     std::vector<glm::uvec4> joint_indices;
     std::vector<glm::vec4> joint_weights;
+    CpuCopy cpu_copy = CpuCopy::Release;
+    // Worked out by the engine when the mesh is added or changed (and kept
+    // when the vertices go); nothing for a mesh without positions.
+    std::optional<MeshBounds> bounds;
 
     std::size_t vertex_count() const { return positions.size(); }
 };
+
+// Box of the points; an empty span gives the zero box.
+MeshBounds compute_mesh_bounds(std::span<const glm::vec3> positions);
+
+// Frees the vertex data, keeping the bounds (worked out first if missing).
+void release_mesh_cpu_copy(Mesh& mesh);
 
 // Empty string when the mesh can be drawn; otherwise what is wrong with it.
 std::string validate_mesh(const Mesh& mesh);

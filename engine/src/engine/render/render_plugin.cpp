@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "engine/asset_server/stores.hpp"
+#include "engine/render/cpu_copies.hpp"
 #include "engine/render/custom_material.hpp"
 #include "engine/render/png.hpp"
 
@@ -97,7 +99,8 @@ void extract(World& world, RenderFrame& frame) {
         if (!material || !transform) continue;
         if (const InheritedVisibility* visibility = world.get<InheritedVisibility>(e); visibility && !visibility->visible)
             continue;
-        DrawItem draw{transform->matrix, world.get<Mesh3d>(e)->handle, material->handle};
+        // Weak: the frame kept for the next one must not keep its assets.
+        DrawItem draw{transform->matrix, world.get<Mesh3d>(e)->handle.weak(), material->handle.weak()};
         draw.casts_shadows = !world.has<NotShadowCaster>(e);
         draw.receives_shadows = !world.has<NotShadowReceiver>(e);
         if (const MeshSkin* skin = world.get<MeshSkin>(e); skin && !skin->joints.empty()) {
@@ -174,6 +177,7 @@ void render_system(World& world) {
                               world.resource<Assets<Image>>()};
     for (const auto& extractor : context.extractors) extractor(world, context.frame);
     context.last_status = context.renderer->render(context.frame, assets, drawable);
+    release_uploaded_cpu_copies(world, *context.renderer);
     if (context.last_status == FrameStatus::Drawn) {
         ++context.frames_drawn;
         if (window) show_native_window(world.resource<NativeWindows>(), *window);
@@ -183,13 +187,13 @@ void render_system(World& world) {
 void RenderPlugin::build(App& app) const {
     app.insert_resource(RenderSettings{*this});
     app.init_resource<RenderContext>();
-    app.init_resource<Assets<Mesh>>();
-    app.init_resource<Assets<StandardMaterial>>();
-    app.init_resource<Assets<Image>>();
+    init_asset_store<Mesh>(app);
+    init_asset_store<StandardMaterial>(app);
+    init_asset_store<Image>(app);
     app.init_resource<ClearColor>();
     app.init_resource<AmbientLight>();
     app.init_resource<DirectionalLightShadowMap>();
-    app.init_resource<Assets<ShaderSource>>();
+    init_asset_store<ShaderSource>(app);
     app.init_resource<CustomMaterialsResource>();
     if (!headless) {
         NativeWindows& native = app.world().init_resource<NativeWindows>();
@@ -198,6 +202,8 @@ void RenderPlugin::build(App& app) const {
     }
     if (!app.is_plugin_added<TransformPlugin>()) app.add_plugin(TransformPlugin{});
     if (!app.is_plugin_added<VisibilityPlugin>()) app.add_plugin(VisibilityPlugin{});
+    app.init_resource<MeshBoundsResource>();
+    app.add_systems(PostUpdate, system<update_mesh_bounds>());
     app.add_systems(Render, system<render_system>());
 }
 

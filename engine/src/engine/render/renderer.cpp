@@ -195,6 +195,7 @@ FrameStatus Renderer::render(const RenderFrame& f, const RenderAssets& assets, P
     State& s = *state_;
     VkDevice d = s.vk_device();
     s.stats = RenderStats{};
+    s.uploaded = UploadedAssets{};
     s.note_ui_atlas(f.ui.atlas);
     FrameContext& frame = s.frame();
     VELMORIN_VK(vkWaitForFences(d, 1, &frame.fence, VK_TRUE, UINT64_MAX));
@@ -255,7 +256,7 @@ FrameStatus Renderer::render(const RenderFrame& f, const RenderAssets& assets, P
     VkCommandBufferBeginInfo begin{VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO};
     begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
     VELMORIN_VK(vkBeginCommandBuffer(cmd, &begin));
-    s.sync_assets(cmd, f, assets);
+    s.sync_assets(cmd, assets);
     s.sync_ui_atlas(cmd, f.ui.atlas);
     // Full size only while some light casts shadows: the map is 4 layers of 32-bit depth.
     const bool shadows = std::any_of(f.directional_lights.begin(), f.directional_lights.end(),

@@ -52,7 +52,7 @@ struct RendererSettings {
 
 struct DrawItem {
     glm::mat4 world{1.0f};
-    Handle<Mesh> mesh;
+    Handle<Mesh> mesh;                  // weak handles: the stores keep the assets
     Handle<StandardMaterial> material;  // ignored when `custom_type` is set
     // Skinned: a range of `RenderFrame::joint_matrices` (count 0: not skinned).
     std::uint32_t first_joint = 0, joint_count = 0;
@@ -148,6 +148,13 @@ struct RenderStats {
     std::uint32_t swapchain_builds = 0;  // 1 when the window's swapchain was (re)built this frame
 };
 
+// What a frame sent to the GPU (with the store versions sent), so that CPU
+// copies nobody reads again can go.
+struct UploadedAssets {
+    std::vector<std::pair<Handle<Mesh>, std::uint64_t>> meshes;
+    std::vector<std::pair<Handle<Image>, std::uint64_t>> images;  // render targets left out
+};
+
 // Exposure applied to physical light units (EV100 9.7).
 inline constexpr float default_exposure = 1.0f / (1.2f * 831.7f);
 
@@ -178,6 +185,10 @@ public:
     void prepare_custom_material(std::uint32_t type, PrimitiveTopology topology, std::uint8_t samples = 1);
 
     const RenderStats& stats() const;
+    const UploadedAssets& uploaded() const;
+    // Device memory held by live buffers and images (freed ones count until
+    // their frames are done).
+    std::uint64_t device_bytes_in_use() const;
     std::uint32_t validation_messages() const;
     bool uploads_go_through_staging() const;
     void wait_idle();

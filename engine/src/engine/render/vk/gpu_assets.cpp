@@ -255,11 +255,10 @@ bool upload_mesh(Renderer::State& s, VkCommandBuffer cmd, GpuMesh& gpu, const Me
     gpu.bounds_min = glm::vec3(0.0f);
     gpu.bounds_max = glm::vec3(0.0f);
     if (mesh->positions.empty()) return true;  // an empty line list draws nothing
-    gpu.bounds_min = gpu.bounds_max = mesh->positions.front();
-    for (const glm::vec3& p : mesh->positions) {
-        gpu.bounds_min = glm::min(gpu.bounds_min, p);
-        gpu.bounds_max = glm::max(gpu.bounds_max, p);
-    }
+    // From the vertices at hand: the stored bounds may lag a change made late in the frame.
+    const MeshBounds bounds = compute_mesh_bounds(source.positions);
+    gpu.bounds_min = bounds.min;
+    gpu.bounds_max = bounds.max;
     const auto vertices = interleave(*mesh);
     if (!upload_buffer(s, cmd, gpu.vertices, vertices.data(), vertices.size() * sizeof(gpu::Vertex),
                        VK_BUFFER_USAGE_VERTEX_BUFFER_BIT))
@@ -287,7 +286,7 @@ const GpuImage* Renderer::State::gpu_image(Handle<Image> handle) const {
     return gpu.texture.image && gpu.generation == handle.generation ? &gpu : nullptr;
 }
 
-void Renderer::State::sync_assets(VkCommandBuffer cmd, const RenderFrame& f, const RenderAssets& assets) {
+void Renderer::State::sync_assets(VkCommandBuffer cmd, const RenderAssets& assets) {
     // Entries whose asset is gone (or whose slot was reused) are released first.
     for (std::uint32_t i = 0; i < meshes.size(); ++i)
         if (meshes[i].version && !assets.meshes.contains({i, meshes[i].generation})) destroy_mesh(meshes[i]);
@@ -303,49 +302,46 @@ void Renderer::State::sync_assets(VkCommandBuffer cmd, const RenderFrame& f, con
     }
 
     bool copied = false;
-    auto sync_image = [&](Handle<Image> handle) {
-        const Image* image = assets.images.get(handle);
-        if (!image) return;
+    // Everything in the stores goes up as soon as it is added or changed, so a
+    // first draw never waits for a copy.
+    auto sync_image = [&](const Handle<Image>& handle, const Image& image) {
         if (handle.index >= images.size()) images.resize(handle.index + 1);
         GpuImage& gpu = images[handle.index];
         const std::uint64_t version = assets.images.version(handle);
         if (gpu.version != 0 && gpu.generation == handle.generation && gpu.version == version) return;
         // A render target changes only when its size or format does; its
         // pixels belong to the cameras drawing into it.
-        if (gpu.texture.image && gpu.generation == handle.generation && gpu.render_target && image->render_target &&
-            gpu.texture.extent.width == image->width && gpu.texture.extent.height == image->height &&
-            gpu.texture.format == vk_format(image->format)) {
+        if (gpu.texture.image && gpu.generation == handle.generation && gpu.render_target && image.render_target &&
+            gpu.texture.extent.width == image.width && gpu.texture.extent.height == image.height &&
+            gpu.texture.format == vk_format(image.format)) {
             gpu.version = version;
             return;
         }
         if (gpu.texture.image) destroy_image(gpu);
         // A failed upload is remembered too, so it is logged once, not every frame.
-        copied |= upload_image(cmd, gpu, *image);
+        if (upload_image(cmd, gpu, image)) {
+            copied = true;
+            if (!image.render_target) uploaded.images.emplace_back(handle, version);
+        }
         gpu.generation = handle.generation;
         gpu.version = version;
     };
-    for (const DrawItem& draw : f.draws) {
-        if (const Mesh* mesh = assets.meshes.get(draw.mesh)) {
-            if (draw.mesh.index >= meshes.size()) meshes.resize(draw.mesh.index + 1);
-            GpuMesh& gpu = meshes[draw.mesh.index];
-            const std::uint64_t version = assets.meshes.version(draw.mesh);
-            if (gpu.generation != draw.mesh.generation || gpu.version != version) {
-                if (gpu.version) destroy_mesh(gpu);
-                if (upload_mesh(*this, cmd, gpu, *mesh)) copied = true;
-                else gpu = GpuMesh{};
-                gpu.generation = draw.mesh.generation;
-                gpu.version = version;
-            }
+    assets.images.for_each(sync_image);
+    assets.meshes.for_each([&](const Handle<Mesh>& handle, const Mesh& mesh) {
+        if (handle.index >= meshes.size()) meshes.resize(handle.index + 1);
+        GpuMesh& gpu = meshes[handle.index];
+        const std::uint64_t version = assets.meshes.version(handle);
+        if (gpu.generation == handle.generation && gpu.version == version) return;
+        if (gpu.version) destroy_mesh(gpu);
+        if (upload_mesh(*this, cmd, gpu, mesh)) {
+            copied = true;
+            uploaded.meshes.emplace_back(handle, version);
+        } else {
+            gpu = GpuMesh{};
         }
-        if (const StandardMaterial* material = assets.materials.get(draw.material)) {
-            if (material->base_color_texture.is_valid()) sync_image(material->base_color_texture);
-            if (material->normal_map_texture.is_valid()) sync_image(material->normal_map_texture);
-        }
-    }
-    for (const CameraItem& camera : f.cameras)
-        if (camera.camera.target.kind == RenderTarget::Kind::Image) sync_image(camera.camera.target.image);
-    for (const UiBatch& batch : f.ui.batches)
-        if (batch.image.is_valid()) sync_image(batch.image);
+        gpu.generation = handle.generation;
+        gpu.version = version;
+    });
     if (copied) {
         VkMemoryBarrier2 barrier{VK_STRUCTURE_TYPE_MEMORY_BARRIER_2};
         barrier.srcStageMask = VK_PIPELINE_STAGE_2_TRANSFER_BIT;
@@ -358,5 +354,9 @@ void Renderer::State::sync_assets(VkCommandBuffer cmd, const RenderFrame& f, con
         vkCmdPipelineBarrier2(cmd, &dependency);
     }
 }
+
+const UploadedAssets& Renderer::uploaded() const { return state_->uploaded; }
+
+std::uint64_t Renderer::device_bytes_in_use() const { return state_->allocator->stats().used; }
 
 }  // namespace engine

@@ -116,6 +116,7 @@ struct Renderer::State {
     BloomState bloom;
 
     RenderStats stats;
+    UploadedAssets uploaded;  // by the last frame
 
     FrameContext& frame() { return frames[frame_index]; }
     VkDevice vk_device() const { return device->device; }
@@ -123,7 +124,7 @@ struct Renderer::State {
     // gpu_assets.cpp
     VkSampler sampler_for(const SamplerDescriptor& descriptor);
     // Uploads what changed, drops what was removed, records copies into `cmd`.
-    void sync_assets(VkCommandBuffer cmd, const RenderFrame& frame, const RenderAssets& assets);
+    void sync_assets(VkCommandBuffer cmd, const RenderAssets& assets);
     const GpuMesh* gpu_mesh(Handle<Mesh> handle) const;
     const GpuImage* gpu_image(Handle<Image> handle) const;
     bool upload_image(VkCommandBuffer cmd, GpuImage& gpu, const Image& image);
