@@ -24,7 +24,8 @@ void BM_Text3dBuildOneMesh(benchmark::State& state) {
 }
 BENCHMARK(BM_Text3dBuildOneMesh)->Unit(benchmark::kMicrosecond);
 
-// The frame in which 65 text entities are spawned and handed over, then the frame that attaches them.
+// The frame in which 65 text entities are spawned and handed over (timed), and the frames that attach them
+// (`attach_frame_us`, summed).
 void BM_Text3dFrameWithFiveFloatingTexts(benchmark::State& state) {
     App app;
     app.add_plugin(MinimalPlugins{});
@@ -43,18 +44,19 @@ void BM_Text3dFrameWithFiveFloatingTexts(benchmark::State& state) {
             }
         app.update();
         state.PauseTiming();
-        while (app.world().resource<Text3dMeshesResource>().building() > 0) {
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        // Long enough for the worker to finish all five, so one frame usually attaches everything.
+        do {
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
             const auto start = std::chrono::steady_clock::now();
             app.update();
             attach_ns += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-        }
+        } while (app.world().resource<Text3dMeshesResource>().building() > 0);
         for (Entity e : spawned) app.world().despawn(e);
         app.update();
         ++round;
         state.ResumeTiming();
     }
-    state.counters["attach_frames_us"] = benchmark::Counter(attach_ns / 1000.0 / static_cast<double>(state.iterations()));
+    state.counters["attach_frame_us"] = benchmark::Counter(attach_ns / 1000.0 / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_Text3dFrameWithFiveFloatingTexts)->Unit(benchmark::kMicrosecond);
 
