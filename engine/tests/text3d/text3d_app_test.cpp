@@ -149,8 +149,11 @@ TEST(Text3d, AChangedTextGetsANewMeshAndTheOldOneGoes) {
     f.world().resource_mut<AddedBounds>()->entities.clear();
 
     f.world().get_mut<Text3d>(e)->text = "- 5000";
-    ASSERT_GT(f.settle(), 0);
+    f.app.update();
     const auto& meshes = f.world().resource<Assets<Mesh>>();
+    EXPECT_EQ(f.world().get<Mesh3d>(e)->handle, before) << "the old mesh shows until the new one is there";
+    EXPECT_TRUE(meshes.contains(before));
+    ASSERT_GT(f.settle(), 0);
     const Handle<Mesh> after = f.world().get<Mesh3d>(e)->handle;
     EXPECT_NE(after, before);
     EXPECT_FALSE(meshes.contains(before));

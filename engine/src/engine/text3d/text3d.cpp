@@ -142,6 +142,7 @@ struct Text3dState {
     std::map<MeshKey, uint64_t> entry_of;
     std::unordered_map<uint64_t, MeshEntry> entries;
     std::unordered_map<uint64_t, uint64_t> held;  // entity bits to the entry it holds or waits for
+    std::unordered_map<uint64_t, uint64_t> shown_until_replaced;  // the mesh a changed text shows meanwhile
     std::vector<Entity> waiting_for_font;
     std::map<Handle<FontSource>, FontBytes> font_bytes;
     uint64_t next_entry = 1;
@@ -175,12 +176,8 @@ void drop_if_unused(Text3dState& s, uint64_t id, Assets<Mesh>& meshes) {
     s.entries.erase(it);
 }
 
-// Lets go of what the entity holds or waits for.
-void release(Text3dState& s, Entity entity, Assets<Mesh>& meshes) {
-    auto held = s.held.find(entity.to_bits());
-    if (held == s.held.end()) return;
-    const uint64_t id = held->second;
-    s.held.erase(held);
+// Lets go of one entry the entity holds or waits for.
+void let_go(Text3dState& s, Entity entity, uint64_t id, Assets<Mesh>& meshes) {
     auto it = s.entries.find(id);
     if (it == s.entries.end()) return;
     MeshEntry& e = it->second;
@@ -190,10 +187,28 @@ void release(Text3dState& s, Entity entity, Assets<Mesh>& meshes) {
     drop_if_unused(s, id, meshes);
 }
 
-void give(Commands& commands, const MeshEntry& e, Entity entity) {
+// Lets go of everything the entity holds, shows or waits for.
+void release(Text3dState& s, Entity entity, Assets<Mesh>& meshes) {
+    for (auto* map : {&s.held, &s.shown_until_replaced}) {
+        auto it = map->find(entity.to_bits());
+        if (it == map->end()) continue;
+        const uint64_t id = it->second;
+        map->erase(it);
+        let_go(s, entity, id, meshes);
+    }
+}
+
+void give(Text3dState& s, Commands& commands, const MeshEntry& e, Entity entity, Assets<Mesh>& meshes) {
     auto ec = commands.entity(entity);
     if (e.mesh.is_valid()) ec.insert(Mesh3d{e.mesh});
+    else ec.remove<Mesh3d>();
     ec.insert(e.bounds);
+    // The mesh it showed until now can go.
+    if (auto old = s.shown_until_replaced.find(entity.to_bits()); old != s.shown_until_replaced.end()) {
+        const uint64_t id = old->second;
+        s.shown_until_replaced.erase(old);
+        let_go(s, entity, id, meshes);
+    }
 }
 
 // The bytes of a loaded font; none while it loads. An invalid handle is the built-in font.
@@ -218,7 +233,21 @@ void request(Text3dState& s, Entity entity, const Text3d& text, const Assets<Fon
         s.waiting_for_font.push_back(entity);
         return;
     }
-    release(s, entity, meshes);
+    if (held != s.held.end()) {
+        // A mesh it already shows stays until the new one is given; one it only waited for is let go.
+        const uint64_t id = held->second;
+        s.held.erase(held);
+        if (s.entries.at(id).ready) {
+            if (auto shown = s.shown_until_replaced.find(entity.to_bits()); shown != s.shown_until_replaced.end()) {
+                const uint64_t older = shown->second;
+                s.shown_until_replaced.erase(shown);
+                let_go(s, entity, older, meshes);
+            }
+            s.shown_until_replaced[entity.to_bits()] = id;
+        } else {
+            let_go(s, entity, id, meshes);
+        }
+    }
     auto [found, inserted] = s.entry_of.try_emplace(key, s.next_entry);
     if (inserted) {
         const uint64_t id = s.next_entry++;
@@ -231,7 +260,7 @@ void request(Text3dState& s, Entity entity, const Text3d& text, const Assets<Fon
     s.held[entity.to_bits()] = found->second;
     if (e.ready) {
         ++e.users;
-        give(commands, e, entity);
+        give(s, commands, e, entity, meshes);
     } else {
         e.waiting.push_back(entity);
     }
@@ -248,24 +277,30 @@ void attach_text3d_meshes(ResMut<Text3dMeshesResource> resource, ResMut<Assets<M
         MeshEntry& e = it->second;
         e.ready = true;
         std::erase_if(e.waiting, [&](Entity w) { return !texts.contains(w); });
-        if (!done.mesh) log::warn(kLogTarget, "No mesh for the 3D text \"{}\": {}", e.key.text, done.error);
+        if (!done.mesh) {
+            // Nothing to attach: the takers keep what they had and the text can be asked for again.
+            log::warn(kLogTarget, "No mesh for the 3D text \"{}\": {}", e.key.text, done.error);
+            for (Entity w : e.waiting) s.held.erase(w.to_bits());
+            e.waiting.clear();
+        }
         if (e.waiting.empty()) {
             drop_if_unused(s, done.entry, store);  // every taker went before it was ready
             continue;
         }
         e.bounds = done.bounds;
-        if (done.mesh && !done.mesh->positions.empty()) {
+        if (!done.mesh->positions.empty()) {
             e.mesh = store.add(std::move(*done.mesh));
             s.store_touched = true;
         }
-        for (Entity w : e.waiting) give(commands, e, w);
-        e.users += static_cast<uint32_t>(e.waiting.size());
-        e.waiting.clear();
+        std::vector<Entity> takers = std::exchange(e.waiting, {});
+        e.users += static_cast<uint32_t>(takers.size());
+        for (Entity w : takers) give(s, commands, s.entries.at(done.entry), w, store);
     }
     // Texts that went (despawned, or lost their `Text3d`) give their meshes back.
     std::vector<Entity> gone;
-    for (const auto& [bits, id] : s.held)
-        if (!texts.contains(Entity::from_bits(bits))) gone.push_back(Entity::from_bits(bits));
+    for (const auto* map : {&s.held, &s.shown_until_replaced})
+        for (const auto& [bits, id] : *map)
+            if (!texts.contains(Entity::from_bits(bits))) gone.push_back(Entity::from_bits(bits));
     for (Entity entity : gone) {
         release(s, entity, store);
         commands.entity(entity).remove<Mesh3d>().remove<Text3dBounds>();  // a despawned one: nothing happens
