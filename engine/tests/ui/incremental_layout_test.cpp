@@ -169,6 +169,19 @@ TEST(UiIncrementalLayout, EveryChangeEndsWhereAFreshLayoutDoes) {
              ui_set_style(s.tree, s.absolute, n);
          }},
         {"a panel becomes a second root", [](Sample& s, glm::vec2&, float&) { ui_set_parent(s.tree, s.panel, kNoUiNode); }},
+        {"the second root is hidden", [](Sample& s, glm::vec2&, float&) {
+             Node n = s.tree.nodes[s.panel].data.style;
+             n.display = Display::None;
+             ui_set_style(s.tree, s.panel, n);
+         }},
+        {"a cell is added under the hidden root", [](Sample& s, glm::vec2&, float&) {
+             add(s.tree, s.rows[3], [](Node& n) { n.width = px(25); }, label("late"));
+         }},
+        {"the second root is shown again", [](Sample& s, glm::vec2&, float&) {
+             Node n = s.tree.nodes[s.panel].data.style;
+             n.display = Display::Flex;
+             ui_set_style(s.tree, s.panel, n);
+         }},
         {"the window is resized", [](Sample&, glm::vec2& v, float&) { v = {1000, 500}; }},
         {"the scale changes", [](Sample&, glm::vec2&, float& f) { f = 1.5f; }},
         {"the root's percentage padding changes", [](Sample& s, glm::vec2&, float&) {
