@@ -106,7 +106,7 @@ void BM_UiLayoutOneTextChanged(benchmark::State& state) {
 }
 BENCHMARK(BM_UiLayoutOneTextChanged)->Unit(benchmark::kMicrosecond);
 
-// Nothing changed since the last frame: the cached layout is only rounded again.
+// Nothing changed since the last frame: the pass returns at once.
 void BM_UiLayoutUnchanged(benchmark::State& state) {
     std::vector<UiNodeId> leaves;
     UiTree tree = build_tree(leaves);

@@ -56,11 +56,11 @@ Box resolve_box(const Ctx& c, const Node& s, const OptF parent[2]) {
 const Box& box_of(Ctx& c, UiNodeId id, const OptF parent[2]) {
     BoxCacheEntry& entry = c.boxes[id];
     const bool parent_matters = c.flags[id] & kParentSized;
-    if (!entry.valid || (parent_matters && (entry.parent[0] != parent[0] || entry.parent[1] != parent[1]))) {
+    if (entry.run != c.run || (parent_matters && (entry.parent[0] != parent[0] || entry.parent[1] != parent[1]))) {
         entry.box = resolve_box(c, c.tree.nodes[id].data.style, parent);
         entry.parent[0] = parent[0];
         entry.parent[1] = parent[1];
-        entry.valid = true;
+        entry.run = c.run;
     }
     return entry.box;
 }
@@ -128,6 +128,9 @@ void hide_subtree(Ctx& c, UiNodeId id) {
     node.layout_location = glm::vec2(0.0f);
     node.layout_size = glm::vec2(0.0f);
     node.layout_content = glm::vec2(0.0f);
+    node.computed.border = {};  // no box, no edges: as if it had never been laid out
+    node.computed.padding = {};
+    node.laid_out_pass = c.pass;
     c.tree.caches[id].final_layout.epoch = 0;
     for (UiNodeId child : node.children) hide_subtree(c, child);
 }
@@ -146,7 +149,8 @@ void perform_layout(Ctx& c, UiNodeId id, glm::vec2 size, const OptF parent[2]) {
     // the node's own box.
     const auto key = make_key(q, c.flags[id] & kParentSized, false);
     node.layout_size = size;
-    if (cache.final_layout.epoch == c.tree.epoch && cache.final_layout.key == key) return;
+    if (cache.final_layout.epoch == c.tree.epoch && cache.final_layout.key == key) return;  // its subtree stands
+    node.laid_out_pass = c.pass;
     if (c.flags[id] & kLeaf) {
         // A leaf has nothing to place: its size is decided and only its edges are recorded.
         const Box& b = box_of(c, id, parent);
@@ -236,6 +240,8 @@ inline float round_px(float x) {
     return t > y ? t - 1.0f : t;
 }
 
+// Rounds the node, and its subtree only where something moved or was laid out this pass: the rounded boxes
+// below a node depend on nothing but its unrounded position and what its own layout placed.
 void round_tree(UiTree& tree, UiNodeId id, glm::vec2 parent_abs, glm::vec2 parent_rounded, float inverse_scale) {
     UiTreeNode& node = tree.nodes[id];
     const glm::vec2 abs = parent_abs + node.layout_location;
@@ -249,7 +255,9 @@ void round_tree(UiTree& tree, UiNodeId id, glm::vec2 parent_abs, glm::vec2 paren
     out.content_size = glm::vec2(round_px(node.layout_content.x), round_px(node.layout_content.y));
     out.content_size = glm::max(out.content_size, out.size);
     out.inverse_scale_factor = inverse_scale;
-    node.dirty = false;
+    const bool descend = node.laid_out_pass == tree.pass || node.layout_abs != abs;
+    node.layout_abs = abs;
+    if (!descend) return;
     for (UiNodeId child : node.children) round_tree(tree, child, abs, left_top, inverse_scale);
 }
 
@@ -258,19 +266,22 @@ void round_tree(UiTree& tree, UiNodeId id, glm::vec2 parent_abs, glm::vec2 paren
 void compute_layout(UiTree& tree, glm::vec2 viewport, float scale_factor, TextMeasure& text_measure) {
     if (scale_factor <= 0.0f || !std::isfinite(scale_factor)) scale_factor = 1.0f;
     viewport = glm::max(viewport, glm::vec2(0.0f));
-    if (tree.laid_out_viewport != viewport || tree.laid_out_scale != scale_factor) {
+    const bool full = tree.laid_out_viewport != viewport || tree.laid_out_scale != scale_factor;
+    if (!full && !tree.layout_dirty) return;  // every result still stands
+    if (full) {
         // Viewport units and root sizes depend on these: every cached size is stale.
         ++tree.epoch;
         tree.laid_out_viewport = viewport;
         tree.laid_out_scale = scale_factor;
     }
+    if (++tree.pass == 0) ++tree.pass;  // 0 is what a new node holds
     thread_local std::vector<BoxCacheEntry> boxes;
-    thread_local std::vector<uint8_t> flags;
-    boxes.assign(tree.nodes.size(), BoxCacheEntry{});
-    flags.assign(tree.nodes.size(), 0);
-    for (UiNodeId id = 0; id < tree.nodes.size(); ++id) {
-        const UiTreeNode& node = tree.nodes[id];
-        if (!node.alive) continue;
+    thread_local uint64_t run = 0;
+    if (boxes.size() < tree.nodes.size()) boxes.resize(tree.nodes.size());
+    ++run;
+    std::vector<uint8_t>& flags = tree.layout_flags;
+    flags.resize(tree.nodes.size(), 0);
+    const auto flags_of = [&](const UiTreeNode& node) {
         uint8_t f = 0;
         if (node.data.style.display != Display::None) f |= kDisplayed;
         if (uses_parent_size(node.data.style)) f |= kParentSized;
@@ -279,9 +290,17 @@ void compute_layout(UiTree& tree, glm::vec2 viewport, float scale_factor, TextMe
             for (UiNodeId child : node.children) displayed_child |= tree.nodes[child].data.style.display != Display::None;
             if (!displayed_child) f |= kLeaf;
         }
-        flags[id] = f;
+        return f;
+    };
+    // A node's flags follow its own inputs and its children's display, and any of these marks it dirty.
+    if (full) {
+        for (UiNodeId id = 0; id < tree.nodes.size(); ++id)
+            if (tree.nodes[id].alive) flags[id] = flags_of(tree.nodes[id]);
+    } else {
+        for (UiNodeId id : tree.dirty_nodes)
+            if (ui_is_alive(tree, id)) flags[id] = flags_of(tree.nodes[id]);
     }
-    Ctx c{tree, text_measure, viewport, scale_factor, boxes, flags};
+    Ctx c{tree, text_measure, viewport, scale_factor, boxes, flags, run, tree.pass};
     const float inverse = 1.0f / scale_factor;
     for (UiNodeId root : std::vector<UiNodeId>(tree.roots)) {
         if (!ui_is_alive(tree, root)) continue;
@@ -322,6 +341,9 @@ void compute_layout(UiTree& tree, glm::vec2 viewport, float scale_factor, TextMe
         perform_layout(c, root, size, view);
         round_tree(tree, root, glm::vec2(0.0f), glm::vec2(0.0f), inverse);
     }
+    for (UiNodeId id : tree.dirty_nodes) tree.nodes[id].dirty = false;
+    tree.dirty_nodes.clear();
+    tree.layout_dirty = false;
 }
 
 }  // namespace engine

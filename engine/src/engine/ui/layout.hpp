@@ -26,7 +26,9 @@ public:
     virtual glm::vec2 measure(const Text& text, float font_size_px, AvailableSpace width) = 0;
 };
 
-// Lays out every root against the viewport (physical px). Only dirty subtrees are measured again.
+// Lays out every root against the viewport (physical px). Only dirty subtrees are measured, placed and rounded
+// again; with nothing marked and the same viewport and scale it returns at once. Changing a node behind the
+// setters' back (`ui_data`) needs `ui_mark_dirty` for layout inputs.
 void compute_layout(UiTree& tree, glm::vec2 viewport, float scale_factor, TextMeasure& text_measure);
 
 }  // namespace engine

@@ -30,7 +30,7 @@ struct Box {
 struct BoxCacheEntry {
     OptF parent[2];
     Box box;
-    bool valid = false;
+    uint64_t run = 0;  // valid while it equals the run's number
 };
 
 struct Ctx {
@@ -39,7 +39,9 @@ struct Ctx {
     glm::vec2 viewport;
     float scale;
     std::vector<BoxCacheEntry>& boxes;  // per node, for this run
-    std::vector<uint8_t>& flags;        // per node, for this run: kLeaf, kParentSized, kDisplayed
+    std::vector<uint8_t>& flags;        // per node, kept by the tree: kLeaf, kParentSized, kDisplayed
+    uint64_t run;                       // numbers this run's boxes
+    uint32_t pass;                      // stamps the nodes laid out in this run
 };
 
 constexpr uint8_t kLeaf = 1;          // a text or image without displayed children

@@ -39,6 +39,8 @@ UiNodeId ui_add_node(UiTree& tree, const Node& style) {
         tree.caches.emplace_back();
     }
     tree.caches[id] = UiLayoutCache{};
+    tree.dirty_nodes.push_back(id);  // born dirty
+    tree.layout_dirty = true;
     tree.nodes[id].alive = true;
     tree.nodes[id].data.style = style;
     tree.roots.push_back(id);
@@ -50,6 +52,7 @@ bool ui_is_alive(const UiTree& tree, UiNodeId id) { return id < tree.nodes.size(
 void ui_remove_node(UiTree& tree, UiNodeId id) {
     if (!ui_is_alive(tree, id)) return;
     detach(tree, id);
+    tree.layout_dirty = true;
     std::vector<UiNodeId> stack{id};
     while (!stack.empty()) {
         UiNodeId current = stack.back();
@@ -97,13 +100,17 @@ void ui_set_roots(UiTree& tree, const std::vector<UiNodeId>& roots) {
         check_node(tree, root, "set_roots");
         if (tree.nodes[root].parent != kNoUiNode) ui_set_parent(tree, root, kNoUiNode);
     }
+    if (tree.roots == roots) return;
     tree.roots = roots;
+    tree.layout_dirty = true;  // a root left out before may never have been laid out
 }
 
 void ui_mark_dirty(UiTree& tree, UiNodeId id) {
+    tree.layout_dirty = true;
     for (UiNodeId up = id; up != kNoUiNode; up = tree.nodes[up].parent) {
         UiTreeNode& node = tree.nodes[up];
         if (node.dirty && up != id) break;  // its ancestors are dirty already
+        if (!node.dirty) tree.dirty_nodes.push_back(up);  // a dirty node is listed already
         node.dirty = true;
         tree.caches[up] = UiLayoutCache{};
     }

@@ -80,6 +80,8 @@ struct UiTreeNode {
     glm::vec2 layout_location{0.0f};
     glm::vec2 layout_size{0.0f};
     glm::vec2 layout_content{0.0f};
+    glm::vec2 layout_abs{0.0f};  // unrounded window position the node was last rounded at
+    uint32_t laid_out_pass = 0;  // the layout pass that last placed its children
     bool dirty = true;
     bool alive = false;
 };
@@ -90,6 +92,10 @@ struct UiTree {
     std::vector<UiNodeId> roots;  // draw and layout order of the root nodes
     std::vector<UiLayoutCache> caches;  // per node
     uint32_t epoch = 1;                 // bumping it drops every cached layout at once
+    uint32_t pass = 0;                  // layout passes run
+    bool layout_dirty = true;           // some input changed since the last pass
+    std::vector<UiNodeId> dirty_nodes;  // marked since the last pass; their flags are worked out again
+    std::vector<uint8_t> layout_flags;  // per node
     glm::vec2 laid_out_viewport{-1.0f};
     float laid_out_scale = -1.0f;
 };
