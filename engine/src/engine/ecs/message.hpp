@@ -3,7 +3,7 @@
 // written and in the next; each reader keeps its own cursor and sees each
 // message once, in write order.
 #include <cstdint>
-#include <vector>
+#include <deque>
 
 #include "engine/ecs/world.hpp"
 
@@ -16,6 +16,9 @@ public:
         std::uint64_t id;
         T message;
     };
+    // A deque, so that writing while a range is read never moves the
+    // messages the reader holds references to.
+    using Buffer = std::deque<Instance>;
 
     void write(T message) { current_.push_back({next_id_++, std::move(message)}); }
 
@@ -38,24 +41,27 @@ public:
     }
     std::size_t size() const { return previous_.size() + current_.size(); }
     bool empty() const { return size() == 0; }
-    const std::vector<Instance>& previous() const { return previous_; }
-    const std::vector<Instance>& current() const { return current_; }
+    const Buffer& previous() const { return previous_; }
+    const Buffer& current() const { return current_; }
     void clear() {
         previous_.clear();
         current_.clear();
     }
 
 private:
-    std::vector<Instance> previous_;
-    std::vector<Instance> current_;
+    Buffer previous_;
+    Buffer current_;
     std::uint64_t next_id_ = 0;
 };
 
-// The unread part of both buffers, from a cursor.
+// The unread part of both buffers, from a cursor, as it stood when read:
+// messages written while it is iterated (even by the same system) are not in
+// it, and are read next time.
 template <class T>
 class MessageRange {
 public:
     using Instance = typename Messages<T>::Instance;
+    using Buffer = typename Messages<T>::Buffer;
 
     class iterator {
     public:
@@ -82,32 +88,37 @@ public:
     };
 
     MessageRange() = default;
-    MessageRange(const std::vector<Instance>* a, std::size_t a_start, const std::vector<Instance>* b,
-                 std::size_t b_start)
-        : a_(a), b_(b), a_start_(a_start), b_start_(b_start) {}
+    MessageRange(const Buffer* a, std::size_t a_start, const Buffer* b, std::size_t b_start)
+        : a_(a),
+          b_(b),
+          a_start_(a_start),
+          b_start_(b_start),
+          in_a_(a ? a->size() - a_start : 0),
+          size_(in_a_ + (b ? b->size() - b_start : 0)) {}
 
-    std::size_t size() const { return (a_ ? a_->size() - a_start_ : 0) + (b_ ? b_->size() - b_start_ : 0); }
-    bool empty() const { return size() == 0; }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
     iterator begin() const { return iterator(this, 0); }
-    iterator end() const { return iterator(this, size()); }
+    iterator end() const { return iterator(this, size_); }
     const T& at(std::size_t i) const {
-        std::size_t in_a = a_ ? a_->size() - a_start_ : 0;
-        if (i < in_a) return (*a_)[a_start_ + i].message;
-        return (*b_)[b_start_ + (i - in_a)].message;
+        if (i < in_a_) return (*a_)[a_start_ + i].message;
+        return (*b_)[b_start_ + (i - in_a_)].message;
     }
-    const T& back() const { return at(size() - 1); }
+    const T& back() const { return at(size_ - 1); }
 
 private:
-    const std::vector<Instance>* a_ = nullptr;
-    const std::vector<Instance>* b_ = nullptr;
+    const Buffer* a_ = nullptr;
+    const Buffer* b_ = nullptr;
     std::size_t a_start_ = 0;
     std::size_t b_start_ = 0;
+    std::size_t in_a_ = 0;
+    std::size_t size_ = 0;
 };
 
 namespace detail {
 template <class T>
 MessageRange<T> unread(const Messages<T>& messages, std::uint64_t& cursor) {
-    auto start_in = [&](const std::vector<typename Messages<T>::Instance>& v) {
+    auto start_in = [&](const typename Messages<T>::Buffer& v) {
         if (v.empty() || cursor <= v.front().id) return std::size_t(0);
         std::uint64_t skip = cursor - v.front().id;
         return skip >= v.size() ? v.size() : std::size_t(skip);

@@ -233,6 +233,13 @@ private:
     std::vector<Node> systems_;
     std::vector<SetNode> sets_;
     std::vector<std::size_t> order_;
+    // The run order, flat: a system without conditions costs one indirect call.
+    struct Step {
+        System* system;
+        Node* gated;  // null unless the system or one of its sets has conditions
+    };
+    std::vector<Step> steps_;
+    std::vector<signed char> set_results_;
     bool dirty_ = true;
     bool initialized_ = false;
 };
