@@ -15,11 +15,10 @@
 #include "engine/ecs/change.hpp"
 #include "engine/ecs/entity.hpp"
 #include "engine/ecs/hierarchy.hpp"
+#include "engine/ecs/ecs_fwd.hpp"
 #include "engine/ecs/storage.hpp"
 
 namespace engine {
-
-class System;
 
 // A broken invariant of the framework or of its use (a missing resource, a
 // cyclic schedule). It names what is wrong; nothing catches it in the program.
