@@ -284,6 +284,8 @@ public:
             : q_(q), pos_(pos), end_(q->span_size()), version_(*q->driver_version_) {
             settle();
         }
+        struct EndTag {};
+        iterator(const Query* q, EndTag) : q_(q), pos_(q->span_size()), end_(pos_), version_(*q->driver_version_) {}
         Item operator*() const { return q_->fetch(q_->cursor_at(pos_)); }
         iterator& operator++() {
             if (*q_->driver_version_ != version_) [[unlikely]] {
@@ -304,6 +306,7 @@ public:
 
     private:
         friend class Query;
+        bool done() const { return pos_ >= end_; }
         void settle() {
             // A query that only reads the driving storage matches every slot of it.
             if (!q_->driver_only_)
@@ -318,13 +321,13 @@ public:
     };
 
     iterator begin() const { return iterator(this, 0); }
-    iterator end() const { return iterator(this, span_size()); }
+    iterator end() const { return iterator(this, typename iterator::EndTag{}); }
 
     bool contains(Entity e) const { return matches_entity(e); }
-    bool is_empty() const { return begin() == end(); }
+    bool is_empty() const { return begin().done(); }
     std::size_t count() const {
         std::size_t n = 0;
-        for (auto it = begin(); it != end(); ++it) ++n;
+        for (auto it = begin(); !it.done(); ++it) ++n;
         return n;
     }
 
@@ -349,10 +352,10 @@ public:
     // Exactly one match, or which of "none" and "several" it was.
     Result<Item, QuerySingleError> single() const {
         auto it = begin();
-        if (it == end()) return unexpected(QuerySingleError::NoEntities);
+        if (it.done()) return unexpected(QuerySingleError::NoEntities);
         Item item = *it;
         ++it;
-        if (it != end()) return unexpected(QuerySingleError::MultipleEntities);
+        if (!it.done()) return unexpected(QuerySingleError::MultipleEntities);
         return item;
     }
 
