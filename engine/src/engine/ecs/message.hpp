@@ -2,12 +2,82 @@
 // Messages: per-type double buffers. A message is readable in the frame it is
 // written and in the next; each reader keeps its own cursor and sees each
 // message once, in write order.
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <memory>
+#include <new>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "engine/ecs/world.hpp"
 
 namespace engine {
+
+// A growable sequence whose elements never move: fixed-size chunks, kept
+// when cleared so that a steady frame allocates nothing.
+template <class I>
+class MessageBuffer {
+public:
+    static constexpr std::size_t chunk_size = 64;
+
+    MessageBuffer() = default;
+    MessageBuffer(const MessageBuffer& o) {
+        for (std::size_t i = 0; i < o.size_; ++i) push_back(o[i]);
+    }
+    MessageBuffer(MessageBuffer&& o) noexcept { swap(o); }
+    MessageBuffer& operator=(MessageBuffer o) noexcept {
+        swap(o);
+        return *this;
+    }
+    ~MessageBuffer() { clear(); }
+    void swap(MessageBuffer& o) noexcept {
+        chunks_.swap(o.chunks_);
+        std::swap(tail_, o.tail_);
+        std::swap(size_, o.size_);
+    }
+
+    void push_back(I value) {
+        std::size_t offset = size_ % chunk_size;
+        if (offset == 0) [[unlikely]] tail_ = chunk(size_ / chunk_size);
+        new (tail_ + offset) I(std::move(value));
+        ++size_;
+    }
+    void clear() {
+        if constexpr (!std::is_trivially_destructible_v<I>)
+            for (std::size_t i = 0; i < size_; ++i) element(i).~I();
+        size_ = 0;
+    }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const I& operator[](std::size_t i) const { return const_cast<MessageBuffer*>(this)->element(i); }
+    const I& front() const { return (*this)[0]; }
+    const I& back() const { return (*this)[size_ - 1]; }
+    // Element i and the end of the run of elements stored after it.
+    const I* run_at(std::size_t i, const I*& run_end) const {
+        const I* base = std::launder(reinterpret_cast<const I*>(chunks_[i / chunk_size].get()));
+        std::size_t filled = std::min(chunk_size, size_ - i / chunk_size * chunk_size);
+        run_end = base + filled;
+        return base + i % chunk_size;
+    }
+
+private:
+    struct alignas(I) Slot {
+        std::byte bytes[sizeof(I)];
+    };
+    I* chunk(std::size_t c) {
+        if (c == chunks_.size()) chunks_.push_back(std::make_unique<Slot[]>(chunk_size));
+        return reinterpret_cast<I*>(chunks_[c].get());
+    }
+    I& element(std::size_t i) {
+        return *std::launder(reinterpret_cast<I*>(chunks_[i / chunk_size].get()) + i % chunk_size);
+    }
+
+    std::vector<std::unique_ptr<Slot[]>> chunks_;
+    I* tail_ = nullptr;
+    std::size_t size_ = 0;
+};
 
 template <class T>
 class Messages {
@@ -16,9 +86,9 @@ public:
         std::uint64_t id;
         T message;
     };
-    // A deque, so that writing while a range is read never moves the
-    // messages the reader holds references to.
-    using Buffer = std::deque<Instance>;
+    // Writing while a range is read never moves the messages the reader
+    // holds references to.
+    using Buffer = MessageBuffer<Instance>;
 
     void write(T message) { current_.push_back({next_id_++, std::move(message)}); }
 
@@ -30,7 +100,7 @@ public:
     // Called once per frame: the previous frame's messages go.
     void update() {
         previous_.clear();
-        std::swap(previous_, current_);
+        previous_.swap(current_);
     }
 
     std::uint64_t next_id() const { return next_id_; }
@@ -68,23 +138,29 @@ public:
         using value_type = T;
         using difference_type = std::ptrdiff_t;
         iterator() = default;
-        iterator(const MessageRange* range, std::size_t position) : range_(range), position_(position) {}
-        const T& operator*() const { return range_->at(position_); }
-        const T* operator->() const { return &range_->at(position_); }
+        iterator(const MessageRange* range, std::size_t position) : range_(range), position_(position) { locate(); }
+        const T& operator*() const { return item_->message; }
+        const T* operator->() const { return &item_->message; }
         iterator& operator++() {
             ++position_;
+            if (++item_ == run_end_) locate();
             return *this;
         }
         iterator operator++(int) {
             iterator old = *this;
-            ++position_;
+            ++*this;
             return old;
         }
         bool operator==(const iterator& o) const { return position_ == o.position_; }
 
     private:
+        void locate() {
+            if (position_ < range_->size_) item_ = range_->run_at(position_, run_end_);
+        }
         const MessageRange* range_ = nullptr;
         std::size_t position_ = 0;
+        const Instance* item_ = nullptr;
+        const Instance* run_end_ = nullptr;
     };
 
     MessageRange() = default;
@@ -107,6 +183,16 @@ public:
     const T& back() const { return at(size_ - 1); }
 
 private:
+    const Instance* run_at(std::size_t i, const Instance*& run_end) const {
+        if (i < in_a_) {
+            const Instance* item = a_->run_at(a_start_ + i, run_end);
+            // Stop the run where this range's part of the older buffer ends.
+            if (std::size_t(run_end - item) > in_a_ - i) run_end = item + (in_a_ - i);
+            return item;
+        }
+        return b_->run_at(b_start_ + (i - in_a_), run_end);
+    }
+
     const Buffer* a_ = nullptr;
     const Buffer* b_ = nullptr;
     std::size_t a_start_ = 0;
