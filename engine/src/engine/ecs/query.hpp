@@ -58,29 +58,41 @@ struct Term<Entity> {
     Item fetch(const QueryCursor& c) const { return c.entity; }
 };
 
+// Stands in for a storage that does not exist yet, so that terms never test
+// for a missing one: it holds nothing and is never written.
+template <class T>
+Storage<T>& absent_storage() {
+    static Storage<T> none(type_name<T>());
+    return none;
+}
+
 template <class T>
 struct ComponentTerm {
-    Storage<T>* storage = nullptr;
+    // Set by init; no defaults, since every query run builds these.
+    Storage<T>* storage;
     Tick last_run;
     Tick this_run;
+    bool found;  // the world has this storage (else `storage` is the absent one)
     // Whether this term's storage drives iteration: then the cursor already
     // holds its slot and no sparse lookup is needed.
-    bool drives = false;
+    bool drives;
     static constexpr std::size_t storage_slots = 1;
     // `cache` remembers the storage across runs of a system: once a storage
     // exists it lives as long as the world.
     void init(const QueryContext& c, StorageBase**& cache) {
         StorageBase*& cached = *cache++;
         if (!cached) cached = c.world->storage_ptr(type_id<T>());
-        storage = static_cast<Storage<T>*>(cached);
+        found = cached != nullptr;
+        storage = found ? static_cast<Storage<T>*>(cached) : &absent_storage<T>();
         last_run = c.last_run;
         this_run = c.this_run;
+        drives = false;
     }
-    void set_driver(const StorageBase* d) { drives = storage && static_cast<const StorageBase*>(storage) == d; }
+    void set_driver(const StorageBase* d) { drives = static_cast<const StorageBase*>(storage) == d; }
     std::uint32_t slot(const QueryCursor& c) const {
         return drives ? c.driver_slot : storage->slot_of(c.entity.index);
     }
-    bool present(const QueryCursor& c) const { return storage && slot(c) != StorageBase::npos; }
+    bool present(const QueryCursor& c) const { return slot(c) != StorageBase::npos; }
     ChangeView view(std::uint32_t slot) const { return ChangeView{&storage->ticks(slot), last_run, this_run}; }
 };
 
@@ -89,7 +101,7 @@ template <class T>
 struct RequiredTerm : ComponentTerm<T> {
     static constexpr bool required = true;
     static constexpr bool is_filter = false;
-    StorageBase* driver() const { return this->storage; }
+    StorageBase* driver() const { return this->found ? this->storage : nullptr; }
     bool matches(const QueryCursor& c) const { return this->present(c); }
 };
 
@@ -124,7 +136,7 @@ struct Term<const T*> : ComponentTerm<T> {
     using Item = const T*;
     StorageBase* driver() const { return nullptr; }
     bool matches(const QueryCursor&) const { return true; }
-    Item fetch(const QueryCursor& c) const { return this->storage ? this->storage->get(c.entity.index) : nullptr; }
+    Item fetch(const QueryCursor& c) const { return this->storage->get(c.entity.index); }
 };
 
 template <class T>
@@ -135,7 +147,6 @@ struct Term<std::optional<Mut<T>>> : ComponentTerm<T> {
     StorageBase* driver() const { return nullptr; }
     bool matches(const QueryCursor&) const { return true; }
     Item fetch(const QueryCursor& c) const {
-        if (!this->storage) return std::nullopt;
         std::uint32_t slot = this->storage->slot_of(c.entity.index);
         if (slot == StorageBase::npos) return std::nullopt;
         return Mut<T>(&this->storage->value(slot), this->view(slot));
@@ -146,7 +157,7 @@ template <class T>
 struct Term<With<T>> : ComponentTerm<T> {
     static constexpr bool required = true;
     static constexpr bool is_filter = true;
-    StorageBase* driver() const { return this->storage; }
+    StorageBase* driver() const { return this->found ? this->storage : nullptr; }
     bool matches(const QueryCursor& c) const { return this->present(c); }
 };
 
@@ -155,7 +166,7 @@ struct Term<Without<T>> : ComponentTerm<T> {
     static constexpr bool required = false;
     static constexpr bool is_filter = true;
     StorageBase* driver() const { return nullptr; }
-    bool matches(const QueryCursor& c) const { return !this->storage || !this->storage->contains(c.entity.index); }
+    bool matches(const QueryCursor& c) const { return !this->storage->contains(c.entity.index); }
 };
 
 // Added and Changed: present, with that tick newer than the system's last run.
@@ -164,7 +175,7 @@ struct TickTerm : ComponentTerm<T> {
     static constexpr bool required = true;
     static constexpr bool is_filter = true;
     static constexpr bool checks_ticks = true;
-    StorageBase* driver() const { return this->storage; }
+    StorageBase* driver() const { return this->found ? this->storage : nullptr; }
     bool matches(const QueryCursor& c) const {
         if (!this->present(c)) return false;
         return (this->storage->ticks(this->slot(c)).*Which).is_newer_than(this->last_run, this->this_run);
