@@ -2,6 +2,9 @@
 // and a frame of many systems.
 #include <benchmark/benchmark.h>
 
+#include <functional>
+#include <vector>
+
 #include "engine/app/app.hpp"
 
 using namespace engine;
@@ -31,6 +34,32 @@ void BM_QueryIterate10k(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 10'000);
 }
 BENCHMARK(BM_QueryIterate10k);
+
+// The same work over the same storages, as hand-written loops: the sparse
+// lookup of the second component and the changed tick are kept, so the gap to
+// the query is the query's own cost.
+void BM_PlainLoopIterate10k(benchmark::State& state) {
+    World world;
+    for (int i = 0; i < 10'000; ++i) world.spawn(Position{}, Velocity{});
+    Storage<Position>& positions = world.storage<Position>();
+    Storage<Velocity>& velocities = world.storage<Velocity>();
+    for (auto _ : state) {
+        Tick now = world.increment_change_tick();
+        const std::vector<Entity>& entities = positions.entities();
+        for (std::uint32_t slot = 0; slot < entities.size(); ++slot) {
+            std::uint32_t other = velocities.slot_of(entities[slot].index);
+            if (other == StorageBase::npos) continue;
+            Position& p = positions.value(slot);
+            const Velocity& v = velocities.value(other);
+            p.x += v.x;
+            p.y += v.y;
+            positions.ticks(slot).changed = now;
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * 10'000);
+}
+BENCHMARK(BM_PlainLoopIterate10k);
 
 void BM_SpawnDespawnChurn(benchmark::State& state) {
     World world;
@@ -91,6 +120,47 @@ void BM_Frame100Systems(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 100);
 }
 BENCHMARK(BM_Frame100Systems);
+
+// The floor for BM_Frame100Systems: the same 100 bodies as a plain loop of
+// lambdas, plus the empty frame the app runs around them.
+void BM_Frame100PlainLambdas(benchmark::State& state) {
+    App app;
+    app.insert_resource(Ping{0});
+    for (int i = 0; i < 1000; ++i) app.world().spawn(Position{}, Velocity{});
+    World& world = app.world();
+    std::vector<std::function<void()>> bodies;
+    for (int i = 0; i < 100; ++i) {
+        bodies.push_back([&world] {
+            const Ping* r = world.get_resource<Ping>();
+            benchmark::DoNotOptimize(r);
+            const StorageBase* velocities = world.storage_ptr(type_id<Velocity>());
+            const StorageBase* positions = world.storage_ptr(type_id<Position>());
+            bool empty = true;
+            if (velocities && positions)
+                for (Entity e : positions->entities())
+                    if (velocities->contains(e.index)) {
+                        empty = false;
+                        break;
+                    }
+            benchmark::DoNotOptimize(empty);
+        });
+    }
+    app.update();
+    for (auto _ : state) {
+        app.update();
+        for (auto& body : bodies) body();
+    }
+    state.SetItemsProcessed(state.iterations() * 100);
+}
+BENCHMARK(BM_Frame100PlainLambdas);
+
+// An app with no systems: subtract it from both frames above.
+void BM_FrameEmpty(benchmark::State& state) {
+    App app;
+    app.update();
+    for (auto _ : state) app.update();
+}
+BENCHMARK(BM_FrameEmpty);
 }  // namespace
 
 BENCHMARK_MAIN();

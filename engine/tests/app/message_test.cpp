@@ -68,3 +68,33 @@ TEST(Messages, ReadersThatSkipFramesCatchUpWithoutRepeats) {
     // Frame 1's message expired; 2 and 3 are read once, then 4.
     EXPECT_EQ(app.world().resource<Received>().per_frame, (std::vector<std::vector<int>>{{2, 3}, {4}}));
 }
+
+// A system that answers messages of a type with more of the same type reads
+// what was there when it started; its own messages wait for its next run.
+TEST(Messages, ASystemWritingTheTypeItReadsSeesItsOwnMessagesNextRun) {
+    App app;
+    app.init_resource<Received>();
+    app.add_message<Ping>();
+    app.add_systems(Update, [](MessageReader<Ping> reader, MessageWriter<Ping> writer, ResMut<Received> received) {
+        std::vector<int> frame;
+        MessageRange<Ping> range = reader.read();
+        std::size_t size = range.size();
+        for (const Ping& p : range) {
+            // Enough writes to outgrow any buffer, before `p` is read.
+            for (int i = 0; i < 64; ++i) writer.write({i == 0 ? p.n * 10 + 1 : -1});
+            frame.push_back(p.n);
+        }
+        EXPECT_EQ(range.size(), size);
+        received->per_frame.push_back(frame);
+    });
+    app.world().write_message(Ping{1});
+    app.world().write_message(Ping{2});
+    app.update();
+    app.update();
+    const auto& r = app.world().resource<Received>().per_frame;
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0], (std::vector<int>{1, 2}));
+    ASSERT_EQ(r[1].size(), 128u);
+    EXPECT_EQ(r[1][0], 11);
+    EXPECT_EQ(r[1][64], 21);
+}

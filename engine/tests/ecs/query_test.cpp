@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/ecs/ecs.hpp"
 
 using namespace engine;
@@ -76,16 +78,111 @@ TEST(Query, GetAndSingle) {
     EXPECT_EQ(as.get(x), nullptr);
 }
 
-TEST(Query, IterationOrderIsStableAcrossRuns) {
-    World world;
-    for (int i = 0; i < 50; ++i) {
-        Entity e = world.spawn(A{i});
-        if (i % 3 == 0) world.insert(e, B{});
+// Dense order: a new component goes to the end of its storage; a removal
+// moves the last one into the gap. The same steps give the same order.
+TEST(Query, IterationOrderAfterRemovalsAndReinsertions) {
+    auto run = [] {
+        World world;
+        std::vector<Entity> e;
+        for (int i = 0; i < 6; ++i) e.push_back(world.spawn(A{i}, B{}));
+        std::vector<std::vector<Entity>> orders;
+        auto order = [&] { orders.push_back(entities_of(query<Entity, const A&>(world))); };
+        order();
+        world.remove<A>(e[1]);  // e5 fills slot 1
+        order();
+        world.insert(e[1], A{1});  // back at the end
+        order();
+        world.despawn(e[0]);  // e1 fills slot 0
+        order();
+        world.insert(e[3], A{30});  // a replacement keeps its slot
+        order();
+        Entity reused = world.spawn(A{9});  // e0's index, new generation, at the end
+        order();
+        return std::pair{e, std::pair{reused, orders}};
+    };
+    auto [e, rest] = run();
+    auto [reused, orders] = rest;
+    using V = std::vector<Entity>;
+    EXPECT_EQ(orders[0], (V{e[0], e[1], e[2], e[3], e[4], e[5]}));
+    EXPECT_EQ(orders[1], (V{e[0], e[5], e[2], e[3], e[4]}));
+    EXPECT_EQ(orders[2], (V{e[0], e[5], e[2], e[3], e[4], e[1]}));
+    EXPECT_EQ(orders[3], (V{e[1], e[5], e[2], e[3], e[4]}));
+    EXPECT_EQ(orders[4], orders[3]);
+    EXPECT_EQ(orders[5], (V{e[1], e[5], e[2], e[3], e[4], reused}));
+    EXPECT_EQ(reused.index, e[0].index);
+    EXPECT_EQ(run().second.second, orders);
+}
+
+// Removing the current entity inside the loop (an exclusive system, or an
+// observer it triggers) visits every other entity exactly once.
+TEST(Query, RemovingTheCurrentEntityWhileIteratingVisitsEachOnce) {
+    struct Kill {};
+    enum class How { RemoveDriver, Despawn, Observer };
+    struct Case {
+        How how;
+        int every;  // remove entities whose value is a multiple of this
+        bool driven_by_b;
+    };
+    for (Case c : {Case{How::RemoveDriver, 1, false}, Case{How::RemoveDriver, 2, false}, Case{How::Despawn, 1, false},
+                   Case{How::Despawn, 3, true}, Case{How::Observer, 2, false}, Case{How::Observer, 1, true}}) {
+        SCOPED_TRACE(testing::Message() << "how " << int(c.how) << " every " << c.every << " by B " << c.driven_by_b);
+        World world;
+        std::vector<Entity> all;
+        for (int i = 0; i < 10; ++i) all.push_back(world.spawn(A{i}, B{}));
+        // A few without B, so that B drives when asked to.
+        if (c.driven_by_b)
+            for (int i = 10; i < 14; ++i) world.spawn(A{i});
+        if (c.how == How::Observer) {
+            TypeId event = 0;
+            auto kill = make_observer_system(
+                [](Trigger<Kill> t, Commands commands) { commands.entity(t.target()).despawn(); }, &event);
+            for (Entity e : all) world.add_observer_system(event, e, kill);
+        }
+        std::vector<int> seen;
+        auto q = query<Entity, Mut<A>, With<B>>(world);
+        for (auto [e, a] : q) {
+            // Never a slot past the end, nor a stale copy.
+            ASSERT_EQ(&a.read(), world.get<A>(e));
+            int v = a.read().v;
+            seen.push_back(v);
+            if (v % c.every != 0) continue;
+            if (c.how == How::RemoveDriver) world.remove<A>(e);
+            if (c.how == How::RemoveDriver && c.driven_by_b) world.remove<B>(e);
+            if (c.how == How::Despawn) world.despawn(e);
+            if (c.how == How::Observer) world.trigger_targets(Kill{}, e);
+        }
+        std::sort(seen.begin(), seen.end());
+        EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+        std::vector<int> left, expected;
+        for (auto [a] : query<const A&, With<B>>(world)) left.push_back(a.v);
+        for (int i = 0; i < 10; ++i)
+            if (i % c.every != 0) expected.push_back(i);
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, expected);
     }
-    std::vector<Entity> first = entities_of(query<Entity, const A&, With<B>>(world));
-    std::vector<Entity> second = entities_of(query<Entity, const A&, With<B>>(world));
-    EXPECT_EQ(first, second);
-    EXPECT_EQ(first.size(), 17u);
+}
+
+// Any other change to the driving storage under the loop is a fault.
+TEST(QueryDeathTest, ChangingTheDrivingStorageWhileIteratingStops) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "checked in debug builds";
+#else
+    auto grow = [] {
+        World world;
+        for (int i = 0; i < 3; ++i) world.spawn(A{i});
+        for (auto [a] : query<const A&>(world)) world.spawn(A{a.v + 10});
+    };
+    EXPECT_DEATH(grow(), "iterated while that storage changed");
+    auto remove_other = [] {
+        World world;
+        std::vector<Entity> e;
+        for (int i = 0; i < 3; ++i) e.push_back(world.spawn(A{i}));
+        for (auto [x] : query<Entity>(world)) (void)x;  // no driver: free to change
+        for (auto [x, a] : query<Entity, const A&>(world))
+            if (x == e[0]) world.remove<A>(e[2]);
+    };
+    EXPECT_DEATH(remove_other(), "iterated while that storage changed");
+#endif
 }
 
 TEST(Query, HierarchyWalks) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "engine/ecs/ecs.hpp"
 
 using namespace engine;
@@ -107,4 +110,51 @@ TEST(World, CommandQueueAppliesInOrderAndDropsUnapplied) {
     EXPECT_EQ(*shared, 0);
     ASSERT_EQ(order.size(), 1000u);
     for (int i = 0; i < 1000; ++i) EXPECT_EQ(order[i], i);
+}
+
+namespace {
+// Each resource notes its end; one may read an earlier one as it goes.
+struct Note {
+    std::vector<std::pair<int, int>>* log = nullptr;
+    const Note* earlier = nullptr;
+    int n = 0;
+    Note(std::vector<std::pair<int, int>>* l, const Note* e, int number) : log(l), earlier(e), n(number) {}
+    Note(Note&& o) noexcept : log(std::exchange(o.log, nullptr)), earlier(o.earlier), n(o.n) {}
+    Note& operator=(Note&& o) noexcept {
+        log = std::exchange(o.log, nullptr);
+        earlier = o.earlier;
+        n = o.n;
+        return *this;
+    }
+    ~Note() {
+        if (log) log->push_back({n, earlier ? earlier->n : 0});
+    }
+};
+template <int N>
+struct Noted : Note {
+    Noted(std::vector<std::pair<int, int>>* l, const Note* e) : Note(l, e, N) {}
+};
+}  // namespace
+
+TEST(World, ResourcesAreDestroyedInReverseOrderOfInsertion) {
+    std::vector<std::pair<int, int>> log;  // (resource, the earlier one it read)
+    {
+        World world;
+        // Type ids in the order 3, 1, 2, 4, unlike the insertion order.
+        (void)type_id<Noted<3>>();
+        (void)type_id<Noted<1>>();
+        (void)type_id<Noted<2>>();
+        (void)type_id<Noted<4>>();
+        Noted<1>& one = world.insert_resource(Noted<1>{&log, nullptr});
+        Noted<2>& two = world.insert_resource(Noted<2>{&log, &one});
+        world.insert_resource(Noted<3>{&log, &two});
+        // Replacing a value keeps its place; removing and inserting again moves it last.
+        world.insert_resource(Noted<1>{&log, nullptr});
+        world.remove_resource<Noted<2>>();
+        world.emplace_resource<Noted<2>>(&log, &world.resource<Noted<1>>());
+        world.insert_resource(Noted<4>{&log, nullptr});
+        world.get_resource<Noted<3>>()->earlier = &world.resource<Noted<1>>();
+        log.clear();
+    }
+    EXPECT_EQ(log, (std::vector<std::pair<int, int>>{{4, 0}, {2, 1}, {3, 1}, {1, 0}}));
 }

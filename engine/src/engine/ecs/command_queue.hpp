@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-namespace engine {
+#include "engine/ecs/ecs_fwd.hpp"
 
-class World;
+namespace engine {
 
 class CommandQueue {
 public:

@@ -8,13 +8,11 @@
 #include <utility>
 
 #include "engine/ecs/command_queue.hpp"
+#include "engine/ecs/ecs_fwd.hpp"
 #include "engine/ecs/message.hpp"
 #include "engine/ecs/world.hpp"
 
 namespace engine {
-
-class EntityCommands;
-class ChildSpawner;
 
 template <class F>
 std::shared_ptr<System> make_observer_system(F&& f, TypeId* event_out);

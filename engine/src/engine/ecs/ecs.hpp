@@ -2,6 +2,7 @@
 // Everything game code needs of the entity-component-system framework.
 #include "engine/ecs/change.hpp"
 #include "engine/ecs/commands.hpp"
+#include "engine/ecs/ecs_fwd.hpp"
 #include "engine/ecs/entity.hpp"
 #include "engine/ecs/hierarchy.hpp"
 #include "engine/ecs/hierarchy_walk.hpp"

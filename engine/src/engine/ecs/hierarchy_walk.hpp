@@ -4,7 +4,9 @@
 #include <optional>
 #include <vector>
 
-#include "engine/ecs/query.hpp"
+#include "engine/ecs/ecs_fwd.hpp"
+#include "engine/ecs/entity.hpp"
+#include "engine/ecs/hierarchy.hpp"
 
 namespace engine {
 

@@ -2,12 +2,82 @@
 // Messages: per-type double buffers. A message is readable in the frame it is
 // written and in the next; each reader keeps its own cursor and sees each
 // message once, in write order.
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/ecs/world.hpp"
 
 namespace engine {
+
+// A growable sequence whose elements never move: fixed-size chunks, kept
+// when cleared so that a steady frame allocates nothing.
+template <class I>
+class MessageBuffer {
+public:
+    static constexpr std::size_t chunk_size = 64;
+
+    MessageBuffer() = default;
+    MessageBuffer(const MessageBuffer& o) {
+        for (std::size_t i = 0; i < o.size_; ++i) push_back(o[i]);
+    }
+    MessageBuffer(MessageBuffer&& o) noexcept { swap(o); }
+    MessageBuffer& operator=(MessageBuffer o) noexcept {
+        swap(o);
+        return *this;
+    }
+    ~MessageBuffer() { clear(); }
+    void swap(MessageBuffer& o) noexcept {
+        chunks_.swap(o.chunks_);
+        std::swap(tail_, o.tail_);
+        std::swap(size_, o.size_);
+    }
+
+    void push_back(I value) {
+        std::size_t offset = size_ % chunk_size;
+        if (offset == 0) [[unlikely]] tail_ = chunk(size_ / chunk_size);
+        new (tail_ + offset) I(std::move(value));
+        ++size_;
+    }
+    void clear() {
+        if constexpr (!std::is_trivially_destructible_v<I>)
+            for (std::size_t i = 0; i < size_; ++i) element(i).~I();
+        size_ = 0;
+    }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const I& operator[](std::size_t i) const { return const_cast<MessageBuffer*>(this)->element(i); }
+    const I& front() const { return (*this)[0]; }
+    const I& back() const { return (*this)[size_ - 1]; }
+    // Element i and the end of the run of elements stored after it.
+    const I* run_at(std::size_t i, const I*& run_end) const {
+        const I* base = std::launder(reinterpret_cast<const I*>(chunks_[i / chunk_size].get()));
+        std::size_t filled = std::min(chunk_size, size_ - i / chunk_size * chunk_size);
+        run_end = base + filled;
+        return base + i % chunk_size;
+    }
+
+private:
+    struct alignas(I) Slot {
+        std::byte bytes[sizeof(I)];
+    };
+    I* chunk(std::size_t c) {
+        if (c == chunks_.size()) chunks_.push_back(std::make_unique<Slot[]>(chunk_size));
+        return reinterpret_cast<I*>(chunks_[c].get());
+    }
+    I& element(std::size_t i) {
+        return *std::launder(reinterpret_cast<I*>(chunks_[i / chunk_size].get()) + i % chunk_size);
+    }
+
+    std::vector<std::unique_ptr<Slot[]>> chunks_;
+    I* tail_ = nullptr;
+    std::size_t size_ = 0;
+};
 
 template <class T>
 class Messages {
@@ -16,6 +86,9 @@ public:
         std::uint64_t id;
         T message;
     };
+    // Writing while a range is read never moves the messages the reader
+    // holds references to.
+    using Buffer = MessageBuffer<Instance>;
 
     void write(T message) { current_.push_back({next_id_++, std::move(message)}); }
 
@@ -27,7 +100,7 @@ public:
     // Called once per frame: the previous frame's messages go.
     void update() {
         previous_.clear();
-        std::swap(previous_, current_);
+        previous_.swap(current_);
     }
 
     std::uint64_t next_id() const { return next_id_; }
@@ -38,76 +111,100 @@ public:
     }
     std::size_t size() const { return previous_.size() + current_.size(); }
     bool empty() const { return size() == 0; }
-    const std::vector<Instance>& previous() const { return previous_; }
-    const std::vector<Instance>& current() const { return current_; }
+    const Buffer& previous() const { return previous_; }
+    const Buffer& current() const { return current_; }
     void clear() {
         previous_.clear();
         current_.clear();
     }
 
 private:
-    std::vector<Instance> previous_;
-    std::vector<Instance> current_;
+    Buffer previous_;
+    Buffer current_;
     std::uint64_t next_id_ = 0;
 };
 
-// The unread part of both buffers, from a cursor.
+// The unread part of both buffers, from a cursor, as it stood when read:
+// messages written while it is iterated (even by the same system) are not in
+// it, and are read next time.
 template <class T>
 class MessageRange {
 public:
     using Instance = typename Messages<T>::Instance;
+    using Buffer = typename Messages<T>::Buffer;
 
     class iterator {
     public:
         using value_type = T;
         using difference_type = std::ptrdiff_t;
         iterator() = default;
-        iterator(const MessageRange* range, std::size_t position) : range_(range), position_(position) {}
-        const T& operator*() const { return range_->at(position_); }
-        const T* operator->() const { return &range_->at(position_); }
+        iterator(const MessageRange* range, std::size_t position) : range_(range), position_(position) { locate(); }
+        const T& operator*() const { return item_->message; }
+        const T* operator->() const { return &item_->message; }
         iterator& operator++() {
             ++position_;
+            if (++item_ == run_end_) locate();
             return *this;
         }
         iterator operator++(int) {
             iterator old = *this;
-            ++position_;
+            ++*this;
             return old;
         }
         bool operator==(const iterator& o) const { return position_ == o.position_; }
 
     private:
+        void locate() {
+            if (position_ < range_->size_) item_ = range_->run_at(position_, run_end_);
+        }
         const MessageRange* range_ = nullptr;
         std::size_t position_ = 0;
+        const Instance* item_ = nullptr;
+        const Instance* run_end_ = nullptr;
     };
 
     MessageRange() = default;
-    MessageRange(const std::vector<Instance>* a, std::size_t a_start, const std::vector<Instance>* b,
-                 std::size_t b_start)
-        : a_(a), b_(b), a_start_(a_start), b_start_(b_start) {}
+    MessageRange(const Buffer* a, std::size_t a_start, const Buffer* b, std::size_t b_start)
+        : a_(a),
+          b_(b),
+          a_start_(a_start),
+          b_start_(b_start),
+          in_a_(a ? a->size() - a_start : 0),
+          size_(in_a_ + (b ? b->size() - b_start : 0)) {}
 
-    std::size_t size() const { return (a_ ? a_->size() - a_start_ : 0) + (b_ ? b_->size() - b_start_ : 0); }
-    bool empty() const { return size() == 0; }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
     iterator begin() const { return iterator(this, 0); }
-    iterator end() const { return iterator(this, size()); }
+    iterator end() const { return iterator(this, size_); }
     const T& at(std::size_t i) const {
-        std::size_t in_a = a_ ? a_->size() - a_start_ : 0;
-        if (i < in_a) return (*a_)[a_start_ + i].message;
-        return (*b_)[b_start_ + (i - in_a)].message;
+        if (i < in_a_) return (*a_)[a_start_ + i].message;
+        return (*b_)[b_start_ + (i - in_a_)].message;
     }
-    const T& back() const { return at(size() - 1); }
+    const T& back() const { return at(size_ - 1); }
 
 private:
-    const std::vector<Instance>* a_ = nullptr;
-    const std::vector<Instance>* b_ = nullptr;
+    const Instance* run_at(std::size_t i, const Instance*& run_end) const {
+        if (i < in_a_) {
+            const Instance* item = a_->run_at(a_start_ + i, run_end);
+            // Stop the run where this range's part of the older buffer ends.
+            if (std::size_t(run_end - item) > in_a_ - i) run_end = item + (in_a_ - i);
+            return item;
+        }
+        return b_->run_at(b_start_ + (i - in_a_), run_end);
+    }
+
+    const Buffer* a_ = nullptr;
+    const Buffer* b_ = nullptr;
     std::size_t a_start_ = 0;
     std::size_t b_start_ = 0;
+    std::size_t in_a_ = 0;
+    std::size_t size_ = 0;
 };
 
 namespace detail {
 template <class T>
 MessageRange<T> unread(const Messages<T>& messages, std::uint64_t& cursor) {
-    auto start_in = [&](const std::vector<typename Messages<T>::Instance>& v) {
+    auto start_in = [&](const typename Messages<T>::Buffer& v) {
         if (v.empty() || cursor <= v.front().id) return std::size_t(0);
         std::uint64_t skip = cursor - v.front().id;
         return skip >= v.size() ? v.size() : std::size_t(skip);

@@ -4,7 +4,10 @@
 // (optional, mutable). Filters are `With<T>`, `Without<T>`, `Added<T>`,
 // `Changed<T>` and `Or<...>`. Iteration yields tuples: `for (auto [a, b] : q)`.
 // Iteration is driven by the smallest storage among required terms.
+#include <algorithm>
+#include <array>
 #include <optional>
+#include <string_view>
 #include <tuple>
 #include <type_traits>
 
@@ -47,33 +50,50 @@ struct Term<Entity> {
     static constexpr bool required = false;
     static constexpr bool is_filter = false;
     using Item = Entity;
-    void init(const QueryContext&) {}
+    static constexpr std::size_t storage_slots = 0;
+    void init(const QueryContext&, StorageBase**&) {}
     StorageBase* driver() const { return nullptr; }
+    void set_driver(const StorageBase*) {}
     bool matches(const QueryCursor&) const { return true; }
     Item fetch(const QueryCursor& c) const { return c.entity; }
 };
 
+// Stands in for a storage that does not exist yet, so that terms never test
+// for a missing one: it holds nothing and is never written.
+template <class T>
+Storage<T>& absent_storage() {
+    static Storage<T> none(type_name<T>());
+    return none;
+}
+
 template <class T>
 struct ComponentTerm {
-    StorageBase* storage = nullptr;
-    QueryContext ctx{};
-    void init(const QueryContext& c) {
-        ctx = c;
-        storage = c.world->storage_ptr(type_id<T>());
+    // Set by init; no defaults, since every query run builds these.
+    Storage<T>* storage;
+    Tick last_run;
+    Tick this_run;
+    bool found;  // the world has this storage (else `storage` is the absent one)
+    // Whether this term's storage drives iteration: then the cursor already
+    // holds its slot and no sparse lookup is needed.
+    bool drives;
+    static constexpr std::size_t storage_slots = 1;
+    // `cache` remembers the storage across runs of a system: once a storage
+    // exists it lives as long as the world.
+    void init(const QueryContext& c, StorageBase**& cache) {
+        StorageBase*& cached = *cache++;
+        if (!cached) cached = c.world->storage_ptr(type_id<T>());
+        found = cached != nullptr;
+        storage = found ? static_cast<Storage<T>*>(cached) : &absent_storage<T>();
+        last_run = c.last_run;
+        this_run = c.this_run;
+        drives = false;
     }
-    Storage<T>& typed() const { return static_cast<Storage<T>&>(*storage); }
-    // Matching then fetching the same entity looks it up once.
-    mutable std::uint32_t cached_index = StorageBase::npos;
-    mutable std::uint32_t cached_slot = StorageBase::npos;
+    void set_driver(const StorageBase* d) { drives = static_cast<const StorageBase*>(storage) == d; }
     std::uint32_t slot(const QueryCursor& c) const {
-        if (storage == c.driver) return c.driver_slot;
-        if (cached_index != c.entity.index) {
-            cached_index = c.entity.index;
-            cached_slot = storage->slot_of(c.entity.index);
-        }
-        return cached_slot;
+        return drives ? c.driver_slot : storage->slot_of(c.entity.index);
     }
-    bool present(const QueryCursor& c) const { return storage && slot(c) != StorageBase::npos; }
+    bool present(const QueryCursor& c) const { return slot(c) != StorageBase::npos; }
+    ChangeView view(std::uint32_t slot) const { return ChangeView{&storage->ticks(slot), last_run, this_run}; }
 };
 
 // An item the entity must have; it drives iteration when its storage is the smallest.
@@ -81,17 +101,14 @@ template <class T>
 struct RequiredTerm : ComponentTerm<T> {
     static constexpr bool required = true;
     static constexpr bool is_filter = false;
-    StorageBase* driver() const { return this->storage; }
+    StorageBase* driver() const { return this->found ? this->storage : nullptr; }
     bool matches(const QueryCursor& c) const { return this->present(c); }
-    ChangeView view(std::uint32_t slot) const {
-        return ChangeView{&this->storage->ticks(slot), this->ctx.last_run, this->ctx.this_run};
-    }
 };
 
 template <class T>
 struct Term<const T&> : RequiredTerm<T> {
     using Item = const T&;
-    Item fetch(const QueryCursor& c) const { return this->typed().value(this->slot(c)); }
+    Item fetch(const QueryCursor& c) const { return this->storage->value(this->slot(c)); }
 };
 
 template <class T>
@@ -99,7 +116,7 @@ struct Term<Mut<T>> : RequiredTerm<T> {
     using Item = Mut<T>;
     Item fetch(const QueryCursor& c) const {
         std::uint32_t slot = this->slot(c);
-        return Mut<T>(&this->typed().value(slot), this->view(slot));
+        return Mut<T>(&this->storage->value(slot), this->view(slot));
     }
 };
 
@@ -108,7 +125,7 @@ struct Term<Ref<T>> : RequiredTerm<T> {
     using Item = Ref<T>;
     Item fetch(const QueryCursor& c) const {
         std::uint32_t slot = this->slot(c);
-        return Ref<T>(&this->typed().value(slot), this->view(slot));
+        return Ref<T>(&this->storage->value(slot), this->view(slot));
     }
 };
 
@@ -119,7 +136,7 @@ struct Term<const T*> : ComponentTerm<T> {
     using Item = const T*;
     StorageBase* driver() const { return nullptr; }
     bool matches(const QueryCursor&) const { return true; }
-    Item fetch(const QueryCursor& c) const { return this->storage ? this->typed().get(c.entity.index) : nullptr; }
+    Item fetch(const QueryCursor& c) const { return this->storage->get(c.entity.index); }
 };
 
 template <class T>
@@ -130,11 +147,9 @@ struct Term<std::optional<Mut<T>>> : ComponentTerm<T> {
     StorageBase* driver() const { return nullptr; }
     bool matches(const QueryCursor&) const { return true; }
     Item fetch(const QueryCursor& c) const {
-        if (!this->storage) return std::nullopt;
         std::uint32_t slot = this->storage->slot_of(c.entity.index);
         if (slot == StorageBase::npos) return std::nullopt;
-        return Mut<T>(&this->typed().value(slot),
-                      ChangeView{&this->storage->ticks(slot), this->ctx.last_run, this->ctx.this_run});
+        return Mut<T>(&this->storage->value(slot), this->view(slot));
     }
 };
 
@@ -142,10 +157,8 @@ template <class T>
 struct Term<With<T>> : ComponentTerm<T> {
     static constexpr bool required = true;
     static constexpr bool is_filter = true;
-    StorageBase* driver() const { return this->storage; }
-    bool matches(const QueryCursor& c) const {
-        return this->present(c);
-    }
+    StorageBase* driver() const { return this->found ? this->storage : nullptr; }
+    bool matches(const QueryCursor& c) const { return this->present(c); }
 };
 
 template <class T>
@@ -153,7 +166,7 @@ struct Term<Without<T>> : ComponentTerm<T> {
     static constexpr bool required = false;
     static constexpr bool is_filter = true;
     StorageBase* driver() const { return nullptr; }
-    bool matches(const QueryCursor& c) const { return !this->storage || !this->storage->contains(c.entity.index); }
+    bool matches(const QueryCursor& c) const { return !this->storage->contains(c.entity.index); }
 };
 
 // Added and Changed: present, with that tick newer than the system's last run.
@@ -162,10 +175,10 @@ struct TickTerm : ComponentTerm<T> {
     static constexpr bool required = true;
     static constexpr bool is_filter = true;
     static constexpr bool checks_ticks = true;
-    StorageBase* driver() const { return this->storage; }
+    StorageBase* driver() const { return this->found ? this->storage : nullptr; }
     bool matches(const QueryCursor& c) const {
         if (!this->present(c)) return false;
-        return (this->storage->ticks(this->slot(c)).*Which).is_newer_than(this->ctx.last_run, this->ctx.this_run);
+        return (this->storage->ticks(this->slot(c)).*Which).is_newer_than(this->last_run, this->this_run);
     }
 };
 
@@ -181,10 +194,14 @@ struct Term<Or<F...>> {
     static constexpr bool required = false;
     static constexpr bool is_filter = true;
     std::tuple<Term<F>...> terms;
-    void init(const QueryContext& c) {
-        std::apply([&](auto&... t) { (t.init(c), ...); }, terms);
+    static constexpr std::size_t storage_slots = (Term<F>::storage_slots + ... + 0);
+    void init(const QueryContext& c, StorageBase**& cache) {
+        std::apply([&](auto&... t) { (t.init(c, cache), ...); }, terms);
     }
     StorageBase* driver() const { return nullptr; }
+    void set_driver(const StorageBase* d) {
+        std::apply([&](auto&... t) { (t.set_driver(d), ...); }, terms);
+    }
     bool matches(const QueryCursor& c) const {
         return std::apply([&](const auto&... t) { return (t.matches(c) || ...); }, terms);
     }
@@ -222,14 +239,19 @@ template <class... X>
 struct TermsOf<std::tuple<X...>> {
     using type = std::tuple<Term<X>...>;
     using items = std::tuple<typename Term<X>::Item...>;
+    static constexpr std::size_t storage_slots = (Term<X>::storage_slots + ... + 0);
 };
 template <class Tuple>
 struct FilterTermsOf;
 template <class... X>
 struct FilterTermsOf<std::tuple<X...>> {
     using type = std::tuple<Term<X>...>;
+    static constexpr std::size_t storage_slots = (Term<X>::storage_slots + ... + 0);
 };
 }  // namespace detail
+
+// Stops the program: a query's driving storage changed under its loop.
+[[noreturn]] void fail_query_storage_changed(std::string_view storage);
 
 enum class QuerySingleError { NoEntities, MultipleEntities };
 
@@ -245,46 +267,78 @@ public:
     // What `get` returns: a pointer-like value for one-item queries, else an optional tuple.
     using Single = std::conditional_t<item_count == 1, std::tuple_element_t<0, Item>, Item>;
 
-    explicit Query(const QueryContext& ctx) : ctx_(ctx) {
-        std::apply([&](auto&... t) { (t.init(ctx), ...); }, items_);
-        std::apply([&](auto&... t) { (t.init(ctx), ...); }, filters_);
-        choose_driver();
-    }
+    // The storages a query reads, found once per world and kept by a system
+    // between its runs.
+    struct StorageCache {
+        const World* world = nullptr;
+        std::array<StorageBase*, detail::TermsOf<typename Split::Items>::storage_slots +
+                                     detail::FilterTermsOf<typename Split::Filters>::storage_slots>
+            storages{};
+    };
 
+    explicit Query(const QueryContext& ctx) : ctx_(ctx) {
+        StorageCache cache;
+        init(cache);
+    }
+    Query(const QueryContext& ctx, StorageCache& cache) : ctx_(ctx) { init(cache); }
+
+    // Iterating while the driving storage changes under the loop (through
+    // `World&` or an observer) is a fault, caught in debug builds, with one
+    // exception: removing the current entity's driving component (or
+    // despawning it) is safe, and every other entity is still visited once.
     class iterator {
     public:
         using value_type = Item;
         using difference_type = std::ptrdiff_t;
         iterator() = default;
-        iterator(const Query* q, std::size_t pos) : q_(q), pos_(pos), end_(q->span_size()) { skip(); }
+        iterator(const Query* q, std::size_t pos)
+            : q_(q), pos_(pos), end_(q->span_size()), version_(*q->driver_version_) {
+            settle();
+        }
+        struct EndTag {};
+        iterator(const Query* q, EndTag) : q_(q), pos_(q->span_size()), end_(pos_), version_(*q->driver_version_) {}
         Item operator*() const { return q_->fetch(q_->cursor_at(pos_)); }
         iterator& operator++() {
-            ++pos_;
-            skip();
+            if (*q_->driver_version_ != version_) [[unlikely]] {
+                q_->resync(*this);
+            } else {
+                ++pos_;
+            }
+            settle();
             return *this;
         }
         void operator++(int) { ++*this; }
-        bool operator==(const iterator& o) const { return pos_ == o.pos_; }
+        // Compares positions, except that any two iterators past the end are
+        // equal (the end may have moved since `end()` was taken).
+        bool operator==(const iterator& o) const {
+            bool done = pos_ >= end_;
+            return done == (o.pos_ >= o.end_) && (done || pos_ == o.pos_);
+        }
 
     private:
-        void skip() {
+        friend class Query;
+        bool done() const { return pos_ >= end_; }
+        void settle() {
             // A query that only reads the driving storage matches every slot of it.
-            if (q_->driver_only_) return;
-            while (pos_ < end_ && !q_->matches_at(pos_)) ++pos_;
+            if (!q_->driver_only_)
+                while (pos_ < end_ && !q_->matches_at(pos_)) ++pos_;
+            if (pos_ < end_ && !q_->all_entities_) current_ = q_->driver_->entities()[pos_].index;
         }
         const Query* q_ = nullptr;
         std::size_t pos_ = 0;
         std::size_t end_ = 0;
+        std::uint64_t version_ = 0;
+        std::uint32_t current_ = StorageBase::npos;
     };
 
     iterator begin() const { return iterator(this, 0); }
-    iterator end() const { return iterator(this, span_size()); }
+    iterator end() const { return iterator(this, typename iterator::EndTag{}); }
 
     bool contains(Entity e) const { return matches_entity(e); }
-    bool is_empty() const { return begin() == end(); }
+    bool is_empty() const { return begin().done(); }
     std::size_t count() const {
         std::size_t n = 0;
-        for (auto it = begin(); it != end(); ++it) ++n;
+        for (auto it = begin(); !it.done(); ++it) ++n;
         return n;
     }
 
@@ -309,16 +363,24 @@ public:
     // Exactly one match, or which of "none" and "several" it was.
     Result<Item, QuerySingleError> single() const {
         auto it = begin();
-        if (it == end()) return unexpected(QuerySingleError::NoEntities);
+        if (it.done()) return unexpected(QuerySingleError::NoEntities);
         Item item = *it;
         ++it;
-        if (it != end()) return unexpected(QuerySingleError::MultipleEntities);
+        if (!it.done()) return unexpected(QuerySingleError::MultipleEntities);
         return item;
     }
 
     const QueryContext& context() const { return ctx_; }
 
 private:
+    void init(StorageCache& cache) {
+        if (cache.world != ctx_.world) cache = StorageCache{ctx_.world, {}};
+        StorageBase** next = cache.storages.data();
+        std::apply([&](auto&... t) { (t.init(ctx_, next), ...); }, items_);
+        std::apply([&](auto&... t) { (t.init(ctx_, next), ...); }, filters_);
+        choose_driver();
+    }
+
     void choose_driver() {
         driver_ = nullptr;
         bool any_required = false;
@@ -346,6 +408,26 @@ private:
         all_entities_ = !any_required;
         // Every other term must be one that matches anything (Entity, optional items).
         driver_only_ = !empty_ && !all_entities_ && required_count == 1 && constrained_optionals == 0;
+        if (empty_ || all_entities_) driver_ = nullptr;
+        std::apply([&](auto&... t) { (t.set_driver(driver_), ...); }, items_);
+        std::apply([&](auto&... t) { (t.set_driver(driver_), ...); }, filters_);
+        static constexpr std::uint64_t no_driver = 0;
+        driver_version_ = driver_ ? &driver_->version() : &no_driver;
+    }
+
+    // The driving storage changed since the iterator last moved. The one
+    // change allowed is the removal of the current entity: the last slot has
+    // moved into its place, so the iterator stays put to visit it.
+    [[gnu::cold]] void resync(iterator& it) const {
+        std::size_t size = driver_->size();
+        bool removed_current = driver_->version() == it.version_ + 1 && size + 1 == it.end_ &&
+                               !driver_->contains(it.current_);
+#ifndef NDEBUG
+        if (!removed_current) fail_query_storage_changed(driver_->name());
+#endif
+        it.end_ = std::min(it.end_, size);
+        if (!removed_current) ++it.pos_;
+        it.version_ = driver_->version();
     }
 
     std::size_t span_size() const {
@@ -367,8 +449,14 @@ private:
         bool ok = std::apply([&](const auto&... t) { return (t.matches(c) && ...); }, items_);
         return ok && std::apply([&](const auto&... t) { return (t.matches(c) && ...); }, filters_);
     }
-    QueryCursor cursor_of(Entity e) const { return {e, 0, nullptr}; }
-    bool matches_entity(Entity e) const { return !empty_ && ctx_.world->is_alive(e) && matches_cursor(cursor_of(e)); }
+    QueryCursor cursor_of(Entity e) const {
+        return {e, driver_ ? driver_->slot_of(e.index) : 0, driver_};
+    }
+    bool matches_entity(Entity e) const {
+        if (empty_ || !ctx_.world->is_alive(e)) return false;
+        QueryCursor c = cursor_of(e);
+        return (!driver_ || c.driver_slot != StorageBase::npos) && matches_cursor(c);
+    }
 
     Item fetch(const QueryCursor& c) const {
         return std::apply([&](const auto&... t) { return Item(t.fetch(c)...); }, items_);
@@ -378,6 +466,7 @@ private:
     ItemTerms items_;
     FilterTerms filters_;
     StorageBase* driver_ = nullptr;
+    const std::uint64_t* driver_version_ = nullptr;
     bool empty_ = false;
     bool all_entities_ = false;
     bool driver_only_ = false;

@@ -140,6 +140,12 @@ void Schedule::build() {
         for (std::size_t s = 0; s < sets_.size(); ++s)
             if (!sets_[s].conditions.empty() && node_in(node, sets_[s].config.set)) node.set_condition_sets.push_back(s);
     }
+    steps_.clear();
+    for (std::size_t i : order_) {
+        Node& node = systems_[i];
+        bool gated = !node.conditions.empty() || !node.set_condition_sets.empty();
+        steps_.push_back(Step{node.system.get(), gated ? &node : nullptr});
+    }
     dirty_ = false;
 }
 
@@ -163,17 +169,21 @@ void Schedule::run(World& world) {
     }
     // A set's conditions are evaluated at most once per run, when its first
     // member comes up.
-    std::vector<signed char> set_results(sets_.size(), -1);
-    for (std::size_t i : order_) {
-        Node& node = systems_[i];
+    set_results_.assign(sets_.size(), -1);
+    for (const Step& step : steps_) {
+        if (!step.gated) {
+            step.system->run(world);
+            continue;
+        }
+        Node& node = *step.gated;
         bool run = true;
         for (std::size_t s : node.set_condition_sets) {
-            if (set_results[s] < 0) {
+            if (set_results_[s] < 0) {
                 bool ok = true;
                 for (auto& c : sets_[s].conditions) ok = c->run(world) && ok;
-                set_results[s] = ok ? 1 : 0;
+                set_results_[s] = ok ? 1 : 0;
             }
-            if (!set_results[s]) run = false;
+            if (!set_results_[s]) run = false;
         }
         // Every condition is evaluated, so that each sees every frame.
         for (auto& c : node.conditions) run = c->run(world) && run;

@@ -124,11 +124,31 @@ private:
     std::vector<SystemEntry> entries_;
 };
 
+namespace detail {
+// A function known at compile time, as a callable type: the system then calls
+// it directly (and may inline it) instead of through a stored pointer.
+template <auto F, class Signature = std::remove_pointer_t<decltype(F)>>
+struct FunctionConstant;
+template <auto F, class R, class... A>
+struct FunctionConstant<F, R(A...)> {
+    R operator()(A... args) const { return F(std::forward<A>(args)...); }
+};
+template <auto F, class R, class... A>
+struct FunctionConstant<F, R(A...) noexcept> {
+    R operator()(A... args) const { return F(std::forward<A>(args)...); }
+};
+}  // namespace detail
+
 // A system with its name taken from the template argument.
 template <auto F>
 SystemConfigs system() {
-    auto s = make_system(F, std::string(value_name<F>()));
-    return SystemConfigs(std::move(s));
+    if constexpr (std::is_pointer_v<decltype(F)> && std::is_function_v<std::remove_pointer_t<decltype(F)>>) {
+        auto s = make_system(detail::FunctionConstant<F>{}, std::string(value_name<F>()));
+        s->set_identity(reinterpret_cast<const void*>(F));
+        return SystemConfigs(std::move(s));
+    } else {
+        return SystemConfigs(make_system(F, std::string(value_name<F>())));
+    }
 }
 
 // Groups systems so that a condition, set or edge applies to each (no chaining).
@@ -233,6 +253,13 @@ private:
     std::vector<Node> systems_;
     std::vector<SetNode> sets_;
     std::vector<std::size_t> order_;
+    // The run order, flat: a system without conditions costs one indirect call.
+    struct Step {
+        System* system;
+        Node* gated;  // null unless the system or one of its sets has conditions
+    };
+    std::vector<Step> steps_;
+    std::vector<signed char> set_results_;
     bool dirty_ = true;
     bool initialized_ = false;
 };

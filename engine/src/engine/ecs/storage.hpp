@@ -20,6 +20,9 @@ public:
 
     std::string_view name() const { return name_; }
     std::size_t size() const { return entities_.size(); }
+    // Counts slot additions and removals, so a query can tell that its
+    // driving storage changed under it.
+    const std::uint64_t& version() const { return version_; }
     const std::vector<Entity>& entities() const { return entities_; }
 
     static constexpr std::uint32_t npos = UINT32_MAX;
@@ -46,6 +49,7 @@ public:
         entities_.pop_back();
         ticks_.pop_back();
         sparse_[index] = npos;
+        ++version_;
         return true;
     }
 
@@ -63,6 +67,7 @@ protected:
         sparse_[entity.index] = slot;
         entities_.push_back(entity);
         ticks_.push_back({tick, tick});
+        ++version_;
         return slot;
     }
 
@@ -74,6 +79,7 @@ private:
     std::vector<std::uint32_t> sparse_;
     std::vector<Entity> entities_;
     std::vector<ComponentTicks> ticks_;
+    std::uint64_t version_ = 0;
 };
 
 template <class T>

@@ -76,56 +76,68 @@ private:
 template <class P>
 struct ParamTraits;
 
+namespace detail {
+// Resource parameters keep their type id so a run costs one indexed load.
+struct ResourceParamState {
+    TypeId id;
+};
+template <class T>
+ResourceParamState resource_param_state() {
+    return {type_id<T>()};
+}
+[[noreturn]] void throw_missing_resource(const SystemMeta& meta, std::string_view type);
+}  // namespace detail
+
 template <class T>
 struct ParamTraits<Res<T>> {
-    struct State {};
-    static State init(World&, SystemMeta&) { return {}; }
-    static Res<T> get(State&, World& world, SystemMeta& meta) {
-        T* value = world.get_resource<T>();
-        if (!value) throw EcsError("system " + meta.name + " needs the missing resource " + std::string(type_name<T>()));
-        return Res<T>(value, ChangeView{world.resource_ticks(type_id<T>()), meta.last_run, meta.this_run});
+    using State = detail::ResourceParamState;
+    static State init(World&, SystemMeta&) { return detail::resource_param_state<T>(); }
+    static Res<T> get(State& state, World& world, SystemMeta& meta) {
+        World::ResourceAccess r = world.resource_access(state.id);
+        if (!r.value) [[unlikely]] detail::throw_missing_resource(meta, type_name<T>());
+        return Res<T>(static_cast<const T*>(r.value), ChangeView{r.ticks, meta.last_run, meta.this_run});
     }
 };
 
 template <class T>
 struct ParamTraits<ResMut<T>> {
-    struct State {};
-    static State init(World&, SystemMeta&) { return {}; }
-    static ResMut<T> get(State&, World& world, SystemMeta& meta) {
-        T* value = world.get_resource<T>();
-        if (!value) throw EcsError("system " + meta.name + " needs the missing resource " + std::string(type_name<T>()));
-        return ResMut<T>(value, ChangeView{world.resource_ticks(type_id<T>()), meta.last_run, meta.this_run});
+    using State = detail::ResourceParamState;
+    static State init(World&, SystemMeta&) { return detail::resource_param_state<T>(); }
+    static ResMut<T> get(State& state, World& world, SystemMeta& meta) {
+        World::ResourceAccess r = world.resource_access(state.id);
+        if (!r.value) [[unlikely]] detail::throw_missing_resource(meta, type_name<T>());
+        return ResMut<T>(static_cast<T*>(r.value), ChangeView{r.ticks, meta.last_run, meta.this_run});
     }
 };
 
 template <class T>
 struct ParamTraits<std::optional<Res<T>>> {
-    struct State {};
-    static State init(World&, SystemMeta&) { return {}; }
-    static std::optional<Res<T>> get(State&, World& world, SystemMeta& meta) {
-        T* value = world.get_resource<T>();
-        if (!value) return std::nullopt;
-        return Res<T>(value, ChangeView{world.resource_ticks(type_id<T>()), meta.last_run, meta.this_run});
+    using State = detail::ResourceParamState;
+    static State init(World&, SystemMeta&) { return detail::resource_param_state<T>(); }
+    static std::optional<Res<T>> get(State& state, World& world, SystemMeta& meta) {
+        World::ResourceAccess r = world.resource_access(state.id);
+        if (!r.value) return std::nullopt;
+        return Res<T>(static_cast<const T*>(r.value), ChangeView{r.ticks, meta.last_run, meta.this_run});
     }
 };
 
 template <class T>
 struct ParamTraits<std::optional<ResMut<T>>> {
-    struct State {};
-    static State init(World&, SystemMeta&) { return {}; }
-    static std::optional<ResMut<T>> get(State&, World& world, SystemMeta& meta) {
-        T* value = world.get_resource<T>();
-        if (!value) return std::nullopt;
-        return ResMut<T>(value, ChangeView{world.resource_ticks(type_id<T>()), meta.last_run, meta.this_run});
+    using State = detail::ResourceParamState;
+    static State init(World&, SystemMeta&) { return detail::resource_param_state<T>(); }
+    static std::optional<ResMut<T>> get(State& state, World& world, SystemMeta& meta) {
+        World::ResourceAccess r = world.resource_access(state.id);
+        if (!r.value) return std::nullopt;
+        return ResMut<T>(static_cast<T*>(r.value), ChangeView{r.ticks, meta.last_run, meta.this_run});
     }
 };
 
 template <class... X>
 struct ParamTraits<Query<X...>> {
-    struct State {};
+    using State = typename Query<X...>::StorageCache;
     static State init(World&, SystemMeta&) { return {}; }
-    static Query<X...> get(State&, World& world, SystemMeta& meta) {
-        return Query<X...>(QueryContext{&world, meta.last_run, meta.this_run});
+    static Query<X...> get(State& state, World& world, SystemMeta& meta) {
+        return Query<X...>(QueryContext{&world, meta.last_run, meta.this_run}, state);
     }
 };
 

@@ -1,7 +1,10 @@
 #include "engine/ecs/world.hpp"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
+#include "engine/ecs/query.hpp"
 #include "engine/ecs/system.hpp"
 
 namespace engine {
@@ -11,13 +14,40 @@ std::string to_string(Entity entity) {
     return std::to_string(entity.index) + "v" + std::to_string(entity.generation);
 }
 
+void fail_query_storage_changed(std::string_view storage) {
+    std::fprintf(stderr,
+                 "engine::ecs: a query driven by %.*s was iterated while that storage changed; only removing the "
+                 "current entity is allowed during iteration\n",
+                 int(storage.size()), storage.data());
+    std::abort();
+}
+
 World::World() = default;
 
 World::~World() {
     // Observers hold systems whose command queues may hold closures; drop
     // storages before resources so that nothing outlives what it refers to.
     storages_.clear();
-    resources_.clear();
+    while (!resource_order_.empty()) {
+        TypeId id = resource_order_.back();
+        resource_order_.pop_back();
+        resources_[id].value = nullptr;
+        resources_[id].box.reset();
+    }
+}
+
+namespace detail {
+void throw_missing_resource(const SystemMeta& meta, std::string_view type) {
+    throw EcsError("system " + meta.name + " needs the missing resource " + std::string(type));
+}
+}  // namespace detail
+
+void World::drop_resource(TypeId id) {
+    resource_order_.erase(std::find(resource_order_.begin(), resource_order_.end(), id));
+    ResourceSlot& slot = resources_[id];
+    // Cleared before the destructor runs, so the resource is already absent to it.
+    slot.value = nullptr;
+    std::unique_ptr<ErasedBox> box = std::move(slot.box);
 }
 
 Entity World::spawn_empty() {

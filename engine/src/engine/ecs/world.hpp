@@ -15,11 +15,10 @@
 #include "engine/ecs/change.hpp"
 #include "engine/ecs/entity.hpp"
 #include "engine/ecs/hierarchy.hpp"
+#include "engine/ecs/ecs_fwd.hpp"
 #include "engine/ecs/storage.hpp"
 
 namespace engine {
-
-class System;
 
 // A broken invariant of the framework or of its use (a missing resource, a
 // cyclic schedule). It names what is wrong; nothing catches it in the program.
@@ -133,25 +132,18 @@ public:
         TypeId id = type_id<T>();
         ResourceSlot& slot = resource_slot(id);
         if (slot.box) {
-            *static_cast<T*>(slot.box->get()) = std::move(value);
+            *static_cast<T*>(slot.value) = std::move(value);
             slot.ticks.changed = change_tick_;
-        } else {
-            slot.box = std::make_unique<Box<T>>(std::move(value));
-            slot.name = type_name<T>();
-            slot.ticks = {change_tick_, change_tick_};
+            return *static_cast<T*>(slot.value);
         }
-        return *static_cast<T*>(slot.box->get());
+        return place_resource<T>(id, slot, std::move(value));
     }
     // Builds a resource in place (for types that cannot move), replacing any.
     template <class T, class... A>
     T& emplace_resource(A&&... args) {
         TypeId id = type_id<T>();
-        ResourceSlot& slot = resource_slot(id);
-        slot.box.reset();
-        slot.box = std::make_unique<Box<T>>(std::in_place, std::forward<A>(args)...);
-        slot.name = type_name<T>();
-        slot.ticks = {change_tick_, change_tick_};
-        return *static_cast<T*>(slot.box->get());
+        if (resource_slot(id).box) drop_resource(id);
+        return place_resource<T>(id, resource_slot(id), std::in_place, std::forward<A>(args)...);
     }
     // Creates the resource with its default value unless it is already there.
     template <class T>
@@ -163,7 +155,7 @@ public:
     bool remove_resource() {
         TypeId id = type_id<T>();
         if (id >= resources_.size() || !resources_[id].box) return false;
-        resources_[id].box.reset();
+        drop_resource(id);
         return true;
     }
     template <class T>
@@ -174,8 +166,7 @@ public:
     template <class T>
     T* get_resource() {
         TypeId id = type_id<T>();
-        if (id >= resources_.size() || !resources_[id].box) return nullptr;
-        return static_cast<T*>(resources_[id].box->get());
+        return id < resources_.size() ? static_cast<T*>(resources_[id].value) : nullptr;
     }
     template <class T>
     const T* get_resource() const {
@@ -199,6 +190,15 @@ public:
     }
     ComponentTicks* resource_ticks(TypeId id) {
         return id < resources_.size() && resources_[id].box ? &resources_[id].ticks : nullptr;
+    }
+    // A resource's value and ticks in one lookup; both null when absent.
+    struct ResourceAccess {
+        void* value = nullptr;
+        ComponentTicks* ticks = nullptr;
+    };
+    ResourceAccess resource_access(TypeId id) {
+        if (id >= resources_.size() || !resources_[id].value) return {};
+        return {resources_[id].value, &resources_[id].ticks};
     }
 
     // ---- messages -------------------------------------------------------
@@ -251,6 +251,7 @@ private:
     };
     struct ResourceSlot {
         std::unique_ptr<ErasedBox> box;
+        void* value = nullptr;  // box->get(), kept to spare a virtual call per access
         ComponentTicks ticks;
         std::string_view name;
     };
@@ -259,6 +260,16 @@ private:
         if (id >= resources_.size()) resources_.resize(id + 1);
         return resources_[id];
     }
+    template <class T, class... A>
+    T& place_resource(TypeId id, ResourceSlot& slot, A&&... args) {
+        slot.box = std::make_unique<Box<T>>(std::forward<A>(args)...);
+        slot.value = slot.box->get();
+        slot.name = type_name<T>();
+        slot.ticks = {change_tick_, change_tick_};
+        resource_order_.push_back(id);
+        return *static_cast<T*>(slot.value);
+    }
+    void drop_resource(TypeId id);
 
     template <class C>
     void insert_one(Entity e, C&& component) {
@@ -283,6 +294,9 @@ private:
 
     std::vector<std::unique_ptr<StorageBase>> storages_;
     std::vector<ResourceSlot> resources_;
+    // Live resources in insertion order; they are destroyed in reverse, so a
+    // resource may refer to any inserted before it.
+    std::vector<TypeId> resource_order_;
     std::vector<void (*)(World&)> message_updaters_;
     std::vector<TypeId> message_types_;
 
