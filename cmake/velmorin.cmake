@@ -1,14 +1,31 @@
 # Shared build settings and helpers for every velmorin target.
+include_guard(GLOBAL)
 
+# Warnings are errors only where a preset asks for it (CMAKE_COMPILE_WARNING_AS_ERROR), so that
+# any configuration a user picks, with any compiler, still builds.
 add_library(velmorin_options INTERFACE)
 target_compile_options(velmorin_options INTERFACE
-    -Wall -Wextra -Werror
+    -Wall -Wextra
     $<$<COMPILE_LANGUAGE:CXX>:-Wno-missing-field-initializers>)
-if(VELMORIN_SANITIZE)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12)
+    # GCC 12 and later see false positives in inlined standard library code, more of them at -O3:
+    # they still print, but never fail a build.
+    target_compile_options(velmorin_options INTERFACE
+        -Wno-error=restrict -Wno-error=maybe-uninitialized -Wno-error=stringop-overflow -Wno-error=array-bounds)
+endif()
+
+# VELMORIN_SANITIZE: "address" (address and undefined behaviour; ON means the same) or "thread".
+if(VELMORIN_SANITIZE STREQUAL "thread")
+    target_compile_options(velmorin_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+    target_link_options(velmorin_options INTERFACE -fsanitize=thread)
+elseif(VELMORIN_SANITIZE STREQUAL "address" OR VELMORIN_SANITIZE)
     target_compile_options(velmorin_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
         -fno-sanitize-recover=undefined)
     target_link_options(velmorin_options INTERFACE -fsanitize=address,undefined)
 endif()
+
+include(${CMAKE_CURRENT_LIST_DIR}/stb.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/precompiled_headers.cmake)
 
 # velmorin_library(NAME SOURCES ... [DEPS ...] [PRIVATE_DEPS ...] [INCLUDE dir])
 function(velmorin_library name)
@@ -29,17 +46,36 @@ function(velmorin_library name)
     endif()
 endfunction()
 
-# velmorin_test(NAME LABEL unit|app|render|e2e SOURCES ... [DEPS ...] [ENV VAR=value ...])
+# velmorin_test(NAME LABEL unit|app|render|e2e SOURCES ... [DEPS ...] [ENV VAR=value ...] [THREADS])
 # Tests are listed when CTest runs, so a test binary that needs a device or a
-# display is never started at build time.
+# display is never started at build time. THREADS marks a test that starts threads: the
+# thread-sanitizer build (VELMORIN_SANITIZE=thread) builds and lists only those, labelled `threads`.
 function(velmorin_test name)
-    cmake_parse_arguments(ARG "" "LABEL" "SOURCES;DEPS;ENV" ${ARGN})
+    cmake_parse_arguments(ARG "THREADS" "LABEL" "SOURCES;DEPS;ENV" ${ARGN})
     if(NOT ARG_LABEL)
         message(FATAL_ERROR "velmorin_test(${name}) needs a LABEL")
     endif()
+    set(label ${ARG_LABEL})
+    if(VELMORIN_SANITIZE STREQUAL "thread")
+        if(NOT ARG_THREADS)
+            # Still defined, for targets that name it, but neither built nor listed.
+            add_executable(${name} EXCLUDE_FROM_ALL ${ARG_SOURCES})
+            target_link_libraries(${name} PRIVATE velmorin_options ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+            return()
+        endif()
+        set(label threads)
+    endif()
     add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE velmorin_options ${ARG_DEPS} GTest::gmock GTest::gtest_main)
-    set(properties LABELS ${ARG_LABEL})
+    target_link_libraries(${name} PRIVATE velmorin_options ${ARG_DEPS} velmorin_test_pch_flags
+        GTest::gmock GTest::gtest_main)
+    velmorin_use_test_pch(${name} ${ARG_DEPS})
+    if(ARG_THREADS)
+        if(NOT TARGET velmorin_thread_tests)
+            add_custom_target(velmorin_thread_tests)
+        endif()
+        add_dependencies(velmorin_thread_tests ${name})
+    endif()
+    set(properties LABELS ${label})
     if(ARG_ENV)
         list(APPEND properties ENVIRONMENT "${ARG_ENV}")
     endif()

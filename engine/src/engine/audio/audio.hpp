@@ -15,13 +15,24 @@
 
 namespace engine {
 
+// Every sound is decoded into this one format, which is also the format the
+// mixer is opened in, so that decoding never needs the device.
+inline constexpr int audio_sample_rate = 48000;
+inline constexpr int audio_channels = 2;
+
 // A decoded sound, ready to mix. Decoded once, when it is loaded.
 struct AudioSource {
     std::shared_ptr<struct DecodedSound> sound;
+
+    // Interleaved signed 16-bit frames at `audio_sample_rate`, `audio_channels`
+    // wide; empty for a placeholder.
+    std::span<const std::int16_t> samples() const;
+    std::size_t frames() const { return samples().size() / audio_channels; }
+    double duration_secs() const { return double(frames()) / audio_sample_rate; }
 };
 
-// Decodes an MP3 (or WAV, OGG) file held in memory. Needs the audio device
-// to be open (it decodes into the device's format); fails otherwise.
+// Decodes an MP3, OGG Vorbis, FLAC or WAV file held in memory, whether or not
+// an audio device is open. Safe to call from any thread.
 Result<AudioSource> decode_audio(std::span<const std::byte> bytes);
 
 // Registers the sound loader (MP3, OGG, WAV) with the app's asset server.
