@@ -6,9 +6,7 @@
 #include <mutex>
 #include <thread>
 
-#include "engine/defaults/file_loaders.hpp"
 #include "engine/render/loaders.hpp"
-#include "engine/text/font_loader.hpp"
 #include "engine/asset_server/server.hpp"
 #include "engine/log/log.hpp"
 #include "engine/time/time.hpp"
@@ -92,7 +90,7 @@ struct Fixture {
         app.add_plugin(MinimalPlugins{});
         app.insert_resource(files.source());
         app.add_plugin(AssetPlugin{});
-        app.add_plugin(FileLoadersPlugin{});
+        app.add_plugin(RenderLoadersPlugin{});
     }
     AssetServer& server() { return app.world().resource<AssetServer>(); }
 };
@@ -240,16 +238,11 @@ TEST(AssetServer, FramesGoOnWhileFilesLoad) {
     for (auto h : handles) EXPECT_EQ(f.server().load_state(h), LoadState::Loaded);
 }
 
-TEST(Loaders, ShadersAndFontsAreChecked) {
+TEST(Loaders, ShadersAreChecked) {
     std::vector<std::byte> spirv(20, std::byte{0});
     std::uint32_t magic = 0x07230203;
     std::memcpy(spirv.data(), &magic, 4);
     EXPECT_TRUE(decode_spirv(spirv).has_value());
     spirv[0] = std::byte{0};
     EXPECT_FALSE(decode_spirv(spirv).has_value());
-    std::vector<std::byte> font(16, std::byte{0});
-    font[1] = std::byte{1};
-    EXPECT_TRUE(check_font(font).has_value());
-    font[1] = std::byte{2};
-    EXPECT_FALSE(check_font(font).has_value());
 }

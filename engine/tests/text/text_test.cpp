@@ -10,6 +10,7 @@
 
 #include "engine/log/log.hpp"
 #include "engine/text/case.hpp"
+#include "engine/text/font_loader.hpp"
 #include "engine/text/text_mesh.hpp"
 #include "engine/text/text_engine.hpp"
 
@@ -317,4 +318,14 @@ TEST_F(TextEngineTest, ExtrudedMeshIsCentredDeepAndKeepsHoles) {
 }
 
 }  // namespace
+
+TEST(FontLoader, OnlyTrueTypeAndOpenTypeFilesAreFonts) {
+    std::vector<std::byte> font(16, std::byte{0});
+    font[1] = std::byte{1};
+    EXPECT_TRUE(check_font(font).has_value());
+    font[1] = std::byte{2};
+    EXPECT_FALSE(check_font(font).has_value());
+    EXPECT_FALSE(check_font(std::span(font).first(8)).has_value());
+}
+
 }  // namespace engine
