@@ -100,6 +100,17 @@ int main(int argc, char** argv) {
         {"idle button", {idle_node->position.x + 8.0f, idle_node->position.y + idle_node->size.y * 0.5f}, looks.none},
     };
     int failures = 0;
+    // The first image node's centre is the pattern's yellow disc (240, 200, 40): images must still draw
+    // once the renderer has dropped their CPU pixels.
+    const std::vector<Entity> image_nodes = world.storage<UiImage>().entities();
+    const ComputedNode* first_image = image_nodes.empty() ? nullptr : world.get<ComputedNode>(image_nodes.front());
+    if (!first_image) return fail("the gallery has no image node");
+    const glm::vec2 image_centre = first_image->position + first_image->size * 0.5f;
+    if (const Rgb disc = pixel(image_centre.x, image_centre.y); !near(disc, Rgb{240, 200, 40})) {
+        std::fprintf(stderr, "ui_gallery screenshot: the image node's centre is (%d, %d, %d), not the yellow disc\n", disc.r,
+                     disc.g, disc.b);
+        ++failures;
+    }
     for (const Probe& probe : probes) {
         const Rgb got = pixel(probe.at.x, probe.at.y), want = expected_of(probe.color);
         if (!near(got, want)) {

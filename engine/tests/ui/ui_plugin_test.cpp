@@ -144,6 +144,15 @@ TEST_F(UiApp, ImageNodeTakesItsSizeFromTheLoadedImageAndIsDrawnOnlyThen) {
     ASSERT_EQ(paint.items.size(), 1u);
     EXPECT_EQ(paint.items[0].kind, PaintKind::Image);
     EXPECT_EQ(paint.items[0].image, icon);
+
+    // Once the renderer has it, the CPU pixels go; the image is still loaded and drawn.
+    Image* uploaded = world().resource<Assets<Image>>().get_mut(icon);
+    std::vector<std::byte>().swap(uploaded->data);
+    uploaded->pixels_released = true;
+    app.update();
+    app.update();
+    EXPECT_EQ(world().get<ComputedNode>(e)->size, glm::vec2(40, 20));
+    ASSERT_EQ(world().resource<UiPaintList>().list.items.size(), 1u);
 }
 
 }  // namespace

@@ -37,7 +37,10 @@ void release_uploaded_cpu_copies(World& world, const Renderer& renderer) {
         for (const auto& [handle, version] : uploaded.images) {
             if (images->version(handle) != version) continue;
             Image& image = *images->get_mut_untracked(handle);
-            if (image.cpu_copy == CpuCopy::Release) std::vector<std::byte>().swap(image.data);
+            if (image.cpu_copy == CpuCopy::Release && !image.data.empty()) {
+                std::vector<std::byte>().swap(image.data);
+                image.pixels_released = true;
+            }
         }
     }
 }

@@ -35,6 +35,10 @@ struct Image {
     bool render_target = false;   // a camera may draw into it
     // Once uploaded the pixels go (size and format stay) unless kept.
     CpuCopy cpu_copy = CpuCopy::Release;
+    bool pixels_released = false;  // loaded, uploaded, then its CPU pixels dropped
+
+    // A placeholder (an image still loading) has no pixels and is no render target.
+    bool is_loaded() const { return !data.empty() || render_target || pixels_released; }
 };
 
 std::size_t bytes_per_pixel(ImageFormat format);

@@ -82,7 +82,7 @@ bool resolve_font(Handle<FontSource> handle, const Assets<FontSource>* sources, 
 // Drawn once loaded: a placeholder has no pixels.
 std::optional<glm::vec2> loaded_size(const Assets<Image>* images, Handle<Image> handle) {
     const Image* image = images ? images->get(handle) : nullptr;
-    if (!image || (image->data.empty() && !image->render_target)) return std::nullopt;
+    if (!image || !image->is_loaded()) return std::nullopt;
     return glm::vec2(float(image->width), float(image->height));
 }
 
