@@ -26,6 +26,8 @@ void GameStatePlugin::build(engine::App& app) const {
     app.add_plugin(common::SaveKeyboardSettingsPlugin{});
     app.add_plugin(common::SettingsPluginFor<engine::Text, playing::WalkSound>{});
     app.add_plugin(loading::LoadingPlugin{});
+    // Until the update screen lands: a build without an update service goes on at once.
+    app.add_systems(engine::OnEnter{GameState::Updating}, leave_updating);
     // The battle's plugins come here; for now, the footsteps channel whose
     // volume the settings set.
     app.add_plugin(playing::PlayingAudioPlugin{});
