@@ -91,7 +91,7 @@ TEST(RemoveState, SparesNamedObserversEngineEntitiesAndTheMenuScene) {
     for (Entity kept : {named, window, scene, hero, hero_part}) EXPECT_TRUE(w.is_alive(kept)) << to_string(kept);
 }
 
-TEST(GameStatePlugin, StartsInUpdatingAndReadsTheUserFilesOnEnteringLoading) {
+TEST(GameStatePlugin, StartsInUpdatingGoesOnToLoadingAndReadsTheUserFiles) {
     char folder[] = "/tmp/velmorin-state-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
     setenv("XDG_CONFIG_HOME", folder, 1);
@@ -100,12 +100,11 @@ TEST(GameStatePlugin, StartsInUpdatingAndReadsTheUserFilesOnEnteringLoading) {
         app.add_plugin(MinimalPlugins{});
         app.add_plugin(engine::AudioPlugin{});
         app.add_plugin(velmorin::game_state::GameStatePlugin{});
-        app.update();
         EXPECT_EQ(app.world().resource<State<GameState>>().current, GameState::Updating);
         EXPECT_FALSE(app.world().resource<velmorin::game_state::common::SquadsResource>().is_loaded);
-        app.world().resource<NextState<GameState>>().set(GameState::Loading);
+        // Without an update service the first frame already enters `Loading`.
         app.update();
-        app.update();
+        EXPECT_EQ(app.world().resource<State<GameState>>().current, GameState::Loading);
         EXPECT_TRUE(app.world().resource<velmorin::game_state::common::SquadsResource>().is_loaded);
     }
     std::filesystem::remove_all(folder);
