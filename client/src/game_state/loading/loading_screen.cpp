@@ -42,7 +42,10 @@ void watch_assets(const engine::AssetServer& server, const AssetsLoading& loadin
         for (auto [fill] : fills)
             if (fill.read().width != engine::percent(progress)) fill->width = engine::percent(progress);
     }
-    if (done && squads.is_loaded) step->phase = loading_phase_warmup;
+    if (done && squads.is_loaded) {
+        step->phase = loading_phase_warmup;
+        engine::log::debug(LOG_TARGET, "Assets loaded: {} handles", loading.handles.size());
+    }
 }
 
 }  // namespace

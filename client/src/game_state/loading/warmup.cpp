@@ -1,12 +1,15 @@
 #include "game_state/loading/warmup.hpp"
 
 #include "engine/gltf/scene_asset.hpp"
+#include "engine/log/log.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/light.hpp"
 
 namespace velmorin::game_state::loading {
 
 namespace {
+
+constexpr std::string_view LOG_TARGET = "velmorin::game_state::loading";
 
 using engine::AlphaMode;
 
@@ -141,10 +144,17 @@ void run_warmup(engine::Commands commands, engine::Res<AssetsResource> assets,
                 engine::ResMut<engine::Assets<engine::Image>> images,
                 engine::ResMut<engine::Assets<engine::StandardMaterial>> materials,
                 std::optional<engine::Res<WarmupMaterialsResource>> custom,
-                engine::Query<engine::Mut<LoadingStep>> steps, engine::Local<std::optional<WarmupState>> state) {
+                std::optional<engine::Res<engine::RenderContext>> render, engine::Query<engine::Mut<LoadingStep>> steps,
+                engine::Local<std::optional<WarmupState>> state) {
+    const auto pipelines = [&]() -> std::size_t {
+        return render && (*render)->renderer ? (*render)->renderer->stats().pipelines : 0;
+    };
     for (auto [step] : steps) {
         if (step.read().phase != loading_phase_warmup) return;
-        if (!*state) *state = build_warmup_set(commands, *assets, *meshes, *images);
+        if (!*state) {
+            *state = build_warmup_set(commands, *assets, *meshes, *images);
+            (*state)->pipelines_before = pipelines();
+        }
         WarmupState& warmup = **state;
         while (!warmup.queue.empty()) {
             const WarmupItem item = std::move(warmup.queue.front());
@@ -156,6 +166,7 @@ void run_warmup(engine::Commands commands, engine::Res<AssetsResource> assets,
         if (warmup.frames == warmup_frames) {
             step->phase = loading_phase_closing;
             step->timer = 1.0f;
+            engine::log::debug(LOG_TARGET, "Warm-up done: {} pipelines built", pipelines() - warmup.pipelines_before);
         }
         return;
     }

@@ -19,6 +19,7 @@
 #include "engine/render/material.hpp"
 #include "engine/render/components.hpp"
 #include "engine/render/mesh.hpp"
+#include "engine/render/render_plugin.hpp"
 #include "engine/scene/transform.hpp"
 #include "engine/scene/visibility.hpp"
 #include "game_state/common/assets_resource.hpp"
@@ -72,6 +73,8 @@ struct WarmupState {
     engine::Entity root = engine::Entity::placeholder();
     // Frames, from the first, at whose end the queue was empty.
     std::uint32_t frames = 0;
+    // The renderer's pipelines when the warm-up began.
+    std::size_t pipelines_before = 0;
 };
 
 inline constexpr std::uint32_t warmup_frames = 7;
@@ -89,7 +92,8 @@ void run_warmup(engine::Commands commands, engine::Res<AssetsResource> assets,
                 engine::ResMut<engine::Assets<engine::Image>> images,
                 engine::ResMut<engine::Assets<engine::StandardMaterial>> materials,
                 std::optional<engine::Res<WarmupMaterialsResource>> custom,
-                engine::Query<engine::Mut<LoadingStep>> steps, engine::Local<std::optional<WarmupState>> state);
+                std::optional<engine::Res<engine::RenderContext>> render, engine::Query<engine::Mut<LoadingStep>> steps,
+                engine::Local<std::optional<WarmupState>> state);
 
 namespace detail {
 template <class Item, std::size_t I = 0>
