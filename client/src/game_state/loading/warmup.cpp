@@ -80,9 +80,11 @@ WarmupState build_warmup_set(engine::Commands& commands, const AssetsResource& a
                    engine::Camera3d{}, eye, engine::ShadowFilteringMethod::Gaussian, engine::DistanceFog{});
     // The menus' and the battle's cameras draw to the window, whose output needs a
     // pipeline of its own; this one looks away from everything and clears nothing.
-    commands.spawn(engine::Camera{.order = -1, .clear_color = engine::ClearColorConfig::none()}, engine::Camera3d{},
-                   engine::Transform::from_xyz(0.0f, 10000.0f, 0.0f).looking_at({0.0f, 20000.0f, 0.0f}, {0, 0, 1}),
-                   engine::Msaa{4});
+    const engine::Entity window_camera =
+        commands
+            .spawn(engine::Camera{.order = -1, .clear_color = engine::ClearColorConfig::none()}, engine::Camera3d{},
+                   engine::Transform::from_xyz(0.0f, 10000.0f, 0.0f).looking_at({0.0f, 20000.0f, 0.0f}, {0, 0, 1}))
+            .id();
 
     commands.spawn(engine::DirectionalLight{.illuminance = 10000.0f,
                                             .shadows_enabled = true,
@@ -92,6 +94,7 @@ WarmupState build_warmup_set(engine::Commands& commands, const AssetsResource& a
                    engine::Transform{}.looking_to({0.2f, -1.0f, 0.2f}));
 
     WarmupState state;
+    state.window_camera = window_camera;
     state.root = commands.spawn(engine::Transform::from_scale({0.01f, 0.01f, 0.01f}), engine::Visibility::Inherited).id();
     state.cube_mesh = meshes.add(engine::cuboid_mesh(0.5f, 0.5f, 0.5f));
     state.line_mesh = meshes.add(engine::line_list_mesh({{{0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}}}));
@@ -139,6 +142,38 @@ std::vector<WarmupItem> build_extra_warmup_items() {
     };
 }
 
+std::vector<engine::StandardMaterial> warmup_standard_materials() {
+    std::vector<engine::StandardMaterial> found;
+    const AssetsResource no_assets;
+    std::deque<WarmupItem> items = build_warmup_queue(no_assets);
+    for (WarmupItem& item : build_extra_warmup_items()) items.push_back(std::move(item));
+    for (const WarmupItem& item : items) {
+        const auto* standard = std::get_if<StandardItem>(&item);
+        if (!standard) continue;
+        engine::StandardMaterial material;
+        material.unlit = standard->unlit;
+        material.alpha_mode = standard->alpha_mode;
+        material.double_sided = standard->double_sided;
+        found.push_back(material);
+    }
+    return found;
+}
+
+void prepare_warmup_pipelines(std::optional<engine::Res<engine::RenderContext>> render,
+                              engine::Query<const LoadingStep&> steps, engine::Local<std::size_t> prepared) {
+    if (!render || !(*render)->renderer) return;
+    for (auto [step] : steps) {
+        if (step.phase != loading_phase_assets) return;
+        static const std::vector<engine::StandardMaterial> materials = warmup_standard_materials();
+        constexpr std::uint8_t samples[] = {1, 4};
+        // A few a frame: the bar keeps moving.
+        for (int built = 0; built < 4 && *prepared < materials.size() * 2; ++built, ++*prepared)
+            (*render)->renderer->prepare_material(materials[*prepared / 2], engine::PrimitiveTopology::TriangleList,
+                                                 samples[*prepared % 2]);
+        return;
+    }
+}
+
 void run_warmup(engine::Commands commands, engine::Res<AssetsResource> assets,
                 engine::ResMut<engine::Assets<engine::Mesh>> meshes,
                 engine::ResMut<engine::Assets<engine::Image>> images,
@@ -156,6 +191,12 @@ void run_warmup(engine::Commands commands, engine::Res<AssetsResource> assets,
             (*state)->pipelines_before = pipelines();
         }
         WarmupState& warmup = **state;
+        // Its one draw built what it was for; a full-window pass each frame is not free.
+        if (warmup.frames == 1) {
+            commands.queue([camera = warmup.window_camera](engine::World& world) {
+                if (auto c = world.get_mut<engine::Camera>(camera)) c->is_active = false;
+            });
+        }
         while (!warmup.queue.empty()) {
             const WarmupItem item = std::move(warmup.queue.front());
             warmup.queue.pop_front();
