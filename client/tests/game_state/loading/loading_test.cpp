@@ -29,8 +29,10 @@
 #include "game_state/loading/loading_tasks.hpp"
 #include "game_state/loading/plugin.hpp"
 #include "game_state/loading/warmup.hpp"
+#include "world_search.hpp"
 
 using namespace engine;
+using loading_test::entities_with;
 using namespace velmorin;
 using namespace velmorin::game_state;
 using namespace velmorin::game_state::loading;
@@ -52,14 +54,6 @@ Result<Probe> load_probe(std::span<const std::byte> bytes, LoadContext&) {
         while (!probe_gate.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     if (text == "broken") return unexpected(std::string("not a probe"));
     return Probe{1};
-}
-
-template <class T>
-std::vector<Entity> entities_with(World& world) {
-    std::vector<Entity> found;
-    for (Entity e : world.entities())
-        if (world.has<T>(e)) found.push_back(e);
-    return found;
 }
 
 std::span<const std::byte> bytes_of(std::string_view text) { return std::as_bytes(std::span(text.data(), text.size())); }
