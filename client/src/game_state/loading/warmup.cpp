@@ -206,7 +206,8 @@ void run_warmup(engine::Commands commands, engine::Res<AssetsResource> assets,
         if (warmup.frames == warmup_frames) {
             step->phase = loading_phase_closing;
             step->timer = 1.0f;
-            engine::log::debug(LOG_TARGET, "Warm-up done: {} pipelines built", pipelines() - warmup.pipelines_before);
+            engine::log::debug(LOG_TARGET, "Warm-up done: {} pipelines built, {} in all", pipelines() - warmup.pipelines_before,
+                               pipelines());
         }
         return;
     }
