@@ -165,8 +165,9 @@ void prepare_warmup_pipelines(std::optional<engine::Res<engine::RenderContext>> 
         if (step.phase != loading_phase_assets) return;
         static const std::vector<engine::StandardMaterial> materials = warmup_standard_materials();
         constexpr std::uint8_t samples[] = {1, 4};
-        // A few a frame: the bar keeps moving.
-        for (int built = 0; built < 4 && *prepared < materials.size() * 2; ++built, ++*prepared)
+        // All in one frame, the first with a renderer: the server's threads are
+        // decoding meanwhile, and later frames apply what they finish.
+        for (; *prepared < materials.size() * 2; ++*prepared)
             (*render)->renderer->prepare_material(materials[*prepared / 2], engine::PrimitiveTopology::TriangleList,
                                                  samples[*prepared % 2]);
         return;
