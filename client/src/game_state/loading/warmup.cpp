@@ -186,10 +186,7 @@ void run_warmup(engine::Commands commands, engine::Res<AssetsResource> assets,
     };
     for (auto [step] : steps) {
         if (step.read().phase != loading_phase_warmup) return;
-        if (!*state) {
-            *state = build_warmup_set(commands, *assets, *meshes, *images);
-            (*state)->pipelines_before = pipelines();
-        }
+        if (!*state) *state = build_warmup_set(commands, *assets, *meshes, *images);
         WarmupState& warmup = **state;
         // Its one draw built what it was for; a full-window pass each frame is not free.
         if (warmup.frames == 1) {
@@ -207,8 +204,8 @@ void run_warmup(engine::Commands commands, engine::Res<AssetsResource> assets,
         if (warmup.frames == warmup_frames) {
             step->phase = loading_phase_closing;
             step->timer = 1.0f;
-            engine::log::debug(LOG_TARGET, "Warm-up done: {} pipelines built, {} in all", pipelines() - warmup.pipelines_before,
-                               pipelines());
+            // As of the last frame drawn: this one's draw is still to come.
+            engine::log::debug(LOG_TARGET, "Warm-up done: {} pipelines built", pipelines());
         }
         return;
     }
