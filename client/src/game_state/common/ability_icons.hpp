@@ -89,6 +89,7 @@ inline constexpr std::size_t icon_bytes = std::size_t(icon_side) * icon_side * 4
 
 // A 48 x 48 sRGB disc icon, 3 x 3 samples per pixel; with a second part, the
 // first fills the left half and the second the right, each squeezed whole.
+// Only the GPU reads an icon after its upload, so its CPU pixels go then.
 engine::Image draw_disc_icon(const IconPalette& palette, std::uint8_t first, std::uint8_t second);
 
 // ---- Ability icons ----
