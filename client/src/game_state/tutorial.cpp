@@ -70,6 +70,7 @@ void update_stage(engine::Res<engine::State<GameState>> state, engine::ResMut<Tu
         next = 12;
     }
     if (next) tutorial->stage = *next;
+    log::debug(log_target, "Tutorial at stage {} in {}", next.value_or(stage), to_string(entered));
 }
 
 void handle_buttons(
@@ -263,6 +264,8 @@ void draw_panel(engine::Commands commands, engine::Res<Tutorial> tutorial, engin
     if (!content || !assets) return;
     const common::Language language = settings ? (*settings)->language : common::default_settings().language;
     spawn_panel(commands, *content, now.stage, **assets, language);
+    log::debug(log_target, "Showing the tutorial panel: {}",
+               common::render_localized_text(common::LocalizedText{.key = std::string(content->title)}, language));
 }
 
 engine::Outline tutorial_outline() { return {engine::px(3.0f), engine::px(2.0f), gold_accent}; }
