@@ -66,6 +66,7 @@ class Panel:
 
 
 class TutorialTest(harness.E2ETestCase):
+    # Four starts of the program, each through the loading screen.
     time_limit_s = 110
 
     def launch(self, display, server, name):
