@@ -10,6 +10,7 @@
 #include "game_state/loading/plugin.hpp"
 #include "game_state/playing/audio.hpp"
 #include "game_state/state_systems.hpp"
+#include "game_state/tutorial.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
 namespace velmorin::game_state {
@@ -32,6 +33,8 @@ void GameStatePlugin::build(engine::App& app) const {
     // The battle's plugins come here; for now, the footsteps channel whose
     // volume the settings set.
     app.add_plugin(playing::PlayingAudioPlugin{});
+
+    app.add_plugin(TutorialPlugin{});
 }
 
 }  // namespace velmorin::game_state
