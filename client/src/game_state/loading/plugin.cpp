@@ -1,5 +1,7 @@
 #include "game_state/loading/plugin.hpp"
 
+#include "game_state/common/ability_icons.hpp"
+#include "game_state/common/equipment_icons.hpp"
 #include "game_state/common/user_data/user_data_loading.hpp"
 #include "game_state/game_state.hpp"
 #include "game_state/loading/assets_loading.hpp"
@@ -13,6 +15,8 @@ namespace velmorin::game_state::loading {
 void LoadingPlugin::build(engine::App& app) const {
     app.init_resource<AssetsLoading>();
     app.init_resource<AssetsResource>();
+    common::init_ability_icons(app.world());
+    common::init_equipment_icons(app.world());
 
     // After the assets' set-up, so the title gets the loaded font.
     app.add_systems(engine::OnEnter{GameState::Loading}, setup_loading_assets,
