@@ -107,7 +107,10 @@ void spawn_background(engine::Commands commands) {
                 Color clear = tint;
                 clear.a = 0.0f;
                 engine::RadialGradient radial;
-                radial.stops = {{tint, engine::percent(0.0f), 0.5f}, {clear, engine::percent(100.0f), 0.5f}};
+                // The gradient's radius reaches the square's corners: fading out at its
+                // sides keeps the orb round instead of showing the square's edges.
+                radial.stops = {{tint, engine::percent(0.0f), 0.5f},
+                                {clear, engine::percent(100.0f * std::numbers::sqrt2_v<float> / 2.0f), 0.5f}};
                 children.spawn(engine::Name{"menu_background_orb"}, Orb{tint, orb_drift_phase(i)}, node,
                                engine::Gradient{std::nullopt, radial});
             }
