@@ -2,6 +2,7 @@
 #include <ctime>
 #include <numbers>
 
+#include "engine/log/log.hpp"
 #include "menu_scene/stage.hpp"
 #include "menu_scene/systems.hpp"
 
@@ -13,6 +14,7 @@ namespace {
 using game_state::MenuScene;
 
 constexpr float pi = std::numbers::pi_v<float>;
+constexpr std::string_view LOG_TARGET = "velmorin::menu_scene";
 
 glm::quat yaw_rotation(float yaw) { return glm::angleAxis(yaw, glm::vec3(0.0f, 1.0f, 0.0f)); }
 
@@ -84,6 +86,9 @@ void spawn_stage(engine::Commands& commands, const MenuStage& stage, const game_
 void spawn_cast(engine::Commands& commands, const MenuStage& stage, const game_state::common::AssetsResource& assets,
                 const MenuAssets& menu_assets, float delay) {
     const auto classes = shuffle_classes(menu_scene_rng());
+    engine::log::debug(LOG_TARGET, "New cast: {}, {}, {}, {}", model::hero_class_names[std::size_t(classes[0])],
+                       model::hero_class_names[std::size_t(classes[1])], model::hero_class_names[std::size_t(classes[2])],
+                       model::hero_class_names[std::size_t(classes[3])]);
     const float first_progress = -delay / grow_seconds;
     for (int h = 0; h < 4; ++h) {
         const model::HeroClass hero_class = classes[std::size_t(h)];
