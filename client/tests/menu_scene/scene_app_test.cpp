@@ -269,16 +269,17 @@ TEST(MenuSceneStage, ScreenCamerasDrawTheirInterfaceOverTheScene) {
     EXPECT_NE(s.world().get<engine::IsDefaultUiCamera>(screen), nullptr);
 }
 
-// A hero's model with its animation player one level down, as a scene instance gives it.
-struct AnimatedHero {
-    Entity hero;
-    Entity player;
-};
-
 engine::Handle<engine::AnimationClip> clip_of(engine::App& app, float seconds) {
     engine::AnimationClip clip;
     clip.duration = seconds;
     return app.world().resource<engine::Assets<engine::AnimationClip>>().add(clip);
+}
+
+// Gives the hero clips of these lengths and an animation player one level
+// down, as its model's scene instance does; returns the player's entity.
+Entity animate(SceneApp& s, Entity hero, float spawn_seconds) {
+    s.world().insert(hero, MenuHero{clip_of(s.app, spawn_seconds), clip_of(s.app, 1.0f), clip_of(s.app, 0.8f)});
+    return s.world().spawn(engine::AnimationPlayer{}, engine::Parent{hero});
 }
 
 TEST(MenuHeroAnimation, WaitsSpawnsRevealsIdlesAndWalksOff) {
@@ -286,9 +287,7 @@ TEST(MenuHeroAnimation, WaitsSpawnsRevealsIdlesAndWalksOff) {
     s.go(GameState::Home);
     World& w = s.world();
     const Entity hero = s.all<MenuHero>().front();
-    MenuHero clips{clip_of(s.app, 0.35f), clip_of(s.app, 1.0f), clip_of(s.app, 0.8f)};
-    w.insert(hero, clips);
-    const Entity player = w.spawn(engine::AnimationPlayer{}, engine::Parent{hero});
+    const Entity player = animate(s, hero, 0.35f);
     const Entity stray = w.spawn(engine::AnimationPlayer{});
 
     s.app.update();  // the player is seen: its graph, paused on the spawn clip
@@ -329,8 +328,7 @@ TEST(MenuHeroAnimation, AHeroReplacedWhileWaitingFinishesItsDelayThenWalksOff) {
     s.go(GameState::Squads);
     World& w = s.world();
     const Entity hero = s.heroes(false).front();
-    w.insert(hero, MenuHero{clip_of(s.app, 0.35f), clip_of(s.app, 1.0f), clip_of(s.app, 0.8f)});
-    const Entity player = w.spawn(engine::AnimationPlayer{}, engine::Parent{hero});
+    const Entity player = animate(s, hero, 0.35f);
     s.app.update();
     s.go(GameState::SquadEdition);  // still waiting out its 0.4 s
     ASSERT_NE(w.get<SpawnDelay>(hero), nullptr);
@@ -345,9 +343,7 @@ TEST(MenuHeroAnimation, AVanishedSpawnClipGoesStraightToIdle) {
     SceneApp s;
     s.go(GameState::Home);
     World& w = s.world();
-    const Entity hero = s.all<MenuHero>().front();
-    w.insert(hero, MenuHero{clip_of(s.app, 5.0f), clip_of(s.app, 1.0f), clip_of(s.app, 0.8f)});
-    const Entity player = w.spawn(engine::AnimationPlayer{}, engine::Parent{hero});
+    const Entity player = animate(s, s.all<MenuHero>().front(), 5.0f);
     s.frames(2);
     ASSERT_EQ(w.get<MenuHeroPlayer>(player)->hero_state, 1);
     w.get_mut<engine::AnimationPlayer>(player)->stop_all();
