@@ -13,6 +13,14 @@ constexpr std::string_view LOG_TARGET = "velmorin::game_state::loading";
 
 using engine::AlphaMode;
 
+engine::StandardMaterial standard_material_of(const StandardItem& item) {
+    engine::StandardMaterial material;
+    material.unlit = item.unlit;
+    material.alpha_mode = item.alpha_mode;
+    material.double_sided = item.double_sided;
+    return material;
+}
+
 struct ItemSpawner {
     engine::Commands& commands;
     WarmupState& state;
@@ -32,10 +40,7 @@ struct ItemSpawner {
         child(commands.spawn(engine::SceneRoot{item.scene}, engine::Transform{}, engine::Visibility::Inherited));
     }
     void operator()(const StandardItem& item) {
-        engine::StandardMaterial material;
-        material.unlit = item.unlit;
-        material.alpha_mode = item.alpha_mode;
-        material.double_sided = item.double_sided;
+        engine::StandardMaterial material = standard_material_of(item);
         if (item.textured)
             material.base_color_texture = images.add(engine::solid_image(1, 1, engine::ImageFormat::Rgba8Srgb, 255, 255, 255, 255));
         mesh_child(state.cube_mesh, std::move(material));
@@ -80,9 +85,11 @@ WarmupState build_warmup_set(engine::Commands& commands, const AssetsResource& a
                    engine::Camera3d{}, eye, engine::ShadowFilteringMethod::Gaussian, engine::DistanceFog{});
     // The menus' and the battle's cameras draw to the window, whose output needs a
     // pipeline of its own; this one looks away from everything and clears nothing.
-    commands.spawn(engine::Camera{.order = -1, .clear_color = engine::ClearColorConfig::none()}, engine::Camera3d{},
-                   engine::Transform::from_xyz(0.0f, 10000.0f, 0.0f).looking_at({0.0f, 20000.0f, 0.0f}, {0, 0, 1}),
-                   engine::Msaa{4});
+    const engine::Entity window_camera =
+        commands
+            .spawn(engine::Camera{.order = -1, .clear_color = engine::ClearColorConfig::none()}, engine::Camera3d{},
+                   engine::Transform::from_xyz(0.0f, 10000.0f, 0.0f).looking_at({0.0f, 20000.0f, 0.0f}, {0, 0, 1}))
+            .id();
 
     commands.spawn(engine::DirectionalLight{.illuminance = 10000.0f,
                                             .shadows_enabled = true,
@@ -92,6 +99,7 @@ WarmupState build_warmup_set(engine::Commands& commands, const AssetsResource& a
                    engine::Transform{}.looking_to({0.2f, -1.0f, 0.2f}));
 
     WarmupState state;
+    state.window_camera = window_camera;
     state.root = commands.spawn(engine::Transform::from_scale({0.01f, 0.01f, 0.01f}), engine::Visibility::Inherited).id();
     state.cube_mesh = meshes.add(engine::cuboid_mesh(0.5f, 0.5f, 0.5f));
     state.line_mesh = meshes.add(engine::line_list_mesh({{{0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}}}));
@@ -139,6 +147,33 @@ std::vector<WarmupItem> build_extra_warmup_items() {
     };
 }
 
+std::vector<engine::StandardMaterial> warmup_standard_materials() {
+    std::vector<engine::StandardMaterial> found;
+    const AssetsResource no_assets;
+    std::deque<WarmupItem> items = build_warmup_queue(no_assets);
+    for (WarmupItem& item : build_extra_warmup_items()) items.push_back(std::move(item));
+    for (const WarmupItem& item : items) {
+        if (const auto* standard = std::get_if<StandardItem>(&item)) found.push_back(standard_material_of(*standard));
+    }
+    return found;
+}
+
+void prepare_warmup_pipelines(std::optional<engine::Res<engine::RenderContext>> render,
+                              engine::Query<const LoadingStep&> steps, engine::Local<std::size_t> prepared) {
+    if (!render || !(*render)->renderer) return;
+    for (auto [step] : steps) {
+        if (step.phase != loading_phase_assets) return;
+        static const std::vector<engine::StandardMaterial> materials = warmup_standard_materials();
+        constexpr std::uint8_t samples[] = {1, 4};
+        // All in one frame, the first with a renderer: the server's threads are
+        // decoding meanwhile, and later frames apply what they finish.
+        for (; *prepared < materials.size() * 2; ++*prepared)
+            (*render)->renderer->prepare_material(materials[*prepared / 2], engine::PrimitiveTopology::TriangleList,
+                                                 samples[*prepared % 2]);
+        return;
+    }
+}
+
 void run_warmup(engine::Commands commands, engine::Res<AssetsResource> assets,
                 engine::ResMut<engine::Assets<engine::Mesh>> meshes,
                 engine::ResMut<engine::Assets<engine::Image>> images,
@@ -156,6 +191,12 @@ void run_warmup(engine::Commands commands, engine::Res<AssetsResource> assets,
             (*state)->pipelines_before = pipelines();
         }
         WarmupState& warmup = **state;
+        // Its one draw built what it was for; a full-window pass each frame is not free.
+        if (warmup.frames == 1) {
+            commands.queue([camera = warmup.window_camera](engine::World& world) {
+                if (auto c = world.get_mut<engine::Camera>(camera)) c->is_active = false;
+            });
+        }
         while (!warmup.queue.empty()) {
             const WarmupItem item = std::move(warmup.queue.front());
             warmup.queue.pop_front();
@@ -166,7 +207,8 @@ void run_warmup(engine::Commands commands, engine::Res<AssetsResource> assets,
         if (warmup.frames == warmup_frames) {
             step->phase = loading_phase_closing;
             step->timer = 1.0f;
-            engine::log::debug(LOG_TARGET, "Warm-up done: {} pipelines built", pipelines() - warmup.pipelines_before);
+            engine::log::debug(LOG_TARGET, "Warm-up done: {} pipelines built, {} in all", pipelines() - warmup.pipelines_before,
+                               pipelines());
         }
         return;
     }

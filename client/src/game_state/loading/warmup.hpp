@@ -71,6 +71,7 @@ struct WarmupState {
     engine::Handle<engine::Mesh> cube_mesh;
     engine::Handle<engine::Mesh> line_mesh;
     engine::Entity root = engine::Entity::placeholder();
+    engine::Entity window_camera = engine::Entity::placeholder();
     // Frames, from the first, at whose end the queue was empty.
     std::uint32_t frames = 0;
     // The renderer's pipelines when the warm-up began.
@@ -86,6 +87,14 @@ std::deque<WarmupItem> build_warmup_queue(const AssetsResource& assets);
 // What the game's own screens draw beyond that list: double-sided meshes in
 // every blend mode (floating texts, spell particles, thin props).
 std::vector<WarmupItem> build_extra_warmup_items();
+
+// The standard materials of the warm-up's items, as the renderer keys them.
+std::vector<engine::StandardMaterial> warmup_standard_materials();
+
+// While the assets load on the server's thread, the main thread builds the
+// pipelines of the warm-up's standard materials ahead, in both sample counts.
+void prepare_warmup_pipelines(std::optional<engine::Res<engine::RenderContext>> render,
+                              engine::Query<const LoadingStep&> steps, engine::Local<std::size_t> prepared);
 
 void run_warmup(engine::Commands commands, engine::Res<AssetsResource> assets,
                 engine::ResMut<engine::Assets<engine::Mesh>> meshes,
