@@ -4,10 +4,13 @@
 #include "game_state/common/user_data/keyboard_bindings.hpp"
 #include "game_state/common/localization/localization_plugin.hpp"
 #include "game_state/common/user_data/save_plugins.hpp"
+#include "game_state/common/settings_panel.hpp"
 #include "game_state/common/settings_plugin.hpp"
 #include "game_state/common/user_data/squads_resource.hpp"
 #include "game_state/game_state.hpp"
+#include "game_state/home/plugin.hpp"
 #include "game_state/loading/plugin.hpp"
+#include "game_state/match_making/plugin.hpp"
 #include "game_state/playing/audio.hpp"
 #include "game_state/state_systems.hpp"
 #include "game_state/tutorial.hpp"
@@ -27,7 +30,10 @@ void GameStatePlugin::build(engine::App& app) const {
     app.add_plugin(common::SaveSquadPlugin{});
     app.add_plugin(common::SaveKeyboardSettingsPlugin{});
     app.add_plugin(common::SettingsPluginFor<engine::Text, playing::WalkSound>{});
+    app.add_plugin(common::SettingsPanelPlugin{});
     app.add_plugin(loading::LoadingPlugin{});
+    app.add_plugin(home::HomePlugin{});
+    app.add_plugin(match_making::MatchMakingPlugin{});
     // Until the update screen lands: a build without an update service goes on at once.
     app.add_systems(engine::OnEnter{GameState::Updating}, leave_updating);
     // The battle's plugins come here; for now, the footsteps channel whose

@@ -13,6 +13,8 @@
 #include "game_state/common/user_data/user_data_savers.hpp"
 #include "game_state/plugin.hpp"
 #include "main/args.hpp"
+#include "menu_background/plugin.hpp"
+#include "menu_scene/plugin.hpp"
 #include "network/network.hpp"
 #include "shell/button_style.hpp"
 #include "shell/escape.hpp"
@@ -52,6 +54,8 @@ int run_client(const velmorin::Args& args) {
 
         app.add_plugin(velmorin::game_state::GameStatePlugin{});
         app.add_plugin(velmorin::button_style::ButtonStylePlugin{});
+        app.add_plugin(velmorin::menu_background::MenuBackgroundPlugin{});
+        app.add_plugin(velmorin::menu_scene::MenuScenePlugin{});
         app.add_plugin(velmorin::toast::ToastPlugin{});
         app.add_plugin(velmorin::network::NetworkPlugin{args.server_address, args.port});
         app.add_systems(engine::Update, velmorin::close_on_esc);

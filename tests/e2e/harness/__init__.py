@@ -7,7 +7,8 @@ from .images import read_png
 from .processes import HarnessError, poll_until
 from .program import LogLine, Program, find_lavapipe_icd, parse_log_line, program_env
 from .server import ServerProcess, matches
+from .user_data import DUO, EMPTY_SQUAD, RETURNING_PLAYER, UserData
 
 __all__ = ["E2ETestCase", "SKIP_RETURN_CODE", "Config", "run", "Display", "Geometry", "Window", "XvfbMissing",
            "read_png", "HarnessError", "poll_until", "LogLine", "Program", "find_lavapipe_icd", "parse_log_line",
-           "program_env", "ServerProcess", "matches"]
+           "program_env", "ServerProcess", "matches", "DUO", "EMPTY_SQUAD", "RETURNING_PLAYER", "UserData"]

@@ -23,6 +23,7 @@ from .display import Display
 from .processes import HarnessError
 from .program import Program, program_env
 from .server import ServerProcess
+from .user_data import RETURNING_PLAYER, PRODUCT_FOLDER
 
 SKIP_RETURN_CODE = 77
 
@@ -76,11 +77,20 @@ class E2ETestCase(unittest.TestCase):
         self.addCleanup(server.stop)
         return server.start()
 
-    def start_program(self, args=(), display=None, log_filter="warn", env=None, name="program", path=None):
+    @property
+    def user_data_dir(self):
+        """The program's own folder of user data files."""
+        return os.path.join(self.out, "config", PRODUCT_FOLDER)
+
+    def start_program(self, args=(), display=None, log_filter="warn", env=None, name="program", path=None,
+                      user_data=RETURNING_PLAYER):
         """Starts the program (or the executable at `path`); its user data
-        folder is <out>/config."""
+        folder is <out>/config, holding `user_data` (a harness.UserData; None:
+        a new player's empty folder) when the program starts."""
         config_home = os.path.join(self.out, "config")
         os.makedirs(config_home, exist_ok=True)
+        if user_data is not None:
+            user_data.write(config_home)
         full_env = program_env(os.environ, config_home, log_filter,
                                display.env if display is not None else None, env)
         program = Program(path or self.program_path, args, full_env, self.out, name)

@@ -1,6 +1,7 @@
 """Unit tests of the harness parts that need no display: log lines, the
 program's environment, process signals and the runner's exit codes."""
 
+import json
 import os
 import shutil
 import signal
@@ -62,6 +63,36 @@ class EnvironmentTest(unittest.TestCase):
         for bad in ("1280x", "1280*720", "x720x24", ""):
             with self.subTest(bad=bad), self.assertRaises(ValueError):
                 parse_size(bad)
+
+
+class UserDataTest(unittest.TestCase):
+    def test_a_returning_player_by_default_and_a_new_player_without(self):
+        with tempfile.TemporaryDirectory() as home:
+            folder = harness.RETURNING_PLAYER.write(home)
+            self.assertEqual(folder, os.path.join(home, "velmorin"))
+            self.assertEqual(sorted(os.listdir(folder)), ["SquadResource", "Tutorial"])
+            with open(os.path.join(folder, "Tutorial"), "rb") as tutorial:
+                self.assertEqual(tutorial.read(), b"done")  # no quotes, no line end
+            with open(os.path.join(folder, "SquadResource"), "rb") as squads:
+                text = squads.read().decode("utf-8")
+            self.assertNotIn(" ", text)
+            saved = json.loads(text)
+            self.assertEqual(list(saved), ["squads", "selected", "edited", "hero_edited", "is_loaded"])
+            self.assertEqual(saved["selected"], 0)
+            self.assertEqual([squad["name"] for squad in saved["squads"]], ["Duo"])
+            self.assertEqual([list(hero) for hero in saved["squads"][0]["squad"]],
+                             [["class", "equipments", "abilities", "name", "invocation"]] * 2)
+
+        with tempfile.TemporaryDirectory() as home:
+            harness.UserData(tutorial=None, squads=None).write(home)
+            self.assertEqual(os.listdir(os.path.join(home, "velmorin")), [])
+            french = harness.UserData(tutorial="pending", squads=[harness.EMPTY_SQUAD, harness.DUO], selected=1,
+                                      settings={"music_volume": 0.5, "effects_volume": 1.0, "language": "French"})
+            folder = french.write(home)
+            with open(os.path.join(folder, "Settings"), "rb") as settings:
+                self.assertEqual(settings.read(), b'{"music_volume":0.5,"effects_volume":1.0,"language":"French"}')
+            with open(os.path.join(folder, "Tutorial"), "rb") as tutorial:
+                self.assertEqual(tutorial.read(), b"pending")
 
 
 class ProgramSignalTest(unittest.TestCase):

@@ -1,0 +1,182 @@
+#include "game_state/home/plugin.hpp"
+
+#include "engine/log/log.hpp"
+#include "engine/render/camera.hpp"
+#include "game_state/common/localization/localization.hpp"
+#include "game_state/common/squad_playable.hpp"
+#include "game_state/state_systems.hpp"
+
+#include <limits>
+#include <string>
+#include <utility>
+
+namespace velmorin::game_state::home {
+
+namespace {
+
+using common::menu_button_rest_color;
+using common::menu_localized_text;
+using common::menu_text;
+
+constexpr engine::Color badge_color = engine::Color::srgb(0.25f, 0.85f, 0.25f, 1.0f);
+constexpr engine::Color badge_border_color = engine::Color::srgb(1.0f, 1.0f, 1.0f, 0.35f);
+constexpr engine::Color title_shadow_color = engine::Color::srgb(0.0f, 0.0f, 0.0f, 0.5f);
+constexpr std::uint8_t stage_first_battle = 2;
+constexpr std::uint8_t stage_practice_starting = 3;
+constexpr std::uint8_t stage_build_squad = 7;
+constexpr std::uint8_t stage_your_squads = 8;
+
+engine::Node menu_button_box() {
+    engine::Node node;
+    node.width = engine::px(250.0f);
+    node.height = engine::px(100.0f);
+    node.margin = engine::UiRect{engine::px(0.0f), engine::px(0.0f), engine::px(10.0f), engine::px(10.0f)};
+    node.padding = engine::UiRect::all(engine::px(10.0f));
+    node.justify_content = engine::JustifyContent::Center;
+    node.align_items = engine::AlignItems::Center;
+    return node;
+}
+
+auto menu_button(HomeEvent event) {
+    return std::tuple{menu_button_box(), engine::Button{}, engine::Interaction::None, event,
+                      engine::BackgroundColor{menu_button_rest_color}};
+}
+
+// The name is shown as it is in both languages; without a selected squad the
+// button still stands, and pressing it says why nothing happens.
+std::pair<std::string, common::LocalizedText> play_label(const common::SquadsResource& squads) {
+    if (squads.selected >= squads.squads.size()) return common::make_localized_text("Play");
+    const std::string& name = squads.squads[static_cast<std::size_t>(squads.selected)].name;
+    common::LocalizedText localized{.key = "Play with {value}", .value = name};
+    return {common::replace_placeholder(localized.key, "{value}", name), std::move(localized)};
+}
+
+}  // namespace
+
+void setup_home(engine::Commands commands) { commands.spawn(engine::camera_2d()); }
+
+void build_home(engine::Commands commands, std::optional<engine::Res<common::AssetsResource>> assets,
+                engine::Res<common::SquadsResource> squads) {
+    const common::AssetsResource fallback_assets{};
+    const engine::Handle<engine::FontSource>& font = assets ? (*assets)->font : fallback_assets.font;
+
+    engine::Node root;
+    root.width = engine::percent(100.0f);
+    root.height = engine::percent(100.0f);
+    root.flex_direction = engine::FlexDirection::Column;
+    root.justify_content = engine::JustifyContent::Center;
+    root.align_items = engine::AlignItems::Center;
+    root.align_content = engine::AlignContent::Center;
+
+    engine::Node title;
+    title.margin.bottom = engine::px(40.0f);
+    engine::Text title_text = menu_text("VELMORIN", 96.0f, font);
+    title_text.shadow = engine::TextShadow{.offset = {0.0f, 4.0f}, .color = title_shadow_color};
+
+    engine::Node badge;
+    badge.position_type = engine::PositionType::Absolute;
+    badge.right = engine::px(-10.0f);
+    badge.top = engine::px(-10.0f);
+    badge.height = engine::px(28.0f);
+    badge.min_width = engine::px(28.0f);
+    badge.padding = engine::UiRect{engine::px(8.0f), engine::px(8.0f), engine::px(0.0f), engine::px(0.0f)};
+    badge.border = engine::UiRect::all(engine::px(2.0f));
+    badge.justify_content = engine::JustifyContent::Center;
+    badge.align_items = engine::AlignItems::Center;
+
+    auto [play_shown, play_localized] = play_label(*squads);
+    engine::log::info(log_target, "Home screen with {} squads", squads->squads.size());
+    const std::string squad_count = std::to_string(squads->squads.size());
+
+    commands.spawn(root, HomeComponent{}).with_children([&](engine::ChildSpawner& menu) {
+        menu.spawn(title, std::move(title_text));
+        menu.spawn(menu_button(HomeEvent::Play)).with_children([&](engine::ChildSpawner& button) {
+            button.spawn(engine::Node{}, menu_text(std::move(play_shown), 22.0f, font), std::move(play_localized));
+        });
+        menu.spawn(menu_button(HomeEvent::Squads)).with_children([&](engine::ChildSpawner& button) {
+            button.spawn(menu_localized_text("Squads", 22.0f, font));
+            button
+                .spawn(badge, engine::BackgroundColor{badge_color}, engine::BorderColor::all(badge_border_color),
+                       engine::BorderRadius::max(), engine::FocusPolicy::Pass, engine::Pickable::ignore())
+                .with_children([&](engine::ChildSpawner& count) {
+                    count.spawn(engine::Node{}, menu_text(squad_count, 14.0f, font), engine::FocusPolicy::Pass);
+                });
+        });
+        menu.spawn(menu_button(HomeEvent::Settings)).with_children([&](engine::ChildSpawner& button) {
+            button.spawn(menu_localized_text("Settings", 22.0f, font));
+        });
+        menu.spawn(menu_button(HomeEvent::Quit)).with_children([&](engine::ChildSpawner& button) {
+            button.spawn(menu_localized_text("Quit", 22.0f, font));
+        });
+    });
+
+    engine::Node tutorial;
+    tutorial.position_type = engine::PositionType::Absolute;
+    tutorial.left = engine::px(16.0f);
+    tutorial.bottom = engine::px(16.0f);
+    tutorial.padding = engine::UiRect::axes(engine::px(14.0f), engine::px(10.0f));
+    tutorial.justify_content = engine::JustifyContent::Center;
+    tutorial.align_items = engine::AlignItems::Center;
+    commands
+        .spawn(tutorial, engine::Button{}, engine::Interaction::None, HomeEvent::Tutorial,
+               engine::BackgroundColor{menu_button_rest_color})
+        .with_children([&](engine::ChildSpawner& button) {
+            button.spawn(menu_localized_text("Tutorial", 14.0f, font), engine::FocusPolicy::Pass);
+        });
+}
+
+void handle_home_interaction(
+    engine::Commands commands,
+    engine::Query<const engine::Interaction&, const HomeEvent&, engine::Mut<engine::BackgroundColor>,
+                  engine::Changed<engine::Interaction>>
+        buttons,
+    engine::ResMut<Tutorial> tutorial, engine::ResMut<engine::NextState<GameState>> next_state,
+    engine::MessageWriter<toast::ToastEvent> toasts, engine::Res<common::SquadsResource> squads,
+    engine::Res<common::SettingsResource> settings, std::optional<engine::Res<common::AssetsResource>> assets,
+    engine::Res<common::UserDataWriterResource> writer,
+    engine::Query<engine::Entity, engine::With<common::SettingsPanel>> panels,
+    engine::Query<engine::Entity, engine::With<engine::PrimaryWindow>> windows) {
+    for (auto [interaction, event, background] : buttons) {
+        if (!common::react_to_interaction(interaction, background)) continue;
+        switch (event) {
+            case HomeEvent::Play:
+                if (tutorial.read().stage == stage_first_battle) {
+                    // The practice battle brings its own squad.
+                    tutorial->stage = stage_practice_starting;
+                    next_state->set(GameState::MatchMaking);
+                } else {
+                    common::check_squad_playable(squads->squads, squads->selected, *next_state, toasts);
+                }
+                break;
+            case HomeEvent::Squads:
+                if (tutorial.read().stage == stage_build_squad) tutorial->stage = stage_your_squads;
+                next_state->set(GameState::Squads);
+                break;
+            case HomeEvent::Settings: {
+                const common::AssetsResource fallback_assets{};
+                spawn_settings_panel(commands, assets ? **assets : fallback_assets, *settings, panels);
+                break;
+            }
+            case HomeEvent::Tutorial:
+                writer->writer->save(tutorial_file_key, std::string(tutorial_pending));
+                tutorial->stage = 0;
+                break;
+            case HomeEvent::Quit:
+                // Closing the primary window ends the program.
+                if (auto window = windows.single()) commands.entity(std::get<0>(*window)).despawn();
+                break;
+        }
+    }
+}
+
+void HomePlugin::build(engine::App& app) const {
+    app.init_resource<Tutorial>();
+    app.init_resource<common::UserDataWriterResource>();
+    app.add_systems(engine::OnEnter{GameState::Home},
+                    engine::systems(engine::system<setup_home>(), engine::system<build_home>()));
+    app.add_systems(engine::Update,
+                    engine::system<handle_home_interaction>().run_if(engine::in_state(GameState::Home)));
+    app.add_systems(engine::OnExit{GameState::Home}, remove_state);
+}
+
+}  // namespace velmorin::game_state::home
