@@ -10,6 +10,7 @@
 #include "game_state/loading/plugin.hpp"
 #include "game_state/playing/audio.hpp"
 #include "game_state/state_systems.hpp"
+#include "game_state/update/plugin.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
 namespace velmorin::game_state {
@@ -26,11 +27,10 @@ void GameStatePlugin::build(engine::App& app) const {
     app.add_plugin(common::SaveKeyboardSettingsPlugin{});
     app.add_plugin(common::SettingsPluginFor<engine::Text, playing::WalkSound>{});
     app.add_plugin(loading::LoadingPlugin{});
-    // Until the update screen lands: a build without an update service goes on at once.
-    app.add_systems(engine::OnEnter{GameState::Updating}, leave_updating);
     // The battle's plugins come here; for now, the footsteps channel whose
     // volume the settings set.
     app.add_plugin(playing::PlayingAudioPlugin{});
+    app.add_plugin(update::UpdatePlugin{});
 }
 
 }  // namespace velmorin::game_state

@@ -22,8 +22,6 @@ void handle_network_status(engine::Res<engine::State<GameState>> state,
     }
 }
 
-void leave_updating(engine::ResMut<engine::NextState<GameState>> next_state) { next_state->set(GameState::Loading); }
-
 void remove_state(engine::Commands commands,
                   engine::Query<engine::Entity, engine::Without<engine::EngineOwned>, engine::Without<engine::Observer>,
                                 engine::Without<engine::Name>>
