@@ -321,3 +321,25 @@ TEST(RunUpdate, InstallsTheNewBuildOnceTheProgramHasEndedAndStartsIt) {
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"started", "velmorin"}));
 }
+
+// As the screen has it: the worker on a detached thread, the receiver polled without waiting.
+TEST(RunUpdate, ReportsFromItsOwnThreadToAReceiverThatNeverWaits) {
+    const std::string exe(3000, 'y');
+    UpdateServer& server = serve(routes(body_route(manifest(other_id, sha256(exe), exe.size() + 1)),
+                                        body_route(exe, R"("chunk_bytes":1000,"chunk_gap_ms":50)")));
+    TempFolder temp;
+    auto [sender, receiver] = engine::channel<UpdateStatus>();
+    std::thread(run_update, std::move(sender), settings_for(server, temp)).detach();
+    std::vector<UpdateStatus> statuses;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+        engine::TryReceive<UpdateStatus> got = receiver.try_receive();
+        if (got.status == engine::ReceiveStatus::Disconnected) break;
+        if (got.status == engine::ReceiveStatus::Value) statuses.push_back(std::move(*got.value));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_FALSE(statuses.empty());
+    EXPECT_EQ(statuses.back(), UpdateStatus{Failed{"Update size or checksum does not match the manifest"}});
+    EXPECT_EQ(statuses.front(), UpdateStatus{Downloading{33}});
+    EXPECT_TRUE(std::filesystem::is_empty(temp.path()));
+}
