@@ -50,7 +50,6 @@ bool same_origin(std::string_view url, std::string_view origin) {
 struct HttpsClient::State {
     CURL* curl = nullptr;
     std::string origin;
-    std::string ca_bundle;  // curl copies the blob, but keeps it simple to hold it for the client's life
     char error[CURL_ERROR_SIZE] = {};
 
     // Per transfer.
@@ -102,15 +101,15 @@ engine::Result<HttpsClient> HttpsClient::create(std::string origin, std::string 
     static CURLcode global_status = CURLE_OK;
     std::call_once(global_init, [] { global_status = curl_global_init(CURL_GLOBAL_DEFAULT); });
     if (global_status != CURLE_OK) return engine::unexpected(std::string(curl_easy_strerror(global_status)));
+    // An origin that is not HTTPS would fail every redirect check anyway: refuse it at once.
     if (!same_origin(origin, origin)) return engine::unexpected("not an HTTPS origin: " + origin);
 
     auto state = std::make_unique<State>();
     state->origin = std::move(origin);
-    state->ca_bundle = std::move(ca_bundle);
     state->curl = curl_easy_init();
     if (state->curl == nullptr) return engine::unexpected(std::string("could not create a transfer"));
     CURL* c = state->curl;
-    curl_blob roots{state->ca_bundle.data(), state->ca_bundle.size(), CURL_BLOB_COPY};
+    curl_blob roots{ca_bundle.data(), ca_bundle.size(), CURL_BLOB_COPY};
     // Redirects are followed by hand, so that each one can be held to the origin.
     const bool ok = curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https") == CURLE_OK &&
                     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK &&

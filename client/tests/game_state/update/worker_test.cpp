@@ -343,3 +343,22 @@ TEST(RunUpdate, ReportsFromItsOwnThreadToAReceiverThatNeverWaits) {
     EXPECT_EQ(statuses.front(), UpdateStatus{Downloading{33}});
     EXPECT_TRUE(std::filesystem::is_empty(temp.path()));
 }
+
+TEST(RunUpdate, ARunThatCannotConnectSafelyOrReportEndsCleanly) {
+    TempFolder temp;
+    {
+        UpdateSettings settings = settings_for(serve("{}"), temp);
+        settings.origin = "http://127.0.0.1:1";
+        EXPECT_EQ(run(settings).failure, "Creating update client: not an HTTPS origin: http://127.0.0.1:1");
+    }
+    // The screen went away mid-download (the program is closing): the run stops and cleans up.
+    const std::string exe(3000, 'z');
+    UpdateServer& server = serve(routes(body_route(manifest(other_id, sha256(exe), exe.size())), body_route(exe)));
+    auto [sender, receiver] = engine::channel<UpdateStatus>();
+    { auto gone = std::move(receiver); }
+    engine::log::CaptureLogs logs;
+    run_update(std::move(sender), settings_for(server, temp));
+    EXPECT_EQ(logs.count(engine::log::Level::Error, "Update failed: Update screen closed"), 1u);
+    EXPECT_TRUE(std::filesystem::is_empty(temp.path()));
+    EXPECT_EQ(server.requests(), std::string(manifest_path) + "\n" + exe_route + "\n");
+}
