@@ -66,6 +66,12 @@ def text_rows(image, top, bottom):
     return columns
 
 
+def status_width(image, bar_top):
+    """The width of the text line in the 45 rows above the bar (20 px apart, 22 px text)."""
+    spans = text_rows(image, max(bar_top - 45, 0), bar_top)
+    return max(r for _, r in spans) - min(l for l, _ in spans) if spans else 0
+
+
 class UpdateServer:
     """update_server.py from the client's tests, on the port the program was built with."""
 
@@ -153,12 +159,8 @@ class UpdateScreenTest(harness.E2ETestCase):
         self.assertLess(max(fill), min(track), "the fill starts at the bar's left end")
         self.assertAlmostEqual((min(fill) + max(track)) / 2, SCREEN[0] / 2, delta=4)
         self.assertLessEqual(len(fill_rows), 12, "the bar is 10 px high")
-        # Title, then the status line just above the bar: "Téléchargement de la mise à jour : 42%".
-        lines = text_rows(progress, 0, min(fill_rows))
-        self.assertTrue(lines, "no text above the bar")
-        status = [span for span in lines[-20:]]
-        self.assertGreater(max(r for _, r in status) - min(l for l, _ in status), 420,
-                           "the status line is not the French progress line")
+        # The status line just above the bar: "Téléchargement de la mise à jour : 42%".
+        self.assertGreater(status_width(progress, min(fill_rows)), 420, "the status line is not the French progress line")
         self.assertFalse(find_rows(progress, BUTTON, range(SCREEN[0] // 2 - 100, SCREEN[0] // 2 + 100, 2), min_run=10),
                          "the Continue button shows before a failure")
 
@@ -174,9 +176,7 @@ class UpdateScreenTest(harness.E2ETestCase):
         self.assertTrue(fill_rows, "the bar is gone")
         self.assertGreater(min(button_rows), max(fill_rows), "the button stands below the bar")
         self.assertAlmostEqual(len(runs(failure, FILL, fill_rows[len(fill_rows) // 2])), BAR_WIDTH * 0.42, delta=6)
-        failure_lines = text_rows(failure, max(min(fill_rows) - 45, 0), min(fill_rows))
-        self.assertGreater(max(r for _, r in failure_lines) - min(l for l, _ in failure_lines), 760,
-                           "the status line is not the French failure line")
+        self.assertGreater(status_width(failure, min(fill_rows)), 760, "the status line is not the French failure line")
         label = text_rows(failure, min(button_rows), max(button_rows))
         self.assertTrue(label, "the button has no label")
 
