@@ -3,6 +3,7 @@
 #include "engine/log/log.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/time/time.hpp"
+#include "game_state/common/localization/localization_plugin.hpp"
 #include "game_state/state_systems.hpp"
 #include "game_state/update/screen.hpp"
 
@@ -26,14 +27,18 @@ struct Screen {
     App app;
     std::optional<Sender<UpdateStatus>> worker;
 
-    Screen() {
+    explicit Screen(Language language = Language::English) {
         auto [sender, receiver] = channel<UpdateStatus>();
         worker.emplace(std::move(sender));
         app.add_plugin(MinimalPlugins{});
         app.init_state(GameState::Updating);
+        app.insert_resource(common::SettingsResource{.language = language});
+        app.add_plugin(common::LocalizationPlugin{});
         app.insert_resource(UpdateReceiver{std::move(receiver)});
         app.add_systems(OnEnter{GameState::Updating}, spawn_screen);
-        app.add_systems(Update, systems(poll, continue_on_error).run_if(in_state(GameState::Updating)));
+        app.add_systems(Update, systems(poll, continue_on_error)
+                                    .before<common::update_localized_text<Text>>()
+                                    .run_if(in_state(GameState::Updating)));
         app.add_systems(OnExit{GameState::Updating}, remove_state);
         app.update();
     }
@@ -78,17 +83,19 @@ TEST(UpdateScreen, ProgressShowsThePercentInBothLanguagesAndTheLastOfAFrameStays
         {{10, 57}, "57%"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        Screen screen;
-        for (std::uint8_t p : c.sent) screen.send(Downloading{p});
-        screen.app.update();
-        EXPECT_EQ(screen.status_text(), "Downloading update: " + c.text);
-        LocalizedText localized = screen.status_localized();
-        EXPECT_EQ(localized, (LocalizedText{.key = "Downloading update: {value}", .value = c.text}));
-        EXPECT_EQ(render_localized_text(localized, Language::French), "Téléchargement de la mise à jour : " + c.text);
-        EXPECT_EQ(screen.fill_width(), percent(float(c.sent.back())));
-        EXPECT_FALSE(screen.button_shown());
-        EXPECT_EQ(screen.state(), GameState::Updating);
+        for (Language language : {Language::English, Language::French}) {
+            SCOPED_TRACE(c.text + (language == Language::French ? " in French" : ""));
+            Screen screen(language);
+            for (std::uint8_t p : c.sent) screen.send(Downloading{p});
+            screen.app.update();
+            // In the player's language from the frame that reads the message.
+            EXPECT_EQ(screen.status_text(), language == Language::French ? "Téléchargement de la mise à jour : " + c.text
+                                                                         : "Downloading update: " + c.text);
+            EXPECT_EQ(screen.status_localized(), (LocalizedText{.key = "Downloading update: {value}", .value = c.text}));
+            EXPECT_EQ(screen.fill_width(), percent(float(c.sent.back())));
+            EXPECT_FALSE(screen.button_shown());
+            EXPECT_EQ(screen.state(), GameState::Updating);
+        }
     }
 }
 
@@ -104,7 +111,7 @@ TEST(UpdateScreen, AFailureShowsOneLineAndTheButtonAndLogsTheCause) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Screen screen;
+        Screen screen(Language::French);
         log::CaptureLogs logs;
         screen.send(Downloading{57});
         if (c.worker_vanishes) {
@@ -115,10 +122,8 @@ TEST(UpdateScreen, AFailureShowsOneLineAndTheButtonAndLogsTheCause) {
             screen.send(UpToDate{});
         }
         screen.app.update();
-        EXPECT_EQ(screen.status_text(), "Update failed. You can continue without updating.");
+        EXPECT_EQ(screen.status_text(), "La mise à jour a échoué. Vous pouvez continuer sans mise à jour.");
         EXPECT_EQ(screen.status_localized(), LocalizedText{.key = "Update failed. You can continue without updating."});
-        EXPECT_EQ(render_localized_text(screen.status_localized(), Language::French),
-                  "La mise à jour a échoué. Vous pouvez continuer sans mise à jour.");
         EXPECT_TRUE(screen.button_shown());
         EXPECT_EQ(screen.fill_width(), percent(57.0f));
         EXPECT_EQ(logs.count(log::Level::Error, c.logged), 1u);
