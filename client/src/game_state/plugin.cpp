@@ -11,6 +11,7 @@
 #include "game_state/playing/audio.hpp"
 #include "game_state/state_systems.hpp"
 #include "game_state/update/plugin.hpp"
+#include "game_state/tutorial.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
 namespace velmorin::game_state {
@@ -21,6 +22,7 @@ void GameStatePlugin::build(engine::App& app) const {
     app.init_resource<common::SquadsResource>();
     app.init_resource<common::KeyboardBindingsResource>();
     app.add_systems(engine::Update, handle_network_status);
+    app.add_systems(engine::Update, log_state_entered);
 
     app.add_plugin(common::UserDataWriterPlugin{});
     app.add_plugin(common::SaveSquadPlugin{});
@@ -30,6 +32,8 @@ void GameStatePlugin::build(engine::App& app) const {
     // The battle's plugins come here; for now, the footsteps channel whose
     // volume the settings set.
     app.add_plugin(playing::PlayingAudioPlugin{});
+
+    app.add_plugin(TutorialPlugin{});
     app.add_plugin(update::UpdatePlugin{});
 }
 

@@ -11,6 +11,9 @@ void handle_network_status(engine::Res<engine::State<GameState>> state,
                            engine::ResMut<engine::NextState<GameState>> next_state,
                            engine::MessageReader<network::NetworkStatusEvent> statuses);
 
+// One info line per screen entered: "Entered state Home".
+void log_state_entered(engine::Res<engine::State<GameState>> state);
+
 // Entities the engine makes for itself (window, monitors, pointers) carry
 // `engine::EngineOwned`; observers carry `engine::Observer`.
 void remove_state(engine::Commands commands,

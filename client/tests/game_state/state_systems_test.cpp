@@ -4,6 +4,10 @@
 #include <filesystem>
 
 #include "engine/audio/audio.hpp"
+#include "engine/asset_server/server.hpp"
+#include "engine/defaults/file_loaders.hpp"
+#include "engine/gltf/scene_asset.hpp"
+#include "state_test_assets_embedded.hpp"
 #include "game_state/common/user_data/squads_resource.hpp"
 #include "game_state/plugin.hpp"
 #include "game_state/state_systems.hpp"
@@ -98,7 +102,11 @@ TEST(GameStatePlugin, StartsInUpdatingGoesOnToLoadingAndReadsTheUserFiles) {
     {
         App app;
         app.add_plugin(MinimalPlugins{});
+        app.insert_resource(EmbeddedSource{{state_test_assets_embedded_table()}});
+        app.add_plugin(AssetPlugin{});
         app.add_plugin(engine::AudioPlugin{});
+        app.add_plugin(FileLoadersPlugin{});
+        app.add_plugin(GltfPlugin{});
         app.add_plugin(velmorin::game_state::GameStatePlugin{});
         EXPECT_EQ(app.world().resource<State<GameState>>().current, GameState::Updating);
         EXPECT_FALSE(app.world().resource<velmorin::game_state::common::SquadsResource>().is_loaded);

@@ -188,10 +188,11 @@ class UpdateScreenTest(harness.E2ETestCase):
         # Continue: on to loading, the update screen gone.
         button_y = (min(button_rows) + max(button_rows)) // 2
         window.click(SCREEN[0] // 2, button_y)
+        program.wait_for_log("Entered state Loading", timeout_s=10)
         program.wait_for_log("Ignoring the invalid settings file", timeout_s=10)
-        after = harness.read_png(display.screenshot("after-continue"))
-        self.assertFalse(find_rows(after, FILL, range(SCREEN[0] // 2 - 200, SCREEN[0] // 2 + 200, 4)),
-                         "the update screen is still there")
+        # The last update frame may stay on screen while loading's first frames work.
+        after = self.wait_for_screen(display, "after-continue", lambda image: not shows_button(image))
+        self.assertFalse(shows_button(after), "the Continue button is still there")
         window.key("Escape")
         self.assertEqual(program.wait_exit(10), 0)
 
