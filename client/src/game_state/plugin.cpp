@@ -13,6 +13,7 @@
 #include "game_state/match_making/plugin.hpp"
 #include "game_state/playing/audio.hpp"
 #include "game_state/state_systems.hpp"
+#include "game_state/update/plugin.hpp"
 #include "game_state/tutorial.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
@@ -34,13 +35,12 @@ void GameStatePlugin::build(engine::App& app) const {
     app.add_plugin(loading::LoadingPlugin{});
     app.add_plugin(home::HomePlugin{});
     app.add_plugin(match_making::MatchMakingPlugin{});
-    // Until the update screen lands: a build without an update service goes on at once.
-    app.add_systems(engine::OnEnter{GameState::Updating}, leave_updating);
     // The battle's plugins come here; for now, the footsteps channel whose
     // volume the settings set.
     app.add_plugin(playing::PlayingAudioPlugin{});
 
     app.add_plugin(TutorialPlugin{});
+    app.add_plugin(update::UpdatePlugin{});
 }
 
 }  // namespace velmorin::game_state

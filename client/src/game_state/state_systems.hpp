@@ -14,9 +14,6 @@ void handle_network_status(engine::Res<engine::State<GameState>> state,
 // One info line per screen entered: "Entered state Home".
 void log_state_entered(engine::Res<engine::State<GameState>> state);
 
-// What a build without an update service does on entering `Updating`.
-void leave_updating(engine::ResMut<engine::NextState<GameState>> next_state);
-
 // Entities the engine makes for itself (window, monitors, pointers) carry
 // `engine::EngineOwned`; observers carry `engine::Observer`.
 void remove_state(engine::Commands commands,

@@ -110,7 +110,9 @@ TEST(GameStatePlugin, StartsInUpdatingGoesOnToLoadingAndReadsTheUserFiles) {
         app.add_plugin(velmorin::game_state::GameStatePlugin{});
         EXPECT_EQ(app.world().resource<State<GameState>>().current, GameState::Updating);
         EXPECT_FALSE(app.world().resource<velmorin::game_state::common::SquadsResource>().is_loaded);
-        // Without an update service the first frame already enters `Loading`.
+        // Without an update service the worker answers at once, read in the first frame's update.
+        app.update();
+        EXPECT_EQ(app.world().resource<State<GameState>>().current, GameState::Updating);
         app.update();
         EXPECT_EQ(app.world().resource<State<GameState>>().current, GameState::Loading);
         EXPECT_TRUE(app.world().resource<velmorin::game_state::common::SquadsResource>().is_loaded);

@@ -308,7 +308,7 @@ constexpr TranslationEntry entries[] = {
     {"Checking for updates...", "Recherche de mises à jour..."},
     {"Downloading update: {value}", "Téléchargement de la mise à jour : {value}"},
     {"Update failed. You can continue without updating.",
-     "La mise à jour a échoué. Vous pouvez continuer sans mettre à jour."},
+     "La mise à jour a échoué. Vous pouvez continuer sans mise à jour."},
     {"Continue", "Continuer"},
     {"Welcome to Velmorin", "Bienvenue dans Velmorin"},
     {"Build a squad, outsmart your opponent and fight for victory. This short tour includes a practice battle. "
