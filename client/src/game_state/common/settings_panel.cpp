@@ -20,15 +20,6 @@ constexpr std::uint8_t segment_count = 10;
 
 engine::Color segment_color(std::uint8_t index, std::uint8_t level) { return index < level ? lit_color : unlit_color; }
 
-engine::Node centred_box(engine::Val width, engine::Val height) {
-    engine::Node node;
-    node.width = width;
-    node.height = height;
-    node.justify_content = engine::JustifyContent::Center;
-    node.align_items = engine::AlignItems::Center;
-    return node;
-}
-
 // Half away from zero, as std::round; anything not above 0 (NaN included) is 0.
 double rounded_scaled(float volume, double scale) {
     const double scaled = static_cast<double>(volume) * scale;
@@ -45,6 +36,26 @@ std::tuple<engine::Node, engine::Text, LocalizedText> menu_localized_text(std::s
 
 engine::Text menu_text(std::string text, float size, const engine::Handle<engine::FontSource>& font) {
     return engine::Text{.text = std::move(text), .font = font, .font_size = size, .color = menu_text_color};
+}
+
+engine::Node menu_centred_box(engine::Val width, engine::Val height) {
+    engine::Node node;
+    node.width = width;
+    node.height = height;
+    node.justify_content = engine::JustifyContent::Center;
+    node.align_items = engine::AlignItems::Center;
+    return node;
+}
+
+engine::Node menu_screen_root() {
+    engine::Node root = menu_centred_box(engine::percent(100.0f), engine::percent(100.0f));
+    root.flex_direction = engine::FlexDirection::Column;
+    return root;
+}
+
+const engine::Handle<engine::FontSource>& menu_font(const std::optional<engine::Res<AssetsResource>>& assets) {
+    static const AssetsResource no_assets{};
+    return assets ? (*assets)->font : no_assets.font;
 }
 
 bool react_to_interaction(engine::Interaction interaction, engine::Mut<engine::BackgroundColor>& background) {
@@ -111,7 +122,7 @@ bool apply_settings_action(const SettingsAction& action, SettingsResource& setti
 void spawn_volume_button(engine::ChildSpawner& parent, std::string symbol, SettingsAction action,
                          const engine::Handle<engine::FontSource>& font) {
     parent
-        .spawn(centred_box(engine::px(35.0f), engine::px(35.0f)), engine::Button{}, engine::Interaction::None, action,
+        .spawn(menu_centred_box(engine::px(35.0f), engine::px(35.0f)), engine::Button{}, engine::Interaction::None, action,
                engine::BackgroundColor{menu_button_rest_color})
         .with_children([&](engine::ChildSpawner& button) {
             button.spawn(engine::Node{}, menu_text(std::move(symbol), 22.0f, font), engine::FocusPolicy::Pass);
@@ -170,7 +181,7 @@ void spawn_settings_panel(engine::Commands& commands, const AssetsResource& asse
     for (auto [panel] : panels) commands.entity(panel).despawn();
     const engine::Handle<engine::FontSource>& font = assets.font;
 
-    engine::Node backdrop = centred_box(engine::percent(100.0f), engine::percent(100.0f));
+    engine::Node backdrop = menu_centred_box(engine::percent(100.0f), engine::percent(100.0f));
     backdrop.position_type = engine::PositionType::Absolute;
 
     engine::Node box;
@@ -196,7 +207,7 @@ void spawn_settings_panel(engine::Commands& commands, const AssetsResource& asse
                     spawn_volume_row(panel, VolumeChannel::Effects, "Effects", settings, font);
                     panel.spawn(menu_localized_text("Language", 22.0f, font));
                     panel
-                        .spawn(centred_box(engine::px(220.0f), engine::px(35.0f)), engine::Button{},
+                        .spawn(menu_centred_box(engine::px(220.0f), engine::px(35.0f)), engine::Button{},
                                engine::Interaction::None, SettingsAction{SettingsActionKind::ToggleLanguage},
                                engine::BackgroundColor{menu_button_rest_color})
                         .with_children([&](engine::ChildSpawner& button) {
@@ -204,7 +215,7 @@ void spawn_settings_panel(engine::Commands& commands, const AssetsResource& asse
                                          LanguageLabel{}, engine::FocusPolicy::Pass);
                         });
                     panel
-                        .spawn(centred_box(engine::px(220.0f), engine::px(40.0f)), engine::Button{},
+                        .spawn(menu_centred_box(engine::px(220.0f), engine::px(40.0f)), engine::Button{},
                                engine::Interaction::None, SettingsAction{SettingsActionKind::Close},
                                engine::BackgroundColor{menu_button_rest_color})
                         .with_children([&](engine::ChildSpawner& button) {

@@ -27,13 +27,9 @@ constexpr std::uint8_t stage_build_squad = 7;
 constexpr std::uint8_t stage_your_squads = 8;
 
 engine::Node menu_button_box() {
-    engine::Node node;
-    node.width = engine::px(250.0f);
-    node.height = engine::px(100.0f);
+    engine::Node node = common::menu_centred_box(engine::px(250.0f), engine::px(100.0f));
     node.margin = engine::UiRect{engine::px(0.0f), engine::px(0.0f), engine::px(10.0f), engine::px(10.0f)};
     node.padding = engine::UiRect::all(engine::px(10.0f));
-    node.justify_content = engine::JustifyContent::Center;
-    node.align_items = engine::AlignItems::Center;
     return node;
 }
 
@@ -57,15 +53,9 @@ void setup_home(engine::Commands commands) { commands.spawn(engine::camera_2d())
 
 void build_home(engine::Commands commands, std::optional<engine::Res<common::AssetsResource>> assets,
                 engine::Res<common::SquadsResource> squads) {
-    const common::AssetsResource fallback_assets{};
-    const engine::Handle<engine::FontSource>& font = assets ? (*assets)->font : fallback_assets.font;
+    const engine::Handle<engine::FontSource>& font = common::menu_font(assets);
 
-    engine::Node root;
-    root.width = engine::percent(100.0f);
-    root.height = engine::percent(100.0f);
-    root.flex_direction = engine::FlexDirection::Column;
-    root.justify_content = engine::JustifyContent::Center;
-    root.align_items = engine::AlignItems::Center;
+    engine::Node root = common::menu_screen_root();
     root.align_content = engine::AlignContent::Center;
 
     engine::Node title;
@@ -153,8 +143,8 @@ void handle_home_interaction(
                 next_state->set(GameState::Squads);
                 break;
             case HomeEvent::Settings: {
-                const common::AssetsResource fallback_assets{};
-                spawn_settings_panel(commands, assets ? **assets : fallback_assets, *settings, panels);
+                const common::AssetsResource no_assets{};
+                spawn_settings_panel(commands, assets ? **assets : no_assets, *settings, panels);
                 break;
             }
             case HomeEvent::Tutorial:

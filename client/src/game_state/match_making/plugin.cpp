@@ -52,17 +52,11 @@ void search_for_opponent(engine::Commands commands, engine::Res<Tutorial> tutori
 }
 
 void build_match_making_ui(engine::Commands commands, std::optional<engine::Res<common::AssetsResource>> assets) {
-    const common::AssetsResource fallback_assets{};
-    const engine::Handle<engine::FontSource>& font = assets ? (*assets)->font : fallback_assets.font;
+    const engine::Handle<engine::FontSource>& font = common::menu_font(assets);
 
     commands.spawn(engine::camera_2d(), MatchMakingUi{});
 
-    engine::Node root;
-    root.width = engine::percent(100.0f);
-    root.height = engine::percent(100.0f);
-    root.flex_direction = engine::FlexDirection::Column;
-    root.justify_content = engine::JustifyContent::Center;
-    root.align_items = engine::AlignItems::Center;
+    engine::Node root = common::menu_screen_root();
     root.row_gap = engine::px(36.0f);
 
     engine::Node circle;
@@ -72,17 +66,11 @@ void build_match_making_ui(engine::Commands commands, std::optional<engine::Res<
     engine::BorderColor circle_border = engine::BorderColor::all(spinner_faint_color);
     circle_border.top = common::menu_text_color;
 
-    engine::Node cancel;
-    cancel.width = engine::px(220.0f);
-    cancel.height = engine::px(70.0f);
-    cancel.justify_content = engine::JustifyContent::Center;
-    cancel.align_items = engine::AlignItems::Center;
-
     commands.spawn(root, MatchMakingUi{}).with_children([&](engine::ChildSpawner& screen) {
         screen.spawn(circle, Spinner{}, circle_border, engine::BorderRadius::max(), engine::UiTransform{});
         screen.spawn(common::menu_localized_text("Searching for an opponent...", 22.0f, font));
         screen
-            .spawn(cancel, CancelButton{}, engine::Button{}, engine::Interaction::None,
+            .spawn(common::menu_centred_box(engine::px(220.0f), engine::px(70.0f)), CancelButton{}, engine::Button{}, engine::Interaction::None,
                    engine::BackgroundColor{common::menu_button_rest_color})
             .with_children([&](engine::ChildSpawner& button) {
                 button.spawn(common::menu_localized_text("Cancel", 22.0f, font));

@@ -77,15 +77,7 @@ struct MatchMakingApp {
         set_interaction(world(), buttons[0], engine::Interaction::Pressed);
         app.update();
     }
-    bool run_until(const std::function<bool()>& done, std::chrono::milliseconds timeout = 5s) {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            app.update();
-            std::this_thread::sleep_for(1ms);
-        }
-        return true;
-    }
+    bool run_until(const std::function<bool()>& done) { return network::run_frames_until(app, done); }
     // Frames run while the peer waits for bytes, so that queued requests go out.
     std::string receive(Peer& peer, std::size_t count) {
         std::string got;
