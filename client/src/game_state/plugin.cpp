@@ -23,6 +23,7 @@ void GameStatePlugin::build(engine::App& app) const {
     app.init_resource<common::SquadsResource>();
     app.init_resource<common::KeyboardBindingsResource>();
     app.add_systems(engine::Update, handle_network_status);
+    app.add_systems(engine::Update, log_state_entered);
 
     app.add_plugin(common::UserDataWriterPlugin{});
     app.add_plugin(common::SaveSquadPlugin{});

@@ -22,6 +22,10 @@ void handle_network_status(engine::Res<engine::State<GameState>> state,
     }
 }
 
+void log_state_entered(engine::Res<engine::State<GameState>> state) {
+    if (state.is_changed()) engine::log::info("velmorin::game_state", "Entered state {}", to_string(state->current));
+}
+
 void leave_updating(engine::ResMut<engine::NextState<GameState>> next_state) { next_state->set(GameState::Loading); }
 
 void remove_state(engine::Commands commands,

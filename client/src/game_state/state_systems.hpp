@@ -11,6 +11,9 @@ void handle_network_status(engine::Res<engine::State<GameState>> state,
                            engine::ResMut<engine::NextState<GameState>> next_state,
                            engine::MessageReader<network::NetworkStatusEvent> statuses);
 
+// One info line per screen entered: "Entered state Home".
+void log_state_entered(engine::Res<engine::State<GameState>> state);
+
 // What a build without an update service does on entering `Updating`.
 void leave_updating(engine::ResMut<engine::NextState<GameState>> next_state);
 

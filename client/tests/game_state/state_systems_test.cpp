@@ -4,6 +4,9 @@
 #include <filesystem>
 
 #include "engine/audio/audio.hpp"
+#include "engine/asset_server/server.hpp"
+#include "engine/defaults/file_loaders.hpp"
+#include "engine/gltf/scene_asset.hpp"
 #include "game_state/common/user_data/squads_resource.hpp"
 #include "game_state/plugin.hpp"
 #include "game_state/state_systems.hpp"
@@ -98,7 +101,12 @@ TEST(GameStatePlugin, StartsInUpdatingGoesOnToLoadingAndReadsTheUserFiles) {
     {
         App app;
         app.add_plugin(MinimalPlugins{});
+        // No files: the loading screen's requests are only in flight after this frame.
+        app.insert_resource(EmbeddedSource{});
+        app.add_plugin(AssetPlugin{});
         app.add_plugin(engine::AudioPlugin{});
+        app.add_plugin(FileLoadersPlugin{});
+        app.add_plugin(GltfPlugin{});
         app.add_plugin(velmorin::game_state::GameStatePlugin{});
         EXPECT_EQ(app.world().resource<State<GameState>>().current, GameState::Updating);
         EXPECT_FALSE(app.world().resource<velmorin::game_state::common::SquadsResource>().is_loaded);

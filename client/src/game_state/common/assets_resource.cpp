@@ -42,6 +42,37 @@ std::uint8_t invocation_byte(std::optional<model::InvocationKind> invocation) {
     return invocation ? static_cast<std::uint8_t>(*invocation) : no_invocation;
 }
 
+std::string_view class_directory(model::HeroClass hero_class) {
+    static constexpr std::array<std::string_view, model::hero_class_count> directories = {
+        "warrior", "bowman", "wizard", "thief", "robot", "necromancer", "druid",
+        "troll", "mermaid", "scientist", "doctor", "medium", "dwarf", "ghost",
+    };
+    const auto index = static_cast<std::size_t>(hero_class);
+    if (index >= directories.size()) util::stop_program("No folder for the class value " + std::to_string(index));
+    return directories[index];
+}
+
+std::vector<TrackedHandle> load_class_assets(AssetsResource& assets, model::HeroClass hero_class,
+                                             engine::AssetServer& server) {
+    const std::string directory(class_directory(hero_class));
+    const std::string model = "3d_model/" + directory + "/" + directory + ".glb";
+    CharacterAssets& record = class_assets_mut(assets, hero_class);
+    record.scene = server.load<engine::Scene>(model + "#Scene0");
+    record.skin_image = server.load<engine::Image>("3d_model/" + directory + "/" + directory + ".png");
+    engine::Handle<engine::AnimationClip>* clips[] = {&record.animation0_clip, &record.animation1_clip,
+                                                      &record.animation2_clip, &record.animation3_clip,
+                                                      &record.animation4_clip, &record.animation5_clip};
+    for (std::size_t i = 0; i < std::size(clips); ++i)
+        *clips[i] = server.load<engine::AnimationClip>(model + "#Animation" + std::to_string(i));
+
+    std::vector<TrackedHandle> tracked;
+    tracked.reserve(8);
+    tracked.push_back(TrackedHandle::of(record.scene));
+    tracked.push_back(TrackedHandle::of(record.skin_image));
+    for (const auto* clip : clips) tracked.push_back(TrackedHandle::of(*clip));
+    return tracked;
+}
+
 const CharacterAssets& class_assets(const AssetsResource& assets, model::HeroClass hero_class) {
     return assets.*class_field(hero_class);
 }

@@ -12,8 +12,11 @@
 #include "engine/text/font_source.hpp"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace engine {
 // The scene asset kind belongs to the glTF import; a handle needs only its name.
@@ -21,6 +24,19 @@ struct Scene;
 }  // namespace engine
 
 namespace velmorin::game_state::common {
+
+// A second reference to a loaded asset that forgets its type but not its kind:
+// what the loading screen watches. Without `keep` it only names the asset.
+struct TrackedHandle {
+    engine::AssetId id;
+    std::shared_ptr<const void> keep;
+
+    template <class T>
+    static TrackedHandle of(const engine::Handle<T>& handle) {
+        return {engine::AssetId::of(handle), handle.strong};
+    }
+    bool is_strong() const { return keep != nullptr; }
+};
 
 // A character's model, skin and six clips, in the order of its model file.
 struct CharacterAssets {
@@ -95,6 +111,14 @@ std::uint8_t invocation_byte(std::optional<model::InvocationKind> invocation);
 // the class values).
 const CharacterAssets& class_assets(const AssetsResource& assets, model::HeroClass hero_class);
 CharacterAssets& class_assets_mut(AssetsResource& assets, model::HeroClass hero_class);
+
+// The folder of a class's files under "3d_model/": its name in lower case.
+std::string_view class_directory(model::HeroClass hero_class);
+
+// Asks for the model, skin and six clips of a class, stores them in its record
+// and hands back a tracked copy of each, in the record's order.
+std::vector<TrackedHandle> load_class_assets(AssetsResource& assets, model::HeroClass hero_class,
+                                             engine::AssetServer& server);
 
 engine::Handle<engine::Scene> class_scene(const AssetsResource& assets, model::HeroClass hero_class);
 engine::Handle<engine::Image> class_skin_image(const AssetsResource& assets, model::HeroClass hero_class);

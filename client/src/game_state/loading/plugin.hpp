@@ -3,8 +3,8 @@
 
 namespace velmorin::game_state::loading {
 
-// The loading screen's plugin. So far it reads the player's files on entering
-// `Loading` and tears the screen down on leaving it.
+// The loading screen: asks for every asset, reads the player's files, warms
+// the renderer up and fades out into `Home`.
 struct LoadingPlugin {
     void build(engine::App& app) const;
 };

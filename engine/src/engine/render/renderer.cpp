@@ -166,6 +166,17 @@ Renderer::~Renderer() {
 }
 
 const RenderStats& Renderer::stats() const { return state_->stats; }
+
+void Renderer::mark_pipelines() { state_->pipelines->mark(); }
+
+std::vector<std::string> Renderer::pipelines_since_mark() const {
+    std::vector<std::string> names;
+    for (const vk::PipelineKey& key : state_->pipelines->made_after_mark()) {
+        const bool custom = key.shader == vk::ShaderKind::Custom || key.shader == vk::ShaderKind::UiCustom;
+        names.push_back(vk::describe_pipeline(key, custom ? state_->pipelines->custom_type(key.custom_type) : nullptr));
+    }
+    return names;
+}
 std::uint32_t Renderer::validation_messages() const { return state_->device->validation_messages.load(); }
 bool Renderer::uploads_go_through_staging() const { return !state_->allocator->gpu_memory_is_mappable(); }
 void Renderer::wait_idle() { vkDeviceWaitIdle(state_->vk_device()); }

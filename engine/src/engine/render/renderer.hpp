@@ -184,6 +184,11 @@ public:
     // Builds the pipelines of a custom type ahead of its first draw.
     void prepare_custom_material(std::uint32_t type, PrimitiveTopology topology, std::uint8_t samples = 1);
 
+    // Pipelines built after the mark, each told by what it draws: once the
+    // warm-up is over, every one of them is a first-use stall.
+    void mark_pipelines();
+    std::vector<std::string> pipelines_since_mark() const;
+
     const RenderStats& stats() const;
     const UploadedAssets& uploaded() const;
     // Device memory held by live buffers and images (freed ones count until

@@ -199,7 +199,22 @@ VkPipeline PipelineCache::get(const PipelineKey& key) {
     }
     VkPipeline pipeline = create(key);
     pipelines_.emplace(key, pipeline);
+    if (marked_) made_after_mark_.push_back(key);
     return pipeline;
+}
+
+std::string describe_pipeline(const PipelineKey& key, const CustomType* type) {
+    static constexpr const char* shaders[] = {"standard", "composite", "interface", "custom", "interface custom"};
+    static constexpr const char* blends[] = {"opaque", "alpha", "add", "premultiplied", "add-alpha"};
+    std::string text = shaders[std::size_t(key.shader)];
+    if (type) text += " " + type->desc.name;
+    text += key.topology == PrimitiveTopology::LineList ? " lines" : " triangles";
+    text += key.cull == CullKind::Back ? " back-culled " : " two-sided ";
+    text += blends[std::size_t(key.blend)];
+    text += key.depth_write ? " depth-write " : " ";
+    text += std::to_string(key.samples) + "x colour format " + std::to_string(int(key.color_format)) +
+            " depth format " + std::to_string(int(key.depth_format));
+    return text;
 }
 
 VkPipeline create_pipeline(const Device& device, VkPipelineCache cache, const PipelineDesc& desc,

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -112,6 +113,13 @@ public:
     std::size_t custom_type_count() const { return custom_types_.size(); }
     std::size_t size() const { return pipelines_.size(); }
 
+    // Counting from a mark: the keys of the pipelines made after it, in order.
+    void mark() {
+        marked_ = true;
+        made_after_mark_.clear();
+    }
+    const std::vector<PipelineKey>& made_after_mark() const { return made_after_mark_; }
+
     VkPipelineLayout standard_layout() const { return standard_layout_; }
     VkPipelineLayout composite_layout() const { return composite_layout_; }
     VkDescriptorSetLayout view_set_layout() const { return view_set_layout_; }
@@ -135,6 +143,11 @@ private:
     VkPipelineLayout composite_layout_ = VK_NULL_HANDLE;
     VkPipelineCache cache_ = VK_NULL_HANDLE;
     std::unordered_map<PipelineKey, VkPipeline, PipelineKeyHash> pipelines_;
+    bool marked_ = false;
+    std::vector<PipelineKey> made_after_mark_;
 };
+
+// What a pipeline draws, for logs: "standard triangles back-culled opaque 4x ...".
+std::string describe_pipeline(const PipelineKey& key, const CustomType* type);
 
 }  // namespace engine::vk

@@ -1,0 +1,216 @@
+#include "game_state/loading/warmup.hpp"
+
+#include "engine/gltf/scene_asset.hpp"
+#include "engine/log/log.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/light.hpp"
+
+namespace velmorin::game_state::loading {
+
+namespace {
+
+constexpr std::string_view LOG_TARGET = "velmorin::game_state::loading";
+
+using engine::AlphaMode;
+
+struct ItemSpawner {
+    engine::Commands& commands;
+    WarmupState& state;
+    engine::Assets<engine::Image>& images;
+    engine::Assets<engine::StandardMaterial>& materials;
+    const WarmupMaterialsResource* custom;
+    std::size_t index;
+
+    void child(engine::EntityCommands item) { item.set_parent(state.root); }
+
+    void mesh_child(engine::Handle<engine::Mesh> mesh, engine::StandardMaterial material) {
+        child(commands.spawn(engine::Mesh3d{std::move(mesh)}, engine::MeshMaterial3d{materials.add(std::move(material))},
+                             engine::Transform{}, engine::Visibility::Inherited));
+    }
+
+    void operator()(const SceneItem& item) {
+        child(commands.spawn(engine::SceneRoot{item.scene}, engine::Transform{}, engine::Visibility::Inherited));
+    }
+    void operator()(const StandardItem& item) {
+        engine::StandardMaterial material;
+        material.unlit = item.unlit;
+        material.alpha_mode = item.alpha_mode;
+        material.double_sided = item.double_sided;
+        if (item.textured)
+            material.base_color_texture = images.add(engine::solid_image(1, 1, engine::ImageFormat::Rgba8Srgb, 255, 255, 255, 255));
+        mesh_child(state.cube_mesh, std::move(material));
+    }
+    void operator()(const LightItem&) {
+        child(commands.spawn(engine::PointLight{}, engine::Transform{}, engine::Visibility::Inherited));
+    }
+    void operator()(const NormalMappedItem&) {
+        engine::StandardMaterial material;
+        material.normal_map_texture = images.add(engine::solid_image(1, 1, engine::ImageFormat::Rgba8Unorm, 255, 255, 255, 255));
+        mesh_child(state.cube_mesh, std::move(material));
+    }
+    // The battle's own materials: spawned by the plugin that defines each.
+    template <class Item>
+    void operator()(const Item&) {
+        if (!custom) return;
+        auto found = custom->by_item.find(index);
+        if (found == custom->by_item.end()) return;
+        commands.queue([spawn = found->second, root = state.root,
+                        meshes = WarmupMeshes{state.cube_mesh, state.line_mesh}](engine::World& world) {
+            spawn(world, root, meshes);
+        });
+    }
+};
+
+WarmupState build_warmup_set(engine::Commands& commands, const AssetsResource& assets,
+                             engine::Assets<engine::Mesh>& meshes, engine::Assets<engine::Image>& images) {
+    const engine::Handle<engine::Image> hdr_target =
+        images.add(engine::render_target_image(1, 1, engine::ImageFormat::Rgba16Float));
+    const engine::Handle<engine::Image> srgb_target =
+        images.add(engine::render_target_image(1, 1, engine::ImageFormat::Rgba8Srgb));
+    const engine::Transform eye = engine::Transform::from_xyz(0.0f, 0.0f, 5.0f).looking_at({0.0f, 0.0f, 0.0f});
+
+    // As the battle camera is set up.
+    commands.spawn(engine::Camera{.target = engine::RenderTarget::to_image(hdr_target),
+                                  .projection = engine::OrthographicProjection{}},
+                   engine::Camera3d{}, eye, engine::Tonemapping::Filmic, engine::Bloom{}, engine::Msaa{4},
+                   engine::ShadowFilteringMethod::Gaussian);
+    // As a fogged perspective camera such as the menu scene's.
+    commands.spawn(engine::Camera{.target = engine::RenderTarget::to_image(srgb_target),
+                                  .projection = engine::PerspectiveProjection{}},
+                   engine::Camera3d{}, eye, engine::ShadowFilteringMethod::Gaussian, engine::DistanceFog{});
+    // The menus' and the battle's cameras draw to the window, whose output needs a
+    // pipeline of its own; this one looks away from everything and clears nothing.
+    const engine::Entity window_camera =
+        commands
+            .spawn(engine::Camera{.order = -1, .clear_color = engine::ClearColorConfig::none()}, engine::Camera3d{},
+                   engine::Transform::from_xyz(0.0f, 10000.0f, 0.0f).looking_at({0.0f, 20000.0f, 0.0f}, {0, 0, 1}))
+            .id();
+
+    commands.spawn(engine::DirectionalLight{.illuminance = 10000.0f,
+                                            .shadows_enabled = true,
+                                            .shadow_depth_bias = 0.02f,
+                                            .shadow_normal_bias = 1.8f},
+                   engine::build_cascade_config(4, 0.1f, 150.0f, 10.0f, 0.2f),
+                   engine::Transform{}.looking_to({0.2f, -1.0f, 0.2f}));
+
+    WarmupState state;
+    state.window_camera = window_camera;
+    state.root = commands.spawn(engine::Transform::from_scale({0.01f, 0.01f, 0.01f}), engine::Visibility::Inherited).id();
+    state.cube_mesh = meshes.add(engine::cuboid_mesh(0.5f, 0.5f, 0.5f));
+    state.line_mesh = meshes.add(engine::line_list_mesh({{{0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}}}));
+    state.queue = build_warmup_queue(assets);
+    for (WarmupItem& item : build_extra_warmup_items()) state.queue.push_back(std::move(item));
+    return state;
+}
+
+}  // namespace
+
+std::deque<WarmupItem> build_warmup_queue(const AssetsResource& assets) {
+    std::deque<WarmupItem> queue = {
+        StandardItem{AlphaMode::Opaque, false, false},
+        StandardItem{AlphaMode::Blend, false, false},
+        StandardItem{AlphaMode::Add, false, false},
+        StandardItem{AlphaMode::Blend, true, false},
+        StandardItem{AlphaMode::Add, true, false},
+        StandardItem{AlphaMode::Opaque, false, true},
+        LightItem{},
+        NormalMappedItem{},
+        LineItem{},
+        FogItem{},
+        StarsItem{},
+        BackgroundFogItem{},
+        TerrainItem{},
+        PlacementFireItem{},
+    };
+    for (std::size_t value = 0; value < model::hero_class_count; ++value)
+        queue.push_back(SceneItem{common::class_scene(assets, static_cast<model::HeroClass>(value))});
+    for (const auto& [kind, record] : assets.invocation_assets) queue.push_back(SceneItem{record.scene});
+    for (const engine::Handle<engine::Scene>* scene :
+         {&assets.cactus_scene, &assets.christmas_tree_scene, &assets.death_trap_scene, &assets.zone_trap_scene,
+          &assets.surgical_trap_scene, &assets.block_1_scene, &assets.block_2_scene, &assets.block_3_scene,
+          &assets.block_4_scene, &assets.block_5_scene, &assets.block_6_scene, &assets.block_7_scene,
+          &assets.block_8_scene})
+        queue.push_back(SceneItem{*scene});
+    return queue;
+}
+
+std::vector<WarmupItem> build_extra_warmup_items() {
+    return {
+        StandardItem{AlphaMode::Opaque, true, false, true},
+        StandardItem{AlphaMode::Blend, true, false, true},
+        StandardItem{AlphaMode::Add, true, false, true},
+    };
+}
+
+std::vector<engine::StandardMaterial> warmup_standard_materials() {
+    std::vector<engine::StandardMaterial> found;
+    const AssetsResource no_assets;
+    std::deque<WarmupItem> items = build_warmup_queue(no_assets);
+    for (WarmupItem& item : build_extra_warmup_items()) items.push_back(std::move(item));
+    for (const WarmupItem& item : items) {
+        const auto* standard = std::get_if<StandardItem>(&item);
+        if (!standard) continue;
+        engine::StandardMaterial material;
+        material.unlit = standard->unlit;
+        material.alpha_mode = standard->alpha_mode;
+        material.double_sided = standard->double_sided;
+        found.push_back(material);
+    }
+    return found;
+}
+
+void prepare_warmup_pipelines(std::optional<engine::Res<engine::RenderContext>> render,
+                              engine::Query<const LoadingStep&> steps, engine::Local<std::size_t> prepared) {
+    if (!render || !(*render)->renderer) return;
+    for (auto [step] : steps) {
+        if (step.phase != loading_phase_assets) return;
+        static const std::vector<engine::StandardMaterial> materials = warmup_standard_materials();
+        constexpr std::uint8_t samples[] = {1, 4};
+        // A few a frame: the bar keeps moving.
+        for (int built = 0; built < 4 && *prepared < materials.size() * 2; ++built, ++*prepared)
+            (*render)->renderer->prepare_material(materials[*prepared / 2], engine::PrimitiveTopology::TriangleList,
+                                                 samples[*prepared % 2]);
+        return;
+    }
+}
+
+void run_warmup(engine::Commands commands, engine::Res<AssetsResource> assets,
+                engine::ResMut<engine::Assets<engine::Mesh>> meshes,
+                engine::ResMut<engine::Assets<engine::Image>> images,
+                engine::ResMut<engine::Assets<engine::StandardMaterial>> materials,
+                std::optional<engine::Res<WarmupMaterialsResource>> custom,
+                std::optional<engine::Res<engine::RenderContext>> render, engine::Query<engine::Mut<LoadingStep>> steps,
+                engine::Local<std::optional<WarmupState>> state) {
+    const auto pipelines = [&]() -> std::size_t {
+        return render && (*render)->renderer ? (*render)->renderer->stats().pipelines : 0;
+    };
+    for (auto [step] : steps) {
+        if (step.read().phase != loading_phase_warmup) return;
+        if (!*state) {
+            *state = build_warmup_set(commands, *assets, *meshes, *images);
+            (*state)->pipelines_before = pipelines();
+        }
+        WarmupState& warmup = **state;
+        // Its one draw built what it was for; a full-window pass each frame is not free.
+        if (warmup.frames == 1) {
+            commands.queue([camera = warmup.window_camera](engine::World& world) {
+                if (auto c = world.get_mut<engine::Camera>(camera)) c->is_active = false;
+            });
+        }
+        while (!warmup.queue.empty()) {
+            const WarmupItem item = std::move(warmup.queue.front());
+            warmup.queue.pop_front();
+            std::visit(ItemSpawner{commands, warmup, *images, *materials, custom ? &**custom : nullptr, item.index()},
+                       item);
+        }
+        ++warmup.frames;
+        if (warmup.frames == warmup_frames) {
+            step->phase = loading_phase_closing;
+            step->timer = 1.0f;
+            engine::log::debug(LOG_TARGET, "Warm-up done: {} pipelines built", pipelines() - warmup.pipelines_before);
+        }
+        return;
+    }
+}
+
+}  // namespace velmorin::game_state::loading

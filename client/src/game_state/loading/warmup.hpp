@@ -1,0 +1,132 @@
+#pragma once
+// Between the loaded assets and the home screen: every material variant,
+// light, camera set-up and model the menus and the battle show is drawn once
+// into two 1 x 1 images, so the renderer has built their pipelines before the
+// first menu needs them.
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+#include "engine/app/app.hpp"
+#include "engine/asset/assets.hpp"
+#include "engine/ecs/ecs.hpp"
+#include "engine/render/image.hpp"
+#include "engine/render/material.hpp"
+#include "engine/render/components.hpp"
+#include "engine/render/mesh.hpp"
+#include "engine/render/render_plugin.hpp"
+#include "engine/scene/transform.hpp"
+#include "engine/scene/visibility.hpp"
+#include "game_state/common/assets_resource.hpp"
+#include "game_state/loading/loading_screen.hpp"
+
+namespace velmorin::game_state::loading {
+
+struct SceneItem {
+    engine::Handle<engine::Scene> scene;
+};
+struct StandardItem {
+    engine::AlphaMode alpha_mode = engine::AlphaMode::Opaque;
+    bool unlit = false;
+    bool textured = false;
+    bool double_sided = false;
+};
+struct LightItem {};
+struct NormalMappedItem {};
+struct LineItem {};
+struct FogItem {};
+struct StarsItem {};
+struct BackgroundFogItem {};
+struct TerrainItem {};
+struct PlacementFireItem {};
+
+using WarmupItem = std::variant<SceneItem, StandardItem, LightItem, NormalMappedItem, LineItem, FogItem, StarsItem,
+                                BackgroundFogItem, TerrainItem, PlacementFireItem>;
+
+// The battle's own materials are drawn by the plugins that define them: each
+// registers how to spawn its item (see `add_warmup_material`). An item nobody
+// registered is left out.
+struct WarmupMeshes {
+    engine::Handle<engine::Mesh> cube;
+    engine::Handle<engine::Mesh> line;
+};
+using WarmupSpawnFn = std::function<void(engine::World&, engine::Entity parent, const WarmupMeshes&)>;
+struct WarmupMaterialsResource {
+    std::map<std::size_t, WarmupSpawnFn> by_item;  // by the item's index in `WarmupItem`
+};
+
+// Registers `value` of the custom mesh material `M` for the warm-up item
+// `Item`: drawn on the line mesh for a line item, else on the cube, once the
+// store `Assets<M>` exists.
+template <class Item, class M>
+void add_warmup_material(engine::App& app, M value);
+
+struct WarmupState {
+    std::deque<WarmupItem> queue;
+    engine::Handle<engine::Mesh> cube_mesh;
+    engine::Handle<engine::Mesh> line_mesh;
+    engine::Entity root = engine::Entity::placeholder();
+    engine::Entity window_camera = engine::Entity::placeholder();
+    // Frames, from the first, at whose end the queue was empty.
+    std::uint32_t frames = 0;
+    // The renderer's pipelines when the warm-up began.
+    std::size_t pipelines_before = 0;
+};
+
+inline constexpr std::uint32_t warmup_frames = 7;
+
+// Materials, light, custom materials, then every model: 41 items plus one per
+// summon model.
+std::deque<WarmupItem> build_warmup_queue(const AssetsResource& assets);
+
+// What the game's own screens draw beyond that list: double-sided meshes in
+// every blend mode (floating texts, spell particles, thin props).
+std::vector<WarmupItem> build_extra_warmup_items();
+
+// The standard materials of the warm-up's items, as the renderer keys them.
+std::vector<engine::StandardMaterial> warmup_standard_materials();
+
+// While the assets load on the server's thread, the main thread builds the
+// pipelines of the warm-up's standard materials ahead, in both sample counts.
+void prepare_warmup_pipelines(std::optional<engine::Res<engine::RenderContext>> render,
+                              engine::Query<const LoadingStep&> steps, engine::Local<std::size_t> prepared);
+
+void run_warmup(engine::Commands commands, engine::Res<AssetsResource> assets,
+                engine::ResMut<engine::Assets<engine::Mesh>> meshes,
+                engine::ResMut<engine::Assets<engine::Image>> images,
+                engine::ResMut<engine::Assets<engine::StandardMaterial>> materials,
+                std::optional<engine::Res<WarmupMaterialsResource>> custom,
+                std::optional<engine::Res<engine::RenderContext>> render, engine::Query<engine::Mut<LoadingStep>> steps,
+                engine::Local<std::optional<WarmupState>> state);
+
+namespace detail {
+template <class Item, std::size_t I = 0>
+constexpr std::size_t warmup_item_index() {
+    if constexpr (std::is_same_v<std::variant_alternative_t<I, WarmupItem>, Item>) {
+        return I;
+    } else {
+        return warmup_item_index<Item, I + 1>();
+    }
+}
+}  // namespace detail
+
+template <class Item, class M>
+void add_warmup_material(engine::App& app, M value) {
+    app.init_resource<WarmupMaterialsResource>();
+    app.world().resource<WarmupMaterialsResource>().by_item[detail::warmup_item_index<Item>()] =
+        [value](engine::World& world, engine::Entity parent, const WarmupMeshes& meshes) {
+            auto* store = world.get_resource<engine::Assets<M>>();
+            if (!store) return;
+            const engine::Handle<engine::Mesh>& mesh = std::is_same_v<Item, LineItem> ? meshes.line : meshes.cube;
+            engine::Entity item = world.spawn(engine::Mesh3d{mesh}, engine::MeshMaterial3d<M>{store->add(value)},
+                                              engine::Transform{}, engine::Visibility::Inherited);
+            world.add_child(parent, item);
+        };
+}
+
+}  // namespace velmorin::game_state::loading
