@@ -85,6 +85,7 @@ class HomeTest(harness.E2ETestCase):
                                  lambda im: harness.near(im.pixel(edge_x, play_mid), screens.BUTTON), 5)
         display.screenshot("home")
 
+        self.assertEqual(screens.late_pipelines(program), [])
         quit_mid = (buttons[3][0] + buttons[3][1]) // 2
         window.click(middle, quit_mid)
         self.assertEqual(program.wait_exit(10), 0)
@@ -102,6 +103,7 @@ class HomeTest(harness.E2ETestCase):
         self.assertTrue(program.running)
         self.assertNotIn("Searching for an opponent", " ".join(program.messages()))
         self.assertEqual(server.requests(), [])
+        self.assertEqual(screens.late_pipelines(program), [])
         window.key("Escape")
         self.assertEqual(program.wait_exit(10), 0)
 

@@ -89,6 +89,7 @@ class MatchMakingTest(harness.E2ETestCase):
         display.mouse_move(SCREEN[0] - 1, SCREEN[1] // 2)
         program.wait_for_log("Home screen with", 10, start=log_mark)
         screens.wait_for_picture(display, "home-again", four_buttons, 10)
+        self.assertEqual(screens.late_pipelines(program), [])
         window.key("Escape")
         self.assertEqual(program.wait_exit(10), 0)
         self.assertEqual(server.stop(), 0)
@@ -100,6 +101,7 @@ class MatchMakingTest(harness.E2ETestCase):
         window.click(SCREEN[0] // 2, (buttons[0][0] + buttons[0][1]) // 2)
         program.wait_for_log("The game server at 127.0.0.1:%d cannot be reached" % port, 15)
         display.screenshot("server-unavailable")
+        self.assertEqual(screens.late_pipelines(program), [])
         window.key("Escape")
         self.assertEqual(program.wait_exit(10), 0)
 

@@ -26,9 +26,11 @@ def volume_bars(image):
     """For each volume row from the top: its middle row and the (left, right)
     of its ten segments, lit or not."""
     bars, band = [], []
+    # The box is 460 px wide in the middle: its bars lie within.
+    left, right = image.width // 2 - 230, image.width // 2 + 230
     for y in range(image.height):
-        lit = image.row_runs(y, screens.SEGMENT_LIT, min_length=8)
-        unlit = image.row_runs(y, screens.SEGMENT_UNLIT, min_length=8)
+        lit = image.row_runs(y, screens.SEGMENT_LIT, min_length=8, left=left, right=right)
+        unlit = image.row_runs(y, screens.SEGMENT_UNLIT, min_length=8, left=left, right=right)
         if len(lit) + len(unlit) == 10:
             band.append((y, sorted(lit + unlit), len(lit)))
             continue
@@ -126,6 +128,7 @@ class SettingsPanelTest(harness.E2ETestCase):
         self.assertGreater(french_widths[3], english_widths[3] * 1.5)
         self.assertEqual(self.wait_for_saved(lambda s: True),
                          {"music_volume": 0.3, "effects_volume": 0.9, "language": "French"})
+        self.assertEqual(screens.late_pipelines(program), [])
         window.key("Escape")
         self.assertEqual(program.wait_exit(10), 0)
 

@@ -39,9 +39,11 @@ class Image:
         """The (first, last) rows of each unbroken run of `colour` down column x."""
         return self._runs(((y, (x, y)) for y in range(self.height)), colour, tolerance, min_length)
 
-    def row_runs(self, y, colour, tolerance=2, min_length=1):
-        """The (first, last) columns of each unbroken run of `colour` along row y."""
-        return self._runs(((x, (x, y)) for x in range(self.width)), colour, tolerance, min_length)
+    def row_runs(self, y, colour, tolerance=2, min_length=1, left=0, right=None):
+        """The (first, last) columns of each unbroken run of `colour` along row y
+        (between columns `left` and `right`, exclusive)."""
+        right = self.width if right is None else right
+        return self._runs(((x, (x, y)) for x in range(left, right)), colour, tolerance, min_length)
 
     def count_near(self, colour, box, tolerance=2):
         """How many pixels of the box (left, top, right, bottom; exclusive) are near `colour`."""

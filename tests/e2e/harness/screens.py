@@ -56,3 +56,12 @@ def centre(box):
     left, top, right, bottom = box
     return (left + right) / 2.0, (top + bottom) / 2.0
 
+
+
+LATE_PIPELINE = "Pipeline built after loading: "
+
+
+def late_pipelines(program):
+    """The render pipelines the program built after loading, each a failure:
+    every one is meant to be ready before Home."""
+    return [m for m in program.messages() if m.startswith(LATE_PIPELINE)]

@@ -76,6 +76,7 @@ class ImageRunsTest(unittest.TestCase):
         self.assertEqual(image.row_runs(1, grey), [(0, 1), (3, 3), (5, 5)])
         self.assertEqual(image.row_runs(1, grey, min_length=2), [(0, 1)])
         self.assertEqual(image.row_runs(1, grey, tolerance=5), [(0, 1), (3, 5)])
+        self.assertEqual(image.row_runs(1, grey, left=1, right=4), [(1, 1), (3, 3)])
         self.assertEqual(image.column_runs(0, grey), [(1, 2)])
         self.assertEqual(image.count_near(grey, (0, 0, 6, 3)), 10)
         self.assertEqual(image.count_near(black, (2, 0, 4, 2)), 3)
