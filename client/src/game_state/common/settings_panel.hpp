@@ -26,8 +26,8 @@ inline constexpr engine::Color menu_button_rest_color = engine::Color::srgb(0.13
 inline constexpr engine::Color menu_button_hover_color = engine::Color::srgb(0.20f, 0.22f, 0.25f, 1.0f);
 
 // A text node in the menu look that follows the language; the key is its English text.
-std::tuple<engine::Node, engine::Text, LocalizedText> menu_localized_text(std::string english, float size,
-                                                                          const engine::Handle<engine::FontSource>& font);
+std::tuple<engine::Node, engine::Text, LocalizedText> menu_localized_text(
+    std::string english, float size, const engine::Handle<engine::FontSource>& font);
 engine::Text menu_text(std::string text, float size, const engine::Handle<engine::FontSource>& font);
 
 // A node of that size whose content is centred both ways.
@@ -99,8 +99,9 @@ void spawn_volume_button(engine::ChildSpawner& parent, std::string symbol, Setti
 
 void handle_settings_actions(
     engine::Commands commands, engine::ResMut<SettingsResource> settings,
-    engine::Query<engine::Entity, const engine::Interaction&, const SettingsAction&, engine::Mut<engine::BackgroundColor>,
-                  engine::Changed<engine::Interaction>, engine::Without<VolumeSegment>, engine::Without<SettingsPanel>>
+    engine::Query<engine::Entity, const engine::Interaction&, const SettingsAction&,
+                  engine::Mut<engine::BackgroundColor>, engine::Changed<engine::Interaction>,
+                  engine::Without<VolumeSegment>, engine::Without<SettingsPanel>>
         buttons,
     engine::Query<const engine::Interaction&, const SettingsAction&, engine::Changed<engine::Interaction>,
                   engine::Or<engine::With<VolumeSegment>, engine::With<SettingsPanel>>>

@@ -115,17 +115,17 @@ void build_home(engine::Commands commands, std::optional<engine::Res<common::Ass
         });
 }
 
-void handle_home_interaction(
-    engine::Commands commands,
-    engine::Query<const engine::Interaction&, const HomeEvent&, engine::Mut<engine::BackgroundColor>,
-                  engine::Changed<engine::Interaction>>
-        buttons,
-    engine::ResMut<Tutorial> tutorial, engine::ResMut<engine::NextState<GameState>> next_state,
-    engine::MessageWriter<toast::ToastEvent> toasts, engine::Res<common::SquadsResource> squads,
-    engine::Res<common::SettingsResource> settings, std::optional<engine::Res<common::AssetsResource>> assets,
-    engine::Res<common::UserDataWriterResource> writer,
-    engine::Query<engine::Entity, engine::With<common::SettingsPanel>> panels,
-    engine::Query<engine::Entity, engine::With<engine::PrimaryWindow>> windows) {
+void handle_home_interaction(engine::Commands commands,
+                             engine::Query<const engine::Interaction&, const HomeEvent&,
+                                           engine::Mut<engine::BackgroundColor>, engine::Changed<engine::Interaction>>
+                                 buttons,
+                             engine::ResMut<Tutorial> tutorial, engine::ResMut<engine::NextState<GameState>> next_state,
+                             engine::MessageWriter<toast::ToastEvent> toasts,
+                             engine::Res<common::SquadsResource> squads, engine::Res<common::SettingsResource> settings,
+                             std::optional<engine::Res<common::AssetsResource>> assets,
+                             engine::Res<common::UserDataWriterResource> writer,
+                             engine::Query<engine::Entity, engine::With<common::SettingsPanel>> panels,
+                             engine::Query<engine::Entity, engine::With<engine::PrimaryWindow>> windows) {
     for (auto [interaction, event, background] : buttons) {
         if (!common::react_to_interaction(interaction, background)) continue;
         switch (event) {

@@ -37,7 +37,8 @@ model::NetworkClientRequest search_request(const std::string& player_id, const T
 std::optional<std::string> match_players_fault(const std::vector<model::Player>& players, std::string_view my_id) {
     if (players.size() != 2) return "it names " + std::to_string(players.size()) + " players, not 2";
     if (players[0].id == players[1].id) return "both players have the id \"" + players[0].id + "\"";
-    if (players[0].id != my_id && players[1].id != my_id) return "our id \"" + std::string(my_id) + "\" is not among them";
+    if (players[0].id != my_id && players[1].id != my_id)
+        return "our id \"" + std::string(my_id) + "\" is not among them";
     return std::nullopt;
 }
 
@@ -45,7 +46,8 @@ void search_for_opponent(engine::Commands commands, engine::Res<Tutorial> tutori
                          engine::Res<common::SquadsResource> squads, engine::ResMut<network::Network> network) {
     std::string id = engine::platform::uuid_v4();
     commands.insert_resource(MyPlayerId{id});
-    log::info(log_target, "{} as {}", is_practice_battle(*tutorial) ? "Asking for the practice battle" : "Searching for an opponent", id);
+    log::info(log_target, "{} as {}",
+              is_practice_battle(*tutorial) ? "Asking for the practice battle" : "Searching for an opponent", id);
     network->connect();
     // Queued until the connection is up.
     network->send_request(search_request(id, *tutorial, *squads));
@@ -70,8 +72,8 @@ void build_match_making_ui(engine::Commands commands, std::optional<engine::Res<
         screen.spawn(circle, Spinner{}, circle_border, engine::BorderRadius::max(), engine::UiTransform{});
         screen.spawn(common::menu_localized_text("Searching for an opponent...", 22.0f, font));
         screen
-            .spawn(common::menu_centred_box(engine::px(220.0f), engine::px(70.0f)), CancelButton{}, engine::Button{}, engine::Interaction::None,
-                   engine::BackgroundColor{common::menu_button_rest_color})
+            .spawn(common::menu_centred_box(engine::px(220.0f), engine::px(70.0f)), CancelButton{}, engine::Button{},
+                   engine::Interaction::None, engine::BackgroundColor{common::menu_button_rest_color})
             .with_children([&](engine::ChildSpawner& button) {
                 button.spawn(common::menu_localized_text("Cancel", 22.0f, font));
             });
@@ -97,7 +99,8 @@ void spawn_player(engine::Commands commands, std::optional<engine::Res<MyPlayerI
             engine::EntityCommands entity = commands.spawn(common::PlayerComponent{player}, common::Gold{player.gold});
             if (player.id != id) entity.insert(common::Enemy{});
         }
-        log::info(log_target, "Match found against {}", found->players[0].id == id ? found->players[1].name : found->players[0].name);
+        log::info(log_target, "Match found against {}",
+                  found->players[0].id == id ? found->players[1].name : found->players[0].name);
         next_state->set(GameState::Playing);
         return;
     }
