@@ -7,6 +7,7 @@
 #include "engine/asset_server/server.hpp"
 #include "engine/defaults/file_loaders.hpp"
 #include "engine/gltf/scene_asset.hpp"
+#include "state_test_assets_embedded.hpp"
 #include "game_state/common/user_data/squads_resource.hpp"
 #include "game_state/plugin.hpp"
 #include "game_state/state_systems.hpp"
@@ -101,8 +102,7 @@ TEST(GameStatePlugin, StartsInUpdatingGoesOnToLoadingAndReadsTheUserFiles) {
     {
         App app;
         app.add_plugin(MinimalPlugins{});
-        // No files: the loading screen's requests are only in flight after this frame.
-        app.insert_resource(EmbeddedSource{});
+        app.insert_resource(EmbeddedSource{{state_test_assets_embedded_table()}});
         app.add_plugin(AssetPlugin{});
         app.add_plugin(engine::AudioPlugin{});
         app.add_plugin(FileLoadersPlugin{});

@@ -19,6 +19,7 @@ SCREEN = (1280, 720)
 GOLD = (184, 153, 82)           # the bar's frame and fill
 TITLE_TEXT = (230, 232, 235)    # the product name
 BAR_INSIDE = (11, 13, 17)       # the bar not yet filled
+TITLE_PIXELS = 400              # of the title's colour: "Velmorin" at 44 px has about 1,500
 
 
 def TITLE_BOX(cx, cy):
@@ -63,12 +64,14 @@ class LoadingTest(harness.E2ETestCase):
         frame = count_pixels(image, GOLD, (cx - 185, cy + 20, cx + 185, cy + 50))
         self.assertGreater(frame, 2 * 340 + 2 * 6, "no gold bar frame under the centre")
         self.assertEqual(count_pixels(image, GOLD, (0, 0, SCREEN[0], cy + 20)), 0, "gold where the title stands")
-        # Inside the frame: the fill, then the dark rest of the bar.
+        # Inside the frame: the fill, then the dark rest of the bar (one column
+        # may blend the two where the fill ends).
         inside = (cx - 170, cy + 33, cx + 170, cy + 37)
-        self.assertEqual(count_pixels(image, GOLD, inside) + count_pixels(image, BAR_INSIDE, inside, tolerance=3),
-                         340 * 4, "the bar's inside is neither its fill nor its background")
+        self.assertGreaterEqual(
+            count_pixels(image, GOLD, inside) + count_pixels(image, BAR_INSIDE, inside, tolerance=3), 339 * 4,
+            "the bar's inside is neither its fill nor its background")
         title = count_pixels(image, TITLE_TEXT, TITLE_BOX(cx, cy), tolerance=20)
-        self.assertGreater(title, 400, "no product name above the bar")
+        self.assertGreater(title, TITLE_PIXELS, "no product name above the bar")
         self.assertEqual(count_pixels(image, TITLE_TEXT, (0, cy + 20, SCREEN[0], SCREEN[1]), tolerance=20), 0)
 
         program.wait_for_log("Entered state Home", 20)
@@ -94,7 +97,8 @@ class LoadingTest(harness.E2ETestCase):
                 self.fail("Home was entered before a screenshot of the loading screen (%d taken)" % shots)
             image = harness.read_png(path)
             cx, cy = SCREEN[0] // 2, SCREEN[1] // 2
-            if count_pixels(image, TITLE_TEXT, TITLE_BOX(cx, cy), tolerance=20) > 0:
+            # Once the font is there, and before the fade has begun.
+            if count_pixels(image, TITLE_TEXT, TITLE_BOX(cx, cy), tolerance=20) > TITLE_PIXELS:
                 return path
         self.fail("the loading screen's title never showed")
 

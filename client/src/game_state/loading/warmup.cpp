@@ -13,6 +13,14 @@ constexpr std::string_view LOG_TARGET = "velmorin::game_state::loading";
 
 using engine::AlphaMode;
 
+engine::StandardMaterial standard_material_of(const StandardItem& item) {
+    engine::StandardMaterial material;
+    material.unlit = item.unlit;
+    material.alpha_mode = item.alpha_mode;
+    material.double_sided = item.double_sided;
+    return material;
+}
+
 struct ItemSpawner {
     engine::Commands& commands;
     WarmupState& state;
@@ -32,10 +40,7 @@ struct ItemSpawner {
         child(commands.spawn(engine::SceneRoot{item.scene}, engine::Transform{}, engine::Visibility::Inherited));
     }
     void operator()(const StandardItem& item) {
-        engine::StandardMaterial material;
-        material.unlit = item.unlit;
-        material.alpha_mode = item.alpha_mode;
-        material.double_sided = item.double_sided;
+        engine::StandardMaterial material = standard_material_of(item);
         if (item.textured)
             material.base_color_texture = images.add(engine::solid_image(1, 1, engine::ImageFormat::Rgba8Srgb, 255, 255, 255, 255));
         mesh_child(state.cube_mesh, std::move(material));
@@ -148,13 +153,7 @@ std::vector<engine::StandardMaterial> warmup_standard_materials() {
     std::deque<WarmupItem> items = build_warmup_queue(no_assets);
     for (WarmupItem& item : build_extra_warmup_items()) items.push_back(std::move(item));
     for (const WarmupItem& item : items) {
-        const auto* standard = std::get_if<StandardItem>(&item);
-        if (!standard) continue;
-        engine::StandardMaterial material;
-        material.unlit = standard->unlit;
-        material.alpha_mode = standard->alpha_mode;
-        material.double_sided = standard->double_sided;
-        found.push_back(material);
+        if (const auto* standard = std::get_if<StandardItem>(&item)) found.push_back(standard_material_of(*standard));
     }
     return found;
 }
@@ -207,7 +206,8 @@ void run_warmup(engine::Commands commands, engine::Res<AssetsResource> assets,
         if (warmup.frames == warmup_frames) {
             step->phase = loading_phase_closing;
             step->timer = 1.0f;
-            engine::log::debug(LOG_TARGET, "Warm-up done: {} pipelines built", pipelines() - warmup.pipelines_before);
+            engine::log::debug(LOG_TARGET, "Warm-up done: {} pipelines built, {} in all", pipelines() - warmup.pipelines_before,
+                               pipelines());
         }
         return;
     }

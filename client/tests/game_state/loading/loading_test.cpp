@@ -29,8 +29,10 @@
 #include "game_state/loading/loading_tasks.hpp"
 #include "game_state/loading/plugin.hpp"
 #include "game_state/loading/warmup.hpp"
+#include "world_search.hpp"
 
 using namespace engine;
+using loading_test::entities_with;
 using namespace velmorin;
 using namespace velmorin::game_state;
 using namespace velmorin::game_state::loading;
@@ -40,7 +42,8 @@ using model::InvocationKind;
 
 namespace {
 
-// A file kind of the tests' own, whose bytes say how its load ends.
+// A file kind of the tests' own, whose load waits while its bytes say "wait"
+// and the gate is closed.
 struct Probe {
     int value = 0;
 };
@@ -50,16 +53,7 @@ Result<Probe> load_probe(std::span<const std::byte> bytes, LoadContext&) {
     const std::string text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     if (text == "wait")
         while (!probe_gate.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    if (text == "broken") return unexpected(std::string("not a probe"));
     return Probe{1};
-}
-
-template <class T>
-std::vector<Entity> entities_with(World& world) {
-    std::vector<Entity> found;
-    for (Entity e : world.entities())
-        if (world.has<T>(e)) found.push_back(e);
-    return found;
 }
 
 std::span<const std::byte> bytes_of(std::string_view text) { return std::as_bytes(std::span(text.data(), text.size())); }
@@ -67,8 +61,8 @@ std::span<const std::byte> bytes_of(std::string_view text) { return std::as_byte
 const EmbeddedFile probe_files[] = {
     {"a.probe", bytes_of("ok")},
     {"b.probe", bytes_of("ok")},
-    {"broken.probe", bytes_of("broken")},
     {"slow.probe", bytes_of("wait")},
+    {"fonts/broken.ttf", bytes_of("these bytes are no font")},
 };
 
 struct AssetApp {
@@ -269,7 +263,8 @@ TEST(ManageLoadingDeathTest, AFailedLoadStopsTheProgram) {
         {
             ScreenApp f;
             f.track("a.probe");
-            f.track("broken.probe");
+            f.loading().handles.push_back(TrackedHandle::of(f.server().load<FontSource>("fonts/broken.ttf")));
+            f.server().wait_for_all(f.world());
             f.app.update();
         },
         "Assets did not load correctly\\.\\.\\.");

@@ -9,22 +9,16 @@
 #include "engine/render/light.hpp"
 #include "engine/time/time.hpp"
 #include "game_state/loading/warmup.hpp"
+#include "world_search.hpp"
 
 using namespace engine;
+using loading_test::entities_with;
 using namespace velmorin::game_state;
 using namespace velmorin::game_state::loading;
 using model::HeroClass;
 using model::InvocationKind;
 
 namespace {
-
-template <class T>
-std::vector<Entity> entities_with(World& world) {
-    std::vector<Entity> found;
-    for (Entity e : world.entities())
-        if (world.has<T>(e)) found.push_back(e);
-    return found;
-}
 
 Handle<Scene> scene(std::uint32_t index) { return Handle<Scene>(index, 0); }
 

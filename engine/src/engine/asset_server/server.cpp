@@ -30,12 +30,18 @@ struct AssetServer::Worker {
     std::condition_variable wake;
     std::condition_variable done;
     bool stop = false;
-    std::thread thread;
+    std::vector<std::thread> threads;
 };
+
+namespace {
+// Files decode side by side, so a long sound does not hold up every model
+// behind it; at least two, even on a two-core machine.
+unsigned worker_count() { return std::clamp(std::thread::hardware_concurrency(), 2u, 4u); }
+}  // namespace
 
 AssetServer::AssetServer(World* world, EmbeddedSource source)
     : world_(world), source_(std::move(source)), thread_(std::make_unique<Worker>()) {
-    thread_->thread = std::thread([this] { worker(); });
+    for (unsigned i = 0; i < worker_count(); ++i) thread_->threads.emplace_back([this] { worker(); });
 }
 
 AssetServer::~AssetServer() {
@@ -44,7 +50,7 @@ AssetServer::~AssetServer() {
         thread_->stop = true;
     }
     thread_->wake.notify_all();
-    thread_->thread.join();
+    for (std::thread& thread : thread_->threads) thread.join();
 }
 
 const AssetServer::Loader* AssetServer::loader_for(std::string_view path, TypeId type, std::size_t* index) const {

@@ -1,6 +1,6 @@
 #pragma once
 // The asset server: typed loads by path from the embedded files, off the
-// frame on a worker thread, with load states and "path#Label" sub-assets.
+// frame on worker threads, with load states and "path#Label" sub-assets.
 // A load returns a handle at once; its store holds a placeholder until the
 // loaded value replaces it (and an `AssetEvent<T>` says so).
 #include <cstdint>
