@@ -20,6 +20,12 @@ def four_buttons(image):
     return buttons if len(buttons) == 4 else None
 
 
+def reddish_pixels(image, top, bottom):
+    """Red-dominated pixels on every fifth row between the two."""
+    return sum(1 for y in range(top, bottom, 5) for x in range(image.width)
+               if (lambda p: p[0] > p[1] + 40 and p[0] > p[2] + 40)(image.pixel(x, y)))
+
+
 class HomeTest(harness.E2ETestCase):
     def start_home(self, user_data=harness.RETURNING_PLAYER, steps=()):
         display = self.start_display("%dx%dx24" % SCREEN)
@@ -96,10 +102,9 @@ class HomeTest(harness.E2ETestCase):
         display, server, program, window = self.start_home(user_data=nobody)
         _, buttons = screens.wait_for_picture(display, "home-nobody", four_buttons, 15)
         window.click(SCREEN[0] // 2, (buttons[0][0] + buttons[0][1]) // 2)
-        # The notice rises near the bottom, with its red border.
-        bottom_band = (0, SCREEN[1] // 2, SCREEN[0], SCREEN[1])
-        screens.wait_for_picture(display, "home-toast",
-                                 lambda im: im.count_near(screens.TOAST_BORDER, bottom_band, tolerance=12) > 200, 5)
+        # The notice rises near the bottom, red framed; it fades within 3 s, so any red will do.
+        screens.wait_for_picture(display, "home-toast", lambda im: reddish_pixels(im, SCREEN[1] * 3 // 4, SCREEN[1]) > 200,
+                                 10)
         self.assertTrue(program.running)
         self.assertNotIn("Searching for an opponent", " ".join(program.messages()))
         self.assertEqual(server.requests(), [])

@@ -14,7 +14,9 @@ from harness import screens  # noqa: E402
 
 TITLE = "Velmorin !"
 SCREEN = (1280, 720)
-AWAY = (SCREEN[0] - 1, SCREEN[1] // 2)  # over the backdrop's edge, on no control
+# On no control. Only moved to before the panel opens: a click and a move
+# read in one frame would press where the pointer ended.
+AWAY = (SCREEN[0] - 1, SCREEN[1] // 2)
 
 
 def four_buttons(image):
@@ -25,18 +27,19 @@ def four_buttons(image):
 def volume_bars(image):
     """For each volume row from the top: its middle row and the (left, right)
     of its ten segments, lit or not."""
-    bars, band = [], []
-    # The box is 460 px wide in the middle: its bars lie within.
-    left, right = image.width // 2 - 230, image.width // 2 + 230
-    for y in range(image.height):
+    # Down the first segments (the bars start 71 px into the 460 px box), then along each bar.
+    x = image.width // 2 - 145
+    bands = sorted(image.column_runs(x, screens.SEGMENT_LIT, min_length=20) +
+                   image.column_runs(x, screens.SEGMENT_UNLIT, min_length=20))
+    # Between the minus and plus buttons, whose hover colour is the unlit one.
+    left, right = image.width // 2 - 165, image.width // 2 + 165
+    bars = []
+    for top, bottom in bands:
+        y = (top + bottom) // 2
         lit = image.row_runs(y, screens.SEGMENT_LIT, min_length=8, left=left, right=right)
         unlit = image.row_runs(y, screens.SEGMENT_UNLIT, min_length=8, left=left, right=right)
         if len(lit) + len(unlit) == 10:
-            band.append((y, sorted(lit + unlit), len(lit)))
-            continue
-        if len(band) > 20:
-            bars.append(band[len(band) // 2])
-        band = []
+            bars.append((y, sorted(lit + unlit), len(lit)))
     return bars if len(bars) == 2 else None
 
 
@@ -79,7 +82,6 @@ class SettingsPanelTest(harness.E2ETestCase):
 
         settings_button = buttons[2]
         window.click(SCREEN[0] // 2, (settings_button[0] + settings_button[1]) // 2)
-        display.mouse_move(*AWAY)
         image, bars = screens.wait_for_picture(display, "settings-panel", volume_bars, 10)
         self.assertEqual(lit_counts(image), [10, 10])  # full volumes at first start
         self.assertIsNone(four_buttons(image), "the backdrop darkens the home screen")
@@ -90,19 +92,16 @@ class SettingsPanelTest(harness.E2ETestCase):
 
         # The third segment: 30 %, shown and saved.
         window.click((music[2][0] + music[2][1]) // 2, music_y)
-        display.mouse_move(*AWAY)
         screens.wait_for_picture(display, "settings-music-30", lambda im: lit_counts(im) == [3, 10], 5)
         self.wait_for_saved(lambda s: abs(s["music_volume"] - 0.3) < 1e-6 and s["effects_volume"] == 1.0)
 
         # Minus, left of the effects bar: 90 %.
         window.click(effects[0][0] - 10 - 17, effects_y)
-        display.mouse_move(*AWAY)
         screens.wait_for_picture(display, "settings-effects-90", lambda im: lit_counts(im) == [3, 9], 5)
         self.wait_for_saved(lambda s: abs(s["effects_volume"] - 0.9) < 1e-6)
 
         # The box itself takes clicks without acting: between the rows, left of the controls.
         window.click(effects[0][0] - 60, (music_y + effects_y) // 2)
-        display.mouse_move(*AWAY)
         self.assertEqual(lit_counts(harness.read_png(display.screenshot("settings-box-click"))), [3, 9])
 
         # Under the effects row: the language button (35 px tall), then Close (40 px).
@@ -114,13 +113,11 @@ class SettingsPanelTest(harness.E2ETestCase):
         self.assertAlmostEqual(language_bottom - language_top, 32, delta=3)
         self.assertAlmostEqual(close_bottom - close_top, 37, delta=3)
         window.click(SCREEN[0] // 2, (language_top + language_bottom) // 2)
-        display.mouse_move(*AWAY)
         self.wait_for_saved(lambda s: s["language"] == "French")
         display.screenshot("settings-panel-french")
 
         # The dark area closes the panel; the home screen is French.
         window.click(40, 40)
-        display.mouse_move(*AWAY)
         french, buttons = screens.wait_for_picture(display, "home-french", four_buttons, 5)
         french_widths = [label_width(french, button) for button in buttons]
         # "Paramètres" and "Quitter" are longer than "Settings" and "Quit".

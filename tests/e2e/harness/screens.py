@@ -10,7 +10,6 @@ BUTTON_HOVERED = srgb8(0.20, 0.22, 0.25)
 BADGE = srgb8(0.25, 0.85, 0.25)
 SEGMENT_LIT = srgb8(0.35, 0.75, 0.35)
 SEGMENT_UNLIT = srgb8(0.20, 0.22, 0.25)
-TOAST_BORDER = srgb8(0.85, 0.25, 0.25)
 
 # Glyph edges blend into the background: only the glyphs' cores count.
 TEXT_TOLERANCE = 24
