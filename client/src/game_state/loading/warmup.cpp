@@ -165,8 +165,9 @@ void prepare_warmup_pipelines(std::optional<engine::Res<engine::RenderContext>> 
         if (step.phase != loading_phase_assets) return;
         static const std::vector<engine::StandardMaterial> materials = warmup_standard_materials();
         constexpr std::uint8_t samples[] = {1, 4};
-        // A few a frame: the bar keeps moving.
-        for (int built = 0; built < 4 && *prepared < materials.size() * 2; ++built, ++*prepared)
+        // All in one frame, the first with a renderer: the server's threads are
+        // decoding meanwhile, and later frames apply what they finish.
+        for (; *prepared < materials.size() * 2; ++*prepared)
             (*render)->renderer->prepare_material(materials[*prepared / 2], engine::PrimitiveTopology::TriangleList,
                                                  samples[*prepared % 2]);
         return;
@@ -185,10 +186,7 @@ void run_warmup(engine::Commands commands, engine::Res<AssetsResource> assets,
     };
     for (auto [step] : steps) {
         if (step.read().phase != loading_phase_warmup) return;
-        if (!*state) {
-            *state = build_warmup_set(commands, *assets, *meshes, *images);
-            (*state)->pipelines_before = pipelines();
-        }
+        if (!*state) *state = build_warmup_set(commands, *assets, *meshes, *images);
         WarmupState& warmup = **state;
         // Its one draw built what it was for; a full-window pass each frame is not free.
         if (warmup.frames == 1) {
@@ -206,8 +204,8 @@ void run_warmup(engine::Commands commands, engine::Res<AssetsResource> assets,
         if (warmup.frames == warmup_frames) {
             step->phase = loading_phase_closing;
             step->timer = 1.0f;
-            engine::log::debug(LOG_TARGET, "Warm-up done: {} pipelines built, {} in all", pipelines() - warmup.pipelines_before,
-                               pipelines());
+            // As of the last frame drawn: this one's draw is still to come.
+            engine::log::debug(LOG_TARGET, "Warm-up done: {} pipelines built", pipelines());
         }
         return;
     }

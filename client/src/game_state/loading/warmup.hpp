@@ -74,8 +74,6 @@ struct WarmupState {
     engine::Entity window_camera = engine::Entity::placeholder();
     // Frames, from the first, at whose end the queue was empty.
     std::uint32_t frames = 0;
-    // The renderer's pipelines when the warm-up began.
-    std::size_t pipelines_before = 0;
 };
 
 inline constexpr std::uint32_t warmup_frames = 7;

@@ -300,7 +300,10 @@ TEST(LoadingPlugin, LoadsTheProgramsFilesWarmsUpAndLeavesNothingBehindInHome) {
 
         std::vector<std::uint32_t> phases;
         bool title_before_font = false;
-        for (int frame = 0; frame < 400 && w.resource<State<GameState>>().current == GameState::Loading; ++frame) {
+        // Generous: the sanitizer builds decode slowly.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < deadline &&
+               w.resource<State<GameState>>().current == GameState::Loading) {
             if (titles().size() == 1 && titles()[0].second == NodeVisibility::Visible &&
                 w.resource<AssetServer>().load_state(assets->font) != LoadState::Loaded)
                 title_before_font = true;

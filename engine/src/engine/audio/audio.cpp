@@ -99,9 +99,14 @@ Result<AudioSource> decode_audio(std::span<const std::byte> bytes) {
     if (info.channels <= 0 || info.samplerate <= 0) return unexpected(std::string("a sound file without samples"));
 
     // Floats keep the resampler from clipping; the stream ends in the mixer's format.
+    // SDL picks its sample converters on the first stream without a lock: sounds
+    // decoded on two threads at once must not make their streams together.
+    static std::mutex stream_creation;
+    std::unique_lock creating(stream_creation);
     std::unique_ptr<SDL_AudioStream, StreamFreer> stream(SDL_NewAudioStream(
         AUDIO_F32SYS, Uint8(std::min(info.channels, 255)), info.samplerate, AUDIO_S16SYS, audio_channels,
         audio_sample_rate));
+    creating.unlock();
     if (!stream) return unexpected(std::string("cannot convert this sound: ") + SDL_GetError());
 
     auto sound = std::make_shared<DecodedSound>();
