@@ -14,6 +14,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <functional>
+#include <thread>
+
+#include "engine/app/app.hpp"
 
 namespace velmorin::network {
 
@@ -92,5 +96,18 @@ private:
     int client_ = -1;
     std::uint16_t port_ = 0;
 };
+
+// Runs frames until `done` holds, giving the peer's side a moment between them;
+// false after the time-out.
+inline bool run_frames_until(engine::App& app, const std::function<bool()>& done,
+                             std::chrono::milliseconds timeout = 5s) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        app.update();
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
 
 }  // namespace velmorin::network

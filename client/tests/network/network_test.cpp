@@ -53,13 +53,7 @@ protected:
 
     // Runs frames until `done` holds; false after the time-out.
     bool run_until(const std::function<bool()>& done, std::chrono::milliseconds timeout = 5s) {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            app_.update();
-            std::this_thread::sleep_for(1ms);
-        }
-        return true;
+        return run_frames_until(app_, done, timeout);
     }
 
     // Connects to the peer and runs frames until the connection is installed.

@@ -21,6 +21,36 @@ class Image:
         offset = x * self.channels
         return tuple(self._rows[y][offset:offset + self.channels])
 
+    def _runs(self, points, colour, tolerance, min_length):
+        runs, start, last = [], None, None
+        for at, (x, y) in points:
+            if near(self.pixel(x, y), colour, tolerance):
+                start = at if start is None else start
+                last = at
+                continue
+            if start is not None and last - start + 1 >= min_length:
+                runs.append((start, last))
+            start = None
+        if start is not None and last - start + 1 >= min_length:
+            runs.append((start, last))
+        return runs
+
+    def column_runs(self, x, colour, tolerance=2, min_length=1):
+        """The (first, last) rows of each unbroken run of `colour` down column x."""
+        return self._runs(((y, (x, y)) for y in range(self.height)), colour, tolerance, min_length)
+
+    def row_runs(self, y, colour, tolerance=2, min_length=1, left=0, right=None):
+        """The (first, last) columns of each unbroken run of `colour` along row y
+        (between columns `left` and `right`, exclusive)."""
+        right = self.width if right is None else right
+        return self._runs(((x, (x, y)) for x in range(left, right)), colour, tolerance, min_length)
+
+    def count_near(self, colour, box, tolerance=2):
+        """How many pixels of the box (left, top, right, bottom; exclusive) are near `colour`."""
+        left, top, right, bottom = box
+        return sum(1 for y in range(top, bottom) for x in range(left, right)
+                   if near(self.pixel(x, y), colour, tolerance))
+
     def colours(self):
         """The set of distinct pixel values."""
         found = set()
@@ -29,6 +59,16 @@ class Image:
             for offset in range(0, len(row), step):
                 found.add(bytes(row[offset:offset + step]))
         return {tuple(c) for c in found}
+
+
+def near(pixel, colour, tolerance=2):
+    """Each of r, g, b within `tolerance` of the colour's."""
+    return all(abs(p - c) <= tolerance for p, c in zip(pixel[:3], colour[:3]))
+
+
+def srgb8(r, g, b):
+    """A colour given as 0-1 sRGB floats, as 8-bit screen values."""
+    return tuple(int(round(v * 255)) for v in (r, g, b))
 
 
 def _paeth(a, b, c):

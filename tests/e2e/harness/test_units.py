@@ -65,6 +65,24 @@ class EnvironmentTest(unittest.TestCase):
                 parse_size(bad)
 
 
+class ImageRunsTest(unittest.TestCase):
+    def test_runs_and_counts_of_a_colour(self):
+        # 6 x 3: row 1 holds grey, grey, black, grey(+2), grey(+5), grey.
+        grey, black = (33, 36, 41), (0, 0, 0)
+        row = [grey, grey, black, (35, 38, 43), (38, 41, 46), grey]
+        rows = [bytes(v for p in [black] * 6 for v in p), bytes(v for p in row for v in p),
+                bytes(v for p in [grey] * 6 for v in p)]
+        image = harness.images.Image(6, 3, 3, rows)
+        self.assertEqual(image.row_runs(1, grey), [(0, 1), (3, 3), (5, 5)])
+        self.assertEqual(image.row_runs(1, grey, min_length=2), [(0, 1)])
+        self.assertEqual(image.row_runs(1, grey, tolerance=5), [(0, 1), (3, 5)])
+        self.assertEqual(image.row_runs(1, grey, left=1, right=4), [(1, 1), (3, 3)])
+        self.assertEqual(image.column_runs(0, grey), [(1, 2)])
+        self.assertEqual(image.count_near(grey, (0, 0, 6, 3)), 10)
+        self.assertEqual(image.count_near(black, (2, 0, 4, 2)), 3)
+        self.assertEqual(harness.srgb8(0.13, 0.14, 0.16), (33, 36, 41))
+
+
 class UserDataTest(unittest.TestCase):
     def test_a_returning_player_by_default_and_a_new_player_without(self):
         with tempfile.TemporaryDirectory() as home:

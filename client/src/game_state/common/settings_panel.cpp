@@ -20,15 +20,6 @@ constexpr std::uint8_t segment_count = 10;
 
 engine::Color segment_color(std::uint8_t index, std::uint8_t level) { return index < level ? lit_color : unlit_color; }
 
-engine::Node centred_box(engine::Val width, engine::Val height) {
-    engine::Node node;
-    node.width = width;
-    node.height = height;
-    node.justify_content = engine::JustifyContent::Center;
-    node.align_items = engine::AlignItems::Center;
-    return node;
-}
-
 // Half away from zero, as std::round; anything not above 0 (NaN included) is 0.
 double rounded_scaled(float volume, double scale) {
     const double scaled = static_cast<double>(volume) * scale;
@@ -37,8 +28,8 @@ double rounded_scaled(float volume, double scale) {
 
 }  // namespace
 
-std::tuple<engine::Node, engine::Text, LocalizedText> menu_localized_text(std::string english, float size,
-                                                                          const engine::Handle<engine::FontSource>& font) {
+std::tuple<engine::Node, engine::Text, LocalizedText> menu_localized_text(
+    std::string english, float size, const engine::Handle<engine::FontSource>& font) {
     auto [shown, localized] = make_localized_text(std::move(english));
     return {engine::Node{}, menu_text(std::move(shown), size, font), std::move(localized)};
 }
@@ -47,11 +38,36 @@ engine::Text menu_text(std::string text, float size, const engine::Handle<engine
     return engine::Text{.text = std::move(text), .font = font, .font_size = size, .color = menu_text_color};
 }
 
+engine::Node menu_centred_box(engine::Val width, engine::Val height) {
+    engine::Node node;
+    node.width = width;
+    node.height = height;
+    node.justify_content = engine::JustifyContent::Center;
+    node.align_items = engine::AlignItems::Center;
+    return node;
+}
+
+engine::Node menu_screen_root() {
+    engine::Node root = menu_centred_box(engine::percent(100.0f), engine::percent(100.0f));
+    root.flex_direction = engine::FlexDirection::Column;
+    return root;
+}
+
+const engine::Handle<engine::FontSource>& menu_font(const std::optional<engine::Res<AssetsResource>>& assets) {
+    static const AssetsResource no_assets{};
+    return assets ? (*assets)->font : no_assets.font;
+}
+
 bool react_to_interaction(engine::Interaction interaction, engine::Mut<engine::BackgroundColor>& background) {
     switch (interaction) {
-        case engine::Interaction::Hovered: background->color = menu_button_hover_color; return false;
-        case engine::Interaction::None: background->color = menu_button_rest_color; return false;
-        case engine::Interaction::Pressed: return true;
+        case engine::Interaction::Hovered:
+            background->color = menu_button_hover_color;
+            return false;
+        case engine::Interaction::None:
+            background->color = menu_button_rest_color;
+            return false;
+        case engine::Interaction::Pressed:
+            return true;
     }
     return false;
 }
@@ -67,7 +83,9 @@ std::uint32_t volume_percent(float volume) {
 std::string volume_percent_text(float volume) { return std::to_string(volume_percent(volume)) + "%"; }
 
 std::string_view language_name(Language language) {
-    return language == Language::French ? "Fran\xC3\xA7" "ais" : "English";
+    return language == Language::French ? "Fran\xC3\xA7"
+                                          "ais"
+                                        : "English";
 }
 
 float channel_volume(const SettingsResource& settings, VolumeChannel channel) {
@@ -78,22 +96,28 @@ float volume_after(SettingsActionKind kind, std::uint8_t segment, float volume) 
     const int level = volume_level(volume);
     int next = level;
     switch (kind) {
-        case SettingsActionKind::VolumeDown: next = level == 0 ? 0 : level - 1; break;
-        case SettingsActionKind::VolumeUp: next = level + 1; break;
+        case SettingsActionKind::VolumeDown:
+            next = level == 0 ? 0 : level - 1;
+            break;
+        case SettingsActionKind::VolumeUp:
+            next = level + 1;
+            break;
         case SettingsActionKind::SetVolume:
             // The first segment also switches the sound off and back on.
             if (segment == 1 && level == 1) return 0.0f;
             next = segment;
             break;
         case SettingsActionKind::Close:
-        case SettingsActionKind::ToggleLanguage: return volume;
+        case SettingsActionKind::ToggleLanguage:
+            return volume;
     }
     return std::min(static_cast<float>(std::min(next, 10)) / 10.0f, 1.0f);
 }
 
 bool apply_settings_action(const SettingsAction& action, SettingsResource& settings) {
     switch (action.kind) {
-        case SettingsActionKind::Close: return false;
+        case SettingsActionKind::Close:
+            return false;
         case SettingsActionKind::ToggleLanguage:
             settings.language = settings.language == Language::English ? Language::French : Language::English;
             return true;
@@ -111,8 +135,8 @@ bool apply_settings_action(const SettingsAction& action, SettingsResource& setti
 void spawn_volume_button(engine::ChildSpawner& parent, std::string symbol, SettingsAction action,
                          const engine::Handle<engine::FontSource>& font) {
     parent
-        .spawn(centred_box(engine::px(35.0f), engine::px(35.0f)), engine::Button{}, engine::Interaction::None, action,
-               engine::BackgroundColor{menu_button_rest_color})
+        .spawn(menu_centred_box(engine::px(35.0f), engine::px(35.0f)), engine::Button{}, engine::Interaction::None,
+               action, engine::BackgroundColor{menu_button_rest_color})
         .with_children([&](engine::ChildSpawner& button) {
             button.spawn(engine::Node{}, menu_text(std::move(symbol), 22.0f, font), engine::FocusPolicy::Pass);
         });
@@ -153,10 +177,11 @@ void spawn_volume_row(engine::ChildSpawner& parent, VolumeChannel channel, std::
             spawn_volume_button(controls, "-", {SettingsActionKind::VolumeDown, channel, 0}, font);
             controls.spawn(bar).with_children([&](engine::ChildSpawner& segments) {
                 for (std::uint8_t i = 0; i < segment_count; ++i) {
-                    segments.spawn(segment, engine::Button{}, button_style::StaticButton{}, engine::Interaction::None,
-                                   SettingsAction{SettingsActionKind::SetVolume, channel, static_cast<std::uint8_t>(i + 1)},
-                                   VolumeSegment{channel, i}, engine::BorderRadius::all(engine::px(4.0f)),
-                                   engine::BackgroundColor{segment_color(i, level)});
+                    segments.spawn(
+                        segment, engine::Button{}, button_style::StaticButton{}, engine::Interaction::None,
+                        SettingsAction{SettingsActionKind::SetVolume, channel, static_cast<std::uint8_t>(i + 1)},
+                        VolumeSegment{channel, i}, engine::BorderRadius::all(engine::px(4.0f)),
+                        engine::BackgroundColor{segment_color(i, level)});
                 }
             });
             spawn_volume_button(controls, "+", {SettingsActionKind::VolumeUp, channel, 0}, font);
@@ -170,7 +195,7 @@ void spawn_settings_panel(engine::Commands& commands, const AssetsResource& asse
     for (auto [panel] : panels) commands.entity(panel).despawn();
     const engine::Handle<engine::FontSource>& font = assets.font;
 
-    engine::Node backdrop = centred_box(engine::percent(100.0f), engine::percent(100.0f));
+    engine::Node backdrop = menu_centred_box(engine::percent(100.0f), engine::percent(100.0f));
     backdrop.position_type = engine::PositionType::Absolute;
 
     engine::Node box;
@@ -196,15 +221,16 @@ void spawn_settings_panel(engine::Commands& commands, const AssetsResource& asse
                     spawn_volume_row(panel, VolumeChannel::Effects, "Effects", settings, font);
                     panel.spawn(menu_localized_text("Language", 22.0f, font));
                     panel
-                        .spawn(centred_box(engine::px(220.0f), engine::px(35.0f)), engine::Button{},
+                        .spawn(menu_centred_box(engine::px(220.0f), engine::px(35.0f)), engine::Button{},
                                engine::Interaction::None, SettingsAction{SettingsActionKind::ToggleLanguage},
                                engine::BackgroundColor{menu_button_rest_color})
                         .with_children([&](engine::ChildSpawner& button) {
-                            button.spawn(engine::Node{}, menu_text(std::string(language_name(settings.language)), 18.0f, font),
+                            button.spawn(engine::Node{},
+                                         menu_text(std::string(language_name(settings.language)), 18.0f, font),
                                          LanguageLabel{}, engine::FocusPolicy::Pass);
                         });
                     panel
-                        .spawn(centred_box(engine::px(220.0f), engine::px(40.0f)), engine::Button{},
+                        .spawn(menu_centred_box(engine::px(220.0f), engine::px(40.0f)), engine::Button{},
                                engine::Interaction::None, SettingsAction{SettingsActionKind::Close},
                                engine::BackgroundColor{menu_button_rest_color})
                         .with_children([&](engine::ChildSpawner& button) {
@@ -216,8 +242,9 @@ void spawn_settings_panel(engine::Commands& commands, const AssetsResource& asse
 
 void handle_settings_actions(
     engine::Commands commands, engine::ResMut<SettingsResource> settings,
-    engine::Query<engine::Entity, const engine::Interaction&, const SettingsAction&, engine::Mut<engine::BackgroundColor>,
-                  engine::Changed<engine::Interaction>, engine::Without<VolumeSegment>, engine::Without<SettingsPanel>>
+    engine::Query<engine::Entity, const engine::Interaction&, const SettingsAction&,
+                  engine::Mut<engine::BackgroundColor>, engine::Changed<engine::Interaction>,
+                  engine::Without<VolumeSegment>, engine::Without<SettingsPanel>>
         buttons,
     engine::Query<const engine::Interaction&, const SettingsAction&, engine::Changed<engine::Interaction>,
                   engine::Or<engine::With<VolumeSegment>, engine::With<SettingsPanel>>>

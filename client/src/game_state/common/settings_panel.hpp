@@ -13,6 +13,7 @@
 #include "game_state/common/user_data/settings_resource.hpp"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -25,9 +26,16 @@ inline constexpr engine::Color menu_button_rest_color = engine::Color::srgb(0.13
 inline constexpr engine::Color menu_button_hover_color = engine::Color::srgb(0.20f, 0.22f, 0.25f, 1.0f);
 
 // A text node in the menu look that follows the language; the key is its English text.
-std::tuple<engine::Node, engine::Text, LocalizedText> menu_localized_text(std::string english, float size,
-                                                                          const engine::Handle<engine::FontSource>& font);
+std::tuple<engine::Node, engine::Text, LocalizedText> menu_localized_text(
+    std::string english, float size, const engine::Handle<engine::FontSource>& font);
 engine::Text menu_text(std::string text, float size, const engine::Handle<engine::FontSource>& font);
+
+// A node of that size whose content is centred both ways.
+engine::Node menu_centred_box(engine::Val width, engine::Val height);
+// The whole window, children in a centred column.
+engine::Node menu_screen_root();
+// The interface font, or the built-in one before the assets exist.
+const engine::Handle<engine::FontSource>& menu_font(const std::optional<engine::Res<AssetsResource>>& assets);
 
 // Hover and rest backgrounds of a menu button; true when it was just pressed.
 bool react_to_interaction(engine::Interaction interaction, engine::Mut<engine::BackgroundColor>& background);
@@ -91,8 +99,9 @@ void spawn_volume_button(engine::ChildSpawner& parent, std::string symbol, Setti
 
 void handle_settings_actions(
     engine::Commands commands, engine::ResMut<SettingsResource> settings,
-    engine::Query<engine::Entity, const engine::Interaction&, const SettingsAction&, engine::Mut<engine::BackgroundColor>,
-                  engine::Changed<engine::Interaction>, engine::Without<VolumeSegment>, engine::Without<SettingsPanel>>
+    engine::Query<engine::Entity, const engine::Interaction&, const SettingsAction&,
+                  engine::Mut<engine::BackgroundColor>, engine::Changed<engine::Interaction>,
+                  engine::Without<VolumeSegment>, engine::Without<SettingsPanel>>
         buttons,
     engine::Query<const engine::Interaction&, const SettingsAction&, engine::Changed<engine::Interaction>,
                   engine::Or<engine::With<VolumeSegment>, engine::With<SettingsPanel>>>

@@ -27,13 +27,9 @@ constexpr std::uint8_t stage_build_squad = 7;
 constexpr std::uint8_t stage_your_squads = 8;
 
 engine::Node menu_button_box() {
-    engine::Node node;
-    node.width = engine::px(250.0f);
-    node.height = engine::px(100.0f);
+    engine::Node node = common::menu_centred_box(engine::px(250.0f), engine::px(100.0f));
     node.margin = engine::UiRect{engine::px(0.0f), engine::px(0.0f), engine::px(10.0f), engine::px(10.0f)};
     node.padding = engine::UiRect::all(engine::px(10.0f));
-    node.justify_content = engine::JustifyContent::Center;
-    node.align_items = engine::AlignItems::Center;
     return node;
 }
 
@@ -57,15 +53,9 @@ void setup_home(engine::Commands commands) { commands.spawn(engine::camera_2d())
 
 void build_home(engine::Commands commands, std::optional<engine::Res<common::AssetsResource>> assets,
                 engine::Res<common::SquadsResource> squads) {
-    const common::AssetsResource fallback_assets{};
-    const engine::Handle<engine::FontSource>& font = assets ? (*assets)->font : fallback_assets.font;
+    const engine::Handle<engine::FontSource>& font = common::menu_font(assets);
 
-    engine::Node root;
-    root.width = engine::percent(100.0f);
-    root.height = engine::percent(100.0f);
-    root.flex_direction = engine::FlexDirection::Column;
-    root.justify_content = engine::JustifyContent::Center;
-    root.align_items = engine::AlignItems::Center;
+    engine::Node root = common::menu_screen_root();
     root.align_content = engine::AlignContent::Center;
 
     engine::Node title;
@@ -125,17 +115,17 @@ void build_home(engine::Commands commands, std::optional<engine::Res<common::Ass
         });
 }
 
-void handle_home_interaction(
-    engine::Commands commands,
-    engine::Query<const engine::Interaction&, const HomeEvent&, engine::Mut<engine::BackgroundColor>,
-                  engine::Changed<engine::Interaction>>
-        buttons,
-    engine::ResMut<Tutorial> tutorial, engine::ResMut<engine::NextState<GameState>> next_state,
-    engine::MessageWriter<toast::ToastEvent> toasts, engine::Res<common::SquadsResource> squads,
-    engine::Res<common::SettingsResource> settings, std::optional<engine::Res<common::AssetsResource>> assets,
-    engine::Res<common::UserDataWriterResource> writer,
-    engine::Query<engine::Entity, engine::With<common::SettingsPanel>> panels,
-    engine::Query<engine::Entity, engine::With<engine::PrimaryWindow>> windows) {
+void handle_home_interaction(engine::Commands commands,
+                             engine::Query<const engine::Interaction&, const HomeEvent&,
+                                           engine::Mut<engine::BackgroundColor>, engine::Changed<engine::Interaction>>
+                                 buttons,
+                             engine::ResMut<Tutorial> tutorial, engine::ResMut<engine::NextState<GameState>> next_state,
+                             engine::MessageWriter<toast::ToastEvent> toasts,
+                             engine::Res<common::SquadsResource> squads, engine::Res<common::SettingsResource> settings,
+                             std::optional<engine::Res<common::AssetsResource>> assets,
+                             engine::Res<common::UserDataWriterResource> writer,
+                             engine::Query<engine::Entity, engine::With<common::SettingsPanel>> panels,
+                             engine::Query<engine::Entity, engine::With<engine::PrimaryWindow>> windows) {
     for (auto [interaction, event, background] : buttons) {
         if (!common::react_to_interaction(interaction, background)) continue;
         switch (event) {
@@ -153,8 +143,8 @@ void handle_home_interaction(
                 next_state->set(GameState::Squads);
                 break;
             case HomeEvent::Settings: {
-                const common::AssetsResource fallback_assets{};
-                spawn_settings_panel(commands, assets ? **assets : fallback_assets, *settings, panels);
+                const common::AssetsResource no_assets{};
+                spawn_settings_panel(commands, assets ? **assets : no_assets, *settings, panels);
                 break;
             }
             case HomeEvent::Tutorial:

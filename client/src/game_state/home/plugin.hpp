@@ -37,17 +37,17 @@ void setup_home(engine::Commands commands);
 void build_home(engine::Commands commands, std::optional<engine::Res<common::AssetsResource>> assets,
                 engine::Res<common::SquadsResource> squads);
 
-void handle_home_interaction(
-    engine::Commands commands,
-    engine::Query<const engine::Interaction&, const HomeEvent&, engine::Mut<engine::BackgroundColor>,
-                  engine::Changed<engine::Interaction>>
-        buttons,
-    engine::ResMut<Tutorial> tutorial, engine::ResMut<engine::NextState<GameState>> next_state,
-    engine::MessageWriter<toast::ToastEvent> toasts, engine::Res<common::SquadsResource> squads,
-    engine::Res<common::SettingsResource> settings, std::optional<engine::Res<common::AssetsResource>> assets,
-    engine::Res<common::UserDataWriterResource> writer,
-    engine::Query<engine::Entity, engine::With<common::SettingsPanel>> panels,
-    engine::Query<engine::Entity, engine::With<engine::PrimaryWindow>> windows);
+void handle_home_interaction(engine::Commands commands,
+                             engine::Query<const engine::Interaction&, const HomeEvent&,
+                                           engine::Mut<engine::BackgroundColor>, engine::Changed<engine::Interaction>>
+                                 buttons,
+                             engine::ResMut<Tutorial> tutorial, engine::ResMut<engine::NextState<GameState>> next_state,
+                             engine::MessageWriter<toast::ToastEvent> toasts,
+                             engine::Res<common::SquadsResource> squads, engine::Res<common::SettingsResource> settings,
+                             std::optional<engine::Res<common::AssetsResource>> assets,
+                             engine::Res<common::UserDataWriterResource> writer,
+                             engine::Query<engine::Entity, engine::With<common::SettingsPanel>> panels,
+                             engine::Query<engine::Entity, engine::With<engine::PrimaryWindow>> windows);
 
 struct HomePlugin {
     void build(engine::App& app) const;

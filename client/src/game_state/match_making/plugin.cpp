@@ -37,7 +37,8 @@ model::NetworkClientRequest search_request(const std::string& player_id, const T
 std::optional<std::string> match_players_fault(const std::vector<model::Player>& players, std::string_view my_id) {
     if (players.size() != 2) return "it names " + std::to_string(players.size()) + " players, not 2";
     if (players[0].id == players[1].id) return "both players have the id \"" + players[0].id + "\"";
-    if (players[0].id != my_id && players[1].id != my_id) return "our id \"" + std::string(my_id) + "\" is not among them";
+    if (players[0].id != my_id && players[1].id != my_id)
+        return "our id \"" + std::string(my_id) + "\" is not among them";
     return std::nullopt;
 }
 
@@ -45,24 +46,19 @@ void search_for_opponent(engine::Commands commands, engine::Res<Tutorial> tutori
                          engine::Res<common::SquadsResource> squads, engine::ResMut<network::Network> network) {
     std::string id = engine::platform::uuid_v4();
     commands.insert_resource(MyPlayerId{id});
-    log::info(log_target, "{} as {}", is_practice_battle(*tutorial) ? "Asking for the practice battle" : "Searching for an opponent", id);
+    log::info(log_target, "{} as {}",
+              is_practice_battle(*tutorial) ? "Asking for the practice battle" : "Searching for an opponent", id);
     network->connect();
     // Queued until the connection is up.
     network->send_request(search_request(id, *tutorial, *squads));
 }
 
 void build_match_making_ui(engine::Commands commands, std::optional<engine::Res<common::AssetsResource>> assets) {
-    const common::AssetsResource fallback_assets{};
-    const engine::Handle<engine::FontSource>& font = assets ? (*assets)->font : fallback_assets.font;
+    const engine::Handle<engine::FontSource>& font = common::menu_font(assets);
 
     commands.spawn(engine::camera_2d(), MatchMakingUi{});
 
-    engine::Node root;
-    root.width = engine::percent(100.0f);
-    root.height = engine::percent(100.0f);
-    root.flex_direction = engine::FlexDirection::Column;
-    root.justify_content = engine::JustifyContent::Center;
-    root.align_items = engine::AlignItems::Center;
+    engine::Node root = common::menu_screen_root();
     root.row_gap = engine::px(36.0f);
 
     engine::Node circle;
@@ -72,18 +68,12 @@ void build_match_making_ui(engine::Commands commands, std::optional<engine::Res<
     engine::BorderColor circle_border = engine::BorderColor::all(spinner_faint_color);
     circle_border.top = common::menu_text_color;
 
-    engine::Node cancel;
-    cancel.width = engine::px(220.0f);
-    cancel.height = engine::px(70.0f);
-    cancel.justify_content = engine::JustifyContent::Center;
-    cancel.align_items = engine::AlignItems::Center;
-
     commands.spawn(root, MatchMakingUi{}).with_children([&](engine::ChildSpawner& screen) {
         screen.spawn(circle, Spinner{}, circle_border, engine::BorderRadius::max(), engine::UiTransform{});
         screen.spawn(common::menu_localized_text("Searching for an opponent...", 22.0f, font));
         screen
-            .spawn(cancel, CancelButton{}, engine::Button{}, engine::Interaction::None,
-                   engine::BackgroundColor{common::menu_button_rest_color})
+            .spawn(common::menu_centred_box(engine::px(220.0f), engine::px(70.0f)), CancelButton{}, engine::Button{},
+                   engine::Interaction::None, engine::BackgroundColor{common::menu_button_rest_color})
             .with_children([&](engine::ChildSpawner& button) {
                 button.spawn(common::menu_localized_text("Cancel", 22.0f, font));
             });
@@ -109,7 +99,8 @@ void spawn_player(engine::Commands commands, std::optional<engine::Res<MyPlayerI
             engine::EntityCommands entity = commands.spawn(common::PlayerComponent{player}, common::Gold{player.gold});
             if (player.id != id) entity.insert(common::Enemy{});
         }
-        log::info(log_target, "Match found against {}", found->players[0].id == id ? found->players[1].name : found->players[0].name);
+        log::info(log_target, "Match found against {}",
+                  found->players[0].id == id ? found->players[1].name : found->players[0].name);
         next_state->set(GameState::Playing);
         return;
     }

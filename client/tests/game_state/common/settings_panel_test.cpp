@@ -26,8 +26,8 @@ TEST(VolumeArithmetic, LevelAndPercent) {
         std::uint32_t percent;
     };
     const Case cases[] = {
-        {0.0f, 0, 0}, {1.0f, 10, 100}, {0.55f, 6, 55}, {0.3f, 3, 30}, {0.05f, 1, 5},
-        {0.04f, 0, 4}, {-0.3f, 0, 0},  {30.0f, 255, 3000},
+        {0.0f, 0, 0},  {1.0f, 10, 100}, {0.55f, 6, 55}, {0.3f, 3, 30},
+        {0.05f, 1, 5}, {0.04f, 0, 4},   {-0.3f, 0, 0},  {30.0f, 255, 3000},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(volume_level(c.volume), c.level) << c.volume;
@@ -45,15 +45,16 @@ TEST(VolumeArithmetic, EachActionGivesTheNextVolume) {
         std::uint32_t percent_after;
     };
     const Case cases[] = {
-        {0.1f, K::SetVolume, 1, 0},    // the first segment mutes...
-        {0.0f, K::SetVolume, 1, 10},   // ...and unmutes
-        {0.3f, K::SetVolume, 3, 30},   {0.3f, K::SetVolume, 1, 10}, {0.3f, K::SetVolume, 10, 100},
-        {0.0f, K::VolumeDown, 0, 0},   {1.0f, K::VolumeUp, 0, 100}, {0.55f, K::VolumeDown, 0, 50},
+        {0.1f, K::SetVolume, 1, 0},   // the first segment mutes...
+        {0.0f, K::SetVolume, 1, 10},  // ...and unmutes
+        {0.3f, K::SetVolume, 3, 30}, {0.3f, K::SetVolume, 1, 10}, {0.3f, K::SetVolume, 10, 100},
+        {0.0f, K::VolumeDown, 0, 0}, {1.0f, K::VolumeUp, 0, 100}, {0.55f, K::VolumeDown, 0, 50},
         {0.55f, K::VolumeUp, 0, 70},
     };
     for (const Case& c : cases) {
         const float after = volume_after(c.kind, c.segment, c.volume);
-        EXPECT_EQ(volume_percent(after), c.percent_after) << c.volume << " action " << int(c.kind) << " " << int(c.segment);
+        EXPECT_EQ(volume_percent(after), c.percent_after)
+            << c.volume << " action " << int(c.kind) << " " << int(c.segment);
         EXPECT_LE(after, 1.0f);
     }
 }
@@ -110,7 +111,8 @@ struct PanelApp {
         return action({SettingsActionKind::SetVolume, channel, n});
     }
     std::size_t lit(VolumeChannel channel) {
-        auto segments = entities_with<VolumeSegment>(world(), [&](const VolumeSegment& s) { return s.channel == channel; });
+        auto segments =
+            entities_with<VolumeSegment>(world(), [&](const VolumeSegment& s) { return s.channel == channel; });
         EXPECT_EQ(segments.size(), 10u);
         return static_cast<std::size_t>(std::count_if(segments.begin(), segments.end(), [&](engine::Entity e) {
             return world().get<engine::BackgroundColor>(e)->color == engine::Color::srgb(0.35f, 0.75f, 0.35f, 1.0f);
@@ -137,8 +139,7 @@ TEST(SettingsPanel, ShowsTheSettingsAndReplacesAnOpenPanel) {
     EXPECT_EQ(test.lit(VolumeChannel::Effects), 0u);
     EXPECT_EQ(test.percent(VolumeChannel::Music), "55%");
     EXPECT_EQ(test.percent(VolumeChannel::Effects), "0%");
-    EXPECT_EQ(text_under(test.world(), panels[0]),
-              "Paramètres|Musique|-|+|55%|Effets|-|+|0%|Langue|Français|Fermer");
+    EXPECT_EQ(text_under(test.world(), panels[0]), "Paramètres|Musique|-|+|55%|Effets|-|+|0%|Langue|Français|Fermer");
 }
 
 TEST(SettingsPanel, VolumeButtonsAndSegmentsChangeTheShownAndSavedVolume) {

@@ -20,7 +20,9 @@ using velmorin::testing::entities_with;
 using velmorin::testing::set_interaction;
 using velmorin::testing::text_under;
 
-model::Squad squad_of(std::string name, std::size_t heroes) { return {std::move(name), std::vector<model::Hero>(heroes)}; }
+model::Squad squad_of(std::string name, std::size_t heroes) {
+    return {std::move(name), std::vector<model::Hero>(heroes)};
+}
 
 struct HomeApp {
     velmorin::testing::TempUserData data;
@@ -52,7 +54,8 @@ struct HomeApp {
     std::vector<std::string> toasts() {
         std::vector<std::string> texts;
         std::uint64_t cursor = 0;
-        engine::MessageReader<toast::ToastEvent> reader(&world().resource<engine::Messages<toast::ToastEvent>>(), &cursor);
+        engine::MessageReader<toast::ToastEvent> reader(&world().resource<engine::Messages<toast::ToastEvent>>(),
+                                                        &cursor);
         for (const toast::ToastEvent& toast : reader.read()) texts.push_back(toast.text);
         return texts;
     }

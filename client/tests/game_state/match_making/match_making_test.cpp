@@ -40,8 +40,9 @@ model::Hero hero_of(HeroClass hero_class, std::string name) {
 
 common::SquadsResource three_heroes() {
     common::SquadsResource squads;
-    squads.squads = {{"Other", {hero_of(HeroClass::Ghost, "g")}},
-                     {"Trio", {hero_of(HeroClass::Wizard, "a"), hero_of(HeroClass::Troll, "b"), hero_of(HeroClass::Druid, "c")}}};
+    squads.squads = {
+        {"Other", {hero_of(HeroClass::Ghost, "g")}},
+        {"Trio", {hero_of(HeroClass::Wizard, "a"), hero_of(HeroClass::Troll, "b"), hero_of(HeroClass::Druid, "c")}}};
     squads.selected = 1;
     return squads;
 }
@@ -77,15 +78,7 @@ struct MatchMakingApp {
         set_interaction(world(), buttons[0], engine::Interaction::Pressed);
         app.update();
     }
-    bool run_until(const std::function<bool()>& done, std::chrono::milliseconds timeout = 5s) {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            app.update();
-            std::this_thread::sleep_for(1ms);
-        }
-        return true;
-    }
+    bool run_until(const std::function<bool()>& done) { return network::run_frames_until(app, done); }
     // Frames run while the peer waits for bytes, so that queued requests go out.
     std::string receive(Peer& peer, std::size_t count) {
         std::string got;
@@ -102,7 +95,8 @@ TEST(MatchMaking, SendsTheSelectedSquadWithANewIdAndCancelFollowsIt) {
     MatchMakingApp test(peer.port(), 15);
     test.go_to(GameState::MatchMaking);
     const std::string id = test.my_id();
-    EXPECT_TRUE(std::regex_match(id, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}"))) << id;
+    EXPECT_TRUE(std::regex_match(id, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")))
+        << id;
     // Cancelled at once, most likely before the connection is up: both go, in order.
     test.press_cancel();
     ASSERT_TRUE(peer.accept());
@@ -126,8 +120,8 @@ TEST(MatchMaking, SendsTheSelectedSquadWithANewIdAndCancelFollowsIt) {
     EXPECT_TRUE(peer.sees_end_of_stream());
     peer.close_client();
     ASSERT_TRUE(peer.accept());
-    const std::string again = json_of(model::NetworkClientRequest::FindOpponent{
-        test.my_id(), test.my_id().substr(0, 8), three_heroes().squads[1].squad});
+    const std::string again = json_of(model::NetworkClientRequest::FindOpponent{test.my_id(), test.my_id().substr(0, 8),
+                                                                                three_heroes().squads[1].squad});
     EXPECT_EQ(test.receive(peer, again.size()), again);
 }
 
@@ -180,7 +174,8 @@ TEST(MatchMaking, UnreachableServerLeadsToServerUnavailable) {
 }
 
 model::Player player(std::string id, std::uint32_t gold) {
-    return model::Player{.id = std::move(id), .name = "n", .squad = {}, .gold = gold, .order = 0, .current_gold_increment = 1};
+    return model::Player{
+        .id = std::move(id), .name = "n", .squad = {}, .gold = gold, .order = 0, .current_gold_increment = 1};
 }
 
 TEST(SpawnPlayer, MakesBothPlayersAndMarksTheOpponent) {
@@ -190,7 +185,8 @@ TEST(SpawnPlayer, MakesBothPlayersAndMarksTheOpponent) {
     ASSERT_TRUE(peer.accept());
     // Our player second: the opponent first gets the marker.
     const std::vector<model::Player> players = {player("them", 7), player(test.my_id(), 9)};
-    peer.send(model::json::encode_text(model::NetworkServerResponse{model::NetworkServerResponse::FindOpponent{players}}));
+    peer.send(
+        model::json::encode_text(model::NetworkServerResponse{model::NetworkServerResponse::FindOpponent{players}}));
     ASSERT_TRUE(test.run_until([&] { return test.state() == GameState::Playing; }));
     auto spawned = entities_with<PlayerComponent>(test.world());
     ASSERT_EQ(spawned.size(), 2u);
@@ -226,7 +222,8 @@ TEST(SpawnPlayer, RefusesAPairingTheBattleCannotPlay) {
         for (model::Player& p : players) {
             if (p.id == me) p.id = test.my_id();
         }
-        peer.send(model::json::encode_text(model::NetworkServerResponse{model::NetworkServerResponse::FindOpponent{players}}));
+        peer.send(model::json::encode_text(
+            model::NetworkServerResponse{model::NetworkServerResponse::FindOpponent{players}}));
         ASSERT_TRUE(test.run_until([&] { return test.state() != GameState::MatchMaking; }));
         EXPECT_EQ(test.state(), GameState::ServerUnavailable);
         EXPECT_TRUE(entities_with<PlayerComponent>(test.world()).empty());

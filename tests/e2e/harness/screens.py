@@ -1,0 +1,66 @@
+"""The menus as a player sees them: their colours, and where the home
+screen's buttons and a node's text lie in a screenshot."""
+
+from .images import read_png, srgb8
+from .processes import HarnessError, poll_until
+
+TEXT = srgb8(0.90, 0.91, 0.92)
+BUTTON = srgb8(0.13, 0.14, 0.16)
+BUTTON_HOVERED = srgb8(0.20, 0.22, 0.25)
+BADGE = srgb8(0.25, 0.85, 0.25)
+SEGMENT_LIT = srgb8(0.35, 0.75, 0.35)
+SEGMENT_UNLIT = srgb8(0.20, 0.22, 0.25)
+
+# Glyph edges blend into the background: only the glyphs' cores count.
+TEXT_TOLERANCE = 24
+
+
+def wait_for_picture(display, name, check, timeout_s=10.0):
+    """Takes screenshots until check(image) is true; returns (image, what check gave)."""
+    seen = {}
+
+    def look():
+        image = read_png(display.screenshot(name))
+        seen["result"] = check(image)
+        seen["image"] = image
+        return seen["result"]
+
+    if not poll_until(look, timeout_s, interval_s=0.2):
+        raise HarnessError("the screen %r did not show what was awaited within %.0f s" % (name, timeout_s))
+    return seen["image"], seen["result"]
+
+
+def home_buttons(image, colour=BUTTON):
+    """(top, bottom) of each full-size menu button down the column just inside
+    their left edge (they are 250 px wide and centred)."""
+    return image.column_runs(image.width // 2 - 115, colour, min_length=90)
+
+
+def text_box(image, box, colour=TEXT, tolerance=TEXT_TOLERANCE):
+    """(left, top, right, bottom) of the text-coloured pixels inside the box, or None."""
+    left, top, right, bottom = box
+    xs, ys = [], []
+    for y in range(top, bottom):
+        for x in range(left, right):
+            pixel = image.pixel(x, y)
+            if all(abs(p - c) <= tolerance for p, c in zip(pixel[:3], colour)):
+                xs.append(x)
+                ys.append(y)
+    if not xs:
+        return None
+    return min(xs), min(ys), max(xs) + 1, max(ys) + 1
+
+
+def centre(box):
+    left, top, right, bottom = box
+    return (left + right) / 2.0, (top + bottom) / 2.0
+
+
+
+LATE_PIPELINE = "Pipeline built after loading: "
+
+
+def late_pipelines(program):
+    """The render pipelines the program built after loading, each a failure:
+    every one is meant to be ready before Home."""
+    return [m for m in program.messages() if m.startswith(LATE_PIPELINE)]
