@@ -2,6 +2,8 @@
 layout(set = 0, binding = 3) uniform sampler2DArrayShadow shadow_map;
 
 float shadow_cascade_lookup(uint cascade, vec3 to_light, vec3 world_position, vec3 world_normal) {
+    // Nothing was drawn into an empty cascade: its layer may hold another view's casters.
+    if ((uint(view.shadow.bias.w + 0.5) & (1u << cascade)) != 0u) return 1.0;
     // Both offsets grow with the cascade's texels: the depth bias is world units at the first cascade.
     float texel = view.shadow.cascade_texel[cascade];
     float depth_offset = view.shadow.bias.x * texel / max(view.shadow.cascade_texel[0], 1e-8);
