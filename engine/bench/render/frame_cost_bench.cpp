@@ -66,9 +66,9 @@ void lit_floor(BenchScene& scene, bool sun_shadows) {
     scene.frame.ambient.brightness = 70.0f;
 }
 
-void run(benchmark::State& state, const BenchScene& scene) {
+void run(benchmark::State& state, const BenchScene& scene, std::uint32_t w = width, std::uint32_t h = height) {
     engine::Renderer& r = renderer();
-    r.set_headless_size(width, height);
+    r.set_headless_size(w, h);
     for (auto _ : state) {
         r.render(scene.frame, scene.assets());
         r.wait_idle();
@@ -94,8 +94,26 @@ void clear_only(benchmark::State& state) {
     run(state, scene);
 }
 
+// A camera drawing one pixel under a shadowed sun, its cube in the map's cascades: what each such camera
+// costs per frame whatever its size.
+void shadowed_cube_into_one_pixel(benchmark::State& state) {
+    BenchScene scene;
+    engine::CameraItem camera;
+    camera.world = engine::look_at_world({0.0f, 0.0f, 5.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
+    scene.frame.cameras.push_back(camera);
+    engine::DirectionalLightItem sun;
+    sun.light.shadows_enabled = true;
+    sun.direction = glm::normalize(glm::vec3(0.2f, -1.0f, 0.2f));
+    scene.frame.directional_lights.push_back(sun);
+    scene.frame.draws.push_back({glm::mat4(1.0f), scene.meshes.add(engine::cuboid_mesh(0.5f, 0.5f, 0.5f)),
+                                 scene.materials.add(engine::StandardMaterial{})});
+    scene.frame.shadow_map_size = std::uint32_t(state.range(0));
+    run(state, scene, 1, 1);
+}
+
 }  // namespace
 
+BENCHMARK(shadowed_cube_into_one_pixel)->Arg(2048)->Arg(256)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(clear_only)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(lit_floor_without_shadows)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(lit_floor_with_sun_shadows)->Unit(benchmark::kMillisecond)->UseRealTime();
