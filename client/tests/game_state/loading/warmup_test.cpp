@@ -156,6 +156,22 @@ TEST(RunWarmup, SpawnsEverythingAtOnceAndClosesOnTheSeventhFrame) {
     EXPECT_EQ(w.entity_count(), spawned);
 }
 
+TEST(RunWarmup, DrawsSmallShadowMapsAndGivesTheAppsSizeBackOnceClosing) {
+    WarmupApp f(loading_phase_warmup);
+    f.world().insert_resource(DirectionalLightShadowMap{4096});
+    const auto size = [&] { return f.world().resource<DirectionalLightShadowMap>().size; };
+    for (int frame = 1; frame <= 7; ++frame) {
+        f.app.update();
+        EXPECT_EQ(size(), warmup_shadow_map_size) << frame;
+    }
+    ASSERT_EQ(f.step().phase, loading_phase_closing);
+    // The seventh frame is drawn with the small map; the fade's frames with the app's own.
+    f.app.update();
+    EXPECT_EQ(size(), 4096u);
+    f.app.update();
+    EXPECT_EQ(size(), 4096u);
+}
+
 struct TestLineMaterial {
     glm::vec4 color{0.0f};
 };
