@@ -71,6 +71,13 @@ struct BattleApp {
     void frame() { app.update(); }
 
     template <class T>
+    static std::size_t count_with(engine::World& world) {
+        std::size_t count = 0;
+        for (engine::Entity entity : world.entities())
+            if (world.get<T>(entity)) ++count;
+        return count;
+    }
+    template <class T>
     std::vector<engine::Entity> with() {
         std::vector<engine::Entity> found;
         for (engine::Entity entity : world().entities())
