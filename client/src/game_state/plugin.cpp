@@ -12,6 +12,7 @@
 #include "game_state/loading/plugin.hpp"
 #include "game_state/match_making/plugin.hpp"
 #include "game_state/playing/audio.hpp"
+#include "game_state/playing/plugin.hpp"
 #include "game_state/state_systems.hpp"
 #include "game_state/update/plugin.hpp"
 #include "game_state/tutorial.hpp"
@@ -35,9 +36,7 @@ void GameStatePlugin::build(engine::App& app) const {
     app.add_plugin(loading::LoadingPlugin{});
     app.add_plugin(home::HomePlugin{});
     app.add_plugin(match_making::MatchMakingPlugin{});
-    // The battle's plugins come here; for now, the footsteps channel whose
-    // volume the settings set.
-    app.add_plugin(playing::PlayingAudioPlugin{});
+    app.add_plugin(playing::PlayingPlugin{});
 
     app.add_plugin(TutorialPlugin{});
     app.add_plugin(update::UpdatePlugin{});
