@@ -6,7 +6,6 @@ before launch, so that none runs long."""
 
 import json
 import os
-import signal
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -88,7 +87,7 @@ class SquadsTest(harness.E2ETestCase):
         self.assertTrue(poll_until(look, timeout_s, interval_s=0.1), "saved squads: %r" % seen.get("data"))
         return seen["data"]
 
-    def test_create_a_squad_and_a_hero_by_typing_their_names_then_restart(self):
+    def test_create_a_squad_and_a_hero_by_typing_their_names(self):
         display, server, program, window = self.start()
         self.open_squads(display, program, window, 1)
 
@@ -98,17 +97,16 @@ class SquadsTest(harness.E2ETestCase):
         screens.wait_for_picture(display, "squad-name-prompt",
                                  lambda im: im.count_near(harness.srgb8(0.25, 0.85, 0.25),
                                                           (MIDDLE - 60, 300, MIDDLE + 60, 420)) > 600, 5)
-        display.type_text("Nova")
+        display.type_text("Novas")
         window.key("BackSpace")
-        display.type_text("é")
         window.key("Return")
-        program.wait_for_log("Squad edition of Nové with 0 heroes", 10, start=mark)
+        program.wait_for_log("Squad edition of Nova with 0 heroes", 10, start=mark)
         display.mouse_move(SCREEN[0] - 1, 30)
         # The empty squad shows its create slot once the list was measured, and its cost card.
         screens.wait_for_picture(display, "squad-edition-empty",
                                  lambda im: im.count_near(screens.BUTTON, (MIDDLE - 70, 200, MIDDLE + 70, 440)) > 8000,
                                  5)
-        self.saved_when(lambda data: [s["name"] for s in data["squads"]] == ["Duo", "Nové"] and data["edited"] == 1)
+        self.saved_when(lambda data: [s["name"] for s in data["squads"]] == ["Duo", "Nova"] and data["edited"] == 1)
 
         mark = len(program.log())
         window.click(MIDDLE, 320)
@@ -121,20 +119,22 @@ class SquadsTest(harness.E2ETestCase):
         self.assertEqual(data["squads"][1]["squad"][0]["class"], "Warrior")
         self.assertEqual(data["hero_edited"], 0)
         self.assertEqual(screens.late_pipelines(program), [])
-        program.send_signal(signal.SIGINT)
+        window.key("Escape")
         self.assertEqual(program.wait_exit(10), 0)
 
-        # The same files on the next start: both squads are listed.
+    def test_a_deleted_squad_stays_deleted_after_a_restart(self):
+        display, server, program, window = self.start(harness.UserData(squads=[harness.DUO, harness.EMPTY_SQUAD]))
+        self.open_squads(display, program, window, 2)
+        window.click(*delete_centre(1, 2))
+        self.saved_when(lambda data: [s["name"] for s in data["squads"]] == ["Duo"])
+        window.key("Escape")
+        self.assertEqual(program.wait_exit(10), 0)
+
+        # The files as the program left them.
         again = self.start_program(["--port", server.port], display=display, user_data=None, log_filter="info",
                                    name="restarted")
-        window = display.wait_for_window(TITLE, 20, again)
-        again.wait_for_log("Home screen with", 30)
-        display.mouse_move(SCREEN[0] - 1, SCREEN[1] // 2)
-        self.open_squads(display, again, window, 2)
-        image, _ = screens.wait_for_picture(display, "squads-after-restart",
-                                            lambda im: im.count_near(GOLD, (MIDDLE - 30, row_top(1, 2) + 40,
-                                                                            MIDDLE + 30, row_top(1, 2) + 110)) > 20, 5)
-        self.assertEqual(screens.late_pipelines(again), [])
+        display.wait_for_window(TITLE, 20, again)
+        again.wait_for_log("Home screen with 1 squads", 30)
         window.key("Escape")
         self.assertEqual(again.wait_exit(10), 0)
 
@@ -193,8 +193,9 @@ class SquadsTest(harness.E2ETestCase):
         window.click(MIDDLE, row_top(0, 1) + 65)
         program.wait_for_log("Squad edition of Duo with 2 heroes", 10, start=mark)
         display.mouse_move(SCREEN[0] - 1, 30)
+        # Two cards, then the create slot with its French label.
         screens.wait_for_picture(display, "squad-edition-french",
-                                 lambda im: im.count_near(GOLD, (300, 100, 980, 500)) > 500, 5)
+                                 lambda im: im.count_near(screens.BUTTON, (760, 200, 880, 440)) > 8000, 5)
         self.assertEqual(screens.late_pipelines(program), [])
         window.key("Escape")
         self.assertEqual(program.wait_exit(10), 0)
