@@ -1,5 +1,7 @@
 #include "game_state/common/list_scroll.hpp"
 
+#include "engine/ui/visual.hpp"
+
 #include <algorithm>
 
 namespace velmorin::game_state::common {
@@ -34,6 +36,32 @@ float scrolled_offset(float offset, float wheel, float drag, bool thumb_pressed,
 
 ThumbGeometry thumb_geometry(float offset, const ListMeasure& m) {
     return {m.visible / m.content * 100.0f, offset / m.inverse_scale / m.content * 100.0f};
+}
+
+std::pair<engine::Entity, engine::Entity> spawn_scroll_bar(engine::Commands& commands, float top, float bottom) {
+    engine::Node track;
+    track.position_type = engine::PositionType::Absolute;
+    track.right = engine::px(12.0f);
+    track.top = engine::px(top);
+    track.bottom = engine::px(bottom);
+    track.width = engine::px(8.0f);
+    engine::Node thumb;
+    thumb.position_type = engine::PositionType::Absolute;
+    thumb.width = engine::percent(100.0f);
+    thumb.height = engine::percent(100.0f);
+    // The thumb takes presses so that it can be dragged, but it is no button.
+    const engine::Entity thumb_entity =
+        commands
+            .spawn(thumb, engine::BorderRadius::all(engine::px(4.0f)),
+                   engine::BackgroundColor{engine::Color::srgb(1.0f, 1.0f, 1.0f, 0.3f)}, engine::Interaction::None)
+            .id();
+    const engine::Entity track_entity =
+        commands
+            .spawn(track, engine::BorderRadius::all(engine::px(4.0f)),
+                   engine::BackgroundColor{engine::Color::srgb(1.0f, 1.0f, 1.0f, 0.06f)})
+            .add_child(thumb_entity)
+            .id();
+    return {track_entity, thumb_entity};
 }
 
 void set_display(engine::Mut<engine::Node>& node, bool shown) {

@@ -8,6 +8,8 @@
 #include "engine/ui/style.hpp"
 #include "engine/ui/tree.hpp"
 
+#include <utility>
+
 namespace velmorin::game_state::common {
 
 inline constexpr float wheel_line_pixels = 40.0f;
@@ -38,6 +40,10 @@ struct ThumbGeometry {
 };
 
 ThumbGeometry thumb_geometry(float offset, const ListMeasure& measure);
+
+// The track at the window's right edge between `top` and `bottom` px, and its
+// thumb; the caller marks both. Returns (track, thumb).
+std::pair<engine::Entity, engine::Entity> spawn_scroll_bar(engine::Commands& commands, float top, float bottom);
 
 // Writes only when the value differs, so a settled list changes nothing.
 void set_display(engine::Mut<engine::Node>& node, bool shown);

@@ -13,6 +13,11 @@ constexpr engine::Color header_gold = engine::Color::srgb(0.72f, 0.6f, 0.32f, 1.
 constexpr engine::Color header_shadow = engine::Color::srgb(0.0f, 0.0f, 0.0f, 0.55f);
 }  // namespace
 
+const AssetsResource& menu_assets(const std::optional<engine::Res<AssetsResource>>& assets) {
+    static const AssetsResource none{};
+    return assets ? **assets : none;
+}
+
 void spawn_menu_header(engine::Commands& commands, const engine::Handle<engine::FontSource>& font, std::string title) {
     engine::Node root;
     root.position_type = engine::PositionType::Absolute;

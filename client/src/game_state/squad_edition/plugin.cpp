@@ -25,17 +25,10 @@ constexpr engine::Color cost_color = engine::Color::srgb(0.5f, 0.5f, 0.1f, 1.0f)
 constexpr engine::Color over_limit_color = engine::Color::srgb(1.0f, 0.15f, 0.15f, 1.0f);
 constexpr engine::Color remove_color = engine::Color::srgb(0.72f, 0.16f, 0.16f, 1.0f);
 constexpr engine::Color remove_hover_color = engine::Color::srgb(0.88f, 0.24f, 0.24f, 1.0f);
-constexpr engine::Color track_color = engine::Color::srgb(1.0f, 1.0f, 1.0f, 0.06f);
-constexpr engine::Color thumb_color = engine::Color::srgb(1.0f, 1.0f, 1.0f, 0.3f);
 constexpr engine::Color card_color = engine::Color::srgb(0.0f, 0.0f, 0.0f, 0.55f);
 constexpr engine::Color label_color = engine::Color::srgb(0.9f, 0.91f, 0.92f, 0.6f);
 constexpr engine::Color bar_track_color = engine::Color::srgb(1.0f, 1.0f, 1.0f, 0.1f);
 constexpr float narrow_window = 620.0f;
-
-const common::AssetsResource& assets_or_none(const std::optional<engine::Res<common::AssetsResource>>& assets) {
-    static const common::AssetsResource none{};
-    return assets ? **assets : none;
-}
 
 const model::Squad& edited_squad(const common::SquadsResource& squads) {
     if (squads.edited >= squads.squads.size()) util::stop_program("Squad edition opened without a squad to edit");
@@ -65,7 +58,7 @@ void setup_squad_edition(engine::Commands commands) { commands.spawn(engine::cam
 
 void build_squad_edition(engine::Commands commands, engine::Res<common::SquadsResource> squads,
                          std::optional<engine::Res<common::AssetsResource>> assets) {
-    const common::AssetsResource& loaded = assets_or_none(assets);
+    const common::AssetsResource& loaded = common::menu_assets(assets);
     const model::Squad& squad = edited_squad(*squads);
     common::spawn_menu_header(commands, loaded.font, "Squad " + squad.name);
 
@@ -92,23 +85,9 @@ void build_squad_edition(engine::Commands commands, engine::Res<common::SquadsRe
         container = r.spawn(list, engine::ScrollPosition{}, SquadHeroContainer{}).id();
     });
 
-    engine::Node track;
-    track.position_type = engine::PositionType::Absolute;
-    track.right = engine::px(12.0f);
-    track.top = engine::px(60.0f);
-    track.bottom = engine::px(140.0f);
-    track.width = engine::px(8.0f);
-    engine::Node thumb;
-    thumb.position_type = engine::PositionType::Absolute;
-    thumb.width = engine::percent(100.0f);
-    thumb.height = engine::percent(100.0f);
-    commands
-        .spawn(track, engine::BorderRadius::all(engine::px(4.0f)), engine::BackgroundColor{track_color},
-               SquadScrollTrack{})
-        .with_children([&](engine::ChildSpawner& t) {
-            t.spawn(thumb, engine::BorderRadius::all(engine::px(4.0f)), engine::BackgroundColor{thumb_color},
-                    engine::Interaction::None, SquadScrollThumb{});
-        });
+    auto [track, thumb] = common::spawn_scroll_bar(commands, 60.0f, 140.0f);
+    commands.entity(track).insert(SquadScrollTrack{});
+    commands.entity(thumb).insert(SquadScrollThumb{});
 
     rebuild_squad_heroes(commands, *squads, loaded, container);
     engine::log::info(log_target, "Squad edition of {} with {} heroes", squad.name, squad.squad.size());
@@ -116,7 +95,7 @@ void build_squad_edition(engine::Commands commands, engine::Res<common::SquadsRe
 
 void build_footer(engine::Commands commands, std::optional<engine::Res<common::AssetsResource>> assets,
                   engine::Res<common::SquadsResource> squads) {
-    const common::AssetsResource& loaded = assets_or_none(assets);
+    const common::AssetsResource& loaded = common::menu_assets(assets);
     const engine::Handle<engine::FontSource>& font = loaded.font;
     const SquadCostLook look = squad_cost_look(rules::squad_cost(edited_squad(*squads).squad));
 
@@ -279,7 +258,7 @@ void handle_change_squad_edition(
         if (!container) util::stop_program("The squad edition screen needs exactly one hero list");
         const engine::Entity list = std::get<0>(*container);
         commands.entity(list).despawn_descendants();
-        rebuild_squad_heroes(commands, *squads, assets_or_none(assets), list);
+        rebuild_squad_heroes(commands, *squads, common::menu_assets(assets), list);
 
         const SquadCostLook look = squad_cost_look(rules::squad_cost(edited_squad(*squads).squad));
         for (auto [text, item] : texts) {

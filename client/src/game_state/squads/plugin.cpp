@@ -31,13 +31,6 @@ constexpr engine::Color over_limit_color = engine::Color::srgb(1.0f, 0.15f, 0.15
 constexpr engine::Color delete_color = engine::Color::srgb(0.75f, 0.12f, 0.12f, 1.0f);
 constexpr engine::Color delete_hover_color = engine::Color::srgb(1.0f, 0.5f, 0.5f, 0.5f);
 constexpr engine::Color badge_color = engine::Color::srgb(0.0f, 0.0f, 0.0f, 0.45f);
-constexpr engine::Color track_color = engine::Color::srgb(1.0f, 1.0f, 1.0f, 0.06f);
-constexpr engine::Color thumb_color = engine::Color::srgb(1.0f, 1.0f, 1.0f, 0.3f);
-
-const common::AssetsResource& assets_or_none(const std::optional<engine::Res<common::AssetsResource>>& assets) {
-    static const common::AssetsResource none{};
-    return assets ? **assets : none;
-}
 
 engine::Node centred(engine::Node node) {
     node.justify_content = engine::JustifyContent::Center;
@@ -222,7 +215,7 @@ void setup_squads(engine::Commands commands) { commands.spawn(engine::camera_2d(
 
 void build_squads(engine::Commands commands, std::optional<engine::Res<common::AssetsResource>> assets,
                   engine::Res<common::SquadsResource> squads) {
-    const common::AssetsResource& loaded = assets_or_none(assets);
+    const common::AssetsResource& loaded = common::menu_assets(assets);
     common::spawn_menu_header(commands, loaded.font, "Squads");
 
     engine::Node list;
@@ -238,30 +231,16 @@ void build_squads(engine::Commands commands, std::optional<engine::Res<common::A
     list.overflow = engine::Overflow::scroll_y();
     engine::Entity container = commands.spawn(list, engine::ScrollPosition{}, SquadsContainer{}).id();
 
-    engine::Node track;
-    track.position_type = engine::PositionType::Absolute;
-    track.right = engine::px(12.0f);
-    track.top = engine::px(60.0f);
-    track.bottom = engine::px(80.0f);
-    track.width = engine::px(8.0f);
-    engine::Node thumb;
-    thumb.position_type = engine::PositionType::Absolute;
-    thumb.width = engine::percent(100.0f);
-    thumb.height = engine::percent(100.0f);
-    commands
-        .spawn(track, engine::BorderRadius::all(engine::px(4.0f)), engine::BackgroundColor{track_color},
-               SquadsScrollTrack{})
-        .with_children([&](engine::ChildSpawner& t) {
-            t.spawn(thumb, engine::BorderRadius::all(engine::px(4.0f)), engine::BackgroundColor{thumb_color},
-                    engine::Interaction::None, SquadsScrollThumb{});
-        });
+    auto [track, thumb] = common::spawn_scroll_bar(commands, 60.0f, 80.0f);
+    commands.entity(track).insert(SquadsScrollTrack{});
+    commands.entity(thumb).insert(SquadsScrollThumb{});
 
     rebuild_squad_list(commands, *squads, loaded, container);
     engine::log::info(log_target, "Squads screen with {} squads", squads->squads.size());
 }
 
 void build_footer(engine::Commands commands, std::optional<engine::Res<common::AssetsResource>> assets) {
-    const common::AssetsResource& loaded = assets_or_none(assets);
+    const common::AssetsResource& loaded = common::menu_assets(assets);
     engine::Node root;
     root.position_type = engine::PositionType::Absolute;
     root.left = engine::px(0.0f);
@@ -370,7 +349,7 @@ void handle_change_squads(engine::Commands commands, engine::Res<common::SquadsR
         if (!container) util::stop_program("The squads screen needs exactly one list");
         const engine::Entity list = std::get<0>(*container);
         commands.entity(list).despawn_descendants();
-        rebuild_squad_list(commands, *squads, assets_or_none(assets), list);
+        rebuild_squad_list(commands, *squads, common::menu_assets(assets), list);
         *pending = false;
     }
     if (squads.is_changed()) *pending = true;
