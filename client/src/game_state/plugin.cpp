@@ -8,6 +8,7 @@
 #include "game_state/common/settings_plugin.hpp"
 #include "game_state/common/user_data/squads_resource.hpp"
 #include "game_state/game_state.hpp"
+#include "game_state/hero_edition/plugin.hpp"
 #include "game_state/home/plugin.hpp"
 #include "game_state/loading/plugin.hpp"
 #include "game_state/match_making/plugin.hpp"
@@ -35,6 +36,7 @@ void GameStatePlugin::build(engine::App& app) const {
     app.add_plugin(loading::LoadingPlugin{});
     app.add_plugin(home::HomePlugin{});
     app.add_plugin(match_making::MatchMakingPlugin{});
+    app.add_plugin(hero_edition::HeroEditionPlugin{});
     // The battle's plugins come here; for now, the footsteps channel whose
     // volume the settings set.
     app.add_plugin(playing::PlayingAudioPlugin{});
