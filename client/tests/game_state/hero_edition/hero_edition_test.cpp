@@ -2,6 +2,7 @@
 
 #include "engine/render/camera.hpp"
 #include "engine/time/time.hpp"
+#include "engine/window/window.hpp"
 #include "front_end_testing.hpp"
 #include "game_state/common/localization/localization_plugin.hpp"
 #include "game_state/hero_edition/ability.hpp"
@@ -314,6 +315,59 @@ TEST(HeroEditionScreen, HoverFillsTheTooltipInThePlayersLanguage) {
     EXPECT_NE(tooltip.find("Coût : 200"), std::string::npos) << tooltip;
     EXPECT_NE(tooltip.find("Puissance"), std::string::npos) << tooltip;
     EXPECT_EQ(test.text_of<EquipmentCountText>(), "0 / 6");
+}
+
+TEST(HeroEditionScreen, TooltipFollowsTheHoveredButtonAndHidesWhilePressed) {
+    HeroEditionApp test({.class_ = HeroClass::Bowman});
+    engine::Window window;
+    window.physical_cursor = glm::vec2{1200.0f, 100.0f};
+    test.world().spawn(std::move(window), engine::PrimaryWindow{});
+    const engine::Entity tooltip = entities_with<HeroTooltip>(test.world()).front();
+    auto visibility = [&] { return *test.world().get<engine::NodeVisibility>(tooltip); };
+    test.app.update();
+    EXPECT_EQ(visibility(), engine::NodeVisibility::Hidden);
+
+    const engine::Entity warrior = test.button<class_::ButtonClass>(
+        [](const class_::ButtonClass& b) { return b.hero_class == HeroClass::Warrior; });
+    set_interaction(test.world(), warrior, engine::Interaction::Hovered);
+    test.app.update();
+    EXPECT_EQ(visibility(), engine::NodeVisibility::Inherited);
+    // Not yet measured, so nothing pushes it to the left.
+    EXPECT_EQ(test.world().get<engine::Node>(tooltip)->left, engine::px(1200.0f + 18.0f));
+    EXPECT_EQ(test.world().get<engine::Node>(tooltip)->top, engine::px(118.0f));
+    // Hovering a selected button leaves it green; an unselected one takes the hover colour.
+    const engine::Entity bowman = test.button<class_::ButtonClass>(
+        [](const class_::ButtonClass& b) { return b.hero_class == HeroClass::Bowman; });
+    set_interaction(test.world(), bowman, engine::Interaction::Hovered);
+    test.app.update();
+    EXPECT_EQ(test.world().get<engine::BackgroundColor>(bowman)->color, selected_color);
+    EXPECT_EQ(test.world().get<engine::BackgroundColor>(warrior)->color, hovered_color);
+
+    set_interaction(test.world(), bowman, engine::Interaction::Pressed);
+    set_interaction(test.world(), warrior, engine::Interaction::None);
+    test.app.update();
+    EXPECT_EQ(visibility(), engine::NodeVisibility::Hidden);
+    EXPECT_EQ(test.world().get<engine::BackgroundColor>(warrior)->color, idle_color);
+    EXPECT_EQ(test.hero().class_, HeroClass::Bowman);
+}
+
+TEST(HeroEditionScreen, OddSavedHeroesAndStaleIndicesDoNotBreakIt) {
+    // Abilities of another class and a duplicate stay in the list and keep counting.
+    HeroEditionApp test({.class_ = HeroClass::Bowman, .abilities = {model::AbilityId(2), model::AbilityId(2),
+                                                                    model::AbilityId(40)}});
+    const auto entry = [&] {
+        return test.button<ability::ButtonAbility>(
+            [](const ability::ButtonAbility& b) { return std::uint8_t(b.ability) == 2; });
+    };
+    EXPECT_EQ(entities_with<ability::ButtonAbility>(test.world()).size(), 12u);
+    test.press(entry());
+    EXPECT_EQ(test.hero().abilities, (std::vector{model::AbilityId(2), model::AbilityId(40)}));
+    EXPECT_NE(test.world().get<ButtonSelected>(entry()), nullptr);
+
+    test.world().resource_mut<common::SquadsResource>()->hero_edited = 7;
+    test.app.update();
+    test.press(entities_with<equipment::ButtonEquipment>(test.world()).front());
+    EXPECT_EQ(test.world().resource<common::SquadsResource>().squads[0].squad.size(), 2u);
 }
 
 }  // namespace
