@@ -88,23 +88,14 @@ void handle_build_ability(engine::Commands commands, std::optional<engine::Res<c
         panel.column_gap = px(6.0f);
         panel.justify_content = engine::JustifyContent::Center;
         panel.align_items = engine::AlignItems::Center;
-        engine::Node icon;
-        icon.width = px(24.0f);
-        icon.height = px(24.0f);
-
-        engine::EntityCommands entity =
-            spawner.spawn(button, engine::Button{}, engine::Interaction::None, ButtonAbility{ability},
-                          engine::BackgroundColor{chosen ? selected_color : idle_color});
-        if (chosen) entity.insert(ButtonSelected{});
         auto [shown, localized] = common::make_localized_text(name_of(ability));
-        entity.with_children([&](engine::ChildSpawner& inner) {
-            inner.spawn(panel, engine::BackgroundColor{idle_color}, engine::FocusPolicy::Pass,
-                        engine::Pickable::ignore())
+        spawn_picker_button(spawner, button, ButtonAbility{ability}, chosen).with_children([&](engine::ChildSpawner& inner) {
+            inner.spawn(panel, engine::BackgroundColor{idle_color}, pass_pointer())
                 .with_children([&](engine::ChildSpawner& content) {
-                    content.spawn(icon, engine::UiImage{.image = common::ability_icon(**icons, ability)},
-                                  engine::FocusPolicy::Pass, engine::Pickable::ignore());
+                    content.spawn(sized_node(24.0f, 24.0f),
+                                  engine::UiImage{.image = common::ability_icon(**icons, ability)}, pass_pointer());
                     content.spawn(engine::Node{}, edition_text(std::move(shown), 14.0f, (*assets)->font),
-                                  std::move(localized), engine::FocusPolicy::Pass, engine::Pickable::ignore());
+                                  std::move(localized), pass_pointer());
                 });
         });
     }

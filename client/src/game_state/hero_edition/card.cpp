@@ -42,18 +42,15 @@ engine::Entity spawn_tooltip_cost_line(engine::Commands& commands, const common:
     wrapper.margin.top = px(10.0f);
     wrapper.column_gap = px(4.0f);
     wrapper.align_items = engine::AlignItems::Center;
-    engine::Node coins;
-    coins.width = px(18.0f);
-    coins.height = px(18.0f);
+    engine::Node coins = sized_node(18.0f, 18.0f);
     coins.flex_shrink = 0.0f;
     const std::string figure = std::to_string(cost);
     common::LocalizedText localized{.key = "Cost: {value}", .value = figure};
     engine::EntityCommands entity = commands.spawn(wrapper);
     entity.with_children([&](engine::ChildSpawner& children) {
         children.spawn(engine::Node{}, edition_text("Cost: " + figure, 14.0f, assets.font, color),
-                       std::move(localized), engine::FocusPolicy::Pass, engine::Pickable::ignore());
-        children.spawn(coins, engine::UiImage{.image = assets.coins_image}, engine::FocusPolicy::Pass,
-                       engine::Pickable::ignore());
+                       std::move(localized), pass_pointer());
+        children.spawn(coins, engine::UiImage{.image = assets.coins_image}, pass_pointer());
     });
     return entity.id();
 }
@@ -144,9 +141,6 @@ void spawn_card(engine::ChildSpawner& container, const common::AssetsResource& a
     badge.column_gap = px(3.0f);
     badge.justify_content = engine::JustifyContent::Center;
     badge.align_items = engine::AlignItems::Center;
-    engine::Node coin;
-    coin.width = px(18.0f);
-    coin.height = px(18.0f);
     engine::Node frame;
     frame.flex_basis = px(0.0f);
     frame.flex_grow = 1.0f;
@@ -176,8 +170,7 @@ void spawn_card(engine::ChildSpawner& container, const common::AssetsResource& a
                 top.spawn(engine::Node{}, edition_text(rules::hero_display_name(hero), 18.0f, font));
                 top.spawn(badge, engine::BackgroundColor{gold_color}, engine::BorderRadius::max())
                     .with_children([&](engine::ChildSpawner& cost) {
-                        cost.spawn(coin, engine::UiImage{.image = assets.coins_image}, engine::FocusPolicy::Pass,
-                                   engine::Pickable::ignore());
+                        cost.spawn(sized_node(18.0f, 18.0f), engine::UiImage{.image = assets.coins_image}, pass_pointer());
                         cost.spawn(engine::Node{}, edition_text(std::to_string(rules::hero_cost(hero)), 14.0f, font));
                     });
             });

@@ -23,18 +23,11 @@ void spawn_class_button(engine::ChildSpawner& area, const common::AssetsResource
     panel.padding = engine::UiRect{px(10.0f), px(10.0f), px(5.0f), px(5.0f)};
     panel.justify_content = engine::JustifyContent::Center;
     panel.align_items = engine::AlignItems::Center;
-    engine::Node picture;
-    picture.width = px(30.0f);
-    picture.height = px(40.0f);
-    engine::EntityCommands entity =
-        area.spawn(button, engine::Button{}, engine::Interaction::None, ButtonClass{hero_class},
-                   engine::BackgroundColor{selected ? selected_color : idle_color});
-    if (selected) entity.insert(ButtonSelected{});
-    entity.with_children([&](engine::ChildSpawner& inner) {
-        inner.spawn(panel, engine::BackgroundColor{idle_color}, engine::FocusPolicy::Pass, engine::Pickable::ignore())
+    spawn_picker_button(area, button, ButtonClass{hero_class}, selected).with_children([&](engine::ChildSpawner& inner) {
+        inner.spawn(panel, engine::BackgroundColor{idle_color}, pass_pointer())
             .with_children([&](engine::ChildSpawner& content) {
-                content.spawn(picture, engine::UiImage{.image = common::class_skin_image(assets, hero_class)},
-                              engine::FocusPolicy::Pass, engine::Pickable::ignore());
+                content.spawn(sized_node(30.0f, 40.0f),
+                              engine::UiImage{.image = common::class_skin_image(assets, hero_class)}, pass_pointer());
             });
     });
 }

@@ -32,9 +32,6 @@ void spawn_equipment_button(engine::ChildSpawner& grid, const common::AssetsReso
     panel.row_gap = px(4.0f);
     panel.align_items = engine::AlignItems::Center;
     panel.justify_content = engine::JustifyContent::FlexStart;
-    engine::Node icon;
-    icon.width = px(34.0f);
-    icon.height = px(34.0f);
     engine::Node name;
     name.max_width = px(110.0f);
     engine::Node cost_row;
@@ -42,9 +39,6 @@ void spawn_equipment_button(engine::ChildSpawner& grid, const common::AssetsReso
     cost_row.column_gap = px(3.0f);
     cost_row.justify_content = engine::JustifyContent::Center;
     cost_row.align_items = engine::AlignItems::Center;
-    engine::Node coin;
-    coin.width = px(13.0f);
-    coin.height = px(13.0f);
 
     auto found = icons.icons.find(common::equipment_icon_key(equipment));
     if (found == icons.icons.end()) util::stop_program("An equipment icon key has no icon");
@@ -54,24 +48,17 @@ void spawn_equipment_button(engine::ChildSpawner& grid, const common::AssetsReso
     engine::Text name_text = edition_text(std::move(shown), 12.0f, assets.font);
     name_text.justify = engine::JustifyText::Center;
 
-    engine::EntityCommands entity = grid.spawn(button, engine::Button{}, engine::Interaction::None,
-                                               ButtonEquipment{equipment},
-                                               engine::BackgroundColor{worn ? selected_color : idle_color});
-    if (worn) entity.insert(ButtonSelected{});
-    entity.with_children([&](engine::ChildSpawner& inner) {
-        inner.spawn(panel, engine::BackgroundColor{idle_color}, engine::FocusPolicy::Pass, engine::Pickable::ignore())
+    spawn_picker_button(grid, button, ButtonEquipment{equipment}, worn).with_children([&](engine::ChildSpawner& inner) {
+        inner.spawn(panel, engine::BackgroundColor{idle_color}, pass_pointer())
             .with_children([&](engine::ChildSpawner& content) {
-                content.spawn(icon, engine::UiImage{.image = found->second}, engine::FocusPolicy::Pass,
-                              engine::Pickable::ignore());
-                content.spawn(name, std::move(name_text), std::move(localized), engine::FocusPolicy::Pass,
-                              engine::Pickable::ignore());
+                content.spawn(sized_node(34.0f, 34.0f), engine::UiImage{.image = found->second}, pass_pointer());
+                content.spawn(name, std::move(name_text), std::move(localized), pass_pointer());
                 content.spawn(cost_row).with_children([&](engine::ChildSpawner& row) {
                     row.spawn(engine::Node{},
                               edition_text(std::to_string(rules::equipment_gold_cost(equipment)), 12.0f, assets.font,
                                            gold_color),
-                              engine::FocusPolicy::Pass, engine::Pickable::ignore());
-                    row.spawn(coin, engine::UiImage{.image = assets.coins_image}, engine::FocusPolicy::Pass,
-                              engine::Pickable::ignore());
+                              pass_pointer());
+                    row.spawn(sized_node(13.0f, 13.0f), engine::UiImage{.image = assets.coins_image}, pass_pointer());
                 });
             });
     });

@@ -126,7 +126,7 @@ void build_footer(engine::Commands commands, engine::Res<common::AssetsResource>
                   engine::BackgroundColor{idle_color})
             .with_children([&](engine::ChildSpawner& button) {
                 button.spawn(engine::Node{}, edition_text("Ok", 14.0f, assets->font, engine::Color::white()),
-                             engine::FocusPolicy::Pass, engine::Pickable::ignore());
+                             pass_pointer());
             });
     });
 }
@@ -241,8 +241,7 @@ void build_hero_edition(engine::Commands commands, engine::Res<common::AssetsRes
     tooltip.flex_direction = engine::FlexDirection::Column;
     commands.spawn(tooltip, HeroTooltip{}, DetailsContainer{}, engine::BackgroundColor{tooltip_color},
                    engine::BorderColor::all(gold_accent_color), engine::BorderRadius::all(px(10.0f)),
-                   engine::GlobalZIndex{50}, engine::NodeVisibility::Hidden, engine::FocusPolicy::Pass,
-                   engine::Pickable::ignore());
+                   engine::GlobalZIndex{50}, engine::NodeVisibility::Hidden, pass_pointer());
 
     commands.entity(class_section).add_child(class_title).add_child(class_area);
     commands.entity(ability_section).add_child(ability_title).add_child(ability_area);
@@ -267,11 +266,8 @@ void build_hero_edition(engine::Commands commands, engine::Res<common::AssetsRes
     icon.align_items = engine::AlignItems::Center;
     const engine::Entity filter_icon = commands.spawn(icon).id();
     for (float width : {22.0f, 14.0f, 6.0f}) {
-        engine::Node bar;
-        bar.width = px(width);
-        bar.height = px(4.0f);
         commands
-            .spawn(bar, engine::BackgroundColor{gold_accent_color}, engine::BorderRadius::all(px(2.0f)))
+            .spawn(sized_node(width, 4.0f), engine::BackgroundColor{gold_accent_color}, engine::BorderRadius::all(px(2.0f)))
             .set_parent(filter_icon);
     }
     engine::Node filter_row;
@@ -293,7 +289,7 @@ void build_hero_edition(engine::Commands commands, engine::Res<common::AssetsRes
         auto [shown, localized] = common::make_localized_text(std::string(entry.label));
         filter_button.with_children([&](engine::ChildSpawner& label) {
             label.spawn(engine::Node{}, edition_text(std::move(shown), 14.0f, font), std::move(localized),
-                        engine::FocusPolicy::Pass, engine::Pickable::ignore());
+                        pass_pointer());
         });
         filter_button.set_parent(filter_row_entity);
     }

@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 namespace velmorin::game_state::hero_edition {
 
@@ -53,6 +54,26 @@ std::pair<std::string, common::LocalizedText> hero_title(const model::Hero& hero
 
 engine::Text edition_text(std::string text, float size, const engine::Handle<engine::FontSource>& font,
                           engine::Color color = light_text_color);
+
+// Children that let a press through to their button.
+inline auto pass_pointer() { return std::tuple{engine::FocusPolicy::Pass, engine::Pickable::ignore()}; }
+
+inline engine::Node sized_node(float width, float height) {
+    engine::Node node;
+    node.width = engine::px(width);
+    node.height = engine::px(height);
+    return node;
+}
+
+// A picker button, green and marked when its item is chosen.
+template <class Marker>
+engine::EntityCommands spawn_picker_button(engine::ChildSpawner& parent, const engine::Node& node, Marker marker,
+                                           bool chosen) {
+    engine::EntityCommands entity = parent.spawn(node, engine::Button{}, engine::Interaction::None, marker,
+                                                 engine::BackgroundColor{chosen ? selected_color : idle_color});
+    if (chosen) entity.insert(ButtonSelected{});
+    return entity;
+}
 
 void setup_hero_edition(engine::Commands commands);
 void build_header(engine::Commands commands, engine::Res<common::SquadsResource> squads,
