@@ -2,6 +2,7 @@
 
 #include "engine/log/log.hpp"
 #include "engine/render/camera.hpp"
+#include "game_state/common/menu_header.hpp"
 #include "game_state/hero_edition/ability.hpp"
 #include "game_state/hero_edition/card.hpp"
 #include "game_state/hero_edition/class.hpp"
@@ -90,18 +91,9 @@ void build_header(engine::Commands commands, engine::Res<common::SquadsResource>
         engine::log::error(log_target, "No hero {} in squad {}", squads->hero_edited, squads->edited);
         return;
     }
-    auto [shown, localized] = hero_title(*hero);
-    engine::Node header;
-    header.position_type = engine::PositionType::Absolute;
-    header.left = px(0.0f);
-    header.right = px(0.0f);
-    header.top = px(0.0f);
-    header.height = px(50.0f);
-    header.justify_content = engine::JustifyContent::Center;
-    header.align_items = engine::AlignItems::Center;
-    commands.spawn(header).with_children([&](engine::ChildSpawner& bar) {
-        bar.spawn(engine::Node{}, edition_text(std::move(shown), 22.0f, assets->font), std::move(localized));
-    });
+    engine::log::info(log_target, "Hero edition of {} with {} abilities and {} equipments",
+                      rules::hero_display_name(*hero), hero->abilities.size(), hero->equipments.size());
+    common::spawn_menu_header(commands, assets->font, hero_title(*hero).first);
 }
 
 void build_footer(engine::Commands commands, engine::Res<common::AssetsResource> assets) {

@@ -299,6 +299,13 @@ TEST(HeroEditionScreen, FilterNarrowsTheGridAndIsEmptiedOnEntry) {
 
 TEST(HeroEditionScreen, HoverFillsTheTooltipInThePlayersLanguage) {
     HeroEditionApp test({.class_ = HeroClass::Bowman}, common::Language::French);
+    // An unnamed hero is titled by its class, which stays as it is.
+    EXPECT_EQ(entities_with<engine::Text>(test.world(), [](const engine::Text& t) { return t.text == "Héros Bowman"; })
+                  .size(),
+              1u);
+    EXPECT_EQ(entities_with<engine::Text>(test.world(), [](const engine::Text& t) { return t.text == "COMPÉTENCES"; })
+                  .size(),
+              1u);
     set_interaction(test.world(), test.button<class_::ButtonClass>([](const class_::ButtonClass& b) {
         return b.hero_class == HeroClass::Warrior;
     }), engine::Interaction::Hovered);
