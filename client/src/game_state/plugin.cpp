@@ -8,6 +8,7 @@
 #include "game_state/common/settings_plugin.hpp"
 #include "game_state/common/user_data/squads_resource.hpp"
 #include "game_state/game_state.hpp"
+#include "game_state/hero_edition/plugin.hpp"
 #include "game_state/home/plugin.hpp"
 #include "game_state/input_text/plugin.hpp"
 #include "game_state/loading/plugin.hpp"
@@ -42,6 +43,7 @@ void GameStatePlugin::build(engine::App& app) const {
     app.add_plugin(squads::SquadsPlugin{});
     app.add_plugin(squad_edition::SquadEditionPlugin{});
     app.add_plugin(input_text::InputTextPlugin{});
+    app.add_plugin(hero_edition::HeroEditionPlugin{});
     app.add_plugin(playing::PlayingPlugin{});
 
     app.add_plugin(TutorialPlugin{});
