@@ -9,10 +9,10 @@
 #include "engine/render/light.hpp"
 #include "engine/time/time.hpp"
 #include "game_state/loading/warmup.hpp"
-#include "world_search.hpp"
+#include "front_end_testing.hpp"
 
 using namespace engine;
-using loading_test::entities_with;
+using velmorin::testing::entities_with;
 using namespace velmorin::game_state;
 using namespace velmorin::game_state::loading;
 using model::HeroClass;
