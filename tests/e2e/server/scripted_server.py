@@ -12,6 +12,7 @@ Script (JSON object, or the same as a Python dict):
       "timeout_s": 30,                       # optional, whole run
       "steps": [                             # run in order
         {"expect": "FindOpponent",           # wait for a matching request
+         "hold": true,                       # then wait for the test's release
          "delay_ms": 100,                    # then wait (optional)
          "send": [{"FindOpponent": []}],     # then write these values
          "separator": "",                    # between and after values (optional)
@@ -26,8 +27,10 @@ Script (JSON object, or the same as a Python dict):
       ]
     }
 
-A step's parts run in the order expect, expect_close, delay_ms, send, raw,
-raw_hex, close. A step that needs a connection waits for one. A request that
+A step's parts run in the order expect, expect_close, hold, delay_ms, send,
+raw, raw_hex, close. A hold waits until the test releases it (SIGUSR1, or
+release() in-process), so that the test can look at the screen between two
+answers; a release that comes early is kept for the next hold. A step that needs a connection waits for one. A request that
 arrives while no step waits for it stays in the connection's inbox, where later
 steps find it; leftovers are logged as "unmatched" when the connection ends.
 
@@ -49,7 +52,7 @@ matches an object whose only key is that text ("FindOpponent" matches
 {"FindOpponent": [...]}), so a variant can be named without its payload.
 
 Log events (one JSON object per line, "t" in seconds since the start):
-listening, connected, request, matched, sent, send_skipped, closed,
+listening, connected, request, matched, released, sent, send_skipped, closed,
 client_closed, replaced, unmatched, malformed, substitution_failed, step_done,
 timeout, stopped, finished.
 
@@ -69,7 +72,7 @@ import time
 
 MAX_BUFFER_BYTES = 1 << 20
 DEFAULT_TIMEOUT_S = 30.0
-STEP_KEYS = {"expect", "expect_close", "delay_ms", "send", "separator", "chunk_bytes", "chunk_gap_ms",
+STEP_KEYS = {"expect", "expect_close", "hold", "delay_ms", "send", "separator", "chunk_bytes", "chunk_gap_ms",
              "raw", "raw_hex", "close", "note"}
 NEEDS_CONNECTION = {"expect", "send", "raw", "raw_hex", "close"}
 RULE_KEYS = {"on", "send", "separator", "note"}
@@ -267,7 +270,7 @@ def validate_script(script):
                 bytes.fromhex(step["raw_hex"])
             except (TypeError, ValueError):
                 raise ScriptError("%s: raw_hex must be hexadecimal digits" % where) from None
-        for key in ("close", "expect_close"):
+        for key in ("close", "expect_close", "hold"):
             if key in step and not isinstance(step[key], bool):
                 raise ScriptError("%s: %s must be true or false" % (where, key))
         if "expect" in step and step.get("expect_close"):
@@ -394,15 +397,20 @@ class ScriptedServer:
         self._conn = None
         self._connections = 0
         self._step = 0
-        self._phase = "begin"  # begin, expect, close, delay, act
+        self._phase = "begin"  # begin, expect, close, hold, delay, act
+        self._releases = 0  # counted up by release(); an int is safe from a signal handler
+        self._holds = 0  # holds passed
         self._delay_until = None
         self._matched = {}  # step number -> the request it matched; None -> the latest
         self._substitution_failed = False
         self.log("listening", port=self.port, steps=len(self.steps), rules=len(self.rules))
 
-    # Stopping is safe from another thread or a signal handler.
+    # Stopping and releasing are safe from another thread or a signal handler.
     def stop(self):
         self._stop.set()
+
+    def release(self):
+        self._releases += 1
 
     def log(self, event, **fields):
         record = {"t": round(time.monotonic() - self._start, 3), "event": event}
@@ -498,7 +506,7 @@ class ScriptedServer:
             if self._phase == "expect" and matches(self.steps[self._step]["expect"], value):
                 self.log("matched", conn=conn.number, step=self._step, raw=raw)
                 self._matched[self._step] = self._matched[None] = value
-                self._phase = "delay"
+                self._phase = "hold"
                 continue
             rule = next((i for i, r in enumerate(self.rules) if matches(r["on"], value)), None)
             if rule is not None:
@@ -520,7 +528,7 @@ class ScriptedServer:
             if self._phase == "begin":
                 if self._conn is None and NEEDS_CONNECTION & set(step):
                     return
-                self._phase = "expect" if "expect" in step else "close" if step.get("expect_close") else "delay"
+                self._phase = "expect" if "expect" in step else "close" if step.get("expect_close") else "hold"
                 if self._phase == "expect":
                     self._dispatch()
                 continue
@@ -529,6 +537,14 @@ class ScriptedServer:
             if self._phase == "close":
                 if self._conn is not None or self._connections == 0:
                     return
+                self._phase = "hold"
+                continue
+            if self._phase == "hold":
+                if step.get("hold"):
+                    if self._releases <= self._holds:
+                        return
+                    self._holds += 1
+                    self.log("released", step=self._step)
                 self._phase = "delay"
                 continue
             if self._phase == "delay":
@@ -624,6 +640,7 @@ def main(argv=None):
         return 2
     for number in (signal.SIGTERM, signal.SIGINT):
         signal.signal(number, lambda *_: server.stop())
+    signal.signal(signal.SIGUSR1, lambda *_: server.release())
     if args.port_file:
         temporary = args.port_file + ".part"
         with open(temporary, "w") as f:

@@ -106,6 +106,7 @@ class ScriptCheckTest(unittest.TestCase):
             ({"steps": [{"raw_hex": "zz"}]}, "raw_hex must be hexadecimal"),
             ({"steps": [{"send": [], "chunk_bytes": 0}]}, "chunk_bytes must be a number >= 1"),
             ({"steps": [{"close": "yes"}]}, "close must be true or false"),
+            ({"steps": [{"hold": 1}]}, "hold must be true or false"),
             ({"steps": [{"expect": "X", "expect_close": True}]}, "exclude each other"),
             ({"rules": [{"send": []}]}, 'rule 0 must be an object with "on"'),
             ({"rules": [{"on": "X", "delay_ms": 3}]}, "rule 0: unknown keys: delay_ms"),
@@ -361,6 +362,22 @@ class ServerTest(unittest.TestCase):
         failed = server.events("substitution_failed")
         self.assertEqual([e["step"] for e in failed], [0])
         self.assertIn("no 5", failed[0]["reason"])
+
+    def test_holds_wait_for_releases_and_an_early_release_is_kept(self):
+        server = self.live({"steps": [
+            {"expect": "Board", "hold": True, "send": ["first"]},
+            {"hold": True, "send": ["second"]},
+        ]})
+        sock = server.connect()
+        sock.sendall(b'"Board"')
+        time.sleep(0.2)
+        self.assertEqual(server.events("sent"), [])
+        server.server.release()
+        server.server.release()  # before the second hold is reached
+        self.assertEqual(read_values(sock, 2), ["first", "second"])
+        sock.close()
+        self.assertEqual(server.finish(), 0)
+        self.assertEqual([e["step"] for e in server.events("released")], [0, 1])
 
     def test_a_new_connection_replaces_the_open_one(self):
         server = self.live({"steps": [{"expect": "B", "send": ["ok"]}]})
