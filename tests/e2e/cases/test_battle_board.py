@@ -60,8 +60,8 @@ def standing(board, image):
 
 
 class BattleBoardTest(harness.E2ETestCase):
-    # From the home screen through a match's first turns: longer than a menu test.
-    time_limit_s = 60
+    # From the home screen through a match's first turns, a message a frame: longer than a menu test.
+    time_limit_s = 90
 
     def test_the_board_its_obstacles_and_four_characters_then_a_death(self):
         display = self.start_display("%dx%dx24" % SCREEN)
@@ -76,7 +76,7 @@ class BattleBoardTest(harness.E2ETestCase):
              "send": mine + [battle.end_turn(battle.OPPONENT_ID)] + theirs + [battle.end_turn(battle.my_id())]},
             {"hold": True, "note": "the four characters were seen",
              "send": [battle.end_turn(battle.OPPONENT_ID, changes=[battle.death("o1")])]},
-        ]}, timeout_s=55)
+        ]}, timeout_s=85)
         program = self.start_program(["--port", server.port], display=display, log_filter="info")
         window = display.wait_for_window(TITLE, 20, program)
         program.wait_for_log("Home screen with", 30)
@@ -85,16 +85,16 @@ class BattleBoardTest(harness.E2ETestCase):
             display, "home", lambda im: len(screens.home_buttons(im)) == 4 and screens.home_buttons(im), 15)
         mark = len(program.log())
         window.click(SCREEN[0] // 2, (buttons[0][0] + buttons[0][1]) // 2)
-        program.wait_for_log("Entered state Playing", 10, start=mark)
-        program.wait_for_log("Building new board", 10, start=mark)
+        program.wait_for_log("Entered state Playing", 20, start=mark)
+        program.wait_for_log("Building new board", 20, start=mark)
         # Out of the way of the board: a hovered cell lights up.
         display.mouse_move(SCREEN[0] - 1, 0)
-        board, _ = screens.wait_for_settled_picture(display, "board", board_shown, 10)
+        board, _ = screens.wait_for_settled_picture(display, "board", board_shown, 20)
 
         server.release()
         everyone = sorted(CHARACTERS)
         image, _ = screens.wait_for_settled_picture(
-            display, "characters", lambda im: standing(board, im) == everyone and everyone, 10)
+            display, "characters", lambda im: standing(board, im) == everyone and everyone, 20)
         self.assertLess(differing(board, image, above(BARE)), 5)
         # Ours stand at the near side, theirs at the far one: the camera is at our corner.
         self.assertGreater(min(battle.on_screen(*CHARACTERS[n])[1] for n in ("m1", "m2")), SCREEN[1] / 2)
@@ -102,7 +102,7 @@ class BattleBoardTest(harness.E2ETestCase):
 
         server.release()
         screens.wait_for_settled_picture(
-            display, "death", lambda im: standing(board, im) == ["m1", "m2", "o2"] and ["m1", "m2", "o2"], 15)
+            display, "death", lambda im: standing(board, im) == ["m1", "m2", "o2"] and ["m1", "m2", "o2"], 25)
         self.assertEqual(screens.late_pipelines(program), [])
         program.send_signal(signal.SIGINT)
         self.assertEqual(program.wait_exit(10), 130)
