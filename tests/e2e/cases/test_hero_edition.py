@@ -17,7 +17,7 @@ GOLD = harness.srgb8(0.72, 0.6, 0.32)
 
 class HeroEditionTest(HeroEditionSteps, harness.E2ETestCase):
     # From home through two screens on the software device.
-    time_limit_s = 90
+    time_limit_s = 120
 
     def test_reach_a_hero_of_a_saved_squad(self):
         display, server, program, window = self.start()

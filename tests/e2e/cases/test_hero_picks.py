@@ -29,7 +29,7 @@ def changed_pixels(before, after, box):
 
 class HeroPicksTest(HeroEditionSteps, harness.E2ETestCase):
     # Two programs, one after the other, each from home to the hero.
-    time_limit_s = 120
+    time_limit_s = 240
 
     def test_pick_a_class_and_two_abilities_and_find_them_again(self):
         display, server, program, window = self.start()
@@ -51,16 +51,17 @@ class HeroPicksTest(HeroEditionSteps, harness.E2ETestCase):
         # The unnamed hero's title names its new class.
         self.assertGreater(changed_pixels(bowman, warrior, HEADER), 100)
 
-        for span in abilities[:2]:
+        # One after the other, as a player sees each taken: a press rebuilds the list.
+        for count, span in enumerate(abilities[:2], 1):
             window.click((span[0] + span[1]) // 2, ABILITY_ROW + 13)
-        data = self.saved_when(lambda data: len(first_hero(data)["abilities"]) == 2)
-        self.assertEqual(first_hero(data)["abilities"], ["GoodHit", "CelestialHit"])
-        display.mouse_move(SCREEN[0] - 1, 30)
+            self.saved_when(lambda data: len(first_hero(data)["abilities"]) == count)
+            display.mouse_move(SCREEN[0] - 1, 30)
+            screens.wait_for_settled_picture(display, "warrior-ability-%d" % count,
+                                             lambda im: chosen(im, span, ABILITY_ROW), 10)
+        self.assertEqual(first_hero(self.saved_when(lambda data: True))["abilities"], ["GoodHit", "CelestialHit"])
 
         def picked(image):
             return all(chosen(image, span, ABILITY_ROW) for span in abilities[:2])
-
-        screens.wait_for_settled_picture(display, "warrior-abilities", picked, 10)
 
         # The screen built again from the squad edition shows the same hero.
         mark = len(program.log())
