@@ -107,4 +107,10 @@ class ServerProcess:
         """Stops the server; its exit code says whether every step ran."""
         if self._process is None:
             return None
+        # A server that has logged its end is exiting: a signal now could kill it
+        # after its handlers are gone.
+        if self.events("finished"):
+            code = processes.wait(self._process, 5.0)
+            if code is not None:
+                return code
         return processes.end(self._process)
