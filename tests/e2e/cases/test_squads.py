@@ -133,7 +133,7 @@ class SquadsTest(harness.E2ETestCase):
         # The files as the program left them.
         again = self.start_program(["--port", server.port], display=display, user_data=None, log_filter="info",
                                    name="restarted")
-        display.wait_for_window(TITLE, 20, again)
+        window = display.wait_for_window(TITLE, 20, again)
         again.wait_for_log("Home screen with 1 squads", 30)
         window.key("Escape")
         self.assertEqual(again.wait_exit(10), 0)
