@@ -5,7 +5,8 @@
 //
 //     VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json build/default/bench/menu_home_bench
 //
-// The cases leave parts out (the background, the floor, the decorations) to show what each costs.
+// The cases leave parts out (the background, the floor, the decorations, the rings and orbs, the heroes) to
+// show what each costs.
 #include "game_state/common/assets_resource.hpp"
 #include "menu_background/background.hpp"
 #include "menu_background/plugin.hpp"
@@ -54,7 +55,7 @@ game_state::common::AssetsResource load_stage_assets(engine::AssetServer& server
     return assets;
 }
 
-enum Leave : unsigned { Nothing = 0, Background = 1, Floor = 2, Decorations = 4, Scene = 8 };
+enum Leave : unsigned { Nothing = 0, Background = 1, Floor = 2, Decorations = 4, Scene = 8, Glow = 16, Heroes = 32 };
 
 // Home entered and settled (the cast grown in), at 60 frames a second of game time.
 std::unique_ptr<engine::App> home(unsigned leave_out) {
@@ -80,8 +81,10 @@ std::unique_ptr<engine::App> home(unsigned leave_out) {
         const bool is_scene = w.has<game_state::MenuScene>(e) && !w.has<engine::Camera>(e);
         const bool is_floor = is_scene && w.has<engine::Mesh3d>(e) && !w.has<CastMember>(e);
         const bool is_decoration = is_scene && w.has<engine::SceneRoot>(e) && !w.has<MenuHero>(e);
+        const bool is_glow = w.has<CastMember>(e) && w.has<engine::Mesh3d>(e);
         if (((leave_out & Floor) && is_floor) || ((leave_out & Decorations) && is_decoration) ||
-            ((leave_out & Scene) && is_scene))
+            ((leave_out & Scene) && is_scene) || ((leave_out & Glow) && is_glow) ||
+            ((leave_out & Heroes) && w.has<MenuHero>(e)))
             w.insert(e, engine::Visibility::Hidden);
     }
     app->update();
@@ -105,6 +108,8 @@ void home_frame_without_background(benchmark::State& state) { run(state, Backgro
 void home_frame_without_floor(benchmark::State& state) { run(state, Floor); }
 void home_frame_without_decorations(benchmark::State& state) { run(state, Decorations); }
 void home_frame_background_only(benchmark::State& state) { run(state, Scene); }
+void home_frame_without_rings_and_orbs(benchmark::State& state) { run(state, Glow); }
+void home_frame_without_heroes(benchmark::State& state) { run(state, Heroes); }
 
 }  // namespace
 }  // namespace velmorin::menu_scene
@@ -114,5 +119,7 @@ BENCHMARK(home_frame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->U
 BENCHMARK(home_frame_without_background)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(home_frame_without_floor)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(home_frame_without_decorations)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(home_frame_without_rings_and_orbs)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(home_frame_without_heroes)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(home_frame_background_only)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK_MAIN();
