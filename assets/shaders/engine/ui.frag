@@ -46,9 +46,13 @@ vec4 gradient(uint first, uint count, float t) {
     return ui_stops[(first + count - 1u) * 2u];
 }
 
+// A pipeline made for one shape alone has its number here: the software rasteriser, which runs both sides
+// of every branch for every pixel, then compiles that shape's code alone. The default draws any shape.
+layout(constant_id = 0) const uint only_shape = 255u;
+
 void main() {
     UiInstance u = ui_instances[in_instance];
-    uint shape = u.info.x;
+    uint shape = only_shape == 255u ? u.info.x : only_shape;
     vec2 p = in_local;
     // Local units per window pixel, so edges stay one pixel soft under scale.
     float texel = max(max(length(dFdx(p)), length(dFdy(p))), 1e-4);

@@ -268,7 +268,8 @@ TEST(UiRender, AScreenOfHundredsOfItemsIsAHandfulOfDrawCalls) {
     }
     ui.world().spawn(placed(0, 60, 64, 4), Text{.text = "Turn 12", .font_size = 10});
     ui.draw_ui();
-    EXPECT_EQ(renderer().stats().ui_draw_calls, 1u);
+    // The rectangles cover enough of the window for a pipeline of their own; the text goes in another draw.
+    EXPECT_LE(renderer().stats().ui_draw_calls, 2u);
 }
 
 // A glyph quad straight from the draw list: `texels` of the atlas drawn over the window rectangle `box`.

@@ -1,5 +1,10 @@
 #include "engine/app/app.hpp"
 
+#include <cstdlib>
+#include <string_view>
+
+#include "engine/app/frame_phases.hpp"
+
 namespace engine {
 
 namespace {
@@ -9,12 +14,15 @@ void update_messages_system(World& world) { world.update_messages(); }
 App::App() {
     world_.insert_resource(Schedules{});
     world_.add_message<AppExit>();
+    world_.init_resource<FramePhases>();
     schedules().get_or_create(First).add_systems(system<update_messages_system>());
 }
 
 void App::update() {
     Schedules& s = schedules();
     if (!started_) {
+        if (const char* path = std::getenv("VELMORIN_FRAME_LOG"); path && *path && !world_.has_resource<FrameLog>())
+            if (auto log = FrameLog::open(path)) world_.insert_resource(std::move(*log));
         started_ = true;
         // Initial states enter before start-up: their transition systems see
         // the flag unset and run on-enter now.
@@ -23,13 +31,27 @@ void App::update() {
         s.run(Startup, world_);
         s.run(PostStartup, world_);
     }
-    s.run(First, world_);
-    s.run(PreUpdate, world_);
-    s.run(StateTransition, world_);
-    s.run(Update, world_);
-    s.run(PostUpdate, world_);
-    s.run(Last, world_);
-    s.run(Render, world_);
+    const double start = monotonic_ms(), cpu_start = process_cpu_ms(), main_cpu_start = thread_cpu_ms();
+    if (FramePhases* phases = world_.get_resource<FramePhases>()) phases->phases.clear();
+    double mark = start;
+    const auto run = [&](const auto& label, std::string_view name) {
+        s.run(label, world_);
+        const double now = monotonic_ms();
+        if (FramePhases* phases = world_.get_resource<FramePhases>()) phases->add(name, now - mark);
+        mark = now;
+    };
+    run(First, "First");
+    run(PreUpdate, "PreUpdate");
+    run(StateTransition, "StateTransition");
+    run(Update, "Update");
+    run(PostUpdate, "PostUpdate");
+    run(Last, "Last");
+    run(Render, "Render");
+    FrameLog* log = world_.get_resource<FrameLog>();
+    const FramePhases* phases = world_.get_resource<FramePhases>();
+    if (log && phases)
+        log->write(frame_count_, start, mark - start, process_cpu_ms() - cpu_start, thread_cpu_ms() - main_cpu_start,
+                   *phases);
     ++frame_count_;
     world_.set_last_change_tick(world_.change_tick());
     if (world_.check_change_ticks()) s.check_change_ticks(world_.change_tick());

@@ -8,6 +8,7 @@
 #include "engine/render/png.hpp"
 
 #include "engine/app/app.hpp"
+#include "engine/app/frame_phases.hpp"
 #include "engine/log/log.hpp"
 #include "engine/scene/transform.hpp"
 #include "engine/scene/visibility.hpp"
@@ -163,6 +164,12 @@ void render_system(World& world) {
         if (context.failed) world.write_message(AppExit::error(1));
         return;
     }
+    double mark = monotonic_ms();
+    const auto phase = [&](std::string_view name) {
+        const double now = monotonic_ms();
+        if (FramePhases* phases = world.get_resource<FramePhases>()) phases->add(name, now - mark);
+        mark = now;
+    };
     sync_custom_materials(world, *context.renderer);
     extract(world, context.frame);
     PixelExtent drawable{};
@@ -176,8 +183,19 @@ void render_system(World& world) {
     const RenderAssets assets{world.resource<Assets<Mesh>>(), world.resource<Assets<StandardMaterial>>(),
                               world.resource<Assets<Image>>()};
     for (const auto& extractor : context.extractors) extractor(world, context.frame);
+    phase("render.extract");
     context.last_status = context.renderer->render(context.frame, assets, drawable);
+    if (FramePhases* phases = world.get_resource<FramePhases>(); phases && context.last_status == FrameStatus::Drawn) {
+        const RenderStats& stats = context.renderer->stats();
+        phases->add("render.fence", stats.fence_wait_ms);
+        phases->add("render.acquire", stats.acquire_ms);
+        phases->add("render.record", stats.record_ms);
+        phases->add("render.submit", stats.submit_ms);
+        phases->add("render.present", stats.present_ms);
+    }
+    phase("render.frame");
     release_uploaded_cpu_copies(world, *context.renderer);
+    phase("render.release");
     if (context.last_status == FrameStatus::Drawn) {
         ++context.frames_drawn;
         if (window) show_native_window(world.resource<NativeWindows>(), *window);

@@ -8,6 +8,7 @@
 
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <type_traits>
@@ -19,6 +20,13 @@ namespace engine {
 namespace {
 
 constexpr const char* target = "engine::render";
+
+double ms_since(std::chrono::steady_clock::time_point& mark) {
+    const auto now = std::chrono::steady_clock::now();
+    const double ms = std::chrono::duration<double, std::milli>(now - mark).count();
+    mark = now;
+    return ms;
+}
 
 void make_frame(Renderer::State& s, FrameContext& f) {
     VkDevice d = s.vk_device();
@@ -209,7 +217,9 @@ FrameStatus Renderer::render(const RenderFrame& f, const RenderAssets& assets, P
     s.uploaded = UploadedAssets{};
     s.note_ui_atlas(f.ui.atlas);
     FrameContext& frame = s.frame();
+    auto mark = std::chrono::steady_clock::now();
     VELMORIN_VK(vkWaitForFences(d, 1, &frame.fence, VK_TRUE, UINT64_MAX));
+    s.stats.fence_wait_ms = ms_since(mark);
     frame.deletions.flush();
 
     // The window's output: the next swapchain image.
@@ -238,6 +248,7 @@ FrameStatus Renderer::render(const RenderFrame& f, const RenderAssets& assets, P
             s.swapchain_dirty = true;
             return FrameStatus::Skipped;
         }
+        s.stats.acquire_ms = ms_since(mark);
         if (acquired == VK_SUBOPTIMAL_KHR) s.swapchain_dirty = true;
         else if (acquired != VK_SUCCESS) vk::fail(acquired, "vkAcquireNextImageKHR", __FILE__, __LINE__);
         window_extent = s.swapchain.extent;
@@ -360,6 +371,7 @@ FrameStatus Renderer::render(const RenderFrame& f, const RenderAssets& assets, P
                     view_set, &f.ui);
     s.stats.pipelines = s.pipelines->size();
     VELMORIN_VK(vkEndCommandBuffer(cmd));
+    s.stats.record_ms = ms_since(mark);
 
     VkCommandBufferSubmitInfo cmd_info{VK_STRUCTURE_TYPE_COMMAND_BUFFER_SUBMIT_INFO};
     cmd_info.commandBuffer = cmd;
@@ -380,6 +392,7 @@ FrameStatus Renderer::render(const RenderFrame& f, const RenderAssets& assets, P
     }
     VELMORIN_VK(vkResetFences(d, 1, &frame.fence));
     VELMORIN_VK(vkQueueSubmit2(s.device->queue, 1, &submit, frame.fence));
+    s.stats.submit_ms = ms_since(mark);
 
     if (!s.settings.headless) {
         VkPresentInfoKHR present{VK_STRUCTURE_TYPE_PRESENT_INFO_KHR};
@@ -389,6 +402,7 @@ FrameStatus Renderer::render(const RenderFrame& f, const RenderAssets& assets, P
         present.pSwapchains = &s.swapchain.swapchain;
         present.pImageIndices = &image_index;
         const VkResult presented = vkQueuePresentKHR(s.device->queue, &present);
+        s.stats.present_ms = ms_since(mark);
         if (presented != VK_SUCCESS) {
             // Every present failure short of a lost device is answered by a rebuild.
             if (presented == VK_ERROR_DEVICE_LOST) vk::fail(presented, "vkQueuePresentKHR", __FILE__, __LINE__);

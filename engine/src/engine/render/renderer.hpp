@@ -147,6 +147,9 @@ struct RenderStats {
     std::uint32_t shadow_passes = 0;  // cascades cleared and drawn; those nothing casts into are skipped
     std::uint32_t bloom_passes = 0;
     std::uint32_t swapchain_builds = 0;  // 1 when the window's swapchain was (re)built this frame
+    // Milliseconds of the frame thread in each step of `render`: waiting for the frame in flight's fence
+    // (the device's work two frames back), acquiring the window's image, recording, submitting, presenting.
+    double fence_wait_ms = 0.0, acquire_ms = 0.0, record_ms = 0.0, submit_ms = 0.0, present_ms = 0.0;
 };
 
 // What a frame sent to the GPU (with the store versions sent), so that CPU

@@ -37,8 +37,11 @@ VkDescriptorSetLayout make_set_layout(VkDevice device, std::initializer_list<VkD
 
 std::size_t PipelineKeyHash::operator()(const PipelineKey& key) const {
     std::uint64_t words[2];
+    std::uint32_t last;
+    static_assert(sizeof(words) + sizeof(last) == sizeof(PipelineKey));
     std::memcpy(words, &key, sizeof(words));
-    return std::hash<std::uint64_t>{}(words[0] * 0x9E3779B97F4A7C15ull ^ words[1]);
+    std::memcpy(&last, reinterpret_cast<const std::byte*>(&key) + sizeof(words), sizeof(last));
+    return std::hash<std::uint64_t>{}((words[0] * 0x9E3779B97F4A7C15ull ^ words[1]) * 0x9E3779B97F4A7C15ull ^ last);
 }
 
 PipelineKey standard_pipeline_key(const StandardMaterial& material, PrimitiveTopology topology, VkFormat color_format,
@@ -214,6 +217,7 @@ std::string describe_pipeline(const PipelineKey& key, const CustomType* type) {
     text += key.depth_write ? " depth-write " : " ";
     text += std::to_string(key.samples) + "x colour format " + std::to_string(int(key.color_format)) +
             " depth format " + std::to_string(int(key.depth_format));
+    if (key.ui_shape > 0) text += " shape " + std::to_string(key.ui_shape - 1);
     return text;
 }
 
@@ -229,6 +233,7 @@ VkPipeline create_pipeline(const Device& device, VkPipelineCache cache, const Pi
         info.stage = stage;
         info.module = module;
         info.pName = "main";
+        if (stage == VK_SHADER_STAGE_FRAGMENT_BIT) info.pSpecializationInfo = desc.fragment_specialization;
     }
     VkPipelineViewportStateCreateInfo viewport{VK_STRUCTURE_TYPE_PIPELINE_VIEWPORT_STATE_CREATE_INFO};
     viewport.viewportCount = 1;
@@ -336,6 +341,10 @@ VkPipeline PipelineCache::create(const PipelineKey& key) {
     if (standard) desc.dynamic.push_back(VK_DYNAMIC_STATE_DEPTH_BIAS);
     desc.color_format = key.color_format;
     desc.depth_format = key.depth_format;
+    const std::uint32_t only_shape = key.ui_shape > 0 ? key.ui_shape - 1u : 0u;
+    const VkSpecializationMapEntry shape_entry{0, 0, sizeof(only_shape)};
+    const VkSpecializationInfo shape_specialization{1, &shape_entry, sizeof(only_shape), &only_shape};
+    if (key.shader == ShaderKind::Ui && key.ui_shape > 0) desc.fragment_specialization = &shape_specialization;
     const VkPipelineLayout layout = type                                  ? type->layout
                                     : key.shader == ShaderKind::Standard  ? standard_layout_
                                     : key.shader == ShaderKind::Composite ? composite_layout_

@@ -37,10 +37,16 @@ struct PipelineKey {
     std::uint16_t custom_type = 0;  // Custom and UiCustom
     VkFormat color_format = VK_FORMAT_R16G16B16A16_SFLOAT;
     VkFormat depth_format = VK_FORMAT_D32_SFLOAT;  // VK_FORMAT_UNDEFINED: no depth
+    // Ui: 0 draws every shape; else the fragment stage is specialised for shape ui_shape - 1 alone.
+    std::uint8_t ui_shape = 0;
+    std::uint8_t unused[3]{};
 
     friend bool operator==(const PipelineKey&, const PipelineKey&) = default;
 };
-static_assert(sizeof(PipelineKey) == 16, "PipelineKey is hashed as plain bytes; keep it packed");
+static_assert(sizeof(PipelineKey) == 20, "PipelineKey is hashed as plain bytes; keep it packed");
+
+// The interface's shapes (ui.glsl): a pipeline for each, and one for any.
+inline constexpr std::uint8_t ui_shape_count = 7;
 
 struct PipelineKeyHash {
     std::size_t operator()(const PipelineKey& key) const;
@@ -71,6 +77,7 @@ struct PipelineDesc {
                                               VK_BLEND_FACTOR_ONE, VK_BLEND_FACTOR_ZERO, VK_BLEND_OP_ADD,
                                               VK_COLOR_COMPONENT_R_BIT | VK_COLOR_COMPONENT_G_BIT |
                                                   VK_COLOR_COMPONENT_B_BIT | VK_COLOR_COMPONENT_A_BIT};
+    const VkSpecializationInfo* fragment_specialization = nullptr;
     VkFormat color_format = VK_FORMAT_UNDEFINED;  // undefined: no colour attachment
     VkFormat depth_format = VK_FORMAT_UNDEFINED;
     std::vector<VkDynamicState> dynamic{VK_DYNAMIC_STATE_VIEWPORT, VK_DYNAMIC_STATE_SCISSOR};

@@ -1,6 +1,8 @@
-// The interface pass: instanced quads over the composed scene, a draw call per batch (clip and image).
+// The interface pass: instanced quads over the composed scene, a draw call per batch (clip and image), or
+// a few where the batch has large runs of one shape (ui_runs.hpp).
 #include "engine/log/log.hpp"
 #include "engine/render/vk/renderer_state.hpp"
+#include "engine/render/vk/ui_runs.hpp"
 #include "engine/render/vk/vk_util.hpp"
 
 #include <algorithm>
@@ -28,7 +30,29 @@ bool valid_atlas(const UiAtlasView& atlas) {
     return atlas.pixels && atlas.width > 0 && atlas.height > 0 && atlas.width <= 16384 && atlas.height <= 16384;
 }
 
+float quad_area(const UiInstance& u) {
+    const float local = std::max(u.quad.z - u.quad.x, 0.0f) * std::max(u.quad.w - u.quad.y, 0.0f);
+    return local * std::abs(u.axes.x * u.axes.w - u.axes.y * u.axes.z);
+}
+
 }  // namespace
+
+std::vector<UiRun> split_ui_runs(std::span<const UiInstance> instances, std::uint32_t first, std::uint32_t count,
+                                 std::uint32_t shape_count, float min_area) {
+    std::vector<UiRun> runs;
+    const std::uint32_t end = std::uint32_t(std::min<std::size_t>(std::size_t(first) + count, instances.size()));
+    for (std::uint32_t i = first; i < end;) {
+        const std::uint32_t shape = instances[i].info.x;
+        std::uint32_t j = i;
+        float area = 0.0f;
+        for (; j < end && instances[j].info.x == shape; ++j) area += quad_area(instances[j]);
+        const int own = shape < shape_count && area >= min_area ? int(shape) : -1;
+        if (own < 0 && !runs.empty() && runs.back().shape < 0) runs.back().count += j - i;
+        else runs.push_back({i, j - i, own});
+        i = j;
+    }
+    return runs;
+}
 
 void Renderer::State::note_ui_atlas(const UiAtlasView& atlas) {
     if (!valid_atlas(atlas)) return;
@@ -121,6 +145,13 @@ void draw_ui(Renderer::State& s, VkCommandBuffer cmd, const UiDrawList& ui, VkEx
     key.color_format = format;
     key.depth_format = VK_FORMAT_UNDEFINED;
     const VkPipeline ui_pipeline = s.pipelines->get(key);
+    // All at once, with the first: none is left to be built in the middle of a later screen.
+    VkPipeline shape_pipelines[vk::ui_shape_count];
+    for (std::uint8_t shape = 0; shape < vk::ui_shape_count; ++shape) {
+        vk::PipelineKey shape_key = key;
+        shape_key.ui_shape = std::uint8_t(shape + 1);
+        shape_pipelines[shape] = s.pipelines->get(shape_key);
+    }
     VkPipeline bound_pipeline = VK_NULL_HANDLE;
     VkViewport viewport{0.0f, 0.0f, float(extent.width), float(extent.height), 0.0f, 1.0f};
     vkCmdSetViewport(cmd, 0, 1, &viewport);
@@ -185,8 +216,22 @@ void draw_ui(Renderer::State& s, VkCommandBuffer cmd, const UiDrawList& ui, VkEx
         }
         VkRect2D scissor{{std::int32_t(x0), std::int32_t(y0)}, {std::uint32_t(x1 - x0), std::uint32_t(y1 - y0)}};
         vkCmdSetScissor(cmd, 0, 1, &scissor);
-        vkCmdDraw(cmd, 6, instances, 0, batch.first);
-        ++s.stats.ui_draw_calls;
+        if (type) {
+            vkCmdDraw(cmd, 6, instances, 0, batch.first);
+            ++s.stats.ui_draw_calls;
+            continue;
+        }
+        // The shape pipelines share the interface layout: the set and the push constants stay bound.
+        for (const UiRun& run : split_ui_runs(ui.instances, batch.first, instances, vk::ui_shape_count)) {
+            const VkPipeline run_pipeline = run.shape >= 0 ? shape_pipelines[run.shape] : ui_pipeline;
+            if (!run_pipeline) continue;
+            if (run_pipeline != bound_pipeline) {
+                vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, run_pipeline);
+                bound_pipeline = run_pipeline;
+            }
+            vkCmdDraw(cmd, 6, run.count, 0, run.first);
+            ++s.stats.ui_draw_calls;
+        }
     }
 }
 
