@@ -45,7 +45,7 @@ Aiming aiming_battle() {
         model::Hero hero;
         hero.abilities = {model::AbilityId::CelestialHit};
         battle.send(NetworkServerResponse{NetworkServerResponse::SpawnCharacter{
-            hero, "c" + std::to_string(n), {n < 5 ? n + 3 : n + 1, n < 5 ? 6 : 10}, 0, 0, {}}});
+            hero, "c" + std::to_string(n), {n < 5 ? n + 3 : n + 1, n < 5 ? std::uint64_t{6} : std::uint64_t{10}}, 0, 0, {}}});
         battle.frame();
     }
     battle.send(NetworkServerResponse{NetworkServerResponse::EndTurn{"me", 0, {}}});

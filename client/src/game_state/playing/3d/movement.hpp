@@ -19,8 +19,8 @@ enum class MovementMode : std::uint32_t {
 struct BoardMovement {
     model::BoardPosition from;
     model::BoardPosition to;
-    MovementMode mode = MovementMode::Instant;
-    float value = 0.0f;
+    MovementMode mode = MovementMode::ConstantSpeed;
+    float value = 0.0f;  // at rest until a speed is given
 };
 
 struct MovementY {
