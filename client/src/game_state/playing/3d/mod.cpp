@@ -11,6 +11,20 @@
 #include "game_state/playing/3d/character_state.hpp"
 #include "game_state/playing/3d/light.hpp"
 #include "game_state/playing/3d/player_turn.hpp"
+// Selection, moves, reach, placement, turns and markers.
+#include "game_state/playing/3d/board_ability_reach.hpp"
+#include "game_state/playing/3d/board_character_placement.hpp"
+#include "game_state/playing/3d/board_movement_path.hpp"
+#include "game_state/playing/3d/character_action_done.hpp"
+#include "game_state/playing/3d/character_current.hpp"
+#include "game_state/playing/3d/character_health_bar.hpp"
+#include "game_state/playing/3d/character_invisibility.hpp"
+#include "game_state/playing/3d/character_move.hpp"
+#include "game_state/playing/3d/character_placement.hpp"
+#include "game_state/playing/3d/character_side_marker.hpp"
+#include "game_state/playing/3d/end_condition.hpp"
+#include "game_state/playing/3d/movement.hpp"
+#include "game_state/playing/3d/player_gold.hpp"
 
 namespace velmorin::game_state::playing::three_d {
 
@@ -56,7 +70,8 @@ void register_world_systems(engine::App& app) {
                                     system<change_character_state_reacting_to_ui>(),         // character_state
                                     system<change_character_state_when_character_change>(),  // character_state
                                     system<change_character_state_with_ability_effect>(),    // character_state
-                                    system<change_character_state_when_finish_move>(),       // character_state
+                                    system<change_character_state_when_finish_move>()        // character_state
+                                        .after<move_character>(),
                                     system<change_character_state_when_finish_attack>()      // character_state
                                         .after<play_character_animation>(),
                                     system<link_animations>()  // character_animation
@@ -71,6 +86,70 @@ void register_world_systems(engine::App& app) {
                                     )
                         .after<spawn_character>()
                         .before<change_character_state_when_character_change>()
+                        .in_set(Playing3dSet::First)
+                        .run_if(run_if_condition));
+
+    // Group A: paths, moves and board movement.
+    app.add_systems(engine::Update,
+                    engine::systems(system<handle_keyboard_interactions>(),                        // character_current
+                                    system<show_movement_path>(),                                  // board_movement_path
+                                    system<clear_movement_path>(),                                 // board_movement_path
+                                    system<clear_movement_path_on_current_character_changed>(),    // board_movement_path
+                                    system<ask_move_character>(),                                  // character_move
+                                    system<move_character>(),                                      // character_move
+                                    system<move_character_by_ability>(),                           // character_move
+                                    system<move_character_y>().after<move_character_by_ability>(), // character_move
+                                    system<handle_movement>(),                                     // movement
+                                    system<handle_movement_y>()                                    // movement
+                                    )
+                        .in_set(Playing3dSet::First)
+                        .run_if(run_if_condition));
+
+    // Group B: selection, its markers, placement, actions done and invisibility.
+    app.add_systems(engine::Update,
+                    engine::systems(system<change_current_character>(),           // character_current
+                                    system<change_current_character_by_click>(),  // character_current
+                                    system<show_current_character_marker>()       // character_current
+                                        .after<change_current_character>()
+                                        .after<spawn_character>()
+                                        .after<change_current_character_by_click>(),
+                                    system<show_hovered_character_marker>(),     // character_current
+                                    system<animate_hovered_character_marker>(),  // character_current
+                                    system<show_character_placement>(),          // board_character_placement
+                                    system<handle_character_action>(),           // character_action_done
+                                    system<hide_invisible_enemy_characters>()    // character_invisibility
+                                        .after<play_character_animation>(),
+                                    system<update_character_invisibility>()  // character_invisibility
+                                    )
+                        .in_set(Playing3dSet::First)
+                        .run_if(run_if_condition));
+
+    // Group E: ability reach.
+    app.add_systems(engine::Update,
+                    engine::systems(system<show_ability_reach>()  // board_ability_reach
+                                        .after<change_character_state_reacting_to_ui>())
+                        .in_set(Playing3dSet::First)
+                        .run_if(run_if_condition));
+
+    // Group F: health bars, side markers, gold and placements.
+    app.add_systems(engine::Update,
+                    engine::systems(system<spawn_character_health_bar>(),                               // character_health_bar
+                                    system<despawn_character_health_bar>(),                             // character_health_bar
+                                    system<change_character_health_bar>(),                              // character_health_bar
+                                    system<position_character_health_bar>().after<move_character>(),    // character_health_bar
+                                    system<spawn_character_side_marker>(),                              // character_side_marker
+                                    system<change_character_side_marker>(),                             // character_side_marker
+                                    system<set_player_gold>(),                                          // player_gold
+                                    system<handle_character_placement>()                                // character_placement
+                                    )
+                        .in_set(Playing3dSet::First)
+                        .run_if(run_if_condition));
+
+    // Group G: placement requests and the end of the match.
+    app.add_systems(engine::Update,
+                    engine::systems(system<handle_character_placement_action>(),  // character_placement
+                                    system<handle_end_condition>()                // end_condition
+                                    )
                         .in_set(Playing3dSet::First)
                         .run_if(run_if_condition));
 
@@ -112,6 +191,8 @@ void Playing3dPlugin::build(engine::App& app) const {
     app.init_resource<BoardCalendarResource>();
     app.add_message<UiCharacterAbilityEvent>();
     app.add_message<UiPlayerEvent>();
+    app.add_message<UiCharacterListEvent>();
+    app.add_message<AddHeroEvent>();
     app.configure_sets(engine::Update, engine::chain(Playing3dSet::First, Playing3dSet::Last));
     register_world_systems(app);
 }

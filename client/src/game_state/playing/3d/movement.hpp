@@ -1,12 +1,43 @@
 #pragma once
-// An entity gliding from one cell to the next.
+// Glides over the board: from one cell to another, or up and down to a height.
+// The component goes when the entity arrives; that is the end-of-move signal.
+#include "engine/ecs/ecs.hpp"
+#include "engine/scene/transform.hpp"
+#include "engine/time/time.hpp"
 #include "model/board_position.hpp"
 
+#include <cstdint>
+
 namespace velmorin::game_state::playing::three_d {
+
+enum class MovementMode : std::uint32_t {
+    ConstantSpeed = 0,  // value: cells per second
+    Instant = 1,        // value unused
+    Timed = 2,          // value: seconds left
+};
 
 struct BoardMovement {
     model::BoardPosition from;
     model::BoardPosition to;
+    MovementMode mode = MovementMode::ConstantSpeed;
+    float value = 0.0f;  // at rest until a speed is given
 };
+
+struct MovementY {
+    MovementMode mode = MovementMode::Timed;
+    float value = 0.0f;  // seconds left
+    float from = 0.0f;
+    float to = 0.0f;
+};
+
+// One frame of a move; true once the entity stands on the destination.
+bool advance_board_movement(glm::vec3& translation, BoardMovement& movement, float dt);
+bool advance_movement_y(glm::vec3& translation, MovementY& movement, float dt);
+
+void handle_movement(engine::Commands commands, engine::Res<engine::Time> time,
+                     engine::Query<engine::Entity, engine::Mut<engine::Transform>, engine::Mut<BoardMovement>> moving);
+
+void handle_movement_y(engine::Commands commands, engine::Res<engine::Time> time,
+                       engine::Query<engine::Entity, engine::Mut<engine::Transform>, engine::Mut<MovementY>> moving);
 
 }  // namespace velmorin::game_state::playing::three_d

@@ -97,6 +97,7 @@ TEST_F(Battle, SpawnsFaceTheOtherSideAndTheLocalHeroIsSelected) {
 
     // The opponent's summon leaves the selection; its hero takes it away.
     end_turn("them");
+    w().insert(second, CurrentCharacter{});  // the turn end dropped it
     battle.send(NetworkServerResponse{NetworkServerResponse::SpawnInvocation{hero(), "s1", {2, 2}, {}}});
     battle.frame();
     const engine::Entity summon = named("s1");

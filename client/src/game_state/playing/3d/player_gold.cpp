@@ -1,0 +1,39 @@
+#include "game_state/playing/3d/player_gold.hpp"
+
+namespace velmorin::game_state::playing::three_d {
+
+namespace {
+
+using model::NetworkServerResponse;
+
+template <class Players>
+void set_gold_of(Players& players, const std::string& id, std::uint32_t gold) {
+    for (auto [amount, player, current] : players) {
+        (void)current;
+        if (player.player.id == id) amount->amount = gold;
+    }
+}
+
+}  // namespace
+
+void set_player_gold(engine::MessageReader<network::NetworkServerResponseEvent> responses,
+                     engine::Query<engine::Mut<common::Gold>, const common::PlayerComponent&,
+                                   const CurrentPlayingPlayer*>
+                         players) {
+    for (const network::NetworkServerResponseEvent& event : responses.read()) {
+        const NetworkServerResponse& response = event.response;
+        if (const auto* gold = response.get_if<NetworkServerResponse::PlayerGold>()) {
+            set_gold_of(players, gold->player_id, gold->gold);
+        } else if (const auto* end_turn = response.get_if<NetworkServerResponse::EndTurn>()) {
+            set_gold_of(players, end_turn->player_id, end_turn->gold);
+        } else if (const auto* spawn = response.get_if<NetworkServerResponse::SpawnCharacter>()) {
+            // The summoner is whoever has the turn; the message names nobody.
+            for (auto [amount, player, current] : players) {
+                (void)player;
+                if (current) amount->amount = spawn->gold;
+            }
+        }
+    }
+}
+
+}  // namespace velmorin::game_state::playing::three_d
