@@ -60,14 +60,8 @@ void handle_ability_effect_fog(engine::Commands commands, ActionsApplied actions
         });
 }
 
-void manage_fog_display(
-    engine::Commands commands,
-    engine::Query<engine::Entity, const AbilityEffectReceived&, engine::With<FogComponent>,
-                  engine::Changed<AbilityEffectReceived>>
-        fogs) {
-    for (auto [entity, list] : fogs) {
-        if (list.effects.empty()) commands.entity(entity).despawn();
-    }
+void manage_fog_display(engine::Commands commands, ChangedEffectLists<FogComponent> fogs) {
+    despawn_emptied(commands, fogs);
 }
 
 }  // namespace velmorin::game_state::playing::three_d

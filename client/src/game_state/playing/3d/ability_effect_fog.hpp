@@ -56,10 +56,6 @@ void handle_ability_effect_fog(engine::Commands commands, ActionsApplied actions
                                engine::ResMut<engine::Assets<engine::Mesh>> meshes,
                                engine::ResMut<engine::Assets<FogMaterial>> materials);
 
-void manage_fog_display(
-    engine::Commands commands,
-    engine::Query<engine::Entity, const AbilityEffectReceived&, engine::With<FogComponent>,
-                  engine::Changed<AbilityEffectReceived>>
-        fogs);
+void manage_fog_display(engine::Commands commands, ChangedEffectLists<FogComponent> fogs);
 
 }  // namespace velmorin::game_state::playing::three_d

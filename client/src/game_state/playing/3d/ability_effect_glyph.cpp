@@ -43,14 +43,8 @@ void handle_ability_effect_glyph(engine::Commands commands, ActionsApplied actio
         });
 }
 
-void manage_glyph_display(
-    engine::Commands commands,
-    engine::Query<engine::Entity, const AbilityEffectReceived&, engine::With<GlyphComponent>,
-                  engine::Changed<AbilityEffectReceived>>
-        glyphs) {
-    for (auto [entity, list] : glyphs) {
-        if (list.effects.empty()) commands.entity(entity).despawn();
-    }
+void manage_glyph_display(engine::Commands commands, ChangedEffectLists<GlyphComponent> glyphs) {
+    despawn_emptied(commands, glyphs);
 }
 
 }  // namespace velmorin::game_state::playing::three_d

@@ -44,10 +44,19 @@ void handle_ability_effect_glyph(engine::Commands commands, ActionsApplied actio
                                  engine::ResMut<engine::Assets<engine::Mesh>> meshes,
                                  engine::ResMut<engine::Assets<engine::StandardMaterial>> materials);
 
-void manage_glyph_display(
-    engine::Commands commands,
-    engine::Query<engine::Entity, const AbilityEffectReceived&, engine::With<GlyphComponent>,
-                  engine::Changed<AbilityEffectReceived>>
-        glyphs);
+// The lists of `Marker` entities that changed since the system last ran.
+template <class Marker>
+using ChangedEffectLists =
+    engine::Query<engine::Entity, const AbilityEffectReceived&, engine::With<Marker>, engine::Changed<AbilityEffectReceived>>;
+
+// An entity whose list has just emptied goes, with what stands on it.
+template <class Marker>
+void despawn_emptied(engine::Commands& commands, ChangedEffectLists<Marker>& lists) {
+    for (auto [entity, list] : lists) {
+        if (list.effects.empty()) commands.entity(entity).despawn();
+    }
+}
+
+void manage_glyph_display(engine::Commands commands, ChangedEffectLists<GlyphComponent> glyphs);
 
 }  // namespace velmorin::game_state::playing::three_d

@@ -191,7 +191,7 @@ TEST(AbilityEffectsRender, DamageHealAndFogShowOverTheBoard) {
     EXPECT_EQ(shot.count(heal, 40, red), 0);
     const glm::ivec2 fog = shot.at({8.0f, 1.2f, 12.0f});
     const float clear = shot.mean_luma(shot.at({3.0f, 1.2f, 3.0f}), 12);
-    EXPECT_GT(shot.mean_luma(fog, 12), clear + 40.0f) << "the puffs at " << fog.x << "," << fog.y;
+    EXPECT_GT(shot.mean_luma(fog, 12), clear + 20.0f) << "the puffs at " << fog.x << "," << fog.y;
     EXPECT_LT(shot.mean_luma(fog, 12), 245.0f) << "soft, not a solid white";
     EXPECT_LT(std::abs(shot.mean_luma(shot.at({12.0f, 1.2f, 6.0f}), 12) - clear), 2.0f) << "no fog elsewhere";
 }

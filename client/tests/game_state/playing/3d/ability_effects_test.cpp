@@ -13,6 +13,7 @@
 #include "game_state/playing/3d/ability_effect_possession.hpp"
 #include "game_state/playing/3d/ability_effect_record.hpp"
 #include "game_state/playing/3d/ability_effect_trap.hpp"
+#include "game_state/loading/warmup.hpp"
 #include "game_state/playing/3d/character.hpp"
 
 #include <gtest/gtest.h>
@@ -416,6 +417,12 @@ TEST_F(Effects, GlyphsAndFogLieOnTheirCellsUntilTheirListsEmpty) {
     frames(1);
     EXPECT_TRUE(battle.with<FogComponent>().empty());
     EXPECT_TRUE(battle.with<engine::MeshMaterial3d<FogMaterial>>().empty()) << "the puffs went with it";
+}
+
+TEST_F(Effects, TheFogMaterialIsDrawnByTheWarmUp) {
+    const auto& items = w().resource<loading::WarmupMaterialsResource>().by_item;
+    EXPECT_TRUE(items.contains(loading::detail::warmup_item_index<loading::FogItem>()));
+    EXPECT_TRUE(w().get_resource<engine::Assets<FogMaterial>>());
 }
 
 TEST(FogPuffs, SeedsStepByOneAndSevenTenthsAndWrapAtFifty) {
