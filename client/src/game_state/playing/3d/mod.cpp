@@ -106,7 +106,9 @@ void register_world_systems(engine::App& app) {
                                     system<handle_generic_ability_actions>(),        // ability_action
                                     system<handle_ability_effect>(),                 // ability_effect
                                     system<handle_blocking>(),                       // ability_effect
-                                    system<handle_ability_effect_triggered_on_changing_turn>(),  // ability_effect
+                                    // What a turn's answer brings arrives fresh, after the countdown of the turn start.
+                                    system<handle_ability_effect_triggered_on_changing_turn>()  // ability_effect
+                                        .after<manage_ability_effect_duration>(),
                                     system<manage_ability_effect_duration>(),        // ability_effect_duration
                                     system<handle_ability_constraint>(),             // ability_constraint
                                     system<remove_ability_constraint>(),             // ability_constraint

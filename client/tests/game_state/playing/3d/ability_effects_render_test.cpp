@@ -162,7 +162,10 @@ TEST(AbilityEffectsRender, DamageHealAndFogShowOverTheBoard) {
     send(NetworkServerResponse{NetworkServerResponse::Ability{
         "hurt", model::AbilityId::LongShot, {8, 12}, {},
         {model::CellChange{model::CellChange::NewAbilityEffectReceived{
-            {8, 12}, AbilityEffect{AbilityEffect::Fog{model::EffectDuration{model::EffectDuration::ForTurnTimes{3}}}}}}}}});
+             {8, 12}, AbilityEffect{AbilityEffect::Fog{model::EffectDuration{model::EffectDuration::ForTurnTimes{3}}}}}},
+         model::CellChange{model::CellChange::NewAbilityEffectReceived{
+             {3, 12}, AbilityEffect{AbilityEffect::Glyph{model::GlyphEffect{model::GlyphEffect::Damage{5}},
+                                                         model::EffectDuration{model::EffectDuration::ForTurnTimes{3}}}}}}}}});
     for (int i = 0; i < 12; ++i) app.update();  // the fog lands after its wait; the texts stand at full size
 
     Shot shot;
@@ -194,6 +197,10 @@ TEST(AbilityEffectsRender, DamageHealAndFogShowOverTheBoard) {
     EXPECT_GT(shot.mean_luma(fog, 12), clear + 20.0f) << "the puffs at " << fog.x << "," << fog.y;
     EXPECT_LT(shot.mean_luma(fog, 12), 245.0f) << "soft, not a solid white";
     EXPECT_LT(std::abs(shot.mean_luma(shot.at({12.0f, 1.2f, 6.0f}), 12) - clear), 2.0f) << "no fog elsewhere";
+    // The damage glyph: a red square on its cell (the tiles lie at height 0).
+    const glm::ivec2 glyph = shot.at({3.0f, 0.0f, 12.0f});
+    EXPECT_GT(shot.count(glyph, 8, [](Rgba c) { return c[0] > c[1] + 25 && c[0] > c[2] + 25; }), 200)
+        << "the glyph at " << glyph.x << "," << glyph.y;
 }
 
 }  // namespace

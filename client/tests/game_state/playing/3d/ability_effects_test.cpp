@@ -177,8 +177,10 @@ TEST_F(Effects, ListsFollowTheServersChangesWhereverTheyCome) {
     // The turn start also counted `silence` out.
     EXPECT_EQ(effects(a), std::vector<AbilityEffect>{damage(1)});
 
-    // Added and taken away again in one list.
-    end_turn("me", {added("b", damage(5)), removed("b", damage(5))});
+    // Added and taken away again in one list; what a turn brings is not counted at that turn's start.
+    end_turn("me", {added("b", damage(5)), removed("b", damage(5)), added("b", silence)});
+    EXPECT_EQ(effects(b), (std::vector<AbilityEffect>{damage(2), silence}));
+    end_turn("them");
     EXPECT_EQ(effects(b), std::vector<AbilityEffect>{damage(2)});
 }
 
