@@ -14,6 +14,7 @@
 #include "game_state/common/assets_resource.hpp"
 #include "game_state/playing/3d/board.hpp"
 #include "game_state/playing/3d/character.hpp"
+#include "game_state/playing/3d/character_invisibility.hpp"
 #include "game_state/playing/3d/components.hpp"
 #include "model/ability_effect.hpp"
 #include "network/network.hpp"
@@ -77,7 +78,9 @@ float text_distance_scale(float distance, float base_scale);
 glm::vec3 text_layer_offset(const AbilityEffectTextLayer& layer, glm::quat parent_rotation, glm::vec3 parent,
                             glm::vec3 camera);
 
-using TextCharacters = engine::Query<engine::Entity, const BoardPositionComponent&, const CharacterComponent&>;
+// An invisible enemy gives its position away by no text.
+using TextCharacters = engine::Query<engine::Entity, const BoardPositionComponent&, const CharacterComponent&,
+                                    engine::Without<HiddenByInvisibility>>;
 
 // The texts of a change list, in order, for the characters that can be seen.
 void collect_characteristic_change_texts(const std::vector<model::CharacterChange>& changes,

@@ -181,7 +181,10 @@ void register_world_systems(engine::App& app) {
 
     // Group G: abilities, their actions and the effects they leave.
     app.add_systems(engine::Update,
-                    engine::systems(system<ask_ability_action>(),                    // ability_action
+                    engine::systems(system<ask_ability_action>()                     // ability_action
+                                        .after<show_ability_reach>()
+                                        .after<ask_move_character>()
+                                        .after<change_current_character_by_click>(),
                                     system<handle_generic_ability_actions>(),        // ability_action
                                     system<handle_ability_effect>(),                 // ability_effect
                                     system<handle_blocking>(),                       // ability_effect
@@ -197,7 +200,8 @@ void register_world_systems(engine::App& app) {
                                     system<manage_glyph_display>(),                  // ability_effect_glyph
                                     system<handle_ability_effect_fog>(),             // ability_effect_fog
                                     system<manage_fog_display>(),                    // ability_effect_fog
-                                    system<manage_possession>(),                     // ability_effect_possession
+                                    system<manage_possession>()                      // ability_effect_possession
+                                        .after<hide_invisible_enemy_characters>(),
                                     system<manage_recorded_position_marker>()        // ability_effect_record
                                     )
                         .in_set(Playing3dSet::First)
@@ -205,7 +209,8 @@ void register_world_systems(engine::App& app) {
 
     // Group H: floating effect texts.
     app.add_systems(engine::Update,
-                    engine::systems(system<spawn_character_ability_effect_info>(),                   // ability_effect_info
+                    engine::systems(system<spawn_character_ability_effect_info>()                    // ability_effect_info
+                                        .after<move_character_by_ability>(),
                                     system<handle_character_characteristic_change_info_display>(),  // ability_effect_info
                                     system<rise_character_characteristic_change_info>(),            // ability_effect_info
                                     system<center_character_characteristic_change_info_display>(),  // ability_effect_info
