@@ -1,0 +1,54 @@
+// A glowing rounded outline around the nearest board cell, licked by small flames outside it.
+
+float fire_hash(vec2 p) {
+    vec3 q = fract(vec3(p.x, p.y, p.x) * 0.1031f);
+    q = q + dot(q, vec3(q.y, q.z, q.x) + 33.33f);
+    return fract((q.x + q.y) * q.z);
+}
+
+float fire_noise(vec2 x) {
+    vec2 i = floor(x);
+    vec2 f = fract(x);
+    vec2 w = f * f * (3.0f - 2.0f * f);
+    return mix(mix(fire_hash(i), fire_hash(i + vec2(1.0f, 0.0f)), w.x),
+               mix(fire_hash(i + vec2(0.0f, 1.0f)), fire_hash(i + vec2(1.0f, 1.0f)), w.x), w.y);
+}
+
+float fire_fbm(vec2 p) {
+    float value = 0.0f;
+    float amplitude = 0.5f;
+    vec2 q = p;
+    for (int octave = 0; octave < 3; ++octave) {
+        value += amplitude * fire_noise(q);
+        q = 2.0f * q + vec2(5.2f, 1.7f);
+        amplitude *= 0.5f;
+    }
+    return value;
+}
+
+// Signed distance from a point around a cell centre to the cell's rounded outline.
+float fire_outline_distance(vec2 local) {
+    vec2 q = abs(local) - vec2(0.46f) + 0.1f;
+    return length(max(q, 0.0f)) + min(max(q.x, q.y), 0.0f) - 0.1f;
+}
+
+// world: world (x, z); params.x: intensity. Premultiplied colour.
+vec4 placement_fire_color(vec2 world, vec4 params, float t) {
+    float k = params.x;
+    vec2 cell = floor(world + 0.5f);
+    float d = fire_outline_distance(world - cell);
+    float pulse = 0.85f + 0.15f * sin(1.6f * t + 6.28f * fire_hash(cell));
+    vec2 p = 5.0f * world;
+    float n = 0.7f * fire_fbm(p + vec2(0.0f, -0.9f * t)) + 0.3f * fire_fbm(1.7f * p + vec2(7.3f, -1.4f * t));
+    float reach = 0.1f + 0.38f * n;
+    float outside = step(0.0f, d);
+    float flame = (1.0f - smoothstep(0.0f, reach, d)) * outside;
+    float flame_core = (1.0f - smoothstep(0.0f, 0.55f * reach, d)) * outside;
+    float outer_glow = d >= 0.0f ? 0.5f * exp(-12.0f * d) : 0.0f;
+    float inner_glow = d <= 0.0f ? 0.5f * exp(14.0f * d) : 0.0f;
+    float line = 1.0f - smoothstep(0.0f, 0.03f, abs(d));
+    float strength = (outer_glow + inner_glow + 0.8f * line + 0.9f * flame) * pulse;
+    vec3 c = mix(vec3(1.0f, 0.18f, 0.04f), vec3(1.0f, 0.5f, 0.08f), flame);
+    c = mix(c, vec3(1.0f, 0.85f, 0.4f), max(flame_core, line));
+    return vec4(c * strength * k, clamp(strength * k, 0.0f, 1.0f));
+}

@@ -1,0 +1,7 @@
+#version 460
+#extension GL_GOOGLE_include_directive : require
+#include "material.glsl"
+#include "lib/placement_fire.glsl"
+layout(set = 1, binding = 0) uniform PlacementFireMaterial { vec4 params; } custom;
+
+void main() { out_color = placement_fire_color(vec2(world_position().x, world_position().z), custom.params, global_time()); }
