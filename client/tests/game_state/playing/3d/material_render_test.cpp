@@ -11,10 +11,13 @@
 #include "game_state/playing/3d/board_grid.hpp"
 #include "game_state/playing/3d/board_terrain.hpp"
 #include "game_state/playing/3d/material_shaders.hpp"
+#include "engine/render/png.hpp"
 #include "game_state/playing/3d/placement_fire.hpp"
 #include "game_state/playing/ui/your_turn.hpp"
 
+#include <glm/gtc/constants.hpp>
 #include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include <cstring>
 #include <functional>
@@ -176,6 +179,51 @@ TEST(SceneryMaterialRender, MeshShadersDrawTheirReferenceColours) {
             found |= near(pixel(image, 20, y), on_black({0.6f, 0.5f, 0.2f, 1.0f}, engine::MaterialBlend::Opaque), 1);
         EXPECT_TRUE(found) << "an opaque line of the uniform's colour";
     }
+}
+
+// The board's surroundings from the local player's corner, as a picture to look at: stars behind, the fog
+// bank around and under the board's edge, the terrain on the board, fire on three cells.
+TEST(SceneryMaterialRender, BattleSurroundingsFromTheLocalCorner) {
+    Scene scene;
+    scene.frame.time = 6.0f;
+    const auto add = [&](engine::Mesh mesh, glm::mat4 world, std::int32_t type, vec4 uniform) {
+        engine::DrawItem draw;
+        draw.mesh = scene.meshes.add(std::move(mesh));
+        draw.world = world;
+        draw.custom_type = type;
+        draw.custom_uniform = uniform;
+        draw.casts_shadows = draw.receives_shadows = false;
+        scene.frame.draws.push_back(draw);
+    };
+    const glm::mat4 root = skybox_root_placement(0).compute_matrix();
+    for (const SkyboxTile& tile : skybox_tiles) {
+        engine::Transform placement = engine::Transform::from_translation(tile.translation);
+        placement.rotation = glm::angleAxis(glm::pi<float>(), glm::vec3(0, 1, 0));
+        add(engine::rectangle_mesh(12, 12), root * placement.compute_matrix(), mesh_type<StarsMaterial>(), {});
+    }
+    add(engine::plane_mesh(14.5f, 14.5f), glm::translate(glm::mat4(1), fog_plane_position),
+        mesh_type<BackgroundFogMaterial>(), {8, 8, 29, 29});
+    // The board's blocks stand in as one dark opaque slab that hides the stars behind it.
+    scene.draw(scene.meshes.add(engine::plane_mesh(8, 8)), scene.unlit(engine::Color::srgb(0.1f, 0.1f, 0.12f)),
+               glm::translate(glm::mat4(1), {7.5f, -0.05f, 7.5f}));
+    add(engine::plane_mesh(8, 8), glm::translate(glm::mat4(1), {7.5f, 0.0f, 7.5f}), mesh_type<BoardTerrainMaterial>(), {});
+    for (int i = 2; i <= 4; ++i)
+        add(engine::plane_mesh(0.5f, 0.5f), glm::translate(glm::mat4(1), {float(i), 0.02f, 2.0f}),
+            mesh_type<PlacementFireMaterial>(), {1.4f, 0, 0, 0});
+    engine::OrthographicProjection ortho;
+    ortho.scaling_mode = engine::ScalingMode::auto_min(24.0f, 18.666666f);
+    const float s = battle_corner(0);
+    scene.camera_at({s, 10.666667f, s}, {7.5f, 0.0f, 7.5f}, ortho);
+    const engine::RgbaImage image = draw(scene, 640, 360);
+    EXPECT_TRUE(engine::write_png(std::string(VELMORIN_RENDER_OUT "/battle_surroundings.png"), image));
+    // The board's centre shows terrain, lit well above the slab under it.
+    EXPECT_GT(luminance(pixel(image, 320, 180)), 60.0f);
+    // Some stars shine in the top band, above the fog; the sky between them stays black.
+    EXPECT_LT(luminance(pixel(image, 4, 4)), 40.0f);
+    int stars = 0;
+    for (std::uint32_t y = 0; y < 30; ++y)
+        for (std::uint32_t x = 0; x < 640; ++x) stars += luminance(pixel(image, x, y)) > 120.0f;
+    EXPECT_GT(stars, 0);
 }
 
 // An interface material over a whole window of `size` logical pixels.
