@@ -1,6 +1,7 @@
 #version 460
 #extension GL_GOOGLE_include_directive : require
 #include "material.glsl"
+#include "lib/value_noise.glsl"
 #include "lib/placement_fire.glsl"
 layout(set = 1, binding = 0) uniform PlacementFireMaterial { vec4 params; } custom;
 

@@ -1,25 +1,12 @@
 // A bank of billowing fog around the board, fading with the distance from its edge.
-
-float fog_hash(vec2 p) {
-    vec3 q = fract(vec3(p.x, p.y, p.x) * 0.1031f);
-    q = q + dot(q, vec3(q.y, q.z, q.x) + 33.33f);
-    return fract((q.x + q.y) * q.z);
-}
-
-float fog_noise(vec2 x) {
-    vec2 i = floor(x);
-    vec2 f = fract(x);
-    vec2 w = f * f * (3.0f - 2.0f * f);
-    return mix(mix(fog_hash(i), fog_hash(i + vec2(1.0f, 0.0f)), w.x),
-               mix(fog_hash(i + vec2(0.0f, 1.0f)), fog_hash(i + vec2(1.0f, 1.0f)), w.x), w.y);
-}
+// Needs value_noise.glsl before it.
 
 float fog_fbm(vec2 p) {
     float value = 0.0f;
     float amplitude = 0.5f;
     vec2 q = p;
     for (int octave = 0; octave < 5; ++octave) {
-        value += amplitude * fog_noise(q);
+        value += amplitude * value_noise(q);
         q = 2.03f * vec2(0.8f * q.x - 0.6f * q.y, 0.6f * q.x + 0.8f * q.y) + vec2(17.3f, 9.1f);
         amplitude *= 0.5f;
     }
@@ -33,9 +20,9 @@ float fog_puffs(vec2 p, float cell_size, float seed, float t) {
     for (int j = -1; j <= 1; ++j) {
         for (int i = -1; i <= 1; ++i) {
             vec2 id = cell + vec2(float(i), float(j));
-            float h1 = fog_hash(id + seed);
-            float h2 = fog_hash(id + seed + 7.3f);
-            float h3 = fog_hash(id + seed + 19.1f);
+            float h1 = hash_a(id + seed);
+            float h2 = hash_a(id + seed + 7.3f);
+            float h3 = hash_a(id + seed + 19.1f);
             vec2 wobble = vec2(sin(0.12f * t + 6.283f * h3), cos(0.1f * t + 6.283f * h1)) * 0.25f * cell_size;
             vec2 centre = (id + vec2(0.15f + 0.7f * h1, 0.15f + 0.7f * h2)) * cell_size + wobble;
             float radius = cell_size * (1.05f + 0.35f * h3);

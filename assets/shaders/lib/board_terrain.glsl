@@ -1,25 +1,12 @@
 // Sand, grass and dirt mixed by a large-scale noise, in world space.
-
-float terrain_hash21(vec2 p) {
-    vec3 q = fract(vec3(p.x, p.y, p.x) * 0.1031f);
-    q = q + dot(q, vec3(q.y, q.z, q.x) + 33.33f);
-    return fract((q.x + q.y) * q.z);
-}
-
-float terrain_noise(vec2 x) {
-    vec2 i = floor(x);
-    vec2 f = fract(x);
-    vec2 w = f * f * (3.0f - 2.0f * f);
-    return mix(mix(terrain_hash21(i), terrain_hash21(i + vec2(1.0f, 0.0f)), w.x),
-               mix(terrain_hash21(i + vec2(0.0f, 1.0f)), terrain_hash21(i + vec2(1.0f, 1.0f)), w.x), w.y);
-}
+// Needs value_noise.glsl before it.
 
 float terrain_fbm(vec2 p) {
     float value = 0.0f;
     float amplitude = 0.5f;
     vec2 q = p;
     for (int octave = 0; octave < 4; ++octave) {
-        value += amplitude * terrain_noise(q);
+        value += amplitude * value_noise(q);
         q = 2.03f * vec2(0.8f * q.x - 0.6f * q.y, 0.6f * q.x + 0.8f * q.y) + vec2(17.1f, 9.2f);
         amplitude *= 0.5f;
     }
@@ -36,17 +23,17 @@ vec3 terrain_grass(vec2 p, float t) {
     c = c + vec3(0.05f, 0.07f, 0.0f) * wind;
     vec2 cell = floor(5.0f * p);
     vec2 fp = fract(5.0f * p) - 0.5f;
-    float flower = step(0.965f, terrain_hash21(cell)) * (1.0f - smoothstep(0.04f, 0.12f, length(fp)));
-    vec3 flower_color = terrain_hash21(cell + 3.0f) < 0.5f ? vec3(1.0f, 0.9f, 0.3f) : vec3(0.95f, 0.95f, 0.95f);
+    float flower = step(0.965f, hash_a(cell)) * (1.0f - smoothstep(0.04f, 0.12f, length(fp)));
+    vec3 flower_color = hash_a(cell + 3.0f) < 0.5f ? vec3(1.0f, 0.9f, 0.3f) : vec3(0.95f, 0.95f, 0.95f);
     return mix(c, flower_color, flower);
 }
 
 vec3 terrain_sand(vec2 p, float t) {
     float warp = terrain_fbm(0.9f * p + vec2(0.05f * t, 0.0f));
     float ripples = 0.5f + 0.5f * sin(28.0f * warp + 0.2f * t);
-    float grain = terrain_noise(45.0f * p);
+    float grain = value_noise(45.0f * p);
     vec3 c = mix(vec3(0.86f, 0.74f, 0.48f), vec3(0.74f, 0.60f, 0.36f), 0.55f * ripples) + (grain - 0.5f) * 0.08f;
-    float sp = terrain_hash21(floor(40.0f * p));
+    float sp = hash_a(floor(40.0f * p));
     float twinkle = step(0.995f, sp) * (0.5f + 0.5f * sin(3.0f * t + 80.0f * sp));
     return c + 0.5f * twinkle;
 }
@@ -61,6 +48,6 @@ vec4 board_terrain_color(vec2 p, float t) {
     vec3 c = mix(terrain_sand(p, t), terrain_grass(p, t), grass_weight);
     c = mix(c, terrain_dirt(p), dirt_weight);
     // A shade per board cell keeps the cells readable.
-    c = c * (0.97f + 0.06f * terrain_hash21(floor(p + 0.5f)));
+    c = c * (0.97f + 0.06f * hash_a(floor(p + 0.5f)));
     return vec4(c, 0.88f);
 }

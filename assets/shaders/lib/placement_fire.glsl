@@ -1,25 +1,12 @@
 // A glowing rounded outline around the nearest board cell, licked by small flames outside it.
-
-float fire_hash(vec2 p) {
-    vec3 q = fract(vec3(p.x, p.y, p.x) * 0.1031f);
-    q = q + dot(q, vec3(q.y, q.z, q.x) + 33.33f);
-    return fract((q.x + q.y) * q.z);
-}
-
-float fire_noise(vec2 x) {
-    vec2 i = floor(x);
-    vec2 f = fract(x);
-    vec2 w = f * f * (3.0f - 2.0f * f);
-    return mix(mix(fire_hash(i), fire_hash(i + vec2(1.0f, 0.0f)), w.x),
-               mix(fire_hash(i + vec2(0.0f, 1.0f)), fire_hash(i + vec2(1.0f, 1.0f)), w.x), w.y);
-}
+// Needs value_noise.glsl before it.
 
 float fire_fbm(vec2 p) {
     float value = 0.0f;
     float amplitude = 0.5f;
     vec2 q = p;
     for (int octave = 0; octave < 3; ++octave) {
-        value += amplitude * fire_noise(q);
+        value += amplitude * value_noise(q);
         q = 2.0f * q + vec2(5.2f, 1.7f);
         amplitude *= 0.5f;
     }
@@ -37,7 +24,7 @@ vec4 placement_fire_color(vec2 world, vec4 params, float t) {
     float k = params.x;
     vec2 cell = floor(world + 0.5f);
     float d = fire_outline_distance(world - cell);
-    float pulse = 0.85f + 0.15f * sin(1.6f * t + 6.28f * fire_hash(cell));
+    float pulse = 0.85f + 0.15f * sin(1.6f * t + 6.28f * hash_a(cell));
     vec2 p = 5.0f * world;
     float n = 0.7f * fire_fbm(p + vec2(0.0f, -0.9f * t)) + 0.3f * fire_fbm(1.7f * p + vec2(7.3f, -1.4f * t));
     float reach = 0.1f + 0.38f * n;

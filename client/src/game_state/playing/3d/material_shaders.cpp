@@ -17,14 +17,17 @@ using namespace glm;
 }  // namespace stars_src
 namespace terrain_src {
 using namespace glm;
+#include "lib/value_noise.glsl"
 #include "lib/board_terrain.glsl"
 }  // namespace terrain_src
 namespace fog_src {
 using namespace glm;
+#include "lib/value_noise.glsl"
 #include "lib/background_fog.glsl"
 }  // namespace fog_src
 namespace fire_src {
 using namespace glm;
+#include "lib/value_noise.glsl"
 #include "lib/placement_fire.glsl"
 }  // namespace fire_src
 namespace turn_src {
