@@ -5,5 +5,5 @@ struct ShadowUniforms {
     vec4 cascade_texel;         // world size of one texel in each cascade
     vec4 view_forward;          // xyz: camera forward
     vec4 params;  // x: shadowed light index + 1 (0: none), y: cascade count, z: overlap, w: 1 soft filter, 0 one tap
-    vec4 bias;    // x: depth bias, y: normal bias, z: map size in texels
+    vec4 bias;    // x: depth bias, y: normal bias, z: map size in texels, w: bits of the cascades left empty (lit)
 };

@@ -80,11 +80,10 @@ void main() {
         float d_in = rounded_box(p, lo - offset, hi + offset, max(grow_in, 0.0));
         float d_out = rounded_box(p, lo - offset - width, hi + offset + width, max(grow_out, 0.0));
         result = premultiply(u.color) * cover(d_out, texel) * (1.0 - cover(d_in, texel));
-    } else if (shape == shape_linear) {
-        float t = dot(p - (lo + hi) * 0.5, u.params.xy) / max(u.params.z, 1e-6) + 0.5;
-        result = premultiply(gradient(u.info.y, u.info.z, t)) * cover(outer, texel);
-    } else if (shape == shape_radial) {
-        float t = length(p - u.params.xy) / max(u.params.z, 1e-6);
+    } else if (shape == shape_linear || shape == shape_radial) {
+        // One gradient walk for both kinds: a software rasteriser pays for every branch on every pixel.
+        float t = shape == shape_linear ? dot(p - (lo + hi) * 0.5, u.params.xy) / max(u.params.z, 1e-6) + 0.5
+                                        : length(p - u.params.xy) / max(u.params.z, 1e-6);
         result = premultiply(gradient(u.info.y, u.info.z, t)) * cover(outer, texel);
     } else if (shape == shape_image) {
         vec2 uv = (p - lo) / max(hi - lo, vec2(1e-6));

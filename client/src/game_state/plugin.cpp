@@ -8,10 +8,15 @@
 #include "game_state/common/settings_plugin.hpp"
 #include "game_state/common/user_data/squads_resource.hpp"
 #include "game_state/game_state.hpp"
+#include "game_state/hero_edition/plugin.hpp"
 #include "game_state/home/plugin.hpp"
+#include "game_state/input_text/plugin.hpp"
 #include "game_state/loading/plugin.hpp"
 #include "game_state/match_making/plugin.hpp"
 #include "game_state/playing/audio.hpp"
+#include "game_state/playing/plugin.hpp"
+#include "game_state/squad_edition/plugin.hpp"
+#include "game_state/squads/plugin.hpp"
 #include "game_state/state_systems.hpp"
 #include "game_state/update/plugin.hpp"
 #include "game_state/tutorial.hpp"
@@ -35,9 +40,11 @@ void GameStatePlugin::build(engine::App& app) const {
     app.add_plugin(loading::LoadingPlugin{});
     app.add_plugin(home::HomePlugin{});
     app.add_plugin(match_making::MatchMakingPlugin{});
-    // The battle's plugins come here; for now, the footsteps channel whose
-    // volume the settings set.
-    app.add_plugin(playing::PlayingAudioPlugin{});
+    app.add_plugin(squads::SquadsPlugin{});
+    app.add_plugin(squad_edition::SquadEditionPlugin{});
+    app.add_plugin(input_text::InputTextPlugin{});
+    app.add_plugin(hero_edition::HeroEditionPlugin{});
+    app.add_plugin(playing::PlayingPlugin{});
 
     app.add_plugin(TutorialPlugin{});
     app.add_plugin(update::UpdatePlugin{});

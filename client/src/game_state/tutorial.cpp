@@ -5,6 +5,7 @@
 
 #include "engine/log/log.hpp"
 #include "game_state/common/localization/localization.hpp"
+#include "game_state/playing/3d/mod.hpp"
 #include "game_state/state_systems.hpp"
 #include "model/request.hpp"
 
@@ -290,13 +291,23 @@ bool home_button_wanted(const home::HomeEvent& button, std::uint8_t stage) {
     return (button == home::HomeEvent::Play && stage == 2) || (button == home::HomeEvent::Squads && stage == 7);
 }
 
+bool squad_button_wanted(const squads::SquadsEvent& button, std::uint8_t stage) {
+    return button.kind == squads::SquadsEvent::Kind::Create && stage == 9;
+}
+
+bool hero_button_wanted(const squad_edition::SquadEditionItem& button, std::uint8_t stage) {
+    return button.kind == squad_edition::SquadEditionItem::Kind::AddHero && stage == 11;
+}
+
 void TutorialPlugin::build(engine::App& app) const {
     app.insert_resource(Tutorial{tutorial_stage_from_file(util::read_user_data(tutorial_file))});
     app.init_resource<common::UserDataWriterResource>();
-    // Until the battle's set of systems exists these run unordered in every state.
+    // After the battle's world, so that a stage sees the frame's removals done.
     app.add_systems(engine::Update,
                     engine::systems(engine::system<update_stage>(), engine::system<draw_panel>(),
-                                    engine::system<highlight_home_buttons>(), engine::system<handle_buttons>()));
+                                    engine::system<highlight_home_buttons>(), engine::system<highlight_squad_buttons>(),
+                                    engine::system<highlight_hero_buttons>(), engine::system<handle_buttons>())
+                        .after(playing::three_d::Playing3dSet::Last));
     // The battle's world goes only when a Skip left it; the marker goes last.
     app.add_systems(engine::OnExit{GameState::Playing},
                     engine::systems(engine::system<remove_state>(), engine::system<clear_skip_cleanup>())

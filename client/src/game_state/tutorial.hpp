@@ -14,6 +14,8 @@
 #include "game_state/common/user_data/user_data_savers.hpp"
 #include "game_state/game_state.hpp"
 #include "game_state/home/home_event.hpp"
+#include "game_state/squad_edition/plugin.hpp"
+#include "game_state/squads/plugin.hpp"
 #include "network/network.hpp"
 #include "util/user_data.hpp"
 
@@ -117,6 +119,12 @@ void highlight_buttons(
 // Play at stage 2, squads at stage 7.
 bool home_button_wanted(const home::HomeEvent& button, std::uint8_t stage);
 inline constexpr auto highlight_home_buttons = highlight_buttons<home::HomeEvent, home_button_wanted>;
+
+// The create buttons of the squads screen at stage 9, the add-hero buttons at stage 11.
+bool squad_button_wanted(const squads::SquadsEvent& button, std::uint8_t stage);
+bool hero_button_wanted(const squad_edition::SquadEditionItem& button, std::uint8_t stage);
+inline constexpr auto highlight_squad_buttons = highlight_buttons<squads::SquadsEvent, squad_button_wanted>;
+inline constexpr auto highlight_hero_buttons = highlight_buttons<squad_edition::SquadEditionItem, hero_button_wanted>;
 
 // The tour's resource (read from its file now), its systems in every state,
 // and the battle's removal after a Skip.

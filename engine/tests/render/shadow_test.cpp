@@ -106,6 +106,24 @@ TEST(Shadows, CubeShadowsTheGroundAwayFromTheLightAndTheSwitchesRemoveIt) {
     }
 }
 
+TEST(Shadows, CascadesNothingCastsIntoAreNeitherDrawnNorSampled) {
+    const glm::vec3 shadowed(0.85f, 0.0f, 0.2f);
+    ShadowScene s({0.6f, -1.0f, 0.2f}, cuboid_mesh(0.5f, 0.5f, 0.5f), at({0, 0.5f, 0}));
+    s.ground_draw().casts_shadows = false;
+    s.scene.camera_at({3, 5, 3});
+    s.light().light.shadows_enabled = false;
+    const float lit = look(s.scene).at(shadowed);
+    s.light().light.shadows_enabled = true;
+
+    EXPECT_LT(look(s.scene).at(shadowed), lit * 0.3f);
+    EXPECT_GE(renderer().stats().shadow_passes, 1u);
+
+    // The cube gone from every box: no pass at all, and last frame's map no longer darkens the ground.
+    s.caster_draw().world = at({300, 0.5f, 0});
+    EXPECT_NEAR(look(s.scene).at(shadowed), lit, 3.0f);
+    EXPECT_EQ(renderer().stats().shadow_passes, 0u);
+}
+
 TEST(Shadows, ShadowedLightNeedNotBeTheFirst) {
     // Only the second light casts shadows: the spot it cannot reach keeps the first light's share.
     ShadowScene s({0.6f, -1.0f, 0.2f}, cuboid_mesh(0.5f, 0.5f, 0.5f), at({0, 0.5f, 0}));

@@ -38,7 +38,7 @@ class HomeTest(harness.E2ETestCase):
 
     def test_buttons_labels_hover_and_quit(self):
         display, server, program, window = self.start_home()
-        image, buttons = screens.wait_for_picture(display, "home", four_buttons, 15)
+        image, buttons = screens.wait_for_settled_picture(display, "home", four_buttons, 15)
         middle = SCREEN[0] // 2
 
         # Four stacked buttons of the same size, 20 px apart, centred.

@@ -23,10 +23,9 @@ MATCH_MAKING_RINGS = [(298, 491), (982, 491), (205, 445), (1075, 445)]
 PLAY_BUTTON = (640, 257)
 # The match-making slots: a front pair near the middle, a back pair further out.
 MATCH_MAKING_HEROES = [(190, 280, 300, 440), (290, 370, 320, 460), (910, 1000, 320, 460), (1010, 1100, 300, 440)]
-# How long the first cast needs to spawn, be shown and grow in.
-SETTLE_S = 2.0
-# The leaving cast walks for 2.2 s and the new one grows for 1.2 s.
-CHANGE_S = 3.5
+# The first cast needs about 2 s to spawn, be shown and grow in; the leaving cast walks for 2.2 s and the
+# new one grows for 1.2 s. A loaded machine draws fewer frames, so the test waits for the picture, up to:
+SETTLE_LIMIT_S = 15.0
 
 
 def luma(colour):
@@ -55,6 +54,21 @@ def glow_samples(image, centre, kind):
     return sum(1 for y in range(cy - 16, cy + 17) for x in range(cx - 30, cx + 31) if kind(image.pixel(x, y)))
 
 
+def cast_shown(image, heroes, rings, glow, least_lit):
+    return (all(lit_samples(image, box) > least_lit for box in heroes) and
+            all(glow_samples(image, ring, glow) > 15 for ring in rings))
+
+
+def wait_for_cast(display, name, heroes, rings, glow, least_lit):
+    """The last screenshot, taken once the cast stands on its slots or the limit has passed."""
+    deadline = time.monotonic() + SETTLE_LIMIT_S
+    while True:
+        image = harness.read_png(display.screenshot(name))
+        if cast_shown(image, heroes, rings, glow, least_lit) or time.monotonic() > deadline:
+            return image
+        time.sleep(0.5)
+
+
 class MenuSceneTest(harness.E2ETestCase):
     def test_home_stands_on_the_stage_and_a_new_cast_comes_with_the_next_screen(self):
         display = self.start_display("%dx%dx24" % SCREEN)
@@ -63,9 +77,8 @@ class MenuSceneTest(harness.E2ETestCase):
         program = self.start_program(["--port", server.port], display=display)
         display.wait_for_window(TITLE, 20, program)
         program.wait_for_log("Entered state Home", 30)
-        time.sleep(SETTLE_S)
 
-        home = harness.read_png(display.screenshot("menu-scene-home"))
+        home = wait_for_cast(display, "menu-scene-home", HOME_HEROES, HOME_RINGS, orange_glow, 40)
         # Seen at all, the heroes prove the backdrop's opaque gradient stands aside.
         for box in HOME_HEROES:
             self.assertGreater(lit_samples(home, box), 40, "no lit hero in %s" % (box,))
@@ -77,8 +90,8 @@ class MenuSceneTest(harness.E2ETestCase):
         window.click(*PLAY_BUTTON)
         server.wait_for_request("FindOpponent", 10)
         program.wait_for_log("Entered state MatchMaking", 10)
-        time.sleep(CHANGE_S)
-        matching = harness.read_png(display.screenshot("menu-scene-match-making"))
+        matching = wait_for_cast(display, "menu-scene-match-making", MATCH_MAKING_HEROES, MATCH_MAKING_RINGS,
+                                 red_glow, 20)
         casts = [m for m in program.messages("velmorin::menu_scene") if m.startswith("New cast: ")]
         self.assertEqual(len(casts), 2, casts)
         # The old cast has walked off; the new one stands on the match-making slots.

@@ -35,6 +35,16 @@ def matching(image, wanted, box, tolerance):
     return [(x, y) for y in range(y0, y1) for x in range(x0, x1) if near(image.pixel(x, y)[:3], wanted, tolerance)]
 
 
+def frame_lines(points, least=60):
+    """The points that lie on long rows or columns of their colour: the frame's edges, not the glints of the
+    stage behind the panel."""
+    rows, columns = {}, {}
+    for x, y in points:
+        rows[y] = rows.get(y, 0) + 1
+        columns[x] = columns.get(x, 0) + 1
+    return [(x, y) for x, y in points if rows[y] >= least or columns[x] >= least]
+
+
 def extent(points):
     xs = [p[0] for p in points]
     ys = [p[1] for p in points]
@@ -46,7 +56,7 @@ class Panel:
     its buttons, left to right."""
 
     def __init__(self, image):
-        frame = matching(image, BORDER, CORNER, 10)
+        frame = frame_lines(matching(image, BORDER, CORNER, 10))
         self.present = len(frame) > 1000
         if not self.present:
             return
@@ -70,12 +80,12 @@ class TutorialTest(harness.E2ETestCase):
     time_limit_s = 110
 
     def launch(self, display, server, name):
-        program = self.start_program(["--port", server.port], display=display, name=name)
+        program = self.start_program(["--port", server.port], display=display, name=name, user_data=None)
         window = display.wait_for_window(TITLE, 20, program)
         program.wait_for_log("Entered state Home", 30)
         return program, window
 
-    def settled_panel(self, display, name, timeout_s=10):
+    def settled_panel(self, display, name, timeout_s=20):
         """The panel once two screenshots in a row agree (the buttons grow in)."""
         deadline = time.monotonic() + timeout_s
         previous = None

@@ -43,10 +43,10 @@ def runs(image, target, y, tolerance=6):
     return [x for x in range(image.width) if near(image.pixel(x, y), target, tolerance)]
 
 
-def find_rows(image, target, x_range, tolerance=6, min_run=20):
+def find_rows(image, target, x_range, tolerance=6, min_run=20, y_range=None):
     """The rows where the colour spans at least `min_run` sampled columns in a row (text edges never do)."""
     found = []
-    for y in range(image.height):
+    for y in (y_range if y_range is not None else range(image.height)):
         run = best = 0
         for x in x_range:
             run = run + 1 if near(image.pixel(x, y), target, tolerance) else 0
@@ -54,6 +54,16 @@ def find_rows(image, target, x_range, tolerance=6, min_run=20):
         if best >= min_run:
             found.append(y)
     return found
+
+
+def continue_rows(image):
+    """The Continue button's rows: below the bar, as the menu backdrop's gradient behind the screen can take
+    the button's colour elsewhere."""
+    fill = find_rows(image, FILL, range(SCREEN[0] // 2 - 200, SCREEN[0] // 2 + 200, 4))
+    if not fill:
+        return []
+    return find_rows(image, BUTTON, range(SCREEN[0] // 2 - 100, SCREEN[0] // 2 + 100, 2), tolerance=3, min_run=10,
+                     y_range=range(max(fill) + 1, image.height))
 
 
 def text_rows(image, top, bottom):
@@ -161,15 +171,14 @@ class UpdateScreenTest(harness.E2ETestCase):
         self.assertLessEqual(len(fill_rows), 12, "the bar is 10 px high")
         # The status line just above the bar: "Téléchargement de la mise à jour : 42%".
         self.assertGreater(status_width(progress, min(fill_rows)), 420, "the status line is not the French progress line")
-        self.assertFalse(find_rows(progress, BUTTON, range(SCREEN[0] // 2 - 100, SCREEN[0] // 2 + 100, 2), min_run=10),
-                         "the Continue button shows before a failure")
+        self.assertFalse(continue_rows(progress), "the Continue button shows before a failure")
 
         # The cut-off download: the failure line and the Continue button, the bar stays at 42 %.
         program.wait_for_log("Could not update: Reading update: ", timeout_s=20)
         def shows_button(image):
-            return bool(find_rows(image, BUTTON, range(SCREEN[0] // 2 - 100, SCREEN[0] // 2 + 100, 2), min_run=10))
+            return bool(continue_rows(image))
         failure = self.wait_for_screen(display, "update-failure", shows_button)
-        button_rows = find_rows(failure, BUTTON, range(SCREEN[0] // 2 - 100, SCREEN[0] // 2 + 100, 2), min_run=10)
+        button_rows = continue_rows(failure)
         self.assertTrue(button_rows, "no Continue button after the failure")
         # The column grew by the button: everything moved up, the bar kept its fill.
         fill_rows = find_rows(failure, FILL, range(SCREEN[0] // 2 - 200, SCREEN[0] // 2 + 200, 4))

@@ -30,6 +30,20 @@ def wait_for_picture(display, name, check, timeout_s=10.0):
     return seen["image"], seen["result"]
 
 
+def wait_for_settled_picture(display, name, check, timeout_s=10.0):
+    """Like wait_for_picture, but check must give the same result on two
+    screenshots in a row: buttons grow in, so sizes are read once they stop."""
+    last = {}
+
+    def steady(image):
+        result = check(image)
+        settled = result and result == last.get("result")
+        last["result"] = result
+        return result if settled else None
+
+    return wait_for_picture(display, name, steady, timeout_s)
+
+
 def home_buttons(image, colour=BUTTON):
     """(top, bottom) of each full-size menu button down the column just inside
     their left edge (they are 250 px wide and centred)."""

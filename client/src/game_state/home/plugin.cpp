@@ -148,7 +148,7 @@ void handle_home_interaction(engine::Commands commands,
                 break;
             }
             case HomeEvent::Tutorial:
-                writer->writer->save(tutorial_file_key, std::string(tutorial_pending));
+                writer->writer->save(tutorial_file, std::string(tutorial_pending));
                 tutorial->stage = 0;
                 break;
             case HomeEvent::Quit:

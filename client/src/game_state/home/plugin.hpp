@@ -28,9 +28,6 @@ inline constexpr std::string_view log_target = "velmorin::game_state::home";
 // On the screen's root node.
 struct HomeComponent {};
 
-inline constexpr std::string_view tutorial_file_key = "Tutorial";
-inline constexpr std::string_view tutorial_pending = "pending";
-
 // The interface camera of a menu screen; the squad and hero screens use it too.
 void setup_home(engine::Commands commands);
 

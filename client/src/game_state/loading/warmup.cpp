@@ -180,13 +180,25 @@ void run_warmup(engine::Commands commands, engine::Res<AssetsResource> assets,
                 engine::ResMut<engine::Assets<engine::StandardMaterial>> materials,
                 std::optional<engine::Res<WarmupMaterialsResource>> custom,
                 std::optional<engine::Res<engine::RenderContext>> render, engine::Query<engine::Mut<LoadingStep>> steps,
-                engine::Local<std::optional<WarmupState>> state) {
+                engine::Local<std::optional<WarmupState>> state,
+                std::optional<engine::ResMut<engine::DirectionalLightShadowMap>> shadow_map) {
     const auto pipelines = [&]() -> std::size_t {
         return render && (*render)->renderer ? (*render)->renderer->stats().pipelines : 0;
     };
     for (auto [step] : steps) {
+        // The frame after the last one has drawn it.
+        if (step.read().phase == loading_phase_closing && *state && (*state)->shadow_map_size) {
+            if (shadow_map) (*shadow_map)->size = *(*state)->shadow_map_size;
+            (*state)->shadow_map_size.reset();
+        }
         if (step.read().phase != loading_phase_warmup) return;
-        if (!*state) *state = build_warmup_set(commands, *assets, *meshes, *images);
+        if (!*state) {
+            *state = build_warmup_set(commands, *assets, *meshes, *images);
+            if (shadow_map) {
+                (*state)->shadow_map_size = (*shadow_map)->size;
+                (*shadow_map)->size = warmup_shadow_map_size;
+            }
+        }
         WarmupState& warmup = **state;
         // Its one draw built what it was for; a full-window pass each frame is not free.
         if (warmup.frames == 1) {

@@ -74,7 +74,13 @@ struct WarmupState {
     engine::Entity window_camera = engine::Entity::placeholder();
     // Frames, from the first, at whose end the queue was empty.
     std::uint32_t frames = 0;
+    // The app's shadow map size, given back once the warm-up has drawn its last frame.
+    std::optional<std::uint32_t> shadow_map_size;
 };
+
+// The warm-up's shadow maps are never seen and their size is no part of any pipeline: small ones spare
+// each 1 x 1 camera the clearing and drawing of four full-size cascades every frame.
+inline constexpr std::uint32_t warmup_shadow_map_size = 16;
 
 inline constexpr std::uint32_t warmup_frames = 7;
 
@@ -100,7 +106,8 @@ void run_warmup(engine::Commands commands, engine::Res<AssetsResource> assets,
                 engine::ResMut<engine::Assets<engine::StandardMaterial>> materials,
                 std::optional<engine::Res<WarmupMaterialsResource>> custom,
                 std::optional<engine::Res<engine::RenderContext>> render, engine::Query<engine::Mut<LoadingStep>> steps,
-                engine::Local<std::optional<WarmupState>> state);
+                engine::Local<std::optional<WarmupState>> state,
+                std::optional<engine::ResMut<engine::DirectionalLightShadowMap>> shadow_map);
 
 namespace detail {
 template <class Item, std::size_t I = 0>

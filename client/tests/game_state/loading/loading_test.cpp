@@ -29,10 +29,10 @@
 #include "game_state/loading/loading_tasks.hpp"
 #include "game_state/loading/plugin.hpp"
 #include "game_state/loading/warmup.hpp"
-#include "world_search.hpp"
+#include "front_end_testing.hpp"
 
 using namespace engine;
-using loading_test::entities_with;
+using velmorin::testing::entities_with;
 using namespace velmorin;
 using namespace velmorin::game_state;
 using namespace velmorin::game_state::loading;

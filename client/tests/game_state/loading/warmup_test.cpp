@@ -9,10 +9,10 @@
 #include "engine/render/light.hpp"
 #include "engine/time/time.hpp"
 #include "game_state/loading/warmup.hpp"
-#include "world_search.hpp"
+#include "front_end_testing.hpp"
 
 using namespace engine;
-using loading_test::entities_with;
+using velmorin::testing::entities_with;
 using namespace velmorin::game_state;
 using namespace velmorin::game_state::loading;
 using model::HeroClass;
@@ -154,6 +154,22 @@ TEST(RunWarmup, SpawnsEverythingAtOnceAndClosesOnTheSeventhFrame) {
     for (int i = 0; i < 3; ++i) f.app.update();
     EXPECT_EQ(f.step().timer, 0.3f);
     EXPECT_EQ(w.entity_count(), spawned);
+}
+
+TEST(RunWarmup, DrawsSmallShadowMapsAndGivesTheAppsSizeBackOnceClosing) {
+    WarmupApp f(loading_phase_warmup);
+    f.world().insert_resource(DirectionalLightShadowMap{4096});
+    const auto size = [&] { return f.world().resource<DirectionalLightShadowMap>().size; };
+    for (int frame = 1; frame <= 7; ++frame) {
+        f.app.update();
+        EXPECT_EQ(size(), warmup_shadow_map_size) << frame;
+    }
+    ASSERT_EQ(f.step().phase, loading_phase_closing);
+    // The seventh frame is drawn with the small map; the fade's frames with the app's own.
+    f.app.update();
+    EXPECT_EQ(size(), 4096u);
+    f.app.update();
+    EXPECT_EQ(size(), 4096u);
 }
 
 struct TestLineMaterial {

@@ -144,6 +144,7 @@ struct RenderStats {
     std::uint32_t ui_draw_calls = 0;
     std::uint32_t ui_atlas_uploads = 0;  // 1 when the glyph atlas (or part of it) went up this frame
     std::uint32_t shadow_draw_calls = 0;
+    std::uint32_t shadow_passes = 0;  // cascades cleared and drawn; those nothing casts into are skipped
     std::uint32_t bloom_passes = 0;
     std::uint32_t swapchain_builds = 0;  // 1 when the window's swapchain was (re)built this frame
 };

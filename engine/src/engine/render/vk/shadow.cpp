@@ -292,16 +292,41 @@ void draw_directional_shadows(Renderer::State& s, VkCommandBuffer cmd, const Ren
     const glm::mat4 projection = projection_matrix(camera.camera.projection, glm::vec2(extent.width, extent.height));
     const auto fits = fit_cascades(light.cascades, light.direction, camera.world, projection, shadow.size);
 
+    // Casters whose bounds miss a cascade's box sideways, or lie wholly beyond its far side, cast nothing
+    // into it. Nearer than its near side they still count: depth clamp keeps them.
+    const auto inside = [&](std::uint32_t cascade, const ShadowCaster& caster) {
+        const glm::mat4& box = fits[cascade].view_proj;
+        const glm::vec3 scale(glm::length(glm::vec3(box[0][0], box[1][0], box[2][0])),
+                              glm::length(glm::vec3(box[0][1], box[1][1], box[2][1])),
+                              glm::length(glm::vec3(box[0][2], box[1][2], box[2][2])));
+        if (caster.sphere.w < 0.0f) return true;
+        const glm::vec4 clip = box * glm::vec4(glm::vec3(caster.sphere), 1.0f);
+        const glm::vec3 r = scale * caster.sphere.w;
+        return std::abs(clip.x) <= 1.0f + r.x && std::abs(clip.y) <= 1.0f + r.y && clip.z >= -r.z;
+    };
+    // A cascade nothing casts into is lit throughout: the shaders skip it, so it needs neither clear nor
+    // pass (a camera looking away from every caster draws no map at all).
+    std::uint32_t empty = 0;
+    for (std::uint32_t cascade = 0; cascade < count; ++cascade)
+        if (std::none_of(casters.begin(), casters.end(),
+                         [&](const ShadowCaster& caster) { return caster.mesh && inside(cascade, caster); }))
+            empty |= 1u << cascade;
+    const bool any_drawn = empty != (1u << count) - 1u;
+
     // Earlier passes (this frame's other cameras, or the frame before) may still be reading the map.
-    vk::image_barrier(cmd, {shadow.map.image, VK_IMAGE_ASPECT_DEPTH_BIT, VK_IMAGE_LAYOUT_UNDEFINED,
-                            VK_IMAGE_LAYOUT_DEPTH_ATTACHMENT_OPTIMAL, VK_PIPELINE_STAGE_2_FRAGMENT_SHADER_BIT,
-                            VK_ACCESS_2_SHADER_SAMPLED_READ_BIT, depth_stages, depth_access});
-    shadow.layout = VK_IMAGE_LAYOUT_DEPTH_ATTACHMENT_OPTIMAL;
+    if (any_drawn) {
+        vk::image_barrier(cmd, {shadow.map.image, VK_IMAGE_ASPECT_DEPTH_BIT, VK_IMAGE_LAYOUT_UNDEFINED,
+                                VK_IMAGE_LAYOUT_DEPTH_ATTACHMENT_OPTIMAL, VK_PIPELINE_STAGE_2_FRAGMENT_SHADER_BIT,
+                                VK_ACCESS_2_SHADER_SAMPLED_READ_BIT, depth_stages, depth_access});
+        shadow.layout = VK_IMAGE_LAYOUT_DEPTH_ATTACHMENT_OPTIMAL;
+    }
 
     const VkExtent2D map_extent{shadow.size, shadow.size};
     const VkViewport viewport{0.0f, 0.0f, float(shadow.size), float(shadow.size), 0.0f, 1.0f};
     const VkRect2D scissor{{0, 0}, map_extent};
     for (std::uint32_t cascade = 0; cascade < count; ++cascade) {
+        if (empty & (1u << cascade)) continue;
+        ++s.stats.shadow_passes;
         VkRenderingAttachmentInfo depth{VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO};
         depth.imageView = shadow.layer_views[cascade];
         depth.imageLayout = VK_IMAGE_LAYOUT_DEPTH_ATTACHMENT_OPTIMAL;
@@ -320,29 +345,17 @@ void draw_directional_shadows(Renderer::State& s, VkCommandBuffer cmd, const Ren
         vkCmdSetScissor(cmd, 0, 1, &scissor);
         vkCmdPushConstants(cmd, shadow.pipeline_layout, VK_SHADER_STAGE_VERTEX_BIT, 0, sizeof(glm::mat4),
                            &fits[cascade].view_proj);
-        // Casters whose bounds miss the cascade's box sideways, or lie wholly beyond its far side, cast
-        // nothing into it. Nearer than its near side they still count: depth clamp keeps them.
-        const glm::mat4& box = fits[cascade].view_proj;
-        const glm::vec3 scale(glm::length(glm::vec3(box[0][0], box[1][0], box[2][0])),
-                              glm::length(glm::vec3(box[0][1], box[1][1], box[2][1])),
-                              glm::length(glm::vec3(box[0][2], box[1][2], box[2][2])));
-        const auto inside = [&](const ShadowCaster& caster) {
-            if (caster.sphere.w < 0.0f) return true;
-            const glm::vec4 clip = box * glm::vec4(glm::vec3(caster.sphere), 1.0f);
-            const glm::vec3 r = scale * caster.sphere.w;
-            return std::abs(clip.x) <= 1.0f + r.x && std::abs(clip.y) <= 1.0f + r.y && clip.z >= -r.z;
-        };
         const GpuMesh* bound = nullptr;
         for (std::size_t i = 0; i < casters.size();) {
             const GpuMesh* mesh = casters[i].mesh;
-            if (!inside(casters[i])) {
+            if (!inside(cascade, casters[i])) {
                 ++i;
                 continue;
             }
             // A run of one mesh over consecutive instances is one instanced draw.
             std::size_t end = i + 1;
             while (end < casters.size() && casters[end].mesh == mesh &&
-                   casters[end].instance == casters[end - 1].instance + 1 && inside(casters[end]))
+                   casters[end].instance == casters[end - 1].instance + 1 && inside(cascade, casters[end]))
                 ++end;
             const std::uint32_t first = casters[i].instance, instances = std::uint32_t(end - i);
             i = end;
@@ -359,7 +372,7 @@ void draw_directional_shadows(Renderer::State& s, VkCommandBuffer cmd, const Ren
         }
         vkCmdEndRendering(cmd);
     }
-    to_shader_read(cmd, shadow, depth_stages, VK_ACCESS_2_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT);
+    if (any_drawn) to_shader_read(cmd, shadow, depth_stages, VK_ACCESS_2_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT);
 
     for (std::uint32_t cascade = 0; cascade < count; ++cascade) {
         out.cascade_view_proj[cascade] = fits[cascade].view_proj;
@@ -368,7 +381,7 @@ void draw_directional_shadows(Renderer::State& s, VkCommandBuffer cmd, const Ren
     }
     out.params = glm::vec4(float(light_index + 1), float(count), std::clamp(light.cascades.overlap_proportion, 0.0f, 1.0f),
                            camera.shadow_filtering == ShadowFilteringMethod::Gaussian ? 1.0f : 0.0f);
-    out.bias = glm::vec4(light.light.shadow_depth_bias, light.light.shadow_normal_bias, float(shadow.size), 0.0f);
+    out.bias = glm::vec4(light.light.shadow_depth_bias, light.light.shadow_normal_bias, float(shadow.size), float(empty));
 }
 
 }  // namespace engine

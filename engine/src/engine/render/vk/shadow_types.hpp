@@ -15,7 +15,7 @@ struct ShadowUniforms {
     glm::vec4 cascade_texel{0.0f};                 // world size of one texel in each cascade
     glm::vec4 view_forward{0.0f, 0.0f, -1.0f, 0.0f};  // xyz: camera forward
     glm::vec4 params{0.0f};  // x: shadowed light index + 1 (0: none), y: cascade count, z: overlap, w: 1 soft filter, 0 one tap
-    glm::vec4 bias{0.0f};    // x: depth bias, y: normal bias, z: map size in texels
+    glm::vec4 bias{0.0f};    // x: depth bias, y: normal bias, z: map size in texels, w: bits of the cascades left empty (lit)
 };
 static_assert(sizeof(ShadowUniforms) == 4 * 64 + 5 * 16);
 

@@ -1,0 +1,87 @@
+// "Battle CPU": the battle world's whole schedule, headless, on a full board
+// with ten characters playing their clips.
+#include "battle_testing.hpp"
+
+#include "engine/animation/player.hpp"
+#include "game_state/playing/3d/character.hpp"
+#include "game_state/playing/3d/character_animation.hpp"
+#include "game_state/playing/3d/player_turn.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+using namespace velmorin::battle_testing;
+using model::NetworkServerResponse;
+
+model::Player player(std::string id, std::uint64_t order) {
+    model::Player out;
+    out.id = std::move(id);
+    out.order = order;
+    return out;
+}
+
+std::unique_ptr<BattleApp> full_battle() {
+    auto battle = std::make_unique<BattleApp>();
+    engine::World& w = battle->world();
+    w.spawn(common::PlayerComponent{player("me", 0)});
+    w.spawn(common::PlayerComponent{player("them", 1)}, common::Enemy{});
+    auto& clips = w.resource_mut<engine::Assets<engine::AnimationClip>>().bypass_change_detection();
+    common::AssetsResource& assets = w.resource_mut<common::AssetsResource>().bypass_change_detection();
+    for (auto* slot : {&assets.warrior_assets.animation0_clip, &assets.warrior_assets.animation1_clip,
+                       &assets.warrior_assets.animation2_clip, &assets.warrior_assets.animation3_clip,
+                       &assets.warrior_assets.animation4_clip, &assets.warrior_assets.animation5_clip})
+        *slot = clips.add(engine::AnimationClip{{}, 1.0f});
+    battle->send(NetworkServerResponse{board_of(16, 16, {{4, 4}, {11, 11}, {7, 8}})});
+    battle->frame();
+    for (std::uint64_t n = 0; n < 10; ++n) {
+        if (n == 5) {
+            battle->send(NetworkServerResponse{NetworkServerResponse::EndTurn{"them", 0, {}}});
+            battle->frame();
+        }
+        model::Hero hero;
+        battle->send(NetworkServerResponse{
+            NetworkServerResponse::SpawnCharacter{hero, "c" + std::to_string(n), {n, n % 3}, 0, 0, {}}});
+        battle->frame();
+    }
+    for (engine::Entity character : battle->with<CharacterComponent>()) {
+        const engine::Entity model_player = w.spawn(engine::AnimationPlayer{});
+        w.add_child(character, model_player);
+    }
+    for (int i = 0; i < 10; ++i) battle->frame();
+    return battle;
+}
+
+// Nothing changes: the idle cost.
+void BM_BattleIdleFrame(benchmark::State& state) {
+    auto battle = full_battle();
+    state.counters["characters"] = double(battle->with<CharacterComponent>().size());
+    state.counters["tiles"] = double(battle->with<CellColorState>().size());
+    for (auto _ : state) battle->frame();
+}
+BENCHMARK(BM_BattleIdleFrame)->Unit(benchmark::kMicrosecond);
+
+// Every frame the pointer crosses a tile and a character changes state.
+void BM_BattleBusyFrame(benchmark::State& state) {
+    auto battle = full_battle();
+    const std::vector<engine::Entity> characters = battle->with<CharacterComponent>();
+    std::vector<engine::Entity> tiles;
+    for (std::uint64_t k = 0; k < 256; ++k) tiles.push_back(battle->tile_at(k % 16, k / 16));
+    std::uint64_t n = 0;
+    for (auto _ : state) {
+        engine::World& w = battle->world();
+        w.write_message(BoardEvent{BoardEventKind::PointerLeft, tiles[n % 256]});
+        ++n;
+        w.write_message(BoardEvent{BoardEventKind::PointerEntered, tiles[n % 256]});
+        w.get_mut<CharacterState>(characters[n % characters.size()])->value =
+            n % 2 ? CharacterState::Attacking : CharacterState::Ready;
+        battle->frame();
+    }
+}
+BENCHMARK(BM_BattleBusyFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

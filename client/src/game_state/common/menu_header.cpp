@@ -1,0 +1,58 @@
+#include "game_state/common/menu_header.hpp"
+
+#include "game_state/common/localization/localization.hpp"
+#include "game_state/common/settings_panel.hpp"
+
+#include <utility>
+
+namespace velmorin::game_state::common {
+
+namespace {
+constexpr engine::Color header_background = engine::Color::srgb(0.1f, 0.12f, 0.16f, 0.96f);
+constexpr engine::Color header_gold = engine::Color::srgb(0.72f, 0.6f, 0.32f, 1.0f);
+constexpr engine::Color header_shadow = engine::Color::srgb(0.0f, 0.0f, 0.0f, 0.55f);
+}  // namespace
+
+const AssetsResource& menu_assets(const std::optional<engine::Res<AssetsResource>>& assets) {
+    static const AssetsResource none{};
+    return assets ? **assets : none;
+}
+
+void spawn_menu_header(engine::Commands& commands, const engine::Handle<engine::FontSource>& font, std::string title) {
+    engine::Node root;
+    root.position_type = engine::PositionType::Absolute;
+    root.left = engine::px(120.0f);
+    root.right = engine::px(120.0f);
+    root.top = engine::px(5.0f);
+    root.height = engine::px(56.0f);
+    root.justify_content = engine::JustifyContent::Center;
+    root.align_items = engine::AlignItems::Center;
+
+    engine::Node bar;
+    bar.max_width = engine::percent(100.0f);
+    bar.max_height = engine::percent(100.0f);
+    bar.padding = engine::UiRect{engine::px(24.0f), engine::px(24.0f), engine::px(5.0f), engine::px(5.0f)};
+    bar.border = engine::UiRect::all(engine::px(2.0f));
+    bar.overflow = engine::Overflow::clip();
+    bar.justify_content = engine::JustifyContent::Center;
+    bar.align_items = engine::AlignItems::Center;
+    engine::BoxShadow shadow{{engine::ShadowStyle{engine::px(0.0f), engine::px(3.0f), engine::px(0.0f),
+                                                  engine::px(8.0f), header_shadow}}};
+
+    auto [shown, localized] = make_localized_text(std::move(title));
+    engine::Text text = menu_text(std::move(shown), 22.0f, font);
+    text.wrap = false;
+    commands.spawn(root, engine::FocusPolicy::Pass, engine::Pickable::ignore())
+        .with_children([&](engine::ChildSpawner& header) {
+            header
+                .spawn(bar, engine::BackgroundColor{header_background}, engine::BorderColor::all(header_gold),
+                       engine::BorderRadius::all(engine::px(8.0f)), std::move(shadow), engine::FocusPolicy::Pass,
+                       engine::Pickable::ignore())
+                .with_children([&](engine::ChildSpawner& inner) {
+                    inner.spawn(engine::Node{}, std::move(text), std::move(localized), engine::FocusPolicy::Pass,
+                                engine::Pickable::ignore());
+                });
+        });
+}
+
+}  // namespace velmorin::game_state::common

@@ -1,0 +1,286 @@
+#include "game_state/hero_edition/card.hpp"
+
+#include "rules/characteristics.hpp"
+#include "rules/costs.hpp"
+#include "rules/texts.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace velmorin::game_state::hero_edition {
+
+namespace {
+
+using engine::px;
+
+constexpr float tooltip_gap = 18.0f;
+constexpr float tooltip_margin = 8.0f;
+
+}  // namespace
+
+engine::Entity spawn_tooltip_line(engine::Commands& commands, const engine::Handle<engine::FontSource>& font,
+                                  std::pair<std::string, common::LocalizedText> text) {
+    engine::Node wrapper;
+    wrapper.width = engine::percent(100.0f);
+    wrapper.margin.right = px(10.0f);
+    wrapper.margin.top = px(10.0f);
+    wrapper.flex_wrap = engine::FlexWrap::Wrap;
+    engine::Node line;
+    line.width = engine::percent(100.0f);
+    line.margin.top = px(3.0f);
+    engine::EntityCommands entity = commands.spawn(wrapper);
+    entity.with_children([&](engine::ChildSpawner& children) {
+        children.spawn(line, edition_text(std::move(text.first), 14.0f, font), std::move(text.second));
+    });
+    return entity.id();
+}
+
+engine::Entity spawn_tooltip_cost_line(engine::Commands& commands, const common::AssetsResource& assets,
+                                       std::uint16_t cost, engine::Color color) {
+    engine::Node wrapper;
+    wrapper.margin.top = px(10.0f);
+    wrapper.column_gap = px(4.0f);
+    wrapper.align_items = engine::AlignItems::Center;
+    engine::Node coins = sized_node(18.0f, 18.0f);
+    coins.flex_shrink = 0.0f;
+    const std::string figure = std::to_string(cost);
+    common::LocalizedText localized{.key = "Cost: {value}", .value = figure};
+    engine::EntityCommands entity = commands.spawn(wrapper);
+    entity.with_children([&](engine::ChildSpawner& children) {
+        children.spawn(engine::Node{}, edition_text("Cost: " + figure, 14.0f, assets.font, color),
+                       std::move(localized), pass_pointer());
+        children.spawn(coins, engine::UiImage{.image = assets.coins_image}, pass_pointer());
+    });
+    return entity.id();
+}
+
+void refill_tooltip(engine::Commands& commands, engine::Entity tooltip, const common::AssetsResource& assets,
+                    std::vector<TooltipLine> lines) {
+    commands.entity(tooltip).despawn_descendants();
+    for (TooltipLine& line : lines) {
+        const engine::Entity child = line.cost ? spawn_tooltip_cost_line(commands, assets, *line.cost, line.cost_color)
+                                               : spawn_tooltip_line(commands, assets.font, std::move(line.text));
+        commands.entity(tooltip).add_child(child);
+    }
+}
+
+glm::vec2 tooltip_position(glm::vec2 cursor, glm::vec2 window, glm::vec2 tooltip) {
+    float left = cursor.x + tooltip_gap;
+    if (window.x < cursor.x + tooltip_gap + tooltip.x) left = cursor.x - tooltip_gap - tooltip.x;
+    left = std::max(left, tooltip_margin);
+    float top = std::min(cursor.y + tooltip_gap, window.y - tooltip.y - tooltip_margin);
+    if (std::isnan(window.y - tooltip.y - tooltip_margin)) top = cursor.y + tooltip_gap;
+    top = std::max(top, tooltip_margin);
+    return {left, top};
+}
+
+}  // namespace velmorin::game_state::hero_edition
+
+namespace velmorin::game_state::hero_edition::card {
+
+namespace {
+
+using engine::px;
+
+constexpr engine::Color card_color = engine::Color::srgb(0.085f, 0.09f, 0.11f, 1.0f);
+constexpr engine::Color portrait_border_color = engine::Color::srgb(0.72f, 0.6f, 0.32f, 0.6f);
+constexpr engine::Color class_bar_color = engine::Color::srgb(0.72f, 0.6f, 0.32f, 0.3f);
+constexpr engine::Color header_color = engine::Color::srgb(1.0f, 1.0f, 1.0f, 0.05f);
+constexpr engine::Color panel_color = engine::Color::srgb(0.045f, 0.05f, 0.065f, 1.0f);
+constexpr engine::Color above_color = engine::Color::srgb(0.35f, 0.85f, 0.4f, 1.0f);
+constexpr engine::Color below_color = engine::Color::srgb(0.95f, 0.35f, 0.3f, 1.0f);
+constexpr engine::Color shadow_color = engine::Color::srgb(0.0f, 0.0f, 0.0f, 0.6f);
+constexpr engine::Color magic_color = engine::Color::srgb(0.4f, 0.1f, 0.8f, 1.0f);
+
+struct LineKind {
+    std::string_view label;
+    model::CharacteristicKind kind;
+    bool always;
+    engine::Color colour;
+};
+
+constexpr std::array<LineKind, 10> line_kinds = {{
+    {"PV", model::CharacteristicKind::Health, true, engine::Color::srgb(1.0f, 0.27f, 0.0f, 1.0f)},
+    {"PA", model::CharacteristicKind::PA, true, engine::Color::srgb(73.0f / 255.0f, 97.0f / 255.0f, 129.0f / 255.0f, 1.0f)},
+    {"PM", model::CharacteristicKind::PM, true, engine::Color::srgb(0.1f, 0.25f, 0.1f, 1.0f)},
+    {"PO", model::CharacteristicKind::PO, false, engine::Color::srgb(0.25f, 0.25f, 0.6f, 1.0f)},
+    {"Power", model::CharacteristicKind::Power, false, magic_color},
+    {"Healing", model::CharacteristicKind::Healing, false, engine::Color::srgb(1.0f, 0.08f, 0.58f, 1.0f)},
+    {"Resistance", model::CharacteristicKind::Resistance, false, magic_color},
+    {"Blocking", model::CharacteristicKind::Blocking, false, magic_color},
+    {"Dodge", model::CharacteristicKind::Dodge, false, magic_color},
+    {"Invocation", model::CharacteristicKind::Invocation, false, magic_color},
+}};
+
+engine::Color compare_color(std::int32_t value, std::int32_t base) {
+    return value > base ? above_color : value < base ? below_color : light_text_color;
+}
+
+void spawn_card(engine::ChildSpawner& container, const common::AssetsResource& assets, const model::Hero& hero) {
+    const engine::Handle<engine::FontSource>& font = assets.font;
+    engine::Node card;
+    card.height = engine::percent(100.0f);
+    card.aspect_ratio = 0.68f;
+    card.max_width = engine::percent(100.0f);
+    card.padding = engine::UiRect::all(px(8.0f));
+    card.border = engine::UiRect::all(px(3.0f));
+    card.flex_direction = engine::FlexDirection::Column;
+    card.row_gap = px(6.0f);
+    card.overflow = engine::Overflow::clip();
+    engine::BoxShadow shadow{{engine::ShadowStyle{.y_offset = px(6.0f), .blur_radius = px(14.0f), .color = shadow_color}}};
+
+    engine::Node header;
+    header.padding = engine::UiRect{px(6.0f), px(6.0f), px(0.0f), px(0.0f)};
+    header.align_items = engine::AlignItems::Center;
+    header.justify_content = engine::JustifyContent::SpaceBetween;
+    engine::Node badge;
+    badge.height = px(26.0f);
+    badge.min_width = px(30.0f);
+    badge.padding = engine::UiRect{px(8.0f), px(8.0f), px(0.0f), px(0.0f)};
+    badge.column_gap = px(3.0f);
+    badge.justify_content = engine::JustifyContent::Center;
+    badge.align_items = engine::AlignItems::Center;
+    engine::Node frame;
+    frame.flex_basis = px(0.0f);
+    frame.flex_grow = 1.0f;
+    frame.min_height = px(0.0f);
+    frame.border = engine::UiRect::all(px(2.0f));
+    frame.overflow = engine::Overflow::clip();
+    frame.justify_content = engine::JustifyContent::Center;
+    frame.align_items = engine::AlignItems::Center;
+    engine::Node portrait;
+    portrait.height = engine::percent(92.0f);
+    portrait.max_width = engine::percent(92.0f);
+    engine::Node class_bar;
+    class_bar.padding.top = px(3.0f);
+    class_bar.padding.bottom = px(3.0f);
+    class_bar.justify_content = engine::JustifyContent::Center;
+    engine::Node panel;
+    panel.padding = engine::UiRect::all(px(6.0f));
+    panel.flex_direction = engine::FlexDirection::Column;
+    panel.row_gap = px(2.0f);
+
+    const std::string class_name(rules::class_name(hero.class_));
+    container
+        .spawn(card, engine::BackgroundColor{card_color}, engine::BorderColor::all(gold_accent_color),
+               engine::BorderRadius::all(px(16.0f)), std::move(shadow))
+        .with_children([&](engine::ChildSpawner& parts) {
+            parts.spawn(header, engine::BackgroundColor{header_color}).with_children([&](engine::ChildSpawner& top) {
+                top.spawn(engine::Node{}, edition_text(rules::hero_display_name(hero), 18.0f, font));
+                top.spawn(badge, engine::BackgroundColor{gold_color}, engine::BorderRadius::max())
+                    .with_children([&](engine::ChildSpawner& cost) {
+                        cost.spawn(sized_node(18.0f, 18.0f), engine::UiImage{.image = assets.coins_image}, pass_pointer());
+                        cost.spawn(engine::Node{}, edition_text(std::to_string(rules::hero_cost(hero)), 14.0f, font));
+                    });
+            });
+            parts
+                .spawn(frame, engine::BackgroundColor{panel_color}, engine::BorderColor::all(portrait_border_color),
+                       engine::BorderRadius::all(px(10.0f)))
+                .with_children([&](engine::ChildSpawner& inside) {
+                    inside.spawn(portrait, engine::UiImage{.image = common::class_skin_image(assets, hero.class_)});
+                });
+            parts.spawn(class_bar, engine::BackgroundColor{class_bar_color}, engine::BorderRadius::all(px(6.0f)))
+                .with_children([&](engine::ChildSpawner& bar) {
+                    bar.spawn(engine::Node{}, edition_text(class_name, 14.0f, font),
+                              common::LocalizedText{.key = class_name});
+                });
+            parts.spawn(panel, engine::BackgroundColor{panel_color}, engine::BorderRadius::all(px(8.0f)))
+                .with_children([&](engine::ChildSpawner& lines) {
+                    for (const CardLine& line : hero_card_lines(hero)) {
+                        engine::Node row;
+                        row.align_items = engine::AlignItems::Center;
+                        row.justify_content = engine::JustifyContent::SpaceBetween;
+                        engine::Node group;
+                        group.column_gap = px(6.0f);
+                        group.align_items = engine::AlignItems::Center;
+                        const std::string label(line.label);
+                        lines.spawn(row).with_children([&](engine::ChildSpawner& cells) {
+                            cells.spawn(engine::Node{}, edition_text(label, 14.0f, font, line.label_color),
+                                        common::LocalizedText{.key = label});
+                            cells.spawn(group).with_children([&](engine::ChildSpawner& values) {
+                                const engine::Color colour = compare_color(line.value, line.base);
+                                if (auto difference = difference_text(line.value, line.base)) {
+                                    values.spawn(engine::Node{}, edition_text(*difference, 12.0f, font, colour));
+                                }
+                                values.spawn(engine::Node{}, edition_text(std::to_string(line.value), 14.0f, font, colour));
+                            });
+                        });
+                    }
+                });
+        });
+}
+
+}  // namespace
+
+std::vector<CardLine> hero_card_lines(const model::Hero& hero) {
+    const rules::Characteristics values = rules::base_characteristics(hero, {});
+    const rules::Characteristics bases = rules::base_characteristics(model::Hero{.class_ = hero.class_}, {});
+    std::vector<CardLine> lines;
+    for (const LineKind& kind : line_kinds) {
+        const std::int32_t value = rules::characteristic_value(values, kind.kind);
+        const std::int32_t base = rules::characteristic_value(bases, kind.kind);
+        if (!kind.always && value == 0 && base == 0) continue;
+        lines.push_back({kind.label, value, base, kind.colour});
+    }
+    return lines;
+}
+
+std::optional<std::string> difference_text(std::int32_t value, std::int32_t base) {
+    const std::int64_t difference = std::int64_t(value) - base;
+    if (difference == 0) return std::nullopt;
+    return "(" + std::string(difference > 0 ? "+" : "") + std::to_string(difference) + ")";
+}
+
+void handle_build_hero_card(engine::Commands commands, std::optional<engine::Res<common::SquadsResource>> squads,
+                            std::optional<engine::Res<common::AssetsResource>> assets,
+                            engine::Query<engine::Entity, engine::Ref<HeroCardContainer>> containers) {
+    if (!squads || !assets) return;
+    auto container = containers.single();
+    if (!container) return;
+    auto [entity, marker] = *container;
+    if (!squads->is_changed() && !marker.is_added()) return;
+    const model::Hero* hero = edited_hero(**squads);
+    if (!hero) return;
+    commands.entity(entity).despawn_descendants();
+    engine::ChildSpawner spawner(commands, entity);
+    spawn_card(spawner, **assets, *hero);
+}
+
+void handle_hero_tooltip(
+    engine::Query<const engine::Window&, engine::With<engine::PrimaryWindow>> windows,
+    engine::Query<engine::Mut<engine::Node>, engine::Mut<engine::NodeVisibility>, const engine::ComputedNode*,
+                  engine::With<HeroTooltip>>
+        tooltips,
+    engine::Query<const engine::Interaction&, engine::Or<engine::With<class_::ButtonClass>, engine::With<ability::ButtonAbility>,
+                                                        engine::With<equipment::ButtonEquipment>>>
+        buttons) {
+    auto window_item = windows.single();
+    if (!window_item) return;
+    const engine::Window& window = std::get<0>(*window_item);
+    auto first = tooltips.begin();
+    if (first == tooltips.end()) return;
+    auto [node, visibility, computed] = *first;
+
+    bool wanted = false;
+    for (auto [interaction] : buttons) wanted = wanted || interaction == engine::Interaction::Hovered;
+    const auto& resolution = window.resolution;
+    const auto physical = window.physical_cursor_position();
+    const bool usable = physical && physical->x >= 0.0f && physical->y >= 0.0f &&
+                        physical->x < float(resolution.physical_width) && physical->y < float(resolution.physical_height);
+    if (!wanted || !usable) {
+        visibility.set_if_neq(engine::NodeVisibility::Hidden);
+        return;
+    }
+    const float scale = resolution.scale();
+    const glm::vec2 size = computed ? computed->size * computed->inverse_scale_factor : glm::vec2{0.0f};
+    const glm::vec2 place =
+        tooltip_position(*physical / scale, {resolution.width(), resolution.height()}, size);
+    engine::Node moved = node.read();
+    moved.left = px(place.x);
+    moved.top = px(place.y);
+    node.set_if_neq(moved);
+    visibility.set_if_neq(engine::NodeVisibility::Inherited);
+}
+
+}  // namespace velmorin::game_state::hero_edition::card

@@ -1,0 +1,148 @@
+#include "game_state/input_text/plugin.hpp"
+
+#include "engine/render/camera.hpp"
+#include "game_state/common/localization/localization.hpp"
+#include "game_state/common/settings_panel.hpp"
+#include "game_state/state_systems.hpp"
+
+#include <utility>
+
+namespace velmorin::game_state::input_text {
+
+namespace {
+
+constexpr engine::Color screen_shade = engine::Color::srgb(0.0f, 0.0f, 0.0f, 0.95f);
+constexpr engine::Color ok_color = engine::Color::srgb(0.25f, 0.85f, 0.25f, 1.0f);
+
+bool is_continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0u) == 0x80u; }
+
+void pop_last_scalar(std::string& text) {
+    while (!text.empty()) {
+        const char last = text.back();
+        text.pop_back();
+        if (!is_continuation_byte(last)) return;
+    }
+}
+
+void submit(const std::string& text, engine::MessageWriter<common::InputTextEvent>& submitted,
+            common::InputTextResource& request, engine::NextState<GameState>& next_state) {
+    submitted.write(common::InputTextEvent{text});
+    if (request.return_state) next_state.set(*request.return_state);
+    request = common::InputTextResource{};
+}
+
+}  // namespace
+
+KeyOutcome apply_key_to_text(std::string& text, const engine::KeyboardInput& key,
+                             std::optional<std::uint64_t> max_length) {
+    if (key.state == engine::ButtonState::Released) return KeyOutcome::Ignored;
+    switch (key.logical_key.kind) {
+        case engine::LogicalKey::Kind::Enter: return KeyOutcome::Submit;
+        case engine::LogicalKey::Kind::Backspace:
+            if (text.empty()) return KeyOutcome::Ignored;
+            pop_last_scalar(text);
+            return KeyOutcome::Edited;
+        default: break;
+    }
+    if (key.text.empty()) return KeyOutcome::Ignored;
+    if (max_length && text.size() + key.text.size() > *max_length) return KeyOutcome::Ignored;
+    text += key.text;
+    return KeyOutcome::Edited;
+}
+
+void setup_squad_edition(engine::Commands commands) { commands.spawn(engine::camera_2d()); }
+
+void build_input_text(engine::Commands commands, engine::Res<common::InputTextResource> request,
+                      std::optional<engine::Res<common::AssetsResource>> assets) {
+    const engine::Handle<engine::FontSource>& font = common::menu_font(assets);
+
+    engine::Node root;
+    root.width = engine::percent(100.0f);
+    root.height = engine::percent(100.0f);
+    root.justify_content = engine::JustifyContent::Center;
+    root.align_items = engine::AlignItems::Center;
+
+    engine::Node panel;
+    panel.width = engine::px(200.0f);
+    panel.padding = engine::UiRect::all(engine::px(10.0f));
+    panel.flex_direction = engine::FlexDirection::Column;
+    panel.justify_content = engine::JustifyContent::Center;
+    panel.align_items = engine::AlignItems::Center;
+
+    engine::Node prompt_row;
+    prompt_row.justify_content = engine::JustifyContent::Center;
+    prompt_row.align_items = engine::AlignItems::Center;
+    prompt_row.margin.bottom = engine::px(20.0f);
+
+    engine::Node field;
+    field.width = engine::percent(100.0f);
+    field.height = engine::px(20.0f);
+    field.margin.bottom = engine::px(20.0f);
+    field.justify_content = engine::JustifyContent::Center;
+    field.align_items = engine::AlignItems::Center;
+
+    engine::Node ok = common::menu_centred_box(engine::px(50.0f), engine::px(30.0f));
+
+    commands.spawn(root, engine::BackgroundColor{screen_shade}, engine::GlobalZIndex{100}, InputTextContainer{})
+        .with_children([&](engine::ChildSpawner& screen) {
+            screen.spawn(panel, engine::BackgroundColor{common::menu_button_rest_color})
+                .with_children([&](engine::ChildSpawner& box) {
+                    if (request->prompt) {
+                        box.spawn(prompt_row).with_children([&](engine::ChildSpawner& row) {
+                            row.spawn(common::menu_localized_text(*request->prompt, 14.0f, font));
+                        });
+                    }
+                    box.spawn(field, engine::BackgroundColor{engine::Color::black()})
+                        .with_children([&](engine::ChildSpawner& inner) {
+                            engine::Text typed = common::menu_text("", 14.0f, font);
+                            typed.wrap = false;
+                            inner.spawn(engine::Node{}, std::move(typed), InputText{});
+                        });
+                    box.spawn(ok, engine::Button{}, engine::Interaction::None, engine::BackgroundColor{ok_color},
+                              InputTextBtn{})
+                        .with_children([&](engine::ChildSpawner& button) {
+                            button.spawn(engine::Node{}, common::menu_text("Ok", 14.0f, font),
+                                         engine::FocusPolicy::Pass);
+                        });
+                });
+        });
+}
+
+void handle_input_text_interaction(
+    engine::MessageReader<engine::KeyboardInput> keys,
+    engine::Query<const engine::Interaction&, engine::With<InputTextBtn>, engine::Changed<engine::Interaction>> ok,
+    engine::Query<engine::Mut<engine::Text>, engine::With<InputText>> fields,
+    engine::MessageWriter<common::InputTextEvent> submitted, engine::ResMut<common::InputTextResource> request,
+    engine::ResMut<engine::NextState<GameState>> next_state) {
+    for (const engine::KeyboardInput& key : keys.read()) {
+        for (auto [text] : fields) {
+            std::string typed = text.read().text;
+            switch (apply_key_to_text(typed, key, request.read().max_length)) {
+                case KeyOutcome::Ignored: break;
+                case KeyOutcome::Edited: text->text = std::move(typed); break;
+                case KeyOutcome::Submit: submit(typed, submitted, *request, *next_state); break;
+            }
+        }
+    }
+    for (auto [interaction] : ok) {
+        if (interaction != engine::Interaction::Pressed) continue;
+        for (auto [text] : fields) submit(text.read().text, submitted, *request, *next_state);
+    }
+}
+
+void enable_text_input(engine::Commands commands) { commands.insert_resource(engine::TextInputEnabled{true}); }
+void disable_text_input(engine::Commands commands) { commands.insert_resource(engine::TextInputEnabled{false}); }
+
+void InputTextPlugin::build(engine::App& app) const {
+    app.init_resource<common::InputTextResource>();
+    app.add_message<common::InputTextEvent>();
+    app.add_systems(engine::OnEnter{GameState::InputText},
+                    engine::systems(engine::system<setup_squad_edition>(), engine::system<build_input_text>(),
+                                    engine::system<enable_text_input>()));
+    app.add_systems(engine::Update, engine::system<handle_input_text_interaction>().run_if(
+                                        engine::in_state(GameState::InputText)));
+    app.add_systems(engine::OnExit{GameState::InputText},
+                    engine::systems(engine::system<remove_state>(), engine::system<disable_text_input>()));
+}
+
+}  // namespace velmorin::game_state::input_text

@@ -1,0 +1,271 @@
+#include "game_state/playing/3d/board.hpp"
+
+#include "engine/gltf/scene_asset.hpp"
+#include "engine/log/log.hpp"
+#include "engine/scene/visibility.hpp"
+#include "game_state/playing/3d/mod.hpp"
+#include "game_state/playing/3d/value_noise.hpp"
+
+#include <array>
+#include <chrono>
+#include <numbers>
+
+namespace velmorin::game_state::playing::three_d {
+
+namespace log = engine::log;
+
+namespace {
+
+using model::NetworkServerResponse;
+
+constexpr float half_pi = std::numbers::pi_v<float> / 2.0f;
+
+struct SideFace {
+    glm::vec3 translation;
+    float turn;
+};
+constexpr std::array<SideFace, 4> side_faces{{
+    {{0.0f, 0.5f, 0.505f}, 0.0f},
+    {{0.0f, 0.5f, -0.505f}, std::numbers::pi_v<float>},
+    {{0.505f, 0.5f, 0.0f}, half_pi},
+    {{-0.505f, 0.5f, 0.0f}, -half_pi},
+}};
+
+glm::quat about_y(float radians) { return glm::angleAxis(radians, glm::vec3(0.0f, 1.0f, 0.0f)); }
+
+const engine::Handle<engine::Scene>& block_scene(const common::AssetsResource& assets, std::size_t index) {
+    const std::array<const engine::Handle<engine::Scene>*, 8> blocks{
+        &assets.block_1_scene, &assets.block_2_scene, &assets.block_3_scene, &assets.block_4_scene,
+        &assets.block_5_scene, &assets.block_6_scene, &assets.block_7_scene, &assets.block_8_scene};
+    return *blocks[index];
+}
+
+engine::Transform obstacle_transform() {
+    engine::Transform transform = engine::Transform::from_xyz(0.0f, 1.0f, 0.0f);
+    transform.scale = glm::vec3(0.5f);
+    return transform;
+}
+
+unsigned month_of(const BoardCalendarResource& calendar) { return calendar.month.value_or(current_utc_month()); }
+
+void spawn_obstacle(engine::ChildSpawner& block, const engine::Handle<engine::Scene>& scene,
+                    const BoardPositionComponent& position) {
+    block.spawn(engine::SceneRoot{scene}, obstacle_transform(), engine::Visibility::Inherited, position,
+                CellComponent{}, OccultingCell{});
+}
+
+struct SideParts {
+    engine::Handle<engine::Mesh> mesh;
+    engine::Handle<engine::StandardMaterial> material;
+};
+
+SideParts make_side_parts(engine::Assets<engine::Mesh>& meshes, engine::Assets<engine::StandardMaterial>& materials,
+                          engine::Assets<engine::Image>& images) {
+    auto [colour, normal] = value_noise_texture(images);
+    engine::StandardMaterial material;
+    material.base_color = engine::Color::linear(1.0f, 1.0f, 1.0f, 1.0f);
+    material.base_color_texture = colour;
+    material.normal_map_texture = normal;
+    material.perceptual_roughness = 0.95f;
+    engine::Mesh mesh = engine::rectangle_mesh(0.49f, 0.49f);
+    // A normal map needs tangents.
+    engine::generate_tangents(mesh);
+    return {meshes.add(std::move(mesh)), materials.add(std::move(material))};
+}
+
+void build_board(engine::Commands& commands, const NetworkServerResponse::Board& board,
+                 const common::AssetsResource& assets, engine::Assets<engine::Mesh>& meshes,
+                 engine::Assets<engine::StandardMaterial>& materials, engine::Assets<engine::Image>& images,
+                 std::mt19937_64& generator, unsigned month) {
+    log::info(log_target, "Building new board...");
+    const SideParts side = make_side_parts(meshes, materials, images);
+    std::uniform_int_distribution<int> block_draw(0, 6);
+    std::uniform_int_distribution<int> turn_draw(0, 3);
+    for (std::size_t j = 0; j < board.rows.size(); ++j) {
+        const std::vector<model::CellState>& row = board.rows[j];
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            const bool forbidden = row[i].is<model::CellState::Forbidden>();
+            const std::size_t block = forbidden ? 7 : static_cast<std::size_t>(block_draw(generator));
+            const int turn = turn_draw(generator);
+            const BoardPositionComponent position{i, j};
+
+            engine::EntityCommands block_entity =
+                commands.spawn(engine::SceneRoot{block_scene(assets, block)}, block_transform(i, j, turn),
+                               engine::Visibility::Inherited);
+            block_entity.with_children([&](engine::ChildSpawner& children) {
+                for (const SideFace& face : side_faces) {
+                    engine::Transform transform = engine::Transform::from_translation(face.translation);
+                    transform.rotation = about_y(face.turn);
+                    children.spawn(engine::Mesh3d{side.mesh}, engine::MeshMaterial3d{side.material}, transform,
+                                   engine::Visibility::Inherited, engine::NotShadowCaster{},
+                                   engine::Pickable::ignore());
+                }
+                engine::Transform tile = engine::Transform::from_xyz(0.0f, 1.0f + tile_height, 0.0f);
+                tile.rotation = glm::angleAxis(-half_pi, glm::vec3(1.0f, 0.0f, 0.0f));
+                engine::EntityCommands tile_entity = children.spawn(
+                    engine::Mesh3d{meshes.add(engine::rectangle_mesh(0.5f, 0.5f))},
+                    engine::MeshMaterial3d{materials.add(engine::material_from_color(cell_color(0)))}, tile,
+                    engine::Visibility::Inherited, engine::NotShadowCaster{}, CellColorState{}, CellEventState{},
+                    position, CellComponent{}, AbilityEffectReceived{}, engine::Pickable{});
+                tile_entity.observe(handle_pointer_down).observe(handle_pointer_over).observe(handle_pointer_out);
+                if (forbidden) {
+                    tile_entity.insert(ForbiddenCell{});
+                    spawn_obstacle(children, obstacle_scene(assets, month), position);
+                }
+            });
+        }
+    }
+    log::debug(log_target, "Building new board done !");
+}
+
+std::optional<std::string> board_fault(const NetworkServerResponse::Board& board) {
+    if (board.rows.size() > max_board_side)
+        return std::to_string(board.rows.size()) + " rows, more than " + std::to_string(max_board_side);
+    for (std::size_t j = 0; j < board.rows.size(); ++j) {
+        if (board.rows[j].size() > max_board_side)
+            return "row " + std::to_string(j) + " holds " + std::to_string(board.rows[j].size()) +
+                   " cells, more than " + std::to_string(max_board_side);
+    }
+    return std::nullopt;
+}
+
+template <class Actions, class F>
+void for_each_applied_modify(Actions& actions, F&& apply) {
+    for (auto [action, state] : actions) {
+        if (state != AbilityActionState::Applied) continue;
+        for (const model::CellChange& change : action.cell_changes) {
+            if (const auto* modify = change.get_if<model::CellChange::Modify>()) apply(*modify);
+        }
+    }
+}
+
+}  // namespace
+
+unsigned current_utc_month() {
+    const auto today = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
+    return static_cast<unsigned>(std::chrono::year_month_day{today}.month());
+}
+
+const engine::Handle<engine::Scene>& obstacle_scene(const common::AssetsResource& assets, unsigned month) {
+    return month == 2 ? assets.christmas_tree_scene : assets.cactus_scene;
+}
+
+engine::Color cell_color(std::uint8_t state) {
+    switch (state) {
+        case 1: return engine::Color::srgb(1.0f, 1.0f, 1.0f, 0.3f);
+        case 2: return engine::Color::srgb(0.25f, 0.25f, 0.6f, 0.5f);
+        case 3: return engine::Color::srgb(0.6f, 0.6f, 0.8f, 0.5f);
+        case 4: return engine::Color::srgb(0.4f, 0.1f, 0.1f, 0.8f);
+        case 5: return engine::Color::srgb(0.5f, 0.2f, 0.2f, 0.8f);
+        case 6: return engine::Color::srgb(0.2f, 0.7f, 0.9f, 0.5f);
+        default: return engine::Color::linear(0.0f, 0.0f, 0.0f, 0.0f);
+    }
+}
+
+engine::Transform block_transform(std::uint64_t i, std::uint64_t j, int quarter_turn) {
+    engine::Transform transform =
+        engine::Transform::from_xyz(static_cast<float>(i), -1.0f, static_cast<float>(j));
+    transform.rotation = about_y(half_pi * static_cast<float>(quarter_turn + 1));
+    return transform;
+}
+
+void ask_setup_board(engine::Res<network::Network> network) {
+    network->send_request(model::NetworkClientRequest::NewBoard{});
+}
+
+void setup_board(engine::Commands commands, engine::MessageReader<network::NetworkServerResponseEvent> responses,
+                 engine::Res<common::AssetsResource> assets, engine::ResMut<engine::Assets<engine::Mesh>> meshes,
+                 engine::ResMut<engine::Assets<engine::StandardMaterial>> materials,
+                 engine::ResMut<engine::Assets<engine::Image>> images,
+                 engine::ResMut<engine::MeshPickingSettings> picking, engine::ResMut<BoardRandomResource> random,
+                 engine::Res<BoardCalendarResource> calendar) {
+    picking->require_markers = true;
+    for (const network::NetworkServerResponseEvent& event : responses.read()) {
+        const auto* board = event.response.get_if<NetworkServerResponse::Board>();
+        if (!board) continue;
+        if (std::optional<std::string> fault = board_fault(*board)) {
+            log::warn(log_target, "Refusing the server's board: {}", *fault);
+            continue;
+        }
+        build_board(commands, *board, *assets, *meshes, *materials, *images, random->generator, month_of(*calendar));
+    }
+}
+
+void handle_pointer_over(engine::Trigger<engine::PointerOver> over, engine::MessageWriter<BoardEvent> events) {
+    events.write(BoardEvent{BoardEventKind::PointerEntered, over.target()});
+}
+
+void handle_pointer_out(engine::Trigger<engine::PointerOut> out, engine::MessageWriter<BoardEvent> events) {
+    events.write(BoardEvent{BoardEventKind::PointerLeft, out.target()});
+}
+
+void handle_pointer_down(engine::Trigger<engine::PointerPress> press, engine::MessageWriter<BoardEvent> events,
+                         engine::Query<engine::Entity, engine::With<AddHeroContainer>> add_hero) {
+    // A click that closes or uses the add-hero panel is not meant for the board.
+    if (!add_hero.is_empty()) return;
+    events.write(BoardEvent{BoardEventKind::Pressed, press.target()});
+}
+
+void manage_cell_state(engine::MessageReader<BoardEvent> events,
+                       engine::Query<engine::Entity, engine::Mut<CellEventState>> tiles) {
+    for (const BoardEvent& event : events.read()) {
+        if (event.kind == BoardEventKind::Pressed) continue;
+        auto tile = tiles.get(event.tile);
+        if (!tile) continue;
+        auto& [entity, state] = *tile;
+        // Written only on a real change: readers react to the hover changing.
+        const std::uint8_t hovered = event.kind == BoardEventKind::PointerEntered ? 1 : 0;
+        if (state.read().value != hovered) state->value = hovered;
+    }
+}
+
+void color_cell(engine::Query<const CellColorState&, const engine::MeshMaterial3d<engine::StandardMaterial>&,
+                              engine::Changed<CellColorState>>
+                    tiles,
+                engine::ResMut<engine::Assets<engine::StandardMaterial>> materials) {
+    for (auto [state, material] : tiles) {
+        engine::StandardMaterial* found = materials->get_mut(material.handle);
+        if (!found) continue;
+        found->base_color = cell_color(state.value);
+    }
+}
+
+void handle_cell_become_forbidden(
+    engine::Commands commands,
+    engine::Query<const AbilityActionComponent&, const AbilityActionState&, engine::Changed<AbilityActionState>>
+        actions,
+    engine::Query<engine::Entity, const BoardPositionComponent&, const engine::Parent&, engine::With<CellColorState>,
+                  engine::Without<ForbiddenCell>>
+        tiles,
+    engine::Res<common::AssetsResource> assets, engine::Res<BoardCalendarResource> calendar) {
+    for_each_applied_modify(actions, [&](const model::CellChange::Modify& modify) {
+        if (!modify.state.is<model::CellState::Forbidden>()) return;
+        for (auto [tile, position, parent] : tiles) {
+            if (!position.is(modify.position)) continue;
+            commands.entity(tile).insert(ForbiddenCell{});
+            engine::ChildSpawner block(commands, parent.get());
+            spawn_obstacle(block, obstacle_scene(*assets, month_of(*calendar)), position);
+        }
+    });
+}
+
+void handle_cell_become_empty(
+    engine::Commands commands,
+    engine::Query<const AbilityActionComponent&, const AbilityActionState&, engine::Changed<AbilityActionState>>
+        actions,
+    engine::Query<engine::Entity, const BoardPositionComponent&, engine::With<OccultingCell>,
+                  engine::Without<CellColorState>>
+        obstacles,
+    engine::Query<engine::Entity, const BoardPositionComponent&, engine::With<ForbiddenCell>> tiles) {
+    for_each_applied_modify(actions, [&](const model::CellChange::Modify& modify) {
+        if (!modify.state.is<model::CellState::Empty>()) return;
+        for (auto [obstacle, position] : obstacles) {
+            if (position.is(modify.position)) commands.entity(obstacle).despawn();
+        }
+        for (auto [tile, position] : tiles) {
+            if (position.is(modify.position)) commands.entity(tile).remove<ForbiddenCell>();
+        }
+    });
+}
+
+}  // namespace velmorin::game_state::playing::three_d

@@ -1,0 +1,110 @@
+#pragma once
+// The board: built from the server's `Board`, one block, four stone faces and
+// one pickable tile per cell, plus an obstacle on each forbidden cell.
+#include "engine/asset/assets.hpp"
+#include "engine/ecs/ecs.hpp"
+#include "engine/picking/picking.hpp"
+#include "engine/render/components.hpp"
+#include "engine/render/material.hpp"
+#include "engine/render/mesh.hpp"
+#include "engine/scene/transform.hpp"
+#include "game_state/common/assets_resource.hpp"
+#include "game_state/playing/3d/board_event.hpp"
+#include "game_state/playing/3d/components.hpp"
+#include "model/response.hpp"
+#include "network/network.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <random>
+
+namespace velmorin::game_state::playing::three_d {
+
+struct CellComponent {};
+
+struct BoardPositionComponent {
+    std::uint64_t i = 0;
+    std::uint64_t j = 0;
+    bool operator==(const BoardPositionComponent&) const = default;
+    bool is(const model::BoardPosition& cell) const { return i == cell.i && j == cell.j; }
+};
+
+// 0 none, 1 path, 2 reach, 3 aimed target, 4 placement, 5 hovered placement, 6 area.
+struct CellColorState {
+    std::uint8_t value = 0;
+};
+inline constexpr std::uint8_t cell_color_count = 7;
+
+// 1 while the pointer is over the tile.
+struct CellEventState {
+    std::uint8_t value = 0;
+};
+
+struct ForbiddenCell {};
+struct OccultingCell {};
+
+// Marks the add-hero panel: while it is open, presses stay off the board.
+struct AddHeroContainer {};
+
+// Draws block models and quarter turns; a fixed seed gives a fixed board.
+struct BoardRandomResource {
+    std::mt19937_64 generator{std::random_device{}()};
+};
+
+// The UTC month (1..12) that picks the obstacle model; unset: today's.
+struct BoardCalendarResource {
+    std::optional<unsigned> month;
+};
+
+// Boards larger than this on either side are refused: the server sends 16 by 16.
+inline constexpr std::size_t max_board_side = 64;
+
+inline constexpr float tile_height = 0.0005f;
+
+unsigned current_utc_month();
+const engine::Handle<engine::Scene>& obstacle_scene(const common::AssetsResource& assets, unsigned month);
+engine::Color cell_color(std::uint8_t state);
+// The quarter turn of draw 0..3: 90, 180, 270 or 0 degrees.
+engine::Transform block_transform(std::uint64_t i, std::uint64_t j, int quarter_turn);
+
+void ask_setup_board(engine::Res<network::Network> network);
+
+void setup_board(engine::Commands commands, engine::MessageReader<network::NetworkServerResponseEvent> responses,
+                 engine::Res<common::AssetsResource> assets, engine::ResMut<engine::Assets<engine::Mesh>> meshes,
+                 engine::ResMut<engine::Assets<engine::StandardMaterial>> materials,
+                 engine::ResMut<engine::Assets<engine::Image>> images,
+                 engine::ResMut<engine::MeshPickingSettings> picking, engine::ResMut<BoardRandomResource> random,
+                 engine::Res<BoardCalendarResource> calendar);
+
+void handle_pointer_over(engine::Trigger<engine::PointerOver> over, engine::MessageWriter<BoardEvent> events);
+void handle_pointer_out(engine::Trigger<engine::PointerOut> out, engine::MessageWriter<BoardEvent> events);
+void handle_pointer_down(engine::Trigger<engine::PointerPress> press, engine::MessageWriter<BoardEvent> events,
+                         engine::Query<engine::Entity, engine::With<AddHeroContainer>> add_hero);
+
+void manage_cell_state(engine::MessageReader<BoardEvent> events,
+                       engine::Query<engine::Entity, engine::Mut<CellEventState>> tiles);
+
+void color_cell(engine::Query<const CellColorState&, const engine::MeshMaterial3d<engine::StandardMaterial>&,
+                              engine::Changed<CellColorState>>
+                    tiles,
+                engine::ResMut<engine::Assets<engine::StandardMaterial>> materials);
+
+void handle_cell_become_forbidden(
+    engine::Commands commands,
+    engine::Query<const AbilityActionComponent&, const AbilityActionState&, engine::Changed<AbilityActionState>>
+        actions,
+    engine::Query<engine::Entity, const BoardPositionComponent&, const engine::Parent&, engine::With<CellColorState>,
+                  engine::Without<ForbiddenCell>>
+        tiles,
+    engine::Res<common::AssetsResource> assets, engine::Res<BoardCalendarResource> calendar);
+
+void handle_cell_become_empty(
+    engine::Commands commands,
+    engine::Query<const AbilityActionComponent&, const AbilityActionState&, engine::Changed<AbilityActionState>>
+        actions,
+    engine::Query<engine::Entity, const BoardPositionComponent&, engine::With<OccultingCell>,
+                  engine::Without<CellColorState>>
+        obstacles,
+    engine::Query<engine::Entity, const BoardPositionComponent&, engine::With<ForbiddenCell>> tiles);
+
+}  // namespace velmorin::game_state::playing::three_d

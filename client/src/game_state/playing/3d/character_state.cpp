@@ -1,0 +1,144 @@
+#include "game_state/playing/3d/character_state.hpp"
+
+#include <optional>
+
+namespace velmorin::game_state::playing::three_d {
+
+namespace {
+
+using model::CharacterChange;
+using model::NetworkServerResponse;
+
+template <class F>
+void for_each_named(CharacterStates& characters, const std::string& id, F&& apply) {
+    for (auto [character, state] : characters) {
+        if (character.id == id) apply(state);
+    }
+}
+
+bool holds_any_of(std::uint8_t value, std::initializer_list<std::uint8_t> states) {
+    for (std::uint8_t state : states)
+        if (value == state) return true;
+    return false;
+}
+
+}  // namespace
+
+void character_state_from_changes(const std::vector<CharacterChange>& changes, CharacterStates& characters) {
+    for (const CharacterChange& change : changes) {
+        const bool death = change.is<CharacterChange::Death>();
+        const auto* effect = change.get_if<CharacterChange::NewAbilityEffectReceived>();
+        const bool damage = effect && effect->effect.is<model::AbilityEffect::Damage>();
+        if (!death && !damage) continue;
+        // Of several characters with the id, the last one met.
+        std::optional<engine::Mut<CharacterState>> named;
+        for (auto [character, state] : characters) {
+            if (character.id == change.character_id()) named = state;
+        }
+        if (!named) continue;
+        if (death) (*named)->value = CharacterState::Dying;
+        else if (named->read().value != CharacterState::Dying) (*named)->value = CharacterState::Hit;
+    }
+}
+
+void change_character_state_reacting_to_ui(engine::MessageReader<UiCharacterAbilityEvent> abilities,
+                                           engine::MessageReader<UiPlayerEvent> add_hero,
+                                           engine::Query<engine::Mut<CharacterState>, engine::With<CurrentCharacter>> current) {
+    std::optional<engine::Mut<CharacterState>> selected;
+    for (auto [state] : current) selected = state;
+
+    std::optional<std::uint8_t> newest;
+    for (const UiCharacterAbilityEvent& event : abilities.read()) newest = event.ability;
+    if (newest && selected &&
+        !holds_any_of(selected->read().value, {CharacterState::Moving, CharacterState::Dying})) {
+        (*selected)->value = *newest == no_ability ? CharacterState::Ready : *newest;
+    }
+
+    bool pressed = false;
+    for (const UiPlayerEvent& event : add_hero.read()) {
+        (void)event;
+        pressed = true;
+    }
+    if (pressed && selected &&
+        !holds_any_of(selected->read().value, {CharacterState::Ready, CharacterState::Moving, CharacterState::Dying})) {
+        (*selected)->value = CharacterState::Ready;
+    }
+}
+
+void change_character_state_reacting_to_server(engine::MessageReader<network::NetworkServerResponseEvent> responses,
+                                               CharacterStates characters) {
+    for (const network::NetworkServerResponseEvent& event : responses.read()) {
+        const NetworkServerResponse& response = event.response;
+        if (const auto* move = response.get_if<NetworkServerResponse::MoveCharacter>()) {
+            for_each_named(characters, move->id, [](auto& state) { state->value = CharacterState::Moving; });
+        } else if (const auto* ability = response.get_if<NetworkServerResponse::Ability>()) {
+            for_each_named(characters, ability->caster_id, [](auto& state) { state->value = CharacterState::Attacking; });
+        } else if (response.is<NetworkServerResponse::EndTurn>()) {
+            for (auto [character, state] : characters) {
+                if (!holds_any_of(state.read().value,
+                                  {CharacterState::Ready, CharacterState::Moving, CharacterState::Dying}))
+                    state->value = CharacterState::Ready;
+            }
+        }
+    }
+}
+
+void change_character_state_when_finish_move(
+    engine::Commands commands,
+    engine::Query<engine::Entity, engine::Mut<CharacterState>, const DeathAfterMove*, const HitAfterMove*,
+                  engine::Added<common::RemoveComponent<CharacterMove>>>
+        arrived) {
+    for (auto [entity, state, death, hit] : arrived) {
+        if (death) {
+            state->value = CharacterState::Dying;
+            commands.entity(entity).remove<DeathAfterMove>();
+            if (hit) commands.entity(entity).remove<HitAfterMove>();
+        } else if (hit) {
+            state->value = CharacterState::Hit;
+            commands.entity(entity).remove<HitAfterMove>();
+        } else {
+            state->value = CharacterState::Ready;
+        }
+    }
+}
+
+void change_character_state_when_finish_attack(
+    engine::Query<engine::Mut<CharacterState>, engine::Added<common::RemoveComponent<CharacterAnimation>>> ended) {
+    for (auto [state] : ended) {
+        if (holds_any_of(state.read().value, {CharacterState::Attacking, CharacterState::Hit}))
+            state->value = CharacterState::Ready;
+    }
+}
+
+void change_character_state_when_character_change(
+    engine::Query<engine::Mut<CharacterState>, engine::Added<CurrentCharacter>> selected) {
+    std::optional<engine::Mut<CharacterState>> last;
+    for (auto [state] : selected) last = state;
+    if (last && !holds_any_of(last->read().value, {CharacterState::Moving, CharacterState::Dying}))
+        (*last)->value = CharacterState::Ready;
+}
+
+void change_character_state_with_ability_effect(
+    engine::Query<const AbilityActionComponent&, const AbilityActionState&, engine::Changed<AbilityActionState>> actions,
+    engine::MessageReader<network::NetworkServerResponseEvent> responses, CharacterStates characters) {
+    for (auto [action, state] : actions) {
+        if (state == AbilityActionState::Applied) character_state_from_changes(action.character_changes, characters);
+    }
+    for (const network::NetworkServerResponseEvent& event : responses.read()) {
+        const NetworkServerResponse& response = event.response;
+        if (const auto* spawn = response.get_if<NetworkServerResponse::SpawnCharacter>()) {
+            character_state_from_changes(spawn->changes, characters);
+        } else if (const auto* end_turn = response.get_if<NetworkServerResponse::EndTurn>()) {
+            character_state_from_changes(end_turn->changes, characters);
+        } else if (const auto* move = response.get_if<NetworkServerResponse::MoveCharacter>()) {
+            // The mover's own hit or death waits for the end of its path.
+            std::vector<CharacterChange> others;
+            for (const CharacterChange& change : move->changes) {
+                if (change.character_id() != move->id) others.push_back(change);
+            }
+            character_state_from_changes(others, characters);
+        }
+    }
+}
+
+}  // namespace velmorin::game_state::playing::three_d

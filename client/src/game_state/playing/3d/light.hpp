@@ -1,0 +1,17 @@
+#pragma once
+// The battle's sun and ambient light, from behind the local player's corner.
+#include "engine/ecs/ecs.hpp"
+#include "game_state/common/players.hpp"
+
+#include <glm/gtc/quaternion.hpp>
+
+#include <cstdint>
+
+namespace velmorin::game_state::playing::three_d {
+
+glm::quat battle_light_rotation(std::uint64_t local_order);
+
+void setup_light(engine::Commands commands,
+                 engine::Query<const common::PlayerComponent&, engine::Without<common::Enemy>> players);
+
+}  // namespace velmorin::game_state::playing::three_d

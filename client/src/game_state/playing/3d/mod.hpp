@@ -1,0 +1,34 @@
+#pragma once
+// The battle's 3D world: its system set, the states it runs in, and the one
+// plugin that registers all of it.
+#include "engine/app/app.hpp"
+#include "engine/ecs/ecs.hpp"
+#include "game_state/game_state.hpp"
+#include "model/board_position.hpp"
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace velmorin::game_state::playing::three_d {
+
+inline constexpr std::string_view log_target = "velmorin::game_state::playing::three_d";
+
+// Every per-frame world system is in `First`; only the deferred removals in `Last`.
+enum class Playing3dSet : std::uint8_t { First = 0, Last = 1 };
+std::string_view to_string(Playing3dSet set);
+
+// The world keeps running on the game-over screens so characters finish their clips.
+bool is_battle_state(GameState state);
+bool run_if_condition(engine::Res<engine::State<GameState>> state);
+
+// The tiles the armed ability may target this frame.
+struct AbilityTargets {
+    std::vector<model::BoardPosition> cells;
+};
+
+struct Playing3dPlugin {
+    void build(engine::App& app) const;
+};
+
+}  // namespace velmorin::game_state::playing::three_d

@@ -1,0 +1,88 @@
+#pragma once
+
+// The player's saved squads: select the one played, open, delete or create a
+// squad, go back home or start match making.
+
+#include "engine/app/app.hpp"
+#include "engine/ecs/ecs.hpp"
+#include "engine/input/input.hpp"
+#include "engine/ui/tree.hpp"
+#include "engine/ui/ui_plugin.hpp"
+#include "engine/ui/visual.hpp"
+#include "game_state/common/assets_resource.hpp"
+#include "game_state/common/input_text.hpp"
+#include "game_state/common/user_data/squads_resource.hpp"
+#include "game_state/game_state.hpp"
+#include "shell/toast.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+namespace velmorin::game_state::squads {
+
+// What a button of the screen does; Select, Edit and Delete name a squad by
+// its place in the list when the rows were built.
+struct SquadsEvent {
+    enum class Kind : std::uint8_t { Select, Back, Create, Edit, Delete, Play };
+    Kind kind = Kind::Back;
+    std::size_t index = 0;
+    bool operator==(const SquadsEvent&) const = default;
+};
+
+struct SquadsContainer {};
+struct SquadsScrollTrack {};
+struct SquadsScrollThumb {};
+struct SquadsListCreateButton {};
+struct SquadsFooterCreateButton {};
+// Holds the list create button's place while that button is in the footer.
+struct SquadsCreateButtonPlaceholder {};
+
+inline constexpr std::uint64_t squad_name_limit = 32;
+
+engine::Color squad_cost_color(std::uint32_t cost);
+
+// Where `selected` goes when squad `removed` is deleted from a list now
+// `length` long: it stays unless it fell off the end.
+std::uint64_t selected_after_delete(std::uint64_t selected, std::size_t length);
+
+void rebuild_squad_list(engine::Commands& commands, const common::SquadsResource& squads,
+                        const common::AssetsResource& assets, engine::Entity container);
+// Variant 0 stands at the end of the list, any other in the footer.
+engine::EntityCommands spawn_squads_create_button(engine::Commands& commands, const common::AssetsResource& assets,
+                                                  std::uint8_t variant);
+engine::EntityCommands& spawn_trash_icon(engine::EntityCommands& parent);
+
+void setup_squads(engine::Commands commands);
+void build_squads(engine::Commands commands, std::optional<engine::Res<common::AssetsResource>> assets,
+                  engine::Res<common::SquadsResource> squads);
+void build_footer(engine::Commands commands, std::optional<engine::Res<common::AssetsResource>> assets);
+
+void handle_squads_interaction(
+    engine::Query<const engine::Interaction&, const SquadsEvent&, engine::Mut<engine::BackgroundColor>,
+                  engine::Changed<engine::Interaction>>
+        buttons,
+    engine::MessageReader<common::InputTextEvent> names, engine::ResMut<common::SquadsResource> squads,
+    engine::ResMut<engine::NextState<GameState>> next_state, engine::ResMut<common::InputTextResource> request,
+    engine::MessageWriter<toast::ToastEvent> toasts, engine::Local<bool> creating);
+
+void handle_change_squads(engine::Commands commands, engine::Res<common::SquadsResource> squads,
+                          std::optional<engine::Res<common::AssetsResource>> assets,
+                          engine::Query<engine::Entity, engine::With<SquadsContainer>> containers,
+                          engine::Local<bool> pending);
+
+void handle_squads_scroll(
+    engine::MessageReader<engine::MouseWheel> wheels, engine::MessageReader<engine::MouseMotion> motions,
+    engine::Query<engine::Mut<engine::ScrollPosition>, const engine::ComputedNode&, engine::With<SquadsContainer>>
+        lists,
+    engine::Query<engine::Mut<engine::Node>, const engine::Interaction&, engine::With<SquadsScrollThumb>> thumbs,
+    engine::Query<engine::Mut<engine::Node>, engine::With<SquadsScrollTrack>> tracks,
+    engine::Query<engine::Mut<engine::Node>, engine::With<SquadsListCreateButton>> list_create,
+    engine::Query<engine::Mut<engine::Node>, engine::With<SquadsCreateButtonPlaceholder>> placeholders,
+    engine::Query<engine::Mut<engine::Node>, engine::With<SquadsFooterCreateButton>> footer_create);
+
+struct SquadsPlugin {
+    void build(engine::App& app) const;
+};
+
+}  // namespace velmorin::game_state::squads

@@ -1,0 +1,205 @@
+"""The squads screens as a player uses them: from home to the squad list, a
+new squad named by typing, a hero added by name up to hero edition, the list
+showing each squad's classes and cost, deleting, playing, the squads kept
+across a restart, and the French labels. Each test starts from files written
+before launch, so that none runs long."""
+
+import json
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+import harness  # noqa: E402
+from harness import screens  # noqa: E402
+from harness.processes import poll_until  # noqa: E402
+
+TITLE = "Velmorin !"
+SCREEN = (1280, 720)
+MIDDLE = SCREEN[0] // 2
+GOLD = harness.srgb8(0.72, 0.6, 0.32)
+COST = harness.srgb8(0.5, 0.5, 0.1)
+DELETE = harness.srgb8(0.75, 0.12, 0.12)
+PLAY = (SCREEN[0] - 60, SCREEN[1] - 35)
+
+# The list stands between the header and the footer (y 50 to 650), rows of
+# 150 px and the create button below them, centred as a block.
+LIST_TOP, LIST_HEIGHT, ROW = 50, 600, 150
+
+
+def row_top(index, squads):
+    """Top of the card of row `index` when the list holds `squads` rows and fits."""
+    free = LIST_HEIGHT - ROW * (squads + 1)
+    return LIST_TOP + free // 2 + ROW * index + 10
+
+
+def create_centre(squads):
+    return MIDDLE, row_top(squads, squads) + 65
+
+
+def delete_centre(index, squads):
+    # The card is 450 px wide right of the 32 px select button: x 431 to 881 for a centred row.
+    return MIDDLE + 251 - 10 - 6 - 13, row_top(index, squads) + 130 - 5 - 13
+
+
+def select_centre(index, squads):
+    return MIDDLE - 251 + 16, row_top(index, squads) + 65
+
+
+def saved_squads(case):
+    path = os.path.join(case.out, "config", harness.user_data.PRODUCT_FOLDER, "SquadResource")
+    try:
+        with open(path, "rb") as saved:
+            return json.loads(saved.read().decode("utf-8"))
+    except (OSError, ValueError):
+        return None
+
+
+class SquadsTest(harness.E2ETestCase):
+    def start(self, user_data=harness.RETURNING_PLAYER, steps=()):
+        display = self.start_display("%dx%dx24" % SCREEN)
+        server = self.start_server({"steps": list(steps)})
+        program = self.start_program(["--port", server.port], display=display, user_data=user_data,
+                                     log_filter="info")
+        window = display.wait_for_window(TITLE, 20, program)
+        program.wait_for_log("Home screen with", 30)
+        display.mouse_move(SCREEN[0] - 1, SCREEN[1] // 2)
+        return display, server, program, window
+
+    def open_squads(self, display, program, window, squads):
+        _, buttons = screens.wait_for_picture(display, "home", lambda im: len(screens.home_buttons(im)) == 4 and
+                                              screens.home_buttons(im), 15)
+        mark = len(program.log())
+        window.click(MIDDLE, (buttons[1][0] + buttons[1][1]) // 2)
+        program.wait_for_log("Squads screen with %d squads" % squads, 10, start=mark)
+        display.mouse_move(SCREEN[0] - 1, 30)
+
+    def wait_state(self, program, state, mark):
+        program.wait_for_log("Entered state %s" % state, 10, start=mark)
+
+    def saved_when(self, check, timeout_s=5.0):
+        seen = {}
+
+        def look():
+            seen["data"] = saved_squads(self)
+            return seen["data"] is not None and check(seen["data"])
+
+        self.assertTrue(poll_until(look, timeout_s, interval_s=0.1), "saved squads: %r" % seen.get("data"))
+        return seen["data"]
+
+    def test_create_a_squad_and_a_hero_by_typing_their_names(self):
+        display, server, program, window = self.start()
+        self.open_squads(display, program, window, 1)
+
+        mark = len(program.log())
+        window.click(*create_centre(1))
+        self.wait_state(program, "InputText", mark)
+        screens.wait_for_picture(display, "squad-name-prompt",
+                                 lambda im: im.count_near(harness.srgb8(0.25, 0.85, 0.25),
+                                                          (MIDDLE - 60, 300, MIDDLE + 60, 420)) > 600, 5)
+        display.type_text("Novas")
+        window.key("BackSpace")
+        window.key("Return")
+        program.wait_for_log("Squad edition of Nova with 0 heroes", 10, start=mark)
+        display.mouse_move(SCREEN[0] - 1, 30)
+        # The empty squad shows its create slot once the list was measured, and its cost card.
+        screens.wait_for_picture(display, "squad-edition-empty",
+                                 lambda im: im.count_near(screens.BUTTON, (MIDDLE - 70, 200, MIDDLE + 70, 440)) > 8000,
+                                 5)
+        self.saved_when(lambda data: [s["name"] for s in data["squads"]] == ["Duo", "Nova"] and data["edited"] == 1)
+
+        mark = len(program.log())
+        window.click(MIDDLE, 320)
+        self.wait_state(program, "InputText", mark)
+        display.type_text("Zed")
+        window.key("Return")
+        self.wait_state(program, "HeroEdition", mark)
+        data = self.saved_when(lambda data: len(data["squads"][1]["squad"]) == 1)
+        self.assertEqual(data["squads"][1]["squad"][0]["name"], "Zed")
+        self.assertEqual(data["squads"][1]["squad"][0]["class"], "Warrior")
+        self.assertEqual(data["hero_edited"], 0)
+        self.assertEqual(screens.late_pipelines(program), [])
+        window.key("Escape")
+        self.assertEqual(program.wait_exit(10), 0)
+
+    def test_a_deleted_squad_stays_deleted_after_a_restart(self):
+        display, server, program, window = self.start(harness.UserData(squads=[harness.DUO, harness.EMPTY_SQUAD]))
+        self.open_squads(display, program, window, 2)
+        window.click(*delete_centre(1, 2))
+        self.saved_when(lambda data: [s["name"] for s in data["squads"]] == ["Duo"])
+        window.key("Escape")
+        self.assertEqual(program.wait_exit(10), 0)
+
+        # The files as the program left them.
+        again = self.start_program(["--port", server.port], display=display, user_data=None, log_filter="info",
+                                   name="restarted")
+        display.wait_for_window(TITLE, 20, again)
+        again.wait_for_log("Home screen with 1 squads", 30)
+        window.key("Escape")
+        self.assertEqual(again.wait_exit(10), 0)
+
+    def test_rows_show_classes_and_cost_and_a_squad_can_be_deleted(self):
+        display, server, program, window = self.start(harness.UserData(squads=[harness.DUO, harness.EMPTY_SQUAD]))
+        self.open_squads(display, program, window, 2)
+        top = row_top(0, 2)
+        # Two framed class pictures side by side in Duo's card, its olive cost badge top right.
+        image, _ = screens.wait_for_picture(display, "squads-two-rows",
+                                            lambda im: im.count_near(GOLD, (MIDDLE - 40, top + 50, MIDDLE + 40,
+                                                                            top + 100)) > 60, 5)
+        self.assertGreater(image.count_near(COST, (MIDDLE + 130, top, MIDDLE + 245, top + 30)), 40)
+        self.assertGreater(image.count_near(DELETE, (MIDDLE + 200, top + 95, MIDDLE + 245, top + 130)), 200)
+        # The empty squad has no pictures.
+        self.assertLess(image.count_near(GOLD, (MIDDLE - 40, row_top(1, 2) + 50, MIDDLE + 40, row_top(1, 2) + 100)),
+                        5)
+
+        window.click(*delete_centre(1, 2))
+        self.saved_when(lambda data: [s["name"] for s in data["squads"]] == ["Duo"])
+        # One row left, back in the middle of the list.
+        screens.wait_for_picture(display, "squads-one-row",
+                                 lambda im: im.count_near(GOLD, (MIDDLE - 40, row_top(0, 1) + 50, MIDDLE + 40,
+                                                                 row_top(0, 1) + 100)) > 60, 5)
+        self.assertEqual(screens.late_pipelines(program), [])
+        mark = len(program.log())
+        window.click(35, SCREEN[1] - 35)
+        program.wait_for_log("Home screen with 1 squads", 10, start=mark)
+        window.key("Escape")
+        self.assertEqual(program.wait_exit(10), 0)
+
+    def test_select_a_squad_and_play_it(self):
+        display, server, program, window = self.start(
+            harness.UserData(squads=[harness.EMPTY_SQUAD, harness.DUO], selected=0),
+            steps=[{"expect": {"FindOpponent": ["*", "*", "*"]}}])
+        self.open_squads(display, program, window, 2)
+        window.click(*select_centre(1, 2))
+        self.saved_when(lambda data: data["selected"] == 1)
+        display.mouse_move(SCREEN[0] - 1, 30)
+        mark = len(program.log())
+        window.click(*PLAY)
+        self.wait_state(program, "MatchMaking", mark)
+        server.wait_for_request("FindOpponent")
+        display.screenshot("match-making-from-squads")
+        self.assertEqual(screens.late_pipelines(program), [])
+        window.key("Escape")
+        self.assertEqual(program.wait_exit(10), 0)
+
+    def test_in_french(self):
+        french = harness.UserData(squads=[harness.DUO],
+                                  settings={"music_volume": 1.0, "effects_volume": 1.0, "language": "French"})
+        display, server, program, window = self.start(french)
+        self.open_squads(display, program, window, 1)
+        screens.wait_for_picture(display, "squads-french",
+                                 lambda im: im.count_near(GOLD, (MIDDLE - 200, 5, MIDDLE + 200, 61)) > 100, 5)
+        mark = len(program.log())
+        window.click(MIDDLE, row_top(0, 1) + 65)
+        program.wait_for_log("Squad edition of Duo with 2 heroes", 10, start=mark)
+        display.mouse_move(SCREEN[0] - 1, 30)
+        # Two cards, then the create slot with its French label.
+        screens.wait_for_picture(display, "squad-edition-french",
+                                 lambda im: im.count_near(screens.BUTTON, (760, 200, 880, 440)) > 8000, 5)
+        self.assertEqual(screens.late_pipelines(program), [])
+        window.key("Escape")
+        self.assertEqual(program.wait_exit(10), 0)
+
+
+if __name__ == "__main__":
+    sys.exit(harness.run())
