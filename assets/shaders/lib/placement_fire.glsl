@@ -1,5 +1,8 @@
-// A glowing rounded outline around the nearest board cell, licked by small flames outside it.
+// A glowing rounded outline around the halo's own board cell, licked by small flames outside it.
 // Needs value_noise.glsl before it.
+
+// The halo quad's width in world units: its flames reach 0.3 past the cell's edges.
+const float placement_fire_span = 1.6f;
 
 float fire_fbm(vec2 p) {
     float value = 0.0f;
@@ -19,11 +22,13 @@ float fire_outline_distance(vec2 local) {
     return length(max(q, 0.0f)) + min(max(q.x, q.y), 0.0f) - 0.1f;
 }
 
-// world: world (x, z); params.x: intensity. Premultiplied colour.
-vec4 placement_fire_color(vec2 world, vec4 params, float t) {
+// world: world (x, z); local: the offset from the halo's cell centre, from the quad itself, so the flames
+// past the cell's edge stay its own rather than the neighbour's outline; params.x: intensity.
+// Premultiplied colour.
+vec4 placement_fire_color(vec2 world, vec2 local, vec4 params, float t) {
     float k = params.x;
-    vec2 cell = floor(world + 0.5f);
-    float d = fire_outline_distance(world - cell);
+    vec2 cell = floor(world - local + 0.5f);
+    float d = fire_outline_distance(local);
     float pulse = 0.85f + 0.15f * sin(1.6f * t + 6.28f * hash_a(cell));
     vec2 p = 5.0f * world;
     float n = 0.7f * fire_fbm(p + vec2(0.0f, -0.9f * t)) + 0.3f * fire_fbm(1.7f * p + vec2(7.3f, -1.4f * t));

@@ -11,7 +11,6 @@
 #include "engine/render/camera.hpp"
 #include "game_assets_embedded.hpp"
 #include "game_state/common/user_data/user_data_savers.hpp"
-#include "game_state/playing/3d/scenery_materials.hpp"
 #include "game_state/plugin.hpp"
 #include "main/args.hpp"
 #include "main/client.hpp"
@@ -59,8 +58,6 @@ int run_client(const Args& args, const std::function<void(engine::App&)>& prepar
         if (prepare) prepare(app);
 
         app.add_plugin(velmorin::game_state::GameStatePlugin{});
-        // Before the loading screen runs: the warm-up draws every battle material.
-        app.add_plugin(velmorin::game_state::playing::three_d::SceneryMaterialsPlugin{});
         app.add_plugin(velmorin::button_style::ButtonStylePlugin{});
         app.add_plugin(velmorin::menu_background::MenuBackgroundPlugin{});
         app.add_plugin(velmorin::menu_scene::MenuScenePlugin{});

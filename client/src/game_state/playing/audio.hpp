@@ -2,6 +2,11 @@
 // The battle's sounds: the footsteps channel.
 #include "engine/app/app.hpp"
 #include "engine/audio/audio.hpp"
+#include "engine/ecs/ecs.hpp"
+#include "game_state/common/assets_resource.hpp"
+#include "game_state/playing/3d/components.hpp"
+
+#include <optional>
 
 namespace velmorin::game_state::playing {
 
@@ -21,8 +26,13 @@ inline void update_walk_sound(bool someone_walks, bool& playing, engine::AudioCh
     playing = someone_walks;
 }
 
+// Every frame in every state: a match left mid-walk still stops the loop.
+void play_walk_sound(engine::Query<engine::Entity, engine::With<three_d::CharacterMove>> walkers,
+                     std::optional<engine::Res<common::AssetsResource>> assets,
+                     engine::ResMut<engine::AudioChannel<WalkSound>> channel, engine::Local<bool> playing);
+
 struct PlayingAudioPlugin {
-    void build(engine::App& app) const { engine::add_audio_channel<WalkSound>(app); }
+    void build(engine::App& app) const;
 };
 
 }  // namespace velmorin::game_state::playing

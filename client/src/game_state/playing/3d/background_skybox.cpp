@@ -1,6 +1,6 @@
 #include "game_state/playing/3d/background_skybox.hpp"
 
-#include "engine/log/log.hpp"
+#include "game_state/playing/camera.hpp"
 #include "engine/render/components.hpp"
 
 #include <glm/gtc/constants.hpp>
@@ -17,12 +17,8 @@ engine::Transform skybox_root_placement(std::uint64_t order) {
 void setup_skybox(engine::Commands commands,
                   engine::Query<const common::PlayerComponent&, engine::Without<common::Enemy>> players,
                   engine::ResMut<engine::Assets<engine::Mesh>> meshes, engine::ResMut<engine::Assets<StarsMaterial>> stars) {
-    auto local = players.single();
-    if (!local) {
-        engine::log::error("velmorin::playing", "no single local player: the star field is not placed");
-        return;
-    }
-    const std::uint64_t order = std::get<0>(*local).player.order;
+    // Seen from the camera's corner, which falls back to the first without a single local player.
+    const std::uint64_t order = local_player_order(players);
     const engine::Handle<engine::Mesh> mesh = meshes->add(engine::rectangle_mesh(skybox_tile_size / 2.0f, skybox_tile_size / 2.0f));
     const engine::Handle<StarsMaterial> material = stars->add(StarsMaterial{});
     const glm::quat facing_camera = glm::angleAxis(glm::pi<float>(), glm::vec3(0.0f, 1.0f, 0.0f));

@@ -48,8 +48,8 @@ glm::vec4 background_fog_color(glm::vec2 uv, glm::vec4 params, float t) {
     return fog_src::background_fog_color(uv, params, t);
 }
 float background_fog_envelope(float d) { return fog_src::fog_envelope(d); }
-glm::vec4 placement_fire_color(glm::vec2 world, glm::vec4 params, float t) {
-    return fire_src::placement_fire_color(world, params, t);
+glm::vec4 placement_fire_color(glm::vec2 world, glm::vec2 local, glm::vec4 params, float t) {
+    return fire_src::placement_fire_color(world, local, params, t);
 }
 glm::vec4 your_turn_color(glm::vec2 uv, glm::vec2 size, glm::vec4 params) {
     return turn_src::your_turn_color(uv, size, params);

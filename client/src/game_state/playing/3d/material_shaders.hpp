@@ -14,8 +14,8 @@ glm::vec4 board_terrain_color(glm::vec2 p, float t);
 glm::vec4 background_fog_color(glm::vec2 uv, glm::vec4 params, float t);
 // The bank's fade at distorted distance d from the board box.
 float background_fog_envelope(float d);
-// world: world (x, z); premultiplied.
-glm::vec4 placement_fire_color(glm::vec2 world, glm::vec4 params, float t);
+// world: world (x, z); local: the offset from the halo's cell centre; premultiplied.
+glm::vec4 placement_fire_color(glm::vec2 world, glm::vec2 local, glm::vec4 params, float t);
 
 // Interface materials: uv from the node's top left, size in logical pixels; straight alpha.
 glm::vec4 your_turn_color(glm::vec2 uv, glm::vec2 size, glm::vec4 params);

@@ -4,7 +4,7 @@
 #include "engine/asset/embedded.hpp"
 #include "engine/render/custom_material.hpp"
 #include "engine/ui/ui_plugin.hpp"
-#include "game_assets_embedded.hpp"
+#include "scenery_shaders_embedded.hpp"
 #include "game_state/game_over/banner.hpp"
 #include "game_state/playing/3d/background_fog.hpp"
 #include "game_state/playing/3d/background_skybox.hpp"
@@ -33,7 +33,7 @@ using glm::vec3;
 using glm::vec4;
 
 std::vector<std::uint32_t> shader_words(const std::string& path) {
-    const auto bytes = engine::find_embedded(game_assets_embedded_table(), path);
+    const auto bytes = engine::find_embedded(scenery_shaders_embedded_table(), path);
     EXPECT_TRUE(bytes) << path;
     std::vector<std::uint32_t> words(bytes ? bytes->size() / 4 : 0);
     if (bytes) std::memcpy(words.data(), bytes->data(), words.size() * 4);
@@ -154,12 +154,17 @@ TEST(SceneryMaterialRender, MeshShadersDrawTheirReferenceColours) {
     }
     {
         SCOPED_TRACE("placement fire");
+        // One halo quad over cell (3, 3), in a view 2 wide: black around it.
         const vec2 centre{3.0f, 3.0f};
         const vec4 params{1.4f, 0.0f, 0.0f, 0.0f};
-        const auto image = draw(ground(mesh_type<PlacementFireMaterial>(), params, 1.0f, centre, 2.0f), side, side);
+        Scene scene = ground(mesh_type<PlacementFireMaterial>(), params, 1.0f, centre, 2.0f);
+        scene.frame.draws[0].mesh = scene.meshes.add(engine::plane_mesh(0.8f, 0.8f));
+        const auto image = draw(scene, side, side);
         expect_matches(image, [&](vec2 p) {
-            return on_black(placement_fire_color(ground_of(p, centre, 2.0f), params, 1.0f),
-                            engine::MaterialBlend::Premultiplied);
+            const vec2 world = ground_of(p, centre, 2.0f);
+            const vec2 local = world - centre;
+            if (std::max(std::abs(local.x), std::abs(local.y)) > 0.8f) return Rgba{0, 0, 0, 255};
+            return on_black(placement_fire_color(world, local, params, 1.0f), engine::MaterialBlend::Premultiplied);
         });
     }
     {

@@ -69,23 +69,36 @@ TEST(SceneryShaders, FogBankFadesWithTheDistanceFromTheBoard) {
     EXPECT_GT(inside, 0.0f);
 }
 
-TEST(SceneryShaders, PlacementFireOutlinesTheNearestCellAndScalesWithIntensity) {
+// Over the halo of cell (5, 5): the quad spans 1.6 around the cell centre.
+vec4 halo_of_cell_5_5(vec2 local, vec4 params, float t) {
+    return placement_fire_color(vec2(5.0f) + local, local, params, t);
+}
+
+TEST(SceneryShaders, PlacementFireOutlinesItsOwnCellAndScalesWithIntensity) {
     const vec4 off{0.0f, 0.0f, 0.0f, 0.0f}, dim{0.8f, 0.0f, 0.0f, 0.0f}, bright{1.4f, 0.0f, 0.0f, 0.0f};
     for_grid(30, [&](vec2 uv) {
-        const vec2 world = vec2(3.0f) + uv * 3.0f;
-        EXPECT_EQ(placement_fire_color(world, off, 2.0f), vec4(0.0f));
-        const vec4 a = placement_fire_color(world, dim, 2.0f), b = placement_fire_color(world, bright, 2.0f);
+        const vec2 local = (uv - 0.5f) * 1.6f;
+        EXPECT_EQ(halo_of_cell_5_5(local, off, 2.0f), vec4(0.0f));
+        const vec4 a = halo_of_cell_5_5(local, dim, 2.0f), b = halo_of_cell_5_5(local, bright, 2.0f);
         EXPECT_LE(b.a, 1.0f);
         EXPECT_GE(b.a, a.a);
         EXPECT_GE(b.r, a.r);
     });
-    // On the outline of cell (5, 5) it glows yellow-white; at the cell's centre almost nothing shows.
-    const vec4 edge = placement_fire_color({5.46f, 5.0f}, dim, 0.0f);
-    const vec4 centre = placement_fire_color({5.0f, 5.0f}, dim, 0.0f);
+    // On the outline it glows yellow-white; at the cell's centre almost nothing shows.
+    const vec4 edge = halo_of_cell_5_5({0.46f, 0.0f}, dim, 0.0f);
+    const vec4 centre = halo_of_cell_5_5({0.0f, 0.0f}, dim, 0.0f);
     EXPECT_GT(edge.a, 0.9f);
     EXPECT_NEAR(edge.g / edge.r, 0.85f, 0.01f);
     EXPECT_LT(centre.a, 0.01f);
-    EXPECT_GT(placement_fire_color({5.46f, 5.0f}, bright, 0.0f).r, edge.r);
+    EXPECT_GT(halo_of_cell_5_5({0.46f, 0.0f}, bright, 0.0f).r, edge.r);
+    // Past the cell's edge, over the neighbour, it is still this cell's fire fading out, not the
+    // neighbour's outline: nothing at the quad's border.
+    float beyond = 0.0f;
+    for (float t : {0.0f, 0.7f, 1.9f, 3.1f}) beyond = std::max(beyond, halo_of_cell_5_5({0.55f, 0.0f}, dim, t).a);
+    EXPECT_LT(beyond, 0.6f);
+    EXPECT_GT(beyond, 0.05f) << "the glow spreads past the edge";
+    EXPECT_LT(halo_of_cell_5_5({0.8f, 0.0f}, dim, 1.0f).a, 0.05f);
+    EXPECT_LT(halo_of_cell_5_5({0.8f, 0.8f}, dim, 1.0f).a, 0.05f);
 }
 
 TEST(SceneryShaders, TurnBannerSweepsInHoldsAndIsGone) {
