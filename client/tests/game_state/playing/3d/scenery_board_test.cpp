@@ -8,6 +8,10 @@
 #include "game_state/playing/3d/components.hpp"
 #include "game_state/playing/3d/placement_fire.hpp"
 #include "game_state/playing/3d/player_turn.hpp"
+#include "game_state/playing/camera.hpp"
+#include "engine/picking/picking.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/light.hpp"
 
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
@@ -36,6 +40,68 @@ struct SceneryBattle : BattleApp {
     void board() { send(NetworkServerResponse{board_of(16, 16)}); }
     glm::vec3 world_position(engine::Entity entity) { return world_transform(entity).translation; }
 };
+
+// ---- camera and light ---------------------------------------------------------------------------
+
+TEST(BattleCameraAndLight, StandOverTheLocalCornerWithTheLightFromBehind) {
+    struct Case {
+        std::uint64_t order;
+        float corner;
+        glm::vec3 light;
+        glm::vec4 quaternion;  // x, y, z, w
+    };
+    const Case cases[] = {{0, -0.5f, {0.1987f, -0.9544f, 0.2227f}, {-0.77941f, -0.06206f, 0.07820f, 0.61850f}},
+                          {1, 15.5f, {-0.1987f, -0.9444f, -0.2622f}, {-0.60216f, 0.07948f, -0.06042f, 0.79211f}},
+                          {2, 15.5f, {-0.1987f, -0.9444f, -0.2622f}, {-0.60216f, 0.07948f, -0.06042f, 0.79211f}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.order);
+        SceneryBattle battle(c.order);
+        battle.app.add_systems(engine::OnEnter{GameState::Playing}, engine::system<playing::setup_cameras>());
+        battle.frame();
+        engine::World& w = battle.world();
+        const auto cameras = battle.with<engine::Camera3d>();
+        ASSERT_EQ(cameras.size(), 1u);
+        const engine::Entity camera = cameras[0];
+        const engine::Transform& placement = *w.get<engine::Transform>(camera);
+        EXPECT_NEAR(glm::distance(placement.translation, glm::vec3(c.corner, 10.666667f, c.corner)), 0.0f, 1e-5f);
+        const glm::vec3 forward = placement.rotation * glm::vec3(0, 0, -1);
+        EXPECT_NEAR(glm::dot(forward, glm::normalize(glm::vec3(7.5f, 0.0f, 7.5f) - placement.translation)), 1.0f, 1e-5f);
+        EXPECT_TRUE(w.has<engine::MeshPickingCamera>(camera)) << "without it the board is deaf to the pointer";
+        EXPECT_EQ(w.get<engine::Msaa>(camera)->samples, 4);
+        EXPECT_EQ(*w.get<engine::ShadowFilteringMethod>(camera), engine::ShadowFilteringMethod::Gaussian);
+        const engine::Bloom& bloom = *w.get<engine::Bloom>(camera);
+        EXPECT_EQ(bloom.intensity, 0.08f);
+        EXPECT_EQ(bloom.max_mip_dimension, 512u);
+        const auto& ortho = std::get<engine::OrthographicProjection>(w.get<engine::Camera>(camera)->projection);
+        EXPECT_EQ(ortho.near, 0.0f);
+        EXPECT_EQ(ortho.far, 1000.0f);
+        // 16:9, 4:3 and 5:4 windows.
+        const glm::vec2 wide = engine::orthographic_area(ortho, {1920, 1080});
+        EXPECT_NEAR(wide.x, 33.18f, 0.01f);
+        EXPECT_NEAR(wide.y, 18.666666f, 1e-4f);
+        EXPECT_NEAR(engine::orthographic_area(ortho, {1024, 768}).x, 24.89f, 0.01f);
+        const glm::vec2 square = engine::orthographic_area(ortho, {1280, 1024});
+        EXPECT_NEAR(square.x, 24.0f, 1e-4f);
+        EXPECT_NEAR(square.y, 19.2f, 1e-4f);
+
+        const auto lights = battle.with<engine::DirectionalLight>();
+        ASSERT_EQ(lights.size(), 1u);
+        const engine::Transform& sun = *w.get<engine::Transform>(lights[0]);
+        EXPECT_NEAR(glm::distance(sun.rotation * glm::vec3(0, 0, -1), c.light), 0.0f, 1e-3f);
+        EXPECT_NEAR(glm::distance(glm::vec4(sun.rotation.x, sun.rotation.y, sun.rotation.z, sun.rotation.w), c.quaternion),
+                    0.0f, 1e-4f);
+        EXPECT_EQ(sun.translation, glm::vec3(0.0f, 16.0f, 0.0f));
+        const engine::DirectionalLight& light = *w.get<engine::DirectionalLight>(lights[0]);
+        EXPECT_EQ(light.illuminance, 22000.0f);
+        EXPECT_TRUE(light.shadows_enabled);
+        const engine::CascadeShadowConfig& cascades = *w.get<engine::CascadeShadowConfig>(lights[0]);
+        EXPECT_EQ(cascades.num_cascades, 4u);
+        EXPECT_NEAR(cascades.far_bounds[1], 24.66f, 0.01f);
+        EXPECT_NEAR(cascades.far_bounds[2], 60.82f, 0.01f);
+        EXPECT_NEAR(cascades.far_bounds[3], 150.0f, 0.01f);
+        EXPECT_EQ(w.resource<engine::AmbientLight>().brightness, 120.0f);
+    }
+}
 
 // ---- terrain and grid ---------------------------------------------------------------------------
 
