@@ -96,6 +96,18 @@ void build_header(engine::Commands commands, engine::Res<common::SquadsResource>
     common::spawn_menu_header(commands, assets->font, hero_title(*hero).first);
 }
 
+void refresh_header_title(engine::Res<common::SquadsResource> squads,
+                          engine::Query<engine::Mut<common::LocalizedText>> texts) {
+    if (!squads.is_changed()) return;
+    const model::Hero* hero = edited_hero(*squads);
+    if (!hero) return;
+    // An unnamed hero is titled by its class, which the class picker changes.
+    common::LocalizedText title = hero_title(*hero).second;
+    for (auto [text] : texts) {
+        if (text.read().key == title.key && text.read() != title) *text = title;
+    }
+}
+
 void build_footer(engine::Commands commands, engine::Res<common::AssetsResource> assets) {
     engine::Node footer;
     footer.position_type = engine::PositionType::Absolute;
@@ -326,7 +338,7 @@ void HeroEditionPlugin::build(engine::App& app) const {
                     engine::systems(equipment_filter::reset_equipment_filter, setup_hero_edition, build_header,
                                     build_hero_edition, build_footer));
     app.add_systems(engine::Update,
-                    engine::systems(handle_hero_edition_interaction, class_::handle_build_class,
+                    engine::systems(handle_hero_edition_interaction, refresh_header_title, class_::handle_build_class,
                                     class_::handle_class_interaction, handle_button_interaction,
                                     ability::handle_build_ability, ability::handle_ability_interaction,
                                     equipment::handle_build_equipment, equipment::handle_equipment_interaction,

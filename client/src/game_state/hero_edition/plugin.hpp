@@ -76,6 +76,9 @@ engine::EntityCommands spawn_picker_button(engine::ChildSpawner& parent, const e
 }
 
 void setup_hero_edition(engine::Commands commands);
+// Keeps the header's "Hero ..." title in step with the hero.
+void refresh_header_title(engine::Res<common::SquadsResource> squads,
+                          engine::Query<engine::Mut<common::LocalizedText>> texts);
 void build_header(engine::Commands commands, engine::Res<common::SquadsResource> squads,
                   engine::Res<common::AssetsResource> assets);
 void build_footer(engine::Commands commands, engine::Res<common::AssetsResource> assets);

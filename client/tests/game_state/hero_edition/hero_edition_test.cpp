@@ -259,6 +259,12 @@ TEST(HeroEditionScreen, PressesEditTheHeroInPlace) {
     EXPECT_TRUE(test.hero().abilities.empty());
     EXPECT_EQ(test.hero().equipments.size(), 6u);
     EXPECT_EQ(entities_with<ability::ButtonAbility>(test.world()).size(), 13u);
+    // The unnamed hero's title follows its class, once the new title is rendered.
+    test.app.update();
+    auto titles = entities_with<common::LocalizedText>(
+        test.world(), [](const common::LocalizedText& text) { return text.key == "Hero {value}"; });
+    ASSERT_EQ(titles.size(), 1u);
+    EXPECT_EQ(test.world().get<engine::Text>(titles[0])->text, "Hero Robot");
 
     test.press(entities_with<ButtonBack>(test.world()).front());
     EXPECT_EQ(test.world().resource<engine::State<GameState>>().get(), GameState::SquadEdition);
