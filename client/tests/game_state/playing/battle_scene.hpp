@@ -53,6 +53,12 @@ inline std::unique_ptr<engine::App> battle_scene(std::uint64_t order, engine::Em
         model::NetworkServerResponse{board_of(16, 16, {{6, 9}, {9, 6}})}});
     app->update();
     app->update();
+    // The closing border's glyphs along the board's x = 0 edge.
+    model::NetworkServerResponse::ClosingBorder border;
+    for (std::uint64_t j = 3; j < 13; ++j)
+        border.cell_changes.push_back(model::CellChange{
+            model::CellChange::NewAbilityEffectReceived{{0, j}, model::AbilityEffect{model::AbilityEffect::Damage{1}}}});
+    w.write_message(network::NetworkServerResponseEvent{model::NetworkServerResponse{border}});
     for (engine::Entity e : w.entities()) {
         const BoardPositionComponent* cell = w.get<BoardPositionComponent>(e);
         if (!cell || !w.has<CellColorState>(e)) continue;

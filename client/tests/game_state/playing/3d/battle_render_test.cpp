@@ -55,7 +55,7 @@ struct BattleShot {
 BattleShot render_battle(std::uint64_t order, const char* png) {
     std::unique_ptr<engine::App> app = battle_scene(order, battle_assets_embedded_table(), true);
     engine::World& w = app->world();
-    for (int i = 0; i < 20; ++i) app->update();
+    for (int i = 0; i < 60; ++i) app->update();  // 3 s: the border's rings and columns have gone
 
     BattleShot shot;
     auto& context = w.resource<engine::RenderContext>();
