@@ -14,8 +14,6 @@
 
 namespace velmorin::game_state::playing::three_d {
 
-struct GlyphComponent {};
-
 engine::Color glyph_color(const model::GlyphEffect& glyph);
 
 using ActionsApplied =

@@ -1,0 +1,46 @@
+// "Battle frame": one whole frame of a match drawn headless at 1280 x 720 on the Vulkan device the
+// environment picks (the software one under scripts/measure_battle_frame), with everything on, then
+// with each of shadows, multisampling and bloom turned off to show what it costs, and with the
+// shadow map at 1024 texels in place of the renderer's 2048.
+#include "battle_scene.hpp"
+
+#include "battle_assets_embedded.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/light.hpp"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace velmorin::battle_testing;
+
+enum class Without { Nothing, Shadows, Msaa, Bloom, SmallShadowMap };
+
+void battle_frame(benchmark::State& state, Without without) {
+    std::unique_ptr<engine::App> app = battle_scene(0, battle_assets_embedded_table(), false);
+    engine::World& w = app->world();
+    for (int i = 0; i < 5; ++i) app->update();  // pipelines, uploads and the board's spawns
+    if (without == Without::SmallShadowMap) w.resource_mut<engine::DirectionalLightShadowMap>()->size = 1024;
+    for (engine::Entity e : w.entities()) {
+        if (without == Without::Shadows)
+            if (auto light = w.get_mut<engine::DirectionalLight>(e)) light->shadows_enabled = false;
+        if (!w.has<engine::Camera3d>(e)) continue;
+        if (without == Without::Msaa) w.get_mut<engine::Msaa>(e)->samples = 1;
+        if (without == Without::Bloom) w.remove<engine::Bloom>(e);
+    }
+    for (int i = 0; i < 3; ++i) app->update();  // the pipelines of the changed setting
+    for (auto _ : state) app->update();
+}
+
+// The frames are drawn on the device's threads: wall time is the figure.
+#define BATTLE_FRAME(name, without) \
+    BENCHMARK_CAPTURE(battle_frame, name, without)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(4.0)
+BATTLE_FRAME(everything, Without::Nothing);
+BATTLE_FRAME(no_shadows, Without::Shadows);
+BATTLE_FRAME(no_msaa, Without::Msaa);
+BATTLE_FRAME(no_bloom, Without::Bloom);
+BATTLE_FRAME(shadow_map_1024, Without::SmallShadowMap);
+
+}  // namespace
+
+BENCHMARK_MAIN();
