@@ -6,6 +6,7 @@
 #include "game_state/playing/3d/character.hpp"
 #include "game_state/playing/3d/character_animation.hpp"
 #include "game_state/playing/3d/player_turn.hpp"
+#include "game_state/playing/3d/spell_fx/runtime.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -81,6 +82,34 @@ void BM_BattleBusyFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BattleBusyFrame)->Unit(benchmark::kMicrosecond);
+
+// The three heaviest spells in flight at once (83 particles posed every frame),
+// their clocks cycled through their whole lives and never reaching their ends.
+void BM_BattleSpellFrame(benchmark::State& state) {
+    auto battle = full_battle();
+    for (model::AbilityId ability : {model::AbilityId::Fireball, model::AbilityId::DigATunnel,
+                                     model::AbilityId::Tsunami}) {
+        NetworkServerResponse::Ability cast;
+        cast.caster_id = "c3";
+        cast.ability = ability;
+        cast.target = {9, 12};
+        battle->send(NetworkServerResponse{cast});
+    }
+    battle->frame();
+    const std::vector<engine::Entity> spells = battle->with<AbilitySpellComponent>();
+    state.counters["particles"] = double(battle->with<SpellParticle>().size());
+    std::uint64_t n = 0;
+    for (auto _ : state) {
+        engine::World& w = battle->world();
+        for (engine::Entity spell : spells) {
+            auto clock = w.get_mut<AbilitySpellComponent>(spell);
+            clock->elapsed = clock->end * 0.95f * float(n % 60) / 60.0f;
+        }
+        ++n;
+        battle->frame();
+    }
+}
+BENCHMARK(BM_BattleSpellFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

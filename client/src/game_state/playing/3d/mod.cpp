@@ -11,6 +11,7 @@
 #include "game_state/playing/3d/character_state.hpp"
 #include "game_state/playing/3d/light.hpp"
 #include "game_state/playing/3d/player_turn.hpp"
+#include "game_state/playing/3d/spell_fx/spawn.hpp"
 
 namespace velmorin::game_state::playing::three_d {
 
@@ -89,6 +90,16 @@ void register_world_systems(engine::App& app) {
                         .in_set(Playing3dSet::First)
                         .run_if(run_if_condition));
 
+    // Group S: spells; their particles are posed in the frame their clock moved.
+    app.add_systems(engine::Update,
+                    engine::systems(system<spawn_ability_spell>(),  // spell_fx/spawn
+                                    system<update_ability_spell>()  // spell_fx/runtime
+                                        .after<spawn_ability_spell>(),
+                                    system<render_ability_spell_particles>()  // spell_fx/runtime
+                                        .after<update_ability_spell>())
+                        .in_set(Playing3dSet::First)
+                        .run_if(run_if_condition));
+
     // The deferred removals, last in the frame's world.
     app.add_systems(engine::Update,
                     engine::systems(system<common::remove_entity_system>(),
@@ -110,6 +121,7 @@ void Playing3dPlugin::build(engine::App& app) const {
     app.init_resource<engine::MeshPickingSettings>();
     app.init_resource<BoardRandomResource>();
     app.init_resource<BoardCalendarResource>();
+    app.init_resource<SpellMeshesResource>();
     app.add_message<UiCharacterAbilityEvent>();
     app.add_message<UiPlayerEvent>();
     app.configure_sets(engine::Update, engine::chain(Playing3dSet::First, Playing3dSet::Last));
