@@ -152,6 +152,12 @@ glm::vec3 lightning_point(glm::vec3 p0, glm::vec3 p1, std::uint64_t seed, std::u
 using Rule = std::optional<SpellPose> (*)(const Moment&, std::uint64_t);
 using std::nullopt;
 
+// A bolt that swells as it leaves the caster at `start` and flies until the impact.
+std::optional<SpellPose> flying_bolt(const Moment& m, float start, float growth) {
+    if (!m.before_impact()) return std::nullopt;
+    return pose(m.flight_point(m.flight(start)), 0.15f + growth * clamp01(m.t / start), 0.9f);
+}
+
 std::optional<SpellPose> beady_eyes(const Moment& m, std::uint64_t i) {
     const float t = m.t;
     if (i == 0) {
@@ -165,10 +171,7 @@ std::optional<SpellPose> beady_eyes(const Moment& m, std::uint64_t i) {
 
 std::optional<SpellPose> blindly(const Moment& m, std::uint64_t i) {
     const float t = m.t;
-    if (i == 0) {
-        if (!m.before_impact()) return nullopt;
-        return pose(m.flight_point(m.flight(0.15f)), 0.15f + 0.1f * clamp01(t / 0.15f), 0.9f);
-    }
+    if (i == 0) return flying_bolt(m, 0.15f, 0.1f);
     if (m.before_impact()) return nullopt;
     const float fade = 1.0f - clamp01((m.q - 0.6f) / 0.4f);
     if (i == 1) return pose(m.to + up(0.9f), 1.5f - 0.9f * ease(std::min(2.0f * m.q, 1.0f)), 0.9f * fade);
@@ -309,10 +312,7 @@ std::optional<SpellPose> ice_spike(const Moment& m, std::uint64_t i) {
 
 std::optional<SpellPose> evil_fog(const Moment& m, std::uint64_t i) {
     const float t = m.t;
-    if (i == 0) {
-        if (!m.before_impact()) return nullopt;
-        return pose(m.flight_point(m.flight(0.2f)), 0.15f + 0.2f * clamp01(t / 0.2f), 0.9f);
-    }
+    if (i == 0) return flying_bolt(m, 0.2f, 0.2f);
     if (m.before_impact()) return nullopt;
     const float angle = 2.0f * pi * h(i, 1) + 0.6f * t;
     return pose(m.to + ring(angle, 1.7f * std::sqrt(h(i, 2)), 0.4f + 0.3f * std::sin(2.0f * t + static_cast<float>(i))),
@@ -378,10 +378,7 @@ std::optional<SpellPose> apprentice(const Moment& m, std::uint64_t i) {
 
 std::optional<SpellPose> weakness(const Moment& m, std::uint64_t i) {
     const float t = m.t;
-    if (i == 0) {
-        if (!m.before_impact()) return nullopt;
-        return pose(m.flight_point(m.flight(0.15f)), 0.15f + 0.25f * clamp01(t / 0.15f), 0.9f);
-    }
+    if (i == 0) return flying_bolt(m, 0.15f, 0.25f);
     if (m.before_impact()) return nullopt;
     const float angle = 2.0f * t + static_cast<float>(i - 1) * 2.0f * pi / 3.0f;
     const float g = clamp01((t - m.impact) / 0.2f);

@@ -29,7 +29,6 @@ engine::StandardMaterial spell_particle_material(const SpellParticleTemplate& pa
     material.alpha_mode = particle.blend == spell_blend_alpha ? engine::AlphaMode::Blend : engine::AlphaMode::Add;
     material.unlit = true;
     material.double_sided = true;
-    material.cull_back_faces = false;
     return material;
 }
 

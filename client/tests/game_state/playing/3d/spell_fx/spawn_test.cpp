@@ -3,6 +3,7 @@
 #include "battle_testing.hpp"
 
 #include "game_state/common/remove_entity.hpp"
+#include "game_state/loading/warmup.hpp"
 #include "game_state/playing/3d/character.hpp"
 #include "game_state/playing/3d/spell_fx/spawn.hpp"
 
@@ -198,6 +199,22 @@ TEST(SpellSpawn, AHandBuiltSpellTakesItsOwnTimesAndParticles) {
     EXPECT_EQ(w.world().get<SpellParticle>(particles[1])->color, engine::Color::srgb(0.85f, 0.85f, 0.9f));
     EXPECT_NEAR(w.world().get<AbilitySpellComponent>(spells[1])->impact, 0.5f, 1e-6f);
     EXPECT_EQ(w.particles_of(spells[1]).size(), 10u);
+}
+
+// The renderer tells pipelines apart by blending and culling alone: the warm-up must
+// have built both of the particles' before a battle starts.
+TEST(SpellSpawn, TheWarmUpPreparesEveryParticleMaterial) {
+    const std::vector<engine::StandardMaterial> prepared = game_state::loading::warmup_standard_materials();
+    for (std::uint8_t blend : {spell_blend_add, spell_blend_alpha}) {
+        const engine::StandardMaterial particle =
+            spell_particle_material({engine::Color::srgb(1, 0.5f, 0.1f), blend, SpellMesh::Sphere});
+        const bool found = std::any_of(prepared.begin(), prepared.end(), [&](const engine::StandardMaterial& m) {
+            return m.alpha_mode == particle.alpha_mode &&
+                   (m.double_sided || !m.cull_back_faces) == (particle.double_sided || !particle.cull_back_faces) &&
+                   !m.base_color_texture.is_valid() && !m.normal_map_texture.is_valid();
+        });
+        EXPECT_TRUE(found) << int(blend);
+    }
 }
 
 }  // namespace

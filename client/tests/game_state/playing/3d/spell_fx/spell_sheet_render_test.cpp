@@ -24,8 +24,8 @@ using model::AbilityId;
 constexpr int spells_per_row = 4;
 constexpr float tile_width = 5.0f;   // world units per moment
 constexpr float tile_depth = 4.0f;
-constexpr float pixels_per_unit = 24.0f;
-const glm::vec3 view_direction = glm::normalize(glm::vec3(0.0f, -1.0f, -0.6f));
+constexpr float pixels_per_unit = 32.0f;
+const glm::vec3 view_direction = glm::normalize(glm::vec3(0.0f, -0.75f, -1.0f));
 
 // The three moments of a spell: half-way to the impact, just after it, late in its linger.
 std::array<float, 3> moments_of(const AbilitySpellComponent& spell) {
@@ -51,7 +51,7 @@ struct Sheet {
 Sheet draw_sheet(const std::vector<AbilityId>& abilities, const std::string& png) {
     const std::size_t rows = (abilities.size() + spells_per_row - 1) / spells_per_row;
     const float world_width = tile_width * 3 * spells_per_row;
-    const float world_height = tile_depth * static_cast<float>(rows) * -view_direction.y + 2.5f;
+    const float world_height = tile_depth * static_cast<float>(rows) * -view_direction.y + 3.5f;
     const auto width = static_cast<std::uint32_t>(world_width * pixels_per_unit);
     const auto height = static_cast<std::uint32_t>(world_height * pixels_per_unit);
 
