@@ -147,7 +147,8 @@ std::vector<std::string> expected_paths() {
                           "fonts/Lato-Bold.ttf", "fonts/Lato-Light.ttf", "fonts/Lato-Medium.ttf", "fonts/Lato-Thin.ttf",
                           "sound/battle_sound.mp3", "sound/click.mp3", "sound/walk.mp3", "sound/welcome_sound.mp3",
                           "add_hero.png", "back.png", "cogwheel.png", "cogwheel.svg", "coins.png", "forbidden.png",
-                          "hourglass_ko.png", "hourglass_ok.png", "move.png", "timer.png", "velmorin.ico"})
+                          "hourglass_ko.png", "hourglass_ok.png", "move.png", "shaders/fog_material.spv", "timer.png",
+                          "velmorin.ico"})
         paths.push_back(p);
     std::sort(paths.begin(), paths.end());
     return paths;
@@ -157,8 +158,9 @@ TEST(AssetManifest, HoldsExactlyTheTableWithoutShaders) {
     std::vector<std::string> actual;
     for (const auto& [path, file] : manifest()) actual.push_back(path);
     EXPECT_EQ(actual, expected_paths());
-    // 107 entries less the eight shaders, which are added by their own build.
-    EXPECT_EQ(actual.size(), 99u);
+    // 108 entries less the eight engine shaders, which are added by their own build; the game's
+    // material shader is one of the table's.
+    EXPECT_EQ(actual.size(), 100u);
 }
 
 TEST(AssetManifest, EveryFileExistsAndIsNotEmpty) {

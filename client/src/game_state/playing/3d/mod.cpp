@@ -3,6 +3,17 @@
 #include "engine/picking/picking.hpp"
 #include "game_state/common/remove_entity.hpp"
 #include "game_state/common/players.hpp"
+#include "engine/text3d/text3d.hpp"
+#include "game_state/playing/3d/ability_action.hpp"
+#include "game_state/playing/3d/ability_constraint.hpp"
+#include "game_state/playing/3d/ability_effect.hpp"
+#include "game_state/playing/3d/ability_effect_duration.hpp"
+#include "game_state/playing/3d/ability_effect_fog.hpp"
+#include "game_state/playing/3d/ability_effect_glyph.hpp"
+#include "game_state/playing/3d/ability_effect_info.hpp"
+#include "game_state/playing/3d/ability_effect_possession.hpp"
+#include "game_state/playing/3d/ability_effect_record.hpp"
+#include "game_state/playing/3d/ability_effect_trap.hpp"
 #include "game_state/playing/3d/board.hpp"
 #include "game_state/playing/3d/board_event.hpp"
 #include "game_state/playing/3d/character.hpp"
@@ -90,13 +101,56 @@ void register_world_systems(engine::App& app) {
                         .in_set(Playing3dSet::First)
                         .run_if(run_if_condition));
 
-    // Group S: spells; their particles are posed in the frame their clock moved.
+    // Group S: spells; the particles are posed in the frame their clock moved.
     app.add_systems(engine::Update,
-                    engine::systems(system<spawn_ability_spell>(),  // spell_fx/spawn
+                    engine::systems(system<spawn_ability_spell>()  // spell_fx/spawn
+                                        .after<handle_generic_ability_actions>(),
                                     system<update_ability_spell>()  // spell_fx/runtime
                                         .after<spawn_ability_spell>(),
                                     system<render_ability_spell_particles>()  // spell_fx/runtime
                                         .after<update_ability_spell>())
+                        .in_set(Playing3dSet::First)
+                        .run_if(run_if_condition));
+
+    // Group G: abilities, their actions and the effects they leave.
+    app.add_systems(engine::Update,
+                    engine::systems(system<ask_ability_action>(),                    // ability_action
+                                    system<handle_generic_ability_actions>()         // ability_action
+                                    )
+                        .in_set(Playing3dSet::First)
+                        .run_if(run_if_condition));
+    // An impact, generic or spell, is seen in the frame it happens.
+    app.add_systems(engine::Update,
+                    engine::systems(system<handle_ability_effect>(),                 // ability_effect
+                                    system<handle_blocking>(),                       // ability_effect
+                                    system<handle_ability_effect_triggered_on_changing_turn>(),  // ability_effect
+                                    system<manage_ability_effect_duration>(),        // ability_effect_duration
+                                    system<handle_ability_constraint>(),             // ability_constraint
+                                    system<remove_ability_constraint>(),             // ability_constraint
+                                    system<handle_ability_effect_trap>(),            // ability_effect_trap
+                                    system<remove_triggered_trap>(),                 // ability_effect_trap
+                                    system<handle_ability_effect_glyph>(),           // ability_effect_glyph
+                                    system<manage_glyph_display>(),                  // ability_effect_glyph
+                                    system<handle_ability_effect_fog>(),             // ability_effect_fog
+                                    system<manage_fog_display>(),                    // ability_effect_fog
+                                    system<manage_possession>(),                     // ability_effect_possession
+                                    system<manage_recorded_position_marker>()        // ability_effect_record
+                                    )
+                        .after<update_ability_spell>()
+                        .in_set(Playing3dSet::First)
+                        .run_if(run_if_condition));
+
+    // Group H: floating effect texts.
+    app.add_systems(engine::Update,
+                    engine::systems(system<spawn_character_ability_effect_info>(),                   // ability_effect_info
+                                    system<handle_character_characteristic_change_info_display>(),  // ability_effect_info
+                                    system<rise_character_characteristic_change_info>(),            // ability_effect_info
+                                    system<center_character_characteristic_change_info_display>(),  // ability_effect_info
+                                    system<scale_character_characteristic_change_info_with_distance>(),  // ability_effect_info
+                                    system<update_character_characteristic_change_info_outline>()   // ability_effect_info
+                                        .after<center_character_characteristic_change_info_display>()
+                                        .after<scale_character_characteristic_change_info_with_distance>())
+                        .after<update_ability_spell>()
                         .in_set(Playing3dSet::First)
                         .run_if(run_if_condition));
 
@@ -117,6 +171,8 @@ void register_world_systems(engine::App& app) {
 void Playing3dPlugin::build(engine::App& app) const {
     app.add_message<BoardEvent>();
     app.init_resource<AbilityTargets>();
+    if (!app.is_plugin_added<engine::Text3dPlugin>()) app.add_plugin(engine::Text3dPlugin{});
+    register_fog_material(app);
     if (!app.is_plugin_added<engine::PickingPlugin>()) app.add_plugin(engine::PickingPlugin{});
     app.init_resource<engine::MeshPickingSettings>();
     app.init_resource<BoardRandomResource>();

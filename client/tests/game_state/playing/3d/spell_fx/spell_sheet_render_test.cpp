@@ -9,6 +9,7 @@
 #include "engine/render/renderer.hpp"
 #include "engine/scene/transform.hpp"
 #include "engine/time/time.hpp"
+#include "render_fixture.hpp"
 
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
@@ -56,13 +57,7 @@ Sheet draw_sheet(const std::vector<AbilityId>& abilities, const std::string& png
     const auto height = static_cast<std::uint32_t>(world_height * pixels_per_unit);
 
     engine::App app;
-    app.add_plugin(engine::MinimalPlugins{});
-    engine::RenderPlugin render;
-    render.headless = true;
-    render.width = width;
-    render.height = height;
-    render.validation = true;
-    app.add_plugin(render);
+    render_test::add_headless_rendering(app, width, height);
     engine::World& w = app.world();
     w.init_resource<SpellMeshesResource>();
     w.insert_resource(engine::ClearColor{engine::Color::srgb(0.16f, 0.17f, 0.15f)});

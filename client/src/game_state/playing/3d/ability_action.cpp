@@ -1,0 +1,100 @@
+#include "game_state/playing/3d/ability_action.hpp"
+
+#include "engine/log/log.hpp"
+#include "game_state/playing/3d/spell_fx/spawn.hpp"
+
+#include <algorithm>
+#include <limits>
+
+namespace velmorin::game_state::playing::three_d {
+
+bool is_generic_ability_action(model::AbilityId ability, bool caster_is_enemy) {
+    return !ability_action_shows_spell(ability, caster_is_enemy);
+}
+
+std::uint32_t advance_action_timer(std::uint32_t timer_ms, std::chrono::nanoseconds delta) {
+    const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(delta).count();
+    if (millis <= 0) return timer_ms;
+    constexpr std::uint64_t top = std::numeric_limits<std::uint32_t>::max();
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(top, timer_ms + static_cast<std::uint64_t>(millis)));
+}
+
+std::optional<model::NetworkClientRequest> ability_request(const CharacterComponent& caster, std::uint8_t ability,
+                                                           const model::BoardPosition& cell,
+                                                           const AbilityTargets& targets) {
+    if (std::find(targets.cells.begin(), targets.cells.end(), cell) == targets.cells.end()) return std::nullopt;
+    const std::optional<model::AbilityId> id = model::from_index<model::AbilityId>(ability);
+    if (!id) return std::nullopt;
+    return model::NetworkClientRequest{model::NetworkClientRequest::Ability{caster.id, *id, cell}};
+}
+
+void ask_ability_action(
+    engine::MessageReader<BoardEvent> events, engine::Res<network::Network> network,
+    engine::Res<AbilityTargets> targets,
+    engine::Query<engine::Entity, engine::Mut<CharacterState>, const CharacterComponent&, engine::With<CurrentCharacter>>
+        current,
+    engine::Query<const BoardPositionComponent&, engine::With<CellComponent>, engine::With<engine::Pickable>> tiles) {
+    std::optional<engine::Entity> pressed;
+    for (const BoardEvent& event : events.read())
+        if (event.kind == BoardEventKind::Pressed) pressed = event.tile;
+
+    std::optional<engine::Entity> caster;
+    for (auto [entity, state, character] : current) caster = entity;
+    if (!caster || !pressed) return;
+    auto found = current.get(*caster);
+    auto& [entity, state, character] = *found;
+    if (!state.read().is_armed_ability()) return;
+    const BoardPositionComponent* tile = tiles.get(*pressed);
+    if (!tile) return;
+
+    const model::BoardPosition cell{tile->i, tile->j};
+    if (std::optional<model::NetworkClientRequest> request =
+            ability_request(character, state.read().value, cell, *targets)) {
+        network->send_request(*request);
+        return;
+    }
+    state->value = CharacterState::Ready;
+}
+
+void handle_generic_ability_actions(
+    engine::Commands commands, engine::MessageReader<network::NetworkServerResponseEvent> responses,
+    engine::Res<engine::Time> time,
+    engine::Query<engine::Entity, const BoardPositionComponent&, const CharacterComponent&, const common::Enemy*>
+        characters,
+    AbilityActions actions) {
+    for (const network::NetworkServerResponseEvent& event : responses.read()) {
+        const auto* answer = event.response.get_if<model::NetworkServerResponse::Ability>();
+        if (!answer) continue;
+        std::optional<std::tuple<engine::Entity, const BoardPositionComponent&, bool>> caster;
+        for (auto [entity, position, character, enemy] : characters) {
+            if (character.id != answer->caster_id) continue;
+            caster.emplace(entity, position, enemy != nullptr);
+            break;
+        }
+        if (!caster) continue;
+        const auto& [entity, position, enemy] = *caster;
+        if (!is_generic_ability_action(answer->ability, enemy)) continue;
+        commands.spawn(AbilityActionComponent{.character_changes = answer->character_changes,
+                                              .cell_changes = answer->cell_changes,
+                                              .caster = entity,
+                                              .caster_position = {position.i, position.j},
+                                              .target_position = answer->target,
+                                              .timer_ms = 0,
+                                              .ability = static_cast<std::uint8_t>(answer->ability)},
+                       AbilityActionState::Pending);
+    }
+
+    // Marked on the run after the impact, so every reader sees `Applied` while the lists exist.
+    for (auto [entity, state, action] : actions) {
+        if (state.read() == AbilityActionState::Applied) commands.entity(entity).insert(common::RemovedEntity{});
+    }
+    for (auto [entity, state, action] : actions) {
+        if (state.read() != AbilityActionState::Pending) continue;
+        if (action.read().timer_ms <= generic_action_wait_ms)
+            action->timer_ms = advance_action_timer(action.read().timer_ms, time->delta);
+        else
+            *state = AbilityActionState::Applied;
+    }
+}
+
+}  // namespace velmorin::game_state::playing::three_d

@@ -1,0 +1,58 @@
+#pragma once
+// Abilities cast from the board: a press on a target asks the server, and each
+// of the server's answers becomes an action entity that waits for its impact,
+// turns `Applied` (the moment every effect system applies its lists) and goes.
+#include "engine/ecs/ecs.hpp"
+#include "engine/picking/picking.hpp"
+#include "engine/time/time.hpp"
+#include "game_state/common/players.hpp"
+#include "game_state/common/remove_entity.hpp"
+#include "game_state/playing/3d/board.hpp"
+#include "game_state/playing/3d/board_event.hpp"
+#include "game_state/playing/3d/character.hpp"
+#include "game_state/playing/3d/components.hpp"
+#include "game_state/playing/3d/mod.hpp"
+#include "game_state/playing/3d/spell_fx/runtime.hpp"
+#include "model/identifiers.hpp"
+#include "network/network.hpp"
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+
+namespace velmorin::game_state::playing::three_d {
+
+// A generic action shows nothing and reaches its impact once it has waited longer than this.
+inline constexpr std::uint32_t generic_action_wait_ms = 250;
+
+// Whether the server's answer to `ability` by this caster is timed here (no spell to show)
+// rather than by a spell effect.
+bool is_generic_ability_action(model::AbilityId ability, bool caster_is_enemy);
+
+// The timer after one frame: whole milliseconds of the delta added, saturating.
+std::uint32_t advance_action_timer(std::uint32_t timer_ms, std::chrono::nanoseconds delta);
+
+// The request a press on `cell` makes for the armed caster, or none when the cell is no target.
+std::optional<model::NetworkClientRequest> ability_request(const CharacterComponent& caster, std::uint8_t ability,
+                                                           const model::BoardPosition& cell,
+                                                           const AbilityTargets& targets);
+
+void ask_ability_action(
+    engine::MessageReader<BoardEvent> events, engine::Res<network::Network> network,
+    engine::Res<AbilityTargets> targets,
+    engine::Query<engine::Entity, engine::Mut<CharacterState>, const CharacterComponent&, engine::With<CurrentCharacter>>
+        current,
+    engine::Query<const BoardPositionComponent&, engine::With<CellComponent>, engine::With<engine::Pickable>> tiles);
+
+// Spell actions keep their own clock.
+using AbilityActions = engine::Query<engine::Entity, engine::Mut<AbilityActionState>, engine::Mut<AbilityActionComponent>,
+                                     engine::Without<AbilitySpellComponent>>;
+
+void handle_generic_ability_actions(
+    engine::Commands commands, engine::MessageReader<network::NetworkServerResponseEvent> responses,
+    engine::Res<engine::Time> time,
+    engine::Query<engine::Entity, const BoardPositionComponent&, const CharacterComponent&, const common::Enemy*>
+        characters,
+    AbilityActions actions);
+
+}  // namespace velmorin::game_state::playing::three_d

@@ -1,0 +1,66 @@
+#include "game_state/playing/3d/ability_effect.hpp"
+
+namespace velmorin::game_state::playing::three_d {
+
+namespace {
+
+using model::CharacterChange;
+using model::NetworkServerResponse;
+
+}  // namespace
+
+void apply_character_changes(std::span<const CharacterChange> changes, CharacterEffectLists& characters) {
+    for (const CharacterChange& change : changes) {
+        const auto* added = change.get_if<CharacterChange::NewAbilityEffectReceived>();
+        const auto* removed = change.get_if<CharacterChange::RemoveAbilityEffectReceived>();
+        if (!added && !removed) continue;
+        // The last one met, should the server ever give two characters one id.
+        std::optional<engine::Mut<AbilityEffectReceived>> list;
+        for (auto [effects, character] : characters) {
+            if (character.id == change.character_id()) list.emplace(effects);
+        }
+        if (!list) continue;
+        if (added) add_effect(*list, added->effect);
+        else remove_effect(*list, removed->effect);
+    }
+}
+
+std::vector<CharacterChange> changes_besides_spawned(const std::vector<CharacterChange>& changes,
+                                                     const std::string& spawned_id) {
+    std::vector<CharacterChange> kept;
+    for (const CharacterChange& change : changes) {
+        if (change.is<CharacterChange::NewAbilityEffectReceived>() && change.character_id() == spawned_id) continue;
+        kept.push_back(change);
+    }
+    return kept;
+}
+
+void handle_ability_effect(
+    engine::Query<const AbilityActionComponent&, const AbilityActionState&, engine::Changed<AbilityActionState>> actions,
+    CharacterEffectLists characters) {
+    for (auto [action, state] : actions) {
+        if (state == AbilityActionState::Applied) apply_character_changes(action.character_changes, characters);
+    }
+}
+
+void handle_blocking(engine::MessageReader<network::NetworkServerResponseEvent> responses,
+                     CharacterEffectLists characters) {
+    for (const network::NetworkServerResponseEvent& event : responses.read()) {
+        if (const auto* move = event.response.get_if<NetworkServerResponse::MoveCharacter>())
+            apply_character_changes(move->changes, characters);
+    }
+}
+
+void handle_ability_effect_triggered_on_changing_turn(
+    engine::MessageReader<network::NetworkServerResponseEvent> responses, CharacterEffectLists characters) {
+    for (const network::NetworkServerResponseEvent& event : responses.read()) {
+        if (const auto* turn = event.response.get_if<NetworkServerResponse::EndTurn>()) {
+            apply_character_changes(turn->changes, characters);
+        } else if (const auto* spawn = event.response.get_if<NetworkServerResponse::SpawnCharacter>()) {
+            const std::vector<CharacterChange> others = changes_besides_spawned(spawn->changes, spawn->id);
+            if (!others.empty()) apply_character_changes(others, characters);
+        }
+    }
+}
+
+}  // namespace velmorin::game_state::playing::three_d

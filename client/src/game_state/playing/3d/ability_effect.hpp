@@ -1,0 +1,33 @@
+#pragma once
+// The server's effect changes reaching the characters' effect lists: an
+// ability's at its impact, a move's and a turn's or spawn's when they are read.
+#include "engine/ecs/ecs.hpp"
+#include "game_state/playing/3d/character.hpp"
+#include "game_state/playing/3d/components.hpp"
+#include "model/changes.hpp"
+#include "network/network.hpp"
+
+#include <span>
+
+namespace velmorin::game_state::playing::three_d {
+
+using CharacterEffectLists = engine::Query<engine::Mut<AbilityEffectReceived>, const CharacterComponent&>;
+
+// Adds and removes effects as the changes say, in order; the other kinds of change are not for lists.
+void apply_character_changes(std::span<const model::CharacterChange> changes, CharacterEffectLists& characters);
+
+// A spawn's changes without the new character's own effects, which it is spawned with.
+std::vector<model::CharacterChange> changes_besides_spawned(const std::vector<model::CharacterChange>& changes,
+                                                            const std::string& spawned_id);
+
+void handle_ability_effect(
+    engine::Query<const AbilityActionComponent&, const AbilityActionState&, engine::Changed<AbilityActionState>> actions,
+    CharacterEffectLists characters);
+
+void handle_blocking(engine::MessageReader<network::NetworkServerResponseEvent> responses,
+                     CharacterEffectLists characters);
+
+void handle_ability_effect_triggered_on_changing_turn(
+    engine::MessageReader<network::NetworkServerResponseEvent> responses, CharacterEffectLists characters);
+
+}  // namespace velmorin::game_state::playing::three_d

@@ -1,0 +1,50 @@
+#include "game_state/playing/3d/ability_effect_glyph.hpp"
+
+#include "engine/render/components.hpp"
+#include "engine/scene/transform.hpp"
+#include "engine/scene/visibility.hpp"
+
+namespace velmorin::game_state::playing::three_d {
+
+engine::Color glyph_color(const model::GlyphEffect& glyph) {
+    using G = model::GlyphEffect;
+    if (glyph.is<G::Damage>()) return engine::Color::srgb(1.0f, 0.0f, 0.0f, 0.2f);
+    if (glyph.is<G::Reach>()) return engine::Color::srgb(0.25f, 0.25f, 0.6f, 0.2f);
+    if (glyph.is<G::PA>()) return engine::Color::srgb(0.0f, 0.0f, 1.0f, 0.2f);
+    if (glyph.is<G::PM>()) return engine::Color::srgb(0.0f, 1.0f, 0.0f, 0.2f);
+    return engine::Color::srgb(1.0f, 0.08f, 0.58f, 0.2f);
+}
+
+std::optional<engine::Entity> tile_of(CellTiles& tiles, const model::BoardPosition& cell) {
+    for (auto [entity, position] : tiles) {
+        if (position.is(cell)) return entity;
+    }
+    return std::nullopt;
+}
+
+void handle_ability_effect_glyph(engine::Commands commands, ActionsApplied actions, CellTiles tiles,
+                                 engine::ResMut<engine::Assets<engine::Mesh>> meshes,
+                                 engine::ResMut<engine::Assets<engine::StandardMaterial>> materials) {
+    for_each_cell_effect<model::AbilityEffect::Glyph>(
+        actions, tiles,
+        [&](engine::Entity tile, const model::BoardPosition& cell, const model::AbilityEffect& effect,
+            const model::AbilityEffect::Glyph& glyph) {
+            engine::StandardMaterial material;
+            material.base_color = glyph_color(glyph.glyph);
+            material.alpha_mode = engine::AlphaMode::Blend;
+            const engine::Entity square =
+                commands
+                    .spawn(engine::Mesh3d{meshes->add(engine::rectangle_mesh(0.5f, 0.5f))},
+                           engine::MeshMaterial3d{materials->add(material)},
+                           engine::Transform::from_xyz(0.0f, -0.0001f, 0.0f), engine::Visibility::Inherited,
+                           BoardPositionComponent{cell.i, cell.j}, AbilityEffectReceived{{effect}}, GlyphComponent{})
+                    .id();
+            commands.entity(tile).add_child(square);
+        });
+}
+
+void manage_glyph_display(engine::Commands commands, ChangedEffectLists<GlyphComponent> glyphs) {
+    despawn_emptied(commands, glyphs);
+}
+
+}  // namespace velmorin::game_state::playing::three_d

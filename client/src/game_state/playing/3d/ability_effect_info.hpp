@@ -1,0 +1,120 @@
+#pragma once
+// Damage, heals and characteristic changes rising over the characters as short
+// extruded 3D texts, outlined in dark copies that face the camera.
+#include "engine/asset/assets.hpp"
+#include "engine/ecs/ecs.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/components.hpp"
+#include "engine/render/color.hpp"
+#include "engine/render/material.hpp"
+#include "engine/scene/transform.hpp"
+#include "engine/scene/visibility.hpp"
+#include "engine/text3d/text3d.hpp"
+#include "engine/time/time.hpp"
+#include "game_state/common/assets_resource.hpp"
+#include "game_state/playing/3d/board.hpp"
+#include "game_state/playing/3d/character.hpp"
+#include "game_state/playing/3d/components.hpp"
+#include "model/ability_effect.hpp"
+#include "network/network.hpp"
+
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velmorin::game_state::playing::three_d {
+
+struct CharacteristicChangeText {
+    std::string text;
+    engine::Entity character = engine::Entity::placeholder();
+    engine::Color color;
+};
+
+struct AbilityEffectCharacteristicChange {
+    float elapsed = 0.0f;
+};
+struct AbilityEffectTextScale {
+    float base_scale = 0.6f;
+};
+struct AbilityEffectTextInfo {};
+struct AbilityEffectTextLayer {
+    std::uint32_t kind = 0;  // 0 the text, 1 an outline copy
+    float angle = 0.0f;      // where an outline copy leans, around the text
+    glm::vec2 center{0.0f};  // of the layer's mesh, once built
+};
+
+// A text root's glide to a height: seconds left, start and end height.
+struct AbilityEffectTextRise {
+    float value = 0.0f;
+    float from = 0.0f;
+    float to = 0.0f;
+};
+
+inline constexpr float text_start_height = 1.4f;
+inline constexpr float text_base_scale = 0.6f;
+inline constexpr std::uint32_t text_outline_copies = 12;
+
+struct EffectText {
+    std::string text;
+    engine::Color color;
+};
+// What an effect shows over its character; most effects show nothing.
+std::optional<EffectText> effect_text(const model::AbilityEffect& effect);
+engine::Color characteristic_text_color(model::CharacteristicKind kind);
+
+// The height of the n-th text (from 0) one run gives a character.
+float text_stack_height(std::uint32_t n);
+// Faces a text from the board's centre towards a point above the camera.
+glm::quat text_rotation(glm::vec3 camera);
+// The scale node's scale with the camera at distance d.
+float text_distance_scale(float distance, float base_scale);
+// Where a layer sits against its text, for a camera at `camera` and the text's scale node at `parent`.
+glm::vec3 text_layer_offset(const AbilityEffectTextLayer& layer, glm::quat parent_rotation, glm::vec3 parent,
+                            glm::vec3 camera);
+
+using TextCharacters = engine::Query<engine::Entity, const BoardPositionComponent&, const CharacterComponent&>;
+
+// The texts of a change list, in order, for the characters that can be seen.
+void collect_characteristic_change_texts(const std::vector<model::CharacterChange>& changes,
+                                         TextCharacters& characters, std::vector<CharacteristicChangeText>& out);
+
+void spawn_character_ability_effect_info(
+    engine::Commands commands,
+    engine::Query<const AbilityActionComponent&, const AbilityActionState&, engine::Changed<AbilityActionState>> actions,
+    engine::MessageReader<network::NetworkServerResponseEvent> responses, TextCharacters characters,
+    engine::Query<const engine::Transform&, engine::With<engine::Camera3d>> cameras,
+    engine::Res<common::AssetsResource> assets,
+    engine::ResMut<engine::Assets<engine::StandardMaterial>> materials);
+
+void handle_character_characteristic_change_info_display(
+    engine::Commands commands, engine::Res<engine::Time> time,
+    engine::Query<engine::Entity, engine::Mut<AbilityEffectCharacteristicChange>, engine::Mut<engine::Transform>,
+                  const AbilityEffectTextRise*>
+        texts);
+
+// The glide of the texts' heights, done in the remaining time whatever the frame rate.
+void rise_character_characteristic_change_info(
+    engine::Commands commands, engine::Res<engine::Time> time,
+    engine::Query<engine::Entity, engine::Mut<AbilityEffectTextRise>, engine::Mut<engine::Transform>> rising);
+
+void center_character_characteristic_change_info_display(
+    engine::Query<engine::Mut<AbilityEffectTextLayer>, const engine::Text3dBounds&, engine::With<AbilityEffectTextInfo>,
+                  engine::Added<engine::Text3dBounds>>
+        built,
+    engine::Query<engine::Mut<engine::Visibility>, engine::With<AbilityEffectCharacteristicChange>> roots);
+
+void scale_character_characteristic_change_info_with_distance(
+    engine::Query<const engine::GlobalTransform&, engine::With<engine::Camera3d>> cameras,
+    engine::Query<engine::Mut<engine::Transform>, const engine::GlobalTransform&, const AbilityEffectTextScale&> nodes);
+
+void update_character_characteristic_change_info_outline(
+    engine::Query<const engine::GlobalTransform&, engine::With<engine::Camera3d>> cameras,
+    engine::Query<engine::Mut<engine::Transform>, const engine::Parent&, const AbilityEffectTextLayer&> layers,
+    engine::Query<const engine::GlobalTransform&, engine::With<AbilityEffectTextScale>> parents);
+
+}  // namespace velmorin::game_state::playing::three_d

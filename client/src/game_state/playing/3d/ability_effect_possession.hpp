@@ -1,0 +1,42 @@
+#pragma once
+// Possession: while a character carries `PossessedBy`, the possessor is hidden
+// and the possessed character wears a small glowing sphere above its head.
+#include "engine/asset/assets.hpp"
+#include "engine/ecs/ecs.hpp"
+#include "engine/render/material.hpp"
+#include "engine/render/mesh.hpp"
+#include "engine/scene/visibility.hpp"
+#include "game_state/playing/3d/character.hpp"
+#include "game_state/playing/3d/components.hpp"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace velmorin::game_state::playing::three_d {
+
+struct HiddenByPossession {};
+
+struct PossessionIndicator {
+    std::string id;  // the possessed character's
+};
+
+struct PossessionPair {
+    std::string host;
+    std::string possessor;
+    bool operator==(const PossessionPair&) const = default;
+};
+
+// One pair per `PossessedBy` entry of the list.
+void collect_possession_pairs(const std::string& host, const AbilityEffectReceived& effects,
+                              std::vector<PossessionPair>& out);
+
+void manage_possession(
+    engine::Commands commands, engine::ResMut<engine::Assets<engine::Mesh>> meshes,
+    engine::ResMut<engine::Assets<engine::StandardMaterial>> materials,
+    engine::Query<engine::Entity, const CharacterComponent&, const AbilityEffectReceived&, engine::Mut<engine::Visibility>,
+                  const HiddenByPossession*>
+        characters,
+    engine::Query<engine::Entity, const PossessionIndicator&> indicators);
+
+}  // namespace velmorin::game_state::playing::three_d
