@@ -6,6 +6,11 @@
 #include "game_state/playing/3d/character.hpp"
 #include "game_state/playing/3d/character_animation.hpp"
 #include "game_state/playing/3d/player_turn.hpp"
+#include "game_state/playing/3d/spell_fx/runtime.hpp"
+#include "game_state/playing/3d/spell_fx/spawn.hpp"
+
+#include "engine/render/camera.hpp"
+#include "engine/render/render_plugin.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -81,6 +86,84 @@ void BM_BattleBusyFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BattleBusyFrame)->Unit(benchmark::kMicrosecond);
+
+// The three heaviest spells in flight at once (83 particles posed every frame),
+// their clocks cycled through their whole lives and never reaching their ends.
+void BM_BattleSpellFrame(benchmark::State& state) {
+    auto battle = full_battle();
+    for (model::AbilityId ability : {model::AbilityId::Fireball, model::AbilityId::DigATunnel,
+                                     model::AbilityId::Tsunami}) {
+        NetworkServerResponse::Ability cast;
+        cast.caster_id = "c3";
+        cast.ability = ability;
+        cast.target = {9, 12};
+        battle->send(NetworkServerResponse{cast});
+    }
+    battle->frame();
+    const std::vector<engine::Entity> spells = battle->with<AbilitySpellComponent>();
+    state.counters["particles"] = double(battle->with<SpellParticle>().size());
+    std::uint64_t n = 0;
+    for (auto _ : state) {
+        engine::World& w = battle->world();
+        for (engine::Entity spell : spells) {
+            auto clock = w.get_mut<AbilitySpellComponent>(spell);
+            clock->elapsed = clock->end * 0.95f * float(n % 60) / 60.0f;
+        }
+        ++n;
+        battle->frame();
+    }
+}
+BENCHMARK(BM_BattleSpellFrame)->Unit(benchmark::kMicrosecond);
+
+// The same three spells drawn on the device at 1280 x 720 with the battle camera's
+// settings: the whole frame, the particles' share of it is the difference with 0 spells.
+void BM_SpellDeviceFrame(benchmark::State& state) {
+    engine::App app;
+    app.add_plugin(engine::MinimalPlugins{});
+    app.insert_resource(engine::TimeUpdateStrategy::manual(std::chrono::milliseconds(16)));
+    engine::RenderPlugin render;
+    render.headless = true;
+    render.width = 1280;
+    render.height = 720;
+    app.add_plugin(render);
+    engine::World& w = app.world();
+    w.init_resource<SpellMeshesResource>();
+    app.add_systems(engine::Update, engine::system<render_ability_spell_particles>());
+    std::vector<engine::Entity> spells;
+    if (state.range(0) > 0) {
+        app.add_systems(engine::Startup, [&spells](engine::Commands commands,
+                                                   engine::ResMut<engine::Assets<engine::Mesh>> meshes,
+                                                   engine::ResMut<engine::Assets<engine::StandardMaterial>> materials,
+                                                   engine::ResMut<SpellMeshesResource> shapes) {
+            float row = 0.0f;
+            for (model::AbilityId ability : {model::AbilityId::Fireball, model::AbilityId::DigATunnel,
+                                             model::AbilityId::Tsunami}) {
+                AbilityActionComponent action;
+                action.ability = static_cast<std::uint8_t>(ability);
+                spells.push_back(spawn_spell_entity(commands, std::move(action),
+                                                    spell_clock(ability, {2, 0, row}, {10, 0, row + 3}), *meshes,
+                                                    *materials, *shapes));
+                row += 4.0f;
+            }
+        });
+    }
+    const glm::vec3 centre(7, 0, 6);
+    w.spawn(engine::Camera{.projection = engine::OrthographicProjection{.scaling_mode = engine::ScalingMode::auto_min(24, 18.666666f)}},
+            engine::Camera3d{}, engine::Tonemapping::Filmic, engine::Bloom{}, engine::Msaa{4},
+            engine::Transform::from_translation(centre + glm::vec3(0, 14, 12)).looking_at(centre));
+    app.update();
+    std::uint64_t n = 0;
+    for (auto _ : state) {
+        for (engine::Entity spell : spells) {
+            auto clock = w.get_mut<AbilitySpellComponent>(spell);
+            clock->elapsed = clock->end * 0.95f * float(n % 60) / 60.0f;
+        }
+        ++n;
+        app.update();
+    }
+    state.counters["particles"] = double(spells.empty() ? 0 : 83);
+}
+BENCHMARK(BM_SpellDeviceFrame)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

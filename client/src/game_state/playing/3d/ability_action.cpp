@@ -1,15 +1,15 @@
 #include "game_state/playing/3d/ability_action.hpp"
 
 #include "engine/log/log.hpp"
+#include "game_state/playing/3d/spell_fx/spawn.hpp"
 
 #include <algorithm>
 #include <limits>
 
 namespace velmorin::game_state::playing::three_d {
 
-bool is_generic_ability_action(model::AbilityId, bool) {
-    // Without spell visuals every answer waits the generic time.
-    return true;
+bool is_generic_ability_action(model::AbilityId ability, bool caster_is_enemy) {
+    return !ability_action_shows_spell(ability, caster_is_enemy);
 }
 
 std::uint32_t advance_action_timer(std::uint32_t timer_ms, std::chrono::nanoseconds delta) {

@@ -12,6 +12,7 @@
 #include "game_state/playing/3d/character.hpp"
 #include "game_state/playing/3d/components.hpp"
 #include "game_state/playing/3d/mod.hpp"
+#include "game_state/playing/3d/spell_fx/runtime.hpp"
 #include "model/identifiers.hpp"
 #include "network/network.hpp"
 
@@ -43,7 +44,9 @@ void ask_ability_action(
         current,
     engine::Query<const BoardPositionComponent&, engine::With<CellComponent>, engine::With<engine::Pickable>> tiles);
 
-using AbilityActions = engine::Query<engine::Entity, engine::Mut<AbilityActionState>, engine::Mut<AbilityActionComponent>>;
+// Spell actions keep their own clock.
+using AbilityActions = engine::Query<engine::Entity, engine::Mut<AbilityActionState>, engine::Mut<AbilityActionComponent>,
+                                     engine::Without<AbilitySpellComponent>>;
 
 void handle_generic_ability_actions(
     engine::Commands commands, engine::MessageReader<network::NetworkServerResponseEvent> responses,

@@ -44,6 +44,7 @@
 #include "game_state/playing/3d/movement.hpp"
 #include "game_state/playing/3d/player_gold.hpp"
 #include "game_state/playing/3d/scenery_materials.hpp"
+#include "game_state/playing/3d/spell_fx/spawn.hpp"
 
 namespace velmorin::game_state::playing::three_d {
 
@@ -190,14 +191,30 @@ void register_world_systems(engine::App& app) {
                         .in_set(Playing3dSet::First)
                         .run_if(run_if_condition));
 
+    // Group S: spells; the particles are posed in the frame their clock moved.
+    app.add_systems(engine::Update,
+                    engine::systems(system<spawn_ability_spell>()  // spell_fx/spawn
+                                        .after<handle_generic_ability_actions>(),
+                                    system<update_ability_spell>()  // spell_fx/runtime
+                                        .after<spawn_ability_spell>(),
+                                    system<render_ability_spell_particles>()  // spell_fx/runtime
+                                        .after<update_ability_spell>())
+                        .in_set(Playing3dSet::First)
+                        .run_if(run_if_condition));
+
     // Group G: abilities, their actions and the effects they leave.
     app.add_systems(engine::Update,
                     engine::systems(system<ask_ability_action>()                     // ability_action
                                         .after<show_ability_reach>()
                                         .after<ask_move_character>()
                                         .after<change_current_character_by_click>(),
-                                    system<handle_generic_ability_actions>(),        // ability_action
-                                    system<handle_ability_effect>(),                 // ability_effect
+                                    system<handle_generic_ability_actions>()         // ability_action
+                                    )
+                        .in_set(Playing3dSet::First)
+                        .run_if(run_if_condition));
+    // An impact, generic or spell, is seen in the frame it happens.
+    app.add_systems(engine::Update,
+                    engine::systems(system<handle_ability_effect>(),                 // ability_effect
                                     system<handle_blocking>(),                       // ability_effect
                                     // What a turn's answer brings arrives fresh, after the countdown of the turn start.
                                     system<handle_ability_effect_triggered_on_changing_turn>()  // ability_effect
@@ -215,6 +232,7 @@ void register_world_systems(engine::App& app) {
                                         .after<hide_invisible_enemy_characters>(),
                                     system<manage_recorded_position_marker>()        // ability_effect_record
                                     )
+                        .after<update_ability_spell>()
                         .in_set(Playing3dSet::First)
                         .run_if(run_if_condition));
 
@@ -242,6 +260,7 @@ void register_world_systems(engine::App& app) {
                                     system<update_character_characteristic_change_info_outline>()   // ability_effect_info
                                         .after<center_character_characteristic_change_info_display>()
                                         .after<scale_character_characteristic_change_info_with_distance>())
+                        .after<update_ability_spell>()
                         .in_set(Playing3dSet::First)
                         .run_if(run_if_condition));
 
@@ -270,6 +289,7 @@ void Playing3dPlugin::build(engine::App& app) const {
     app.init_resource<engine::MeshPickingSettings>();
     app.init_resource<BoardRandomResource>();
     app.init_resource<BoardCalendarResource>();
+    app.init_resource<SpellMeshesResource>();
     app.add_message<UiCharacterAbilityEvent>();
     app.add_message<UiPlayerEvent>();
     app.add_message<UiCharacterListEvent>();

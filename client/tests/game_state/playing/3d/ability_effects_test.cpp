@@ -93,11 +93,17 @@ struct Effects : ::testing::Test {
         battle.send(NetworkServerResponse{
             NetworkServerResponse::Ability{std::move(caster), id, target, std::move(changes), std::move(cells)}});
     }
-    // From the answer's frame to the impact: 17 runs after the one that read it, at 16 ms a frame.
+    // From the answer's frame to the frame of its impact, whichever clock the action keeps.
     void cast(std::string caster, AbilityId id, model::BoardPosition target, std::vector<CharacterChange> changes,
               std::vector<CellChange> cells = {}) {
         ability(std::move(caster), id, target, std::move(changes), std::move(cells));
-        frames(1 + 17);
+        battle.frame();
+        for (int n = 0; n < 200 && pending_action(); ++n) battle.frame();
+    }
+    bool pending_action() {
+        for (engine::Entity action : battle.with<AbilityActionState>())
+            if (*w().get<AbilityActionState>(action) == AbilityActionState::Pending) return true;
+        return false;
     }
     void move(std::string id, std::vector<model::BoardPosition> path, std::vector<CharacterChange> changes = {}) {
         battle.send(NetworkServerResponse{NetworkServerResponse::MoveCharacter{std::move(id), std::move(path), 0, std::move(changes), false}});
@@ -124,11 +130,13 @@ TEST(AbilityActionTimer, AddsWholeMillisecondsAndSaturates) {
     for (const Case& c : cases) EXPECT_EQ(advance_action_timer(c.timer, c.delta), c.after) << c.timer;
 }
 
+// An opponent's trap is laid unseen: the one answer a spell does not time.
 TEST_F(Effects, AGenericActionLandsAfterItsWaitAndGoesOnTheNextRun) {
-    const engine::Entity caster = spawn("h1", {0, 0});
     const engine::Entity target = spawn("h2", {1, 0});
-    ability("h1", AbilityId::LongShot, {1, 0}, {added("h2", damage(12))});
-    ability("nobody", AbilityId::LongShot, {1, 0}, {added("h2", damage(99))});
+    end_turn("them");
+    const engine::Entity caster = spawn("e1", {0, 0});
+    ability("e1", AbilityId::ZoneTrap, {1, 0}, {added("h2", damage(12))});
+    ability("nobody", AbilityId::ZoneTrap, {1, 0}, {added("h2", damage(99))});
     battle.frame();
     std::vector<engine::Entity> actions = battle.with<AbilityActionComponent>();
     ASSERT_EQ(actions.size(), 1u) << "the unknown caster's answer makes no action";
@@ -137,7 +145,8 @@ TEST_F(Effects, AGenericActionLandsAfterItsWaitAndGoesOnTheNextRun) {
     EXPECT_EQ(made.caster, caster);
     EXPECT_EQ(made.caster_position, (model::BoardPosition{0, 0}));
     EXPECT_EQ(made.target_position, (model::BoardPosition{1, 0}));
-    EXPECT_EQ(made.ability, static_cast<std::uint8_t>(AbilityId::LongShot));
+    EXPECT_EQ(made.ability, static_cast<std::uint8_t>(AbilityId::ZoneTrap));
+    EXPECT_FALSE(w().get<AbilitySpellComponent>(action));
 
     auto state = [&] { return *w().get<AbilityActionState>(action); };
     frames(15);
@@ -362,14 +371,12 @@ TEST_F(Effects, OwnTrapsShowByGroupAndGoWhenACharacterStepsOnAnyOfThem) {
 
     move("h1", {});                          // nowhere
     move("h1", {{2, 2}, {2, 3}});            // only through
-    ability("h1", AbilityId::LongShot, {3, 2},
-            {CharacterChange{CharacterChange::Lifted{"h1", {3, 2}}}});  // lifting puts nobody down
-    battle.frame();
+    cast("h1", AbilityId::LongShot, {3, 2},
+         {CharacterChange{CharacterChange::Lifted{"h1", {3, 2}}}});  // lifting puts nobody down
     EXPECT_EQ(battle.with<TrapComponent>().size(), 4u);
     move("h1", {{1, 1}, {1, 2}});
     EXPECT_EQ(battle.with<TrapComponent>().size(), 1u) << "the whole first group";
-    ability("h1", AbilityId::LongShot, {2, 2}, {CharacterChange{CharacterChange::Position{"h1", {2, 2}}}});
-    battle.frame();
+    cast("h1", AbilityId::LongShot, {2, 2}, {CharacterChange{CharacterChange::Position{"h1", {2, 2}}}});
     EXPECT_TRUE(battle.with<TrapComponent>().empty());
 
     // The opponent's traps stay unseen.
