@@ -8,6 +8,9 @@
 #include "game_state/playing/ui/player_indicator.hpp"
 #include "game_state/playing/ui/timer.hpp"
 #include "game_state/playing/ui/turn_counter.hpp"
+#include "game_state/playing/ui/your_turn.hpp"
+#include "game_state/playing/ui/your_turn_banner.hpp"
+#include "engine/render/custom_material.hpp"
 
 namespace velmorin::game_state::playing::ui {
 
@@ -62,6 +65,7 @@ void PlayingUiPlugin::build(engine::App& app) const {
     const auto playing = engine::in_state(GameState::Playing);
 
     app.init_resource<TurnTimer>();
+    app.add_plugin(engine::MaterialPlugin<YourTurnMaterial>{});
     app.add_message<three_d::UiCharacterAbilityEvent>();
     app.add_message<UiPlayerEvent>();
     app.configure_sets(engine::Update, engine::chain(PlayingUiSet::First, PlayingUiSet::Last));
@@ -94,7 +98,9 @@ void PlayingUiPlugin::build(engine::App& app) const {
                                     system<build_ui_turn_counter>(),                               // turn_counter
                                     system<update_ui_turn_counter>(),                              // turn_counter
                                     system<update_ui_timer>(),                                     // timer
-                                    system<jiggle_timer>()                                         // timer
+                                    system<jiggle_timer>(),                                        // timer
+                                    system<spawn_your_turn_banner>(),                              // your_turn
+                                    system<animate_your_turn_banner>()                             // your_turn
                                     )
                         .in_set(PlayingUiSet::First)
                         .run_if(playing));

@@ -10,6 +10,7 @@
 #include "game_state/playing/ui/player_indicator.hpp"
 #include "game_state/playing/ui/timer.hpp"
 #include "game_state/playing/ui/turn_counter.hpp"
+#include "game_state/playing/ui/your_turn_banner.hpp"
 #include "ui_testing.hpp"
 
 #include <cmath>
@@ -523,6 +524,48 @@ TEST(ParametersMenu, CogwheelTogglesSettingsReplacesAndSurrenderSends) {
     test.press(surrender);
     EXPECT_EQ(test.logs.count(engine::log::Level::Error, "No stream available to send request"), 2u);
     EXPECT_EQ(test.world().get<engine::BackgroundColor>(surrender)->color, engine::Color::srgb(0.20f, 0.22f, 0.25f));
+}
+
+TEST(YourTurnBanner, TextSlidesInDriftsAndLeaves) {
+    struct Case {
+        float elapsed, left;
+    };
+    for (Case c : {Case{0.0f, -100.0f}, Case{0.18f, -12.5f}, Case{0.36f, 0.0f}, Case{0.576f, 3.0f}, Case{0.792f, 6.0f},
+                   Case{0.996f, 6.0f + 104.0f * 0.125f}, Case{1.2f, 110.0f}}) {
+        EXPECT_NEAR(banner_text_left_percent(c.elapsed / your_turn_banner_secs), c.left, 1e-3f) << c.elapsed;
+    }
+}
+
+TEST(YourTurnBanner, EachTurnStartShowsItsSideAndCutsThePreviousShort) {
+    UiApp test;
+    test.start_match();
+    auto banner = [&] { return test.only<YourTurnBanner>(); };
+    auto material = [&] {
+        return *test.world().resource<engine::Assets<YourTurnMaterial>>().get(test.world().get<YourTurnBanner>(banner())->material);
+    };
+    test.give_turn(test.me);
+    test.frame();
+    EXPECT_EQ(text_under(test.world(), banner()), "YOUR TURN");
+    EXPECT_EQ(test.world().get<engine::GlobalZIndex>(banner())->value, 90);
+    EXPECT_EQ(material().params.z, 0.0f);
+    const engine::Entity text = test.children(test.only<YourTurnBannerText>())[0];
+    EXPECT_EQ(test.world().get<engine::Text>(text)->shadow->color, engine::Color::srgb(0.25f, 0.85f, 0.25f, 0.9f));
+    test.frames(3);  // 0.4 s in: drifting
+    EXPECT_NEAR(material().params.x, 0.4f / 1.2f, 1e-4f);
+    EXPECT_NEAR(test.world().get<engine::Node>(test.only<YourTurnBannerText>())->left.value,
+                banner_text_left_percent(0.4f / 1.2f), 1e-3f);
+
+    const engine::Entity first = banner();
+    test.give_turn(test.them);
+    test.frame();
+    EXPECT_FALSE(test.world().is_alive(first));
+    EXPECT_EQ(text_under(test.world(), banner()), "ENEMY TURN");
+    EXPECT_EQ(material().params.z, 1.0f);
+    EXPECT_NEAR(test.world().get<YourTurnBanner>(banner())->elapsed, 0.1f, 1e-5f);
+    test.frames(10);  // 1.1 s
+    test.only<YourTurnBanner>();
+    test.frames(2);  // past 1.2 s
+    EXPECT_TRUE(entities_with<YourTurnBanner>(test.world()).empty());
 }
 
 }  // namespace
