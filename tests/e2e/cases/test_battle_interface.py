@@ -6,6 +6,7 @@ closes; Surrender from the cogwheel's menu is sent; the connection lost
 mid-match shows the aborted screen, whose Quit leads home."""
 
 import os
+import signal
 import sys
 import time
 
@@ -105,6 +106,7 @@ class BattleInterfaceTest(harness.E2ETestCase):
         with_hero, _ = screens.wait_for_settled_picture(
             display, "end-turn", lambda im: screens.text_box(im, FOOTER), 20)
         label = screens.text_box(with_hero, FOOTER)
+        self.assertLess(label[2] - label[0], 62)
         mark = len(program.log())
         window.click(*map(int, screens.centre(label)))
         server.wait_for_request("EndTurn")
@@ -148,6 +150,32 @@ class BattleInterfaceTest(harness.E2ETestCase):
         self.assertEqual(screens.late_pipelines(program), [])
         window.key("Escape")
         self.assertEqual(program.wait_exit(10), 0)
+        self.assertEqual(server.stop(), 0)
+
+    def test_in_french(self):
+        display = self.start_display("%dx%dx24" % SCREEN)
+        warrior = battle.hero("Warrior", "")
+        server = self.start_server({"steps": battle.match_start_steps() + [
+            {"send": [battle.board(16, 16), battle.spawn(warrior, "m1", (3, 2))]},
+            {"hold": True, "note": "End turn was read"},
+        ]}, timeout_s=85)
+        french = harness.UserData(settings={"music_volume": 1.0, "effects_volume": 1.0, "language": "French"})
+        program = self.start_program(["--port", server.port], display=display, log_filter="info", user_data=french)
+        window = display.wait_for_window(WINDOW, 20, program)
+        program.wait_for_log("Home screen with", 30)
+        display.mouse_move(SCREEN[0] - 1, SCREEN[1] // 2)
+        _, buttons = screens.wait_for_settled_picture(
+            display, "home", lambda im: len(screens.home_buttons(im)) == 4 and screens.home_buttons(im), 15)
+        window.click(SCREEN[0] // 2, (buttons[0][0] + buttons[0][1]) // 2)
+        display.mouse_move(640, 450)
+        # "Fin du tour" is wider than "End turn" (52 px at 14 px).
+        image, _ = screens.wait_for_settled_picture(
+            display, "battle-interface-french", lambda im: screens.text_box(im, FOOTER), 30)
+        label = screens.text_box(image, FOOTER)
+        self.assertGreater(label[2] - label[0], 62)
+        server.release()
+        program.send_signal(signal.SIGINT)
+        self.assertEqual(program.wait_exit(10), 130)
         self.assertEqual(server.stop(), 0)
 
 

@@ -71,12 +71,8 @@ void setup_game_over_screen(engine::Commands commands, std::optional<engine::Res
     content.align_items = engine::AlignItems::Center;
     content.justify_content = engine::JustifyContent::Center;
     content.row_gap = engine::px(12.0f);
-    engine::Node quit;
-    quit.width = engine::px(120.0f);
-    quit.height = engine::px(40.0f);
+    engine::Node quit = common::menu_centred_box(engine::px(120.0f), engine::px(40.0f));
     quit.margin.top = engine::px(40.0f);
-    quit.align_items = engine::AlignItems::Center;
-    quit.justify_content = engine::JustifyContent::Center;
 
     commands
         .spawn(root, engine::UiMaterialNode::of(material), engine::GlobalZIndex{100},

@@ -8,6 +8,8 @@
 #include "engine/time/time.hpp"
 #include "front_end_testing.hpp"
 #include "game_state/common/assets_resource.hpp"
+#include "game_state/common/localization/localization_plugin.hpp"
+#include "game_state/common/user_data/settings_resource.hpp"
 #include "game_state/game_over/cinematic.hpp"
 #include "game_state/game_over/plugin.hpp"
 #include "game_state/game_over/screen.hpp"
@@ -89,6 +91,15 @@ TEST(GameOverScreen, EachEndShowsItsTitleAndModeAndQuitLeadsHome) {
         EXPECT_TRUE(test.screens().empty());
         EXPECT_TRUE(entities_with<engine::Camera2d>(test.world()).empty());
     }
+}
+
+TEST(GameOverScreen, SpeaksFrench) {
+    GameOverApp test;
+    test.world().insert_resource(common::SettingsResource{.language = common::Language::French});
+    test.app.add_plugin(common::LocalizationPlugin{});
+    test.go_to(GameState::GameOverVictory);
+    test.app.update();
+    EXPECT_EQ(text_under(test.world(), test.screens()[0]), "VICTOIRE|Quitter");
 }
 
 TEST(GameOverScreen, OpensFadesInAndShowsQuitOnItsTimeline) {

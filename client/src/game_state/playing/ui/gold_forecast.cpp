@@ -1,5 +1,6 @@
 #include "game_state/playing/ui/gold_forecast.hpp"
 
+#include "game_state/common/settings_panel.hpp"
 #include "game_state/playing/ui/ui_component/text.hpp"
 #include "shell/button_style.hpp"
 
@@ -72,12 +73,8 @@ void spawn_gold_income_popup(engine::Commands& commands, const common::AssetsRes
     panel.flex_direction = engine::FlexDirection::Column;
     panel.align_items = engine::AlignItems::Center;
 
-    engine::Node close;
-    close.width = engine::px(160.0f);
-    close.height = engine::px(40.0f);
+    engine::Node close = common::menu_centred_box(engine::px(160.0f), engine::px(40.0f));
     close.margin.top = engine::px(14.0f);
-    close.align_items = engine::AlignItems::Center;
-    close.justify_content = engine::JustifyContent::Center;
 
     commands
         .spawn(backdrop, engine::Button{}, engine::Interaction::None, button_style::StaticButton{}, UiGoldForecastPopup{},

@@ -526,6 +526,19 @@ TEST(ParametersMenu, CogwheelTogglesSettingsReplacesAndSurrenderSends) {
     EXPECT_EQ(test.world().get<engine::BackgroundColor>(surrender)->color, engine::Color::srgb(0.20f, 0.22f, 0.25f));
 }
 
+TEST(BattleInterfaceFrame, SpeaksFrench) {
+    UiApp test;
+    test.world().resource_mut<common::SettingsResource>()->language = common::Language::French;
+    test.start_match();
+    test.give_turn(test.me);
+    test.frame();
+    EXPECT_EQ(text_under(test.world(), test.only<UiEndTurnEvent>()), "Fin du tour");
+    EXPECT_EQ(text_under(test.world(), test.only<UiParameterContainer>()), "Paramètres|Abandonner");
+    EXPECT_EQ(text_under(test.world(), test.only<YourTurnBanner>()), "VOTRE TOUR");
+    EXPECT_EQ(text_under(test.world(), test.only<UiGoldForecastButton>()),
+              "TOUR|1|VOUS|Tour 3|+500|ADVERSAIRE|Tour 2|+500");
+}
+
 TEST(YourTurnBanner, TextSlidesInDriftsAndLeaves) {
     struct Case {
         float elapsed, left;
