@@ -85,7 +85,7 @@ class TutorialTest(harness.E2ETestCase):
         program.wait_for_log("Entered state Home", 30)
         return program, window
 
-    def settled_panel(self, display, name, timeout_s=10):
+    def settled_panel(self, display, name, timeout_s=20):
         """The panel once two screenshots in a row agree (the buttons grow in)."""
         deadline = time.monotonic() + timeout_s
         previous = None

@@ -154,10 +154,20 @@ std::vector<std::string> expected_paths() {
 }
 
 TEST(AssetManifest, HoldsExactlyTheTableWithoutShaders) {
+    // The compiled fragment shaders come from their own build; each must be one of the materials' eight.
+    const std::set<std::string> shaders{"shaders/background_fog.spv", "shaders/board_terrain.spv",
+                                        "shaders/fog_material.spv",   "shaders/game_over.spv",
+                                        "shaders/line_material.spv",  "shaders/placement_fire.spv",
+                                        "shaders/stars.spv",          "shaders/your_turn.spv"};
     std::vector<std::string> actual;
-    for (const auto& [path, file] : manifest()) actual.push_back(path);
+    for (const auto& [path, file] : manifest()) {
+        if (path.starts_with("shaders/")) {
+            EXPECT_TRUE(shaders.contains(path)) << path;
+        } else {
+            actual.push_back(path);
+        }
+    }
     EXPECT_EQ(actual, expected_paths());
-    // 107 entries less the eight shaders, which are added by their own build.
     EXPECT_EQ(actual.size(), 99u);
 }
 

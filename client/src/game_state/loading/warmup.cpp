@@ -4,6 +4,7 @@
 #include "engine/log/log.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/light.hpp"
+#include "game_state/playing/3d/board_grid.hpp"
 
 namespace velmorin::game_state::loading {
 
@@ -102,7 +103,7 @@ WarmupState build_warmup_set(engine::Commands& commands, const AssetsResource& a
     state.window_camera = window_camera;
     state.root = commands.spawn(engine::Transform::from_scale({0.01f, 0.01f, 0.01f}), engine::Visibility::Inherited).id();
     state.cube_mesh = meshes.add(engine::cuboid_mesh(0.5f, 0.5f, 0.5f));
-    state.line_mesh = meshes.add(engine::line_list_mesh({{{0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}}}));
+    state.line_mesh = meshes.add(playing::three_d::build_line_mesh({{{0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}}}));
     state.queue = build_warmup_queue(assets);
     for (WarmupItem& item : build_extra_warmup_items()) state.queue.push_back(std::move(item));
     return state;

@@ -45,6 +45,9 @@ struct AbilityEffectReceived {
     std::vector<model::AbilityEffect> effects;
 };
 
+// A glyph lying on a cell: those abilities leave, and the closing border's.
+struct GlyphComponent {};
+
 // Appends a copy; always a change.
 void add_effect(engine::Mut<AbilityEffectReceived>& received, const model::AbilityEffect& effect);
 // Takes out the first equal entry; a change only when one was found.

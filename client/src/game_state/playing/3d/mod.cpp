@@ -3,14 +3,22 @@
 #include "engine/picking/picking.hpp"
 #include "game_state/common/remove_entity.hpp"
 #include "game_state/common/players.hpp"
+#include "game_state/playing/3d/background_fog.hpp"
+#include "game_state/playing/3d/background_skybox.hpp"
 #include "game_state/playing/3d/board.hpp"
+#include "game_state/playing/3d/brazier.hpp"
 #include "game_state/playing/3d/board_event.hpp"
+#include "game_state/playing/3d/board_grid.hpp"
+#include "game_state/playing/3d/border_glyph.hpp"
+#include "game_state/playing/3d/board_terrain.hpp"
 #include "game_state/playing/3d/character.hpp"
 #include "game_state/playing/3d/character_animation.hpp"
 #include "game_state/playing/3d/character_orientation.hpp"
 #include "game_state/playing/3d/character_state.hpp"
 #include "game_state/playing/3d/light.hpp"
+#include "game_state/playing/3d/placement_fire.hpp"
 #include "game_state/playing/3d/player_turn.hpp"
+#include "game_state/playing/3d/scenery_materials.hpp"
 
 namespace velmorin::game_state::playing::three_d {
 
@@ -33,8 +41,11 @@ using engine::system;
 void register_world_systems(engine::App& app) {
     // On entering the battle.
     app.add_systems(engine::OnEnter{GameState::Playing},
-                    engine::systems(system<ask_setup_board>(),  // board
-                                    system<setup_light>()       // light
+                    engine::systems(system<ask_setup_board>(),      // board
+                                    system<setup_light>(),          // light
+                                    system<setup_skybox>(),         // background_skybox
+                                    system<setup_background_fog>(), // background_fog
+                                    system<setup_brazier>()         // brazier
                                     ));
 
     // Group A: the board and its cells.
@@ -89,6 +100,19 @@ void register_world_systems(engine::App& app) {
                         .in_set(Playing3dSet::First)
                         .run_if(run_if_condition));
 
+    // Group S: scenery.
+    app.add_systems(engine::Update,
+                    engine::systems(system<move_skybox>(),          // background_skybox
+                                    system<setup_board_terrain>(),  // board_terrain
+                                    system<setup_board_grid>(),     // board_grid
+                                    system<animate_brazier>(),      // brazier
+                                    system<handle_closing_border>(),  // border_glyph
+                                    system<animate_border_fx>(),      // border_glyph
+                                    system<update_placement_fire>().after<color_cell>()  // placement_fire
+                                    )
+                        .in_set(Playing3dSet::First)
+                        .run_if(run_if_condition));
+
     // The deferred removals, last in the frame's world.
     app.add_systems(engine::Update,
                     engine::systems(system<common::remove_entity_system>(),
@@ -104,6 +128,8 @@ void register_world_systems(engine::App& app) {
 }  // namespace
 
 void Playing3dPlugin::build(engine::App& app) const {
+    // At build time, so the loading screen's warm-up draws every battle material.
+    app.add_plugin(SceneryMaterialsPlugin{});
     app.add_message<BoardEvent>();
     app.init_resource<AbilityTargets>();
     if (!app.is_plugin_added<engine::PickingPlugin>()) app.add_plugin(engine::PickingPlugin{});

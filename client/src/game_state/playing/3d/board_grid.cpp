@@ -1,0 +1,36 @@
+#include "game_state/playing/3d/board_grid.hpp"
+
+#include "engine/render/components.hpp"
+#include "engine/scene/transform.hpp"
+#include "engine/scene/visibility.hpp"
+
+namespace velmorin::game_state::playing::three_d {
+
+engine::Mesh build_line_mesh(std::vector<LineSegment> segments) { return engine::line_list_mesh(segments); }
+
+std::vector<LineSegment> board_grid_segments() {
+    std::vector<LineSegment> segments;
+    segments.reserve(34);
+    for (int i = 0; i <= 16; ++i) {
+        const float x = static_cast<float>(i) - 0.5f;
+        segments.push_back({{x, 0.0f, -0.5f}, {x, 0.0f, 15.5f}});
+    }
+    for (int j = 0; j <= 16; ++j) {
+        const float z = static_cast<float>(j) - 0.5f;
+        segments.push_back({{-0.5f, 0.0f, z}, {15.5f, 0.0f, z}});
+    }
+    return segments;
+}
+
+void setup_board_grid(engine::Commands commands, engine::MessageReader<network::NetworkServerResponseEvent> responses,
+                      engine::ResMut<engine::Assets<engine::Mesh>> meshes,
+                      engine::ResMut<engine::Assets<LineMaterial>> lines) {
+    for (const network::NetworkServerResponseEvent& event : responses.read()) {
+        if (!event.response.get_if<model::NetworkServerResponse::Board>()) continue;
+        commands.spawn(engine::Mesh3d{meshes->add(build_line_mesh(board_grid_segments()))},
+                       engine::MeshMaterial3d<LineMaterial>{lines->add(LineMaterial{board_grid_color})},
+                       engine::Transform::from_translation(board_grid_position), engine::Visibility::Inherited);
+    }
+}
+
+}  // namespace velmorin::game_state::playing::three_d

@@ -1,0 +1,22 @@
+#include "game_state/playing/3d/board_terrain.hpp"
+
+#include "engine/render/components.hpp"
+#include "engine/scene/transform.hpp"
+#include "engine/scene/visibility.hpp"
+
+namespace velmorin::game_state::playing::three_d {
+
+void setup_board_terrain(engine::Commands commands,
+                         engine::MessageReader<network::NetworkServerResponseEvent> responses,
+                         engine::ResMut<engine::Assets<engine::Mesh>> meshes,
+                         engine::ResMut<engine::Assets<BoardTerrainMaterial>> terrains) {
+    for (const network::NetworkServerResponseEvent& event : responses.read()) {
+        if (!event.response.get_if<model::NetworkServerResponse::Board>()) continue;
+        commands.spawn(BoardTerrain{}, engine::Mesh3d{meshes->add(engine::plane_mesh(8.0f, 8.0f))},
+                       engine::MeshMaterial3d<BoardTerrainMaterial>{terrains->add(BoardTerrainMaterial{})},
+                       engine::Transform::from_translation(board_terrain_position), engine::Visibility::Inherited,
+                       engine::NotShadowCaster{});
+    }
+}
+
+}  // namespace velmorin::game_state::playing::three_d

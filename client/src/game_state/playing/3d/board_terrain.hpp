@@ -1,0 +1,34 @@
+#pragma once
+// The terrain plane under the board.
+#include "engine/asset/assets.hpp"
+#include "engine/ecs/ecs.hpp"
+#include "engine/render/custom_material.hpp"
+#include "engine/render/mesh.hpp"
+#include "network/network.hpp"
+
+#include <glm/vec3.hpp>
+
+namespace velmorin::game_state::playing::three_d {
+
+// Procedural sand, grass and dirt in world space. Sorted as the farthest blended mesh, so everything
+// else blended over the board lies on top of it.
+struct BoardTerrainMaterial {
+    static engine::MaterialTypeDesc descriptor() {
+        return {.name = "BoardTerrainMaterial",
+                .blend = engine::MaterialBlend::Alpha, .sort_bias = -1000.0f};
+    }
+    static constexpr const char* fragment_shader = "shaders/board_terrain.spv";
+};
+
+struct BoardTerrain {};
+
+// Exactly over the board, a hair above the ground so the cells' own tiles stay under it.
+inline constexpr glm::vec3 board_terrain_position{7.5f, 0.0002f, 7.5f};
+
+// One plane per board the server sends; the board's content does not matter.
+void setup_board_terrain(engine::Commands commands,
+                         engine::MessageReader<network::NetworkServerResponseEvent> responses,
+                         engine::ResMut<engine::Assets<engine::Mesh>> meshes,
+                         engine::ResMut<engine::Assets<BoardTerrainMaterial>> terrains);
+
+}  // namespace velmorin::game_state::playing::three_d
