@@ -77,6 +77,21 @@ class BattleInterfaceTest(harness.E2ETestCase):
     # From the home screen through two turns, the popup, the menu and the aborted screen.
     time_limit_s = 180
 
+    def play(self, display, server, **options):
+        """From the home screen to the match: (program, window, log mark before Play)."""
+        program = self.start_program(["--port", server.port], display=display, log_filter="info", **options)
+        window = display.wait_for_window(WINDOW, 20, program)
+        program.wait_for_log("Home screen with", 30)
+        display.mouse_move(SCREEN[0] - 1, SCREEN[1] // 2)
+        _, buttons = screens.wait_for_settled_picture(
+            display, "home", lambda im: len(screens.home_buttons(im)) == 4 and screens.home_buttons(im), 15)
+        mark = len(program.log())
+        window.click(SCREEN[0] // 2, (buttons[0][0] + buttons[0][1]) // 2)
+        # Moved only once the click was read: a click and a move in one frame press where the pointer ended.
+        program.wait_for_log("Entered state Playing", 20, start=mark)
+        display.mouse_move(640, 450)
+        return program, window, mark
+
     def wait_banner(self, display, program, text, mark, before):
         """The band covers the board between the banner's log line and its end."""
         program.wait_for_log("Turn banner: " + text, 20, start=mark)
@@ -96,17 +111,8 @@ class BattleInterfaceTest(harness.E2ETestCase):
             {"expect": "EndTurn", "send": [battle.end_turn(battle.OPPONENT_ID, gold=500)]},
             {"expect": "Surrender", "close": True},
         ]}, timeout_s=175)
-        program = self.start_program(["--port", server.port], display=display, log_filter="info")
-        window = display.wait_for_window(WINDOW, 20, program)
-        program.wait_for_log("Home screen with", 30)
-        display.mouse_move(SCREEN[0] - 1, SCREEN[1] // 2)
-        _, buttons = screens.wait_for_settled_picture(
-            display, "home", lambda im: len(screens.home_buttons(im)) == 4 and screens.home_buttons(im), 15)
-        mark = len(program.log())
-        window.click(SCREEN[0] // 2, (buttons[0][0] + buttons[0][1]) // 2)
-        program.wait_for_log("Entered state Playing", 20, start=mark)
+        program, window, mark = self.play(display, server)
         program.wait_for_log("Turn banner: YOUR TURN", 20, start=mark)
-        display.mouse_move(640, 450)
         time.sleep(1.5)  # the banner has gone
 
         # Our turn, no hero yet: our card green, theirs neutral, the counter, no End turn.
@@ -178,16 +184,7 @@ class BattleInterfaceTest(harness.E2ETestCase):
             {"hold": True, "note": "End turn was read"},
         ]}, timeout_s=85)
         french = harness.UserData(settings={"music_volume": 1.0, "effects_volume": 1.0, "language": "French"})
-        program = self.start_program(["--port", server.port], display=display, log_filter="info", user_data=french)
-        window = display.wait_for_window(WINDOW, 20, program)
-        program.wait_for_log("Home screen with", 30)
-        display.mouse_move(SCREEN[0] - 1, SCREEN[1] // 2)
-        _, buttons = screens.wait_for_settled_picture(
-            display, "home", lambda im: len(screens.home_buttons(im)) == 4 and screens.home_buttons(im), 15)
-        mark = len(program.log())
-        window.click(SCREEN[0] // 2, (buttons[0][0] + buttons[0][1]) // 2)
-        program.wait_for_log("Entered state Playing", 20, start=mark)
-        display.mouse_move(640, 450)
+        program, _, _ = self.play(display, server, user_data=french)
         # "Fin du tour" is wider than "End turn" (51 px).
         _, width = screens.wait_for_settled_picture(
             display, "battle-interface-french", lambda im: label_width(im, FOOTER) > 40 and label_width(im, FOOTER), 30)

@@ -18,7 +18,6 @@ void GameOverPlugin::build(engine::App& app) const {
     using engine::system;
     using playing::three_d::Playing3dSet;
     app.add_plugin(engine::MaterialPlugin<GameOverMaterial>{});
-    app.add_systems(engine::OnEnter{GameState::Loading}, system<warm_up_game_over_material>());
     app.add_systems(engine::Update,
                     engine::systems(system<update_final_death_cinematic>(),  // cinematic
                                     system<setup_game_over_screen>(),        // screen

@@ -44,10 +44,6 @@ float banner_opening(float elapsed) { return std::min(elapsed / 1.6f, 1.0f); }
 float title_alpha(float elapsed) { return std::clamp((elapsed - 0.5f) / 0.4f, 0.0f, 1.0f); }
 bool quit_shown(float elapsed) { return elapsed > 1.1f; }
 
-void warm_up_game_over_material(engine::Commands commands, engine::ResMut<engine::Assets<GameOverMaterial>> materials) {
-    commands.spawn(playing::ui::ui_warm_up_node(), engine::UiMaterialNode::of(materials->add(GameOverMaterial{})));
-}
-
 void clear_playing_ui(engine::Commands commands,
                       engine::Query<engine::Entity, engine::With<engine::Node>, engine::Without<engine::Parent>> roots) {
     for (auto [root] : roots) commands.entity(root).despawn();

@@ -43,9 +43,6 @@ float banner_opening(float elapsed);
 float title_alpha(float elapsed);
 bool quit_shown(float elapsed);
 
-// During loading: a pixel drawn with the material, so its pipeline is built before the first match.
-void warm_up_game_over_material(engine::Commands commands, engine::ResMut<engine::Assets<GameOverMaterial>> materials);
-
 void clear_playing_ui(engine::Commands commands,
                       engine::Query<engine::Entity, engine::With<engine::Node>, engine::Without<engine::Parent>> roots);
 

@@ -70,7 +70,6 @@ void PlayingUiPlugin::build(engine::App& app) const {
     app.add_message<UiPlayerEvent>();
     app.configure_sets(engine::Update, engine::chain(PlayingUiSet::First, PlayingUiSet::Last));
     app.add_systems(engine::OnEnter{GameState::Playing}, system<setup_ui>());
-    app.add_systems(engine::OnEnter{GameState::Loading}, system<warm_up_your_turn_material>());
 
     app.add_systems(engine::Update,
                     engine::systems(system<build_ui_player_indicator>(),        // player_indicator

@@ -18,10 +18,6 @@ float banner_text_left_percent(float p) {
     return 6.0f + 104.0f * out * out * out;
 }
 
-void warm_up_your_turn_material(engine::Commands commands, engine::ResMut<engine::Assets<YourTurnMaterial>> materials) {
-    commands.spawn(ui_warm_up_node(), engine::UiMaterialNode::of(materials->add(YourTurnMaterial{})));
-}
-
 void spawn_your_turn_banner(
     engine::Commands commands,
     engine::Query<const common::Enemy*, engine::Added<three_d::CurrentPlayingPlayer>,

@@ -24,9 +24,6 @@ inline constexpr float your_turn_banner_secs = 1.2f;
 // The text's left offset in percent of the band, at progress 0 to 1.
 float banner_text_left_percent(float progress);
 
-// During loading: a pixel drawn with the material, so its pipeline is built before the first match.
-void warm_up_your_turn_material(engine::Commands commands, engine::ResMut<engine::Assets<YourTurnMaterial>> materials);
-
 void spawn_your_turn_banner(
     engine::Commands commands,
     engine::Query<const common::Enemy*, engine::Added<three_d::CurrentPlayingPlayer>,

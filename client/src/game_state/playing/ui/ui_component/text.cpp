@@ -9,16 +9,6 @@ std::tuple<engine::Node, engine::Text> ui_text(std::string text, float size, eng
     return {engine::Node{}, engine::Text{.text = std::move(text), .font = font, .font_size = size, .color = color}};
 }
 
-engine::Node ui_warm_up_node() {
-    engine::Node node;
-    node.position_type = engine::PositionType::Absolute;
-    node.left = engine::px(0.0f);
-    node.top = engine::px(0.0f);
-    node.width = engine::px(1.0f);
-    node.height = engine::px(1.0f);
-    return node;
-}
-
 common::LocalizedText ui_key(std::string key, std::optional<std::string> value, bool uppercase) {
     return common::LocalizedText{.key = std::move(key), .value = std::move(value), .uppercase = uppercase};
 }

@@ -24,9 +24,6 @@ common::LocalizedText ui_key(std::string key, std::optional<std::string> value =
 std::tuple<engine::Node, engine::Text, common::LocalizedText> ui_localized_text(
     common::LocalizedText localized, float size, engine::Color color, const engine::Handle<engine::FontSource>& font);
 
-// One pixel in the corner, for drawing a material once while the game loads.
-engine::Node ui_warm_up_node();
-
 // For images and labels the pointer should go through, to the button or the board.
 inline std::tuple<engine::Pickable, engine::FocusPolicy> pass_through() {
     return {engine::Pickable::ignore(), engine::FocusPolicy::Pass};
