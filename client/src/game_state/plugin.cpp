@@ -8,6 +8,7 @@
 #include "game_state/common/settings_plugin.hpp"
 #include "game_state/common/user_data/squads_resource.hpp"
 #include "game_state/game_state.hpp"
+#include "game_state/game_over/plugin.hpp"
 #include "game_state/hero_edition/plugin.hpp"
 #include "game_state/home/plugin.hpp"
 #include "game_state/input_text/plugin.hpp"
@@ -45,6 +46,7 @@ void GameStatePlugin::build(engine::App& app) const {
     app.add_plugin(input_text::InputTextPlugin{});
     app.add_plugin(hero_edition::HeroEditionPlugin{});
     app.add_plugin(playing::PlayingPlugin{});
+    app.add_plugin(game_over::GameOverPlugin{});
 
     app.add_plugin(TutorialPlugin{});
     app.add_plugin(update::UpdatePlugin{});

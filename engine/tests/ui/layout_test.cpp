@@ -166,6 +166,13 @@ std::vector<LayoutCase> cases() {
                   n.margin = UiRect{px(20), px(20), px(-20), px(0)};
               })}),
          {{0, 0, 200, 60}, {220, 10, 40, 40}}},
+        {"absolute anchored above a short parent keeps its content height",
+         node(row(100, 45),
+              {node([](Node& n) {
+                   n.position_type = PositionType::Absolute;
+                   n.right = px(0); n.bottom = px(45); n.flex_direction = FlexDirection::Column;
+               }, {sized(80, 35), sized(80, 35)})}),
+         {{0, 0, 100, 45}, {20, -70, 80, 70}, {20, -70, 80, 35}, {20, -35, 80, 35}}},
         {"absolute without insets keeps the static position of the parent's alignment",
          node(row(200, 100, [](Node& n) { n.justify_content = JustifyContent::Center; n.align_items = AlignItems::Center; }),
               {sized(20, 20, [](Node& n) { n.position_type = PositionType::Absolute; })}),

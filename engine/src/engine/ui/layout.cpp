@@ -187,6 +187,8 @@ glm::vec2 place_absolute_children(Ctx& c, const Box& b, glm::vec2 size, const St
                 cq.known[a] = clampf(cb[a] - *insets[a][0] - *insets[a][1] - margin[a][0] - margin[a][1], cbx.min[a], cbx.max[a]);
             float room = cb[a] - insets[a][0].value_or(0.0f) - insets[a][1].value_or(0.0f) - margin[a][0] - margin[a][1];
             cq.avail[a] = AvailableSpace::definite(std::max(0.0f, room));
+            // An auto height is its content's, however little room the insets leave (a menu above a short bar).
+            if (a == 1 && !cq.known[a]) cq.avail[a] = AvailableSpace::max_content();
             cq.parent[a] = cb[a];
         }
         glm::vec2 child_size = compute_size(c, child, cq);
