@@ -129,14 +129,13 @@ std::vector<engine::Entity> order_side(CharacterListOrder& order, const std::vec
     });
     std::vector<engine::Entity> sorted;
     sorted.reserve(listed.size());
-    for (const ListedCharacter& character : listed) {
-        if (!order.numbers.contains(character.entity)) {
-            std::uint64_t largest = 0;
-            for (const auto& [entity, number] : order.numbers) largest = std::max(largest, number);
-            order.numbers.emplace(character.entity, largest + 1);
-        }
-        sorted.push_back(character.entity);
-    }
+    for (const ListedCharacter& character : listed) sorted.push_back(character.entity);
+    // Newcomers are numbered from the last shown up, so the first shown holds the largest
+    // number and the cards keep their places at the next rebuild.
+    std::uint64_t largest = 0;
+    for (const auto& [entity, number] : order.numbers) largest = std::max(largest, number);
+    for (auto character = sorted.rbegin(); character != sorted.rend(); ++character)
+        if (order.numbers.emplace(*character, largest + 1).second) ++largest;
     return sorted;
 }
 

@@ -19,7 +19,9 @@
 #include "game_state/playing/ui/hero_panels.hpp"
 #include "game_state/playing/ui/ui_component/character_health_bar.hpp"
 #include "game_state/playing/ui/ui_component/panel_style.hpp"
+#include "rules/abilities.hpp"
 #include "rules/costs.hpp"
+#include "rules/texts.hpp"
 
 #include <gtest/gtest.h>
 
@@ -332,7 +334,8 @@ TEST(HeroPanelsApp, EffectsTooltipShowsStatsAndEffectsWhileHovered) {
     t.frame();
     t.frame();
     EXPECT_EQ(text_under(t.world(), tooltip),
-              "PA 6  PM 3  PO 0\nPow 0  Res 0  Blk 20  Dod 0  Inv 0\n\nActive effects|- Gain 50");
+              "PA 6  PM 3  PO 0\nPow 0  Res 0  Blk 20  Dod 0  Inv 0\n\nActive effects|- Gain 50|" +
+                  rules::trigger_description(model::EffectTrigger{}));
     set_interaction(t.world(), card, engine::Interaction::None);
     t.frame();
     EXPECT_EQ(*t.world().get<engine::NodeVisibility>(tooltip), engine::NodeVisibility::Hidden);

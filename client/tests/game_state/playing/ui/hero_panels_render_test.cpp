@@ -7,6 +7,8 @@
 #include "engine/time/time.hpp"
 #include "hero_panels_assets_embedded.hpp"
 #include "game_state/common/ability_icons.hpp"
+#include "game_state/common/localization/localization_plugin.hpp"
+#include "game_state/common/user_data/settings_resource.hpp"
 #include "game_state/game_state.hpp"
 #include "game_state/playing/ui/character_ability.hpp"
 #include "game_state/playing/ui/character_current_info.hpp"
@@ -64,9 +66,11 @@ TEST(HeroPanelsRender, CardsAndAbilityBar) {
     app.add_message<network::NetworkServerResponseEvent>();
     app.add_message<three_d::UiPlayerEvent>();
     app.add_plugin(button_style::ButtonStylePlugin{});
+    app.init_resource<common::SettingsResource>();
+    app.add_plugin(common::LocalizationPlugin{});
     app.add_plugin(HeroPanelsPlugin{});
     engine::World& w = app.world();
-    w.insert_resource(engine::UiScale{3.0f});
+    w.insert_resource(engine::UiScale{2.0f});
     common::init_ability_icons(w);
     common::AssetsResource assets;
     auto& server = w.resource<engine::AssetServer>();
@@ -81,9 +85,9 @@ TEST(HeroPanelsRender, CardsAndAbilityBar) {
     server.wait_for_all(w);
     w.spawn(engine::camera_2d());
 
-    const Entity list = w.spawn(placed(10, 10, 0, 0), character_list::UiCharacterListContainer{});
-    const Entity current = w.spawn(placed(120, 10, 0, 0), character_current_info::UiCharacterCurrentInfoContainer{});
-    const Entity footer = w.spawn(placed(0, 170, 420, 60));
+    w.spawn(placed(10, 10, 0, 0), character_list::UiCharacterListContainer{});
+    w.spawn(placed(100, 10, 0, 0), character_current_info::UiCharacterCurrentInfoContainer{});
+    const Entity footer = w.spawn(placed(0, 290, 600, 60));
     const Entity bar = w.spawn(character_ability::ability_container_node(), character_ability::UiAbilityContainer{});
     w.add_child(footer, bar);
     w.spawn(common::PlayerComponent{model::Player{.id = "p1"}}, common::Gold{0}, three_d::CurrentPlayingPlayer{});
@@ -113,23 +117,27 @@ TEST(HeroPanelsRender, CardsAndAbilityBar) {
     ASSERT_TRUE(image) << image.error();
     EXPECT_TRUE(engine::write_png(std::string(VELMORIN_RENDER_OUT "/hero_panels.png"), *image));
     EXPECT_EQ(context.renderer->validation_messages(), 0u);
-    (void)list;
 
-    // The list card (64 x 92 at x 10, y 10, scale 3): green as the current character's,
-    // its health fill orange over the left 37 %, its PA badge slate blue.
+
+    // The list card (64 x 92 logical at 10, 10, scale 2): green as the current character's,
+    // its health fill orange over the left 37 % of the bar, its PA badge slate blue.
     const Rgb green{64, 217, 64};
-    EXPECT_GT(count_in(*image, 30, 30, 222, 306, green, 30), 500);
+    EXPECT_GT(count_in(*image, 20, 20, 148, 204, green, 30), 500);
     const Rgb fill{255, 69, 0};
-    EXPECT_GT(count_in(*image, 40, 40, 110, 80, fill, 40), 100);
-    EXPECT_LT(count_in(*image, 120, 40, 200, 80, fill, 40), 20);
+    const int left_fill = count_in(*image, 28, 28, 66, 50, fill, 40);
+    const int right_fill = count_in(*image, 76, 28, 140, 50, fill, 40);
+    EXPECT_GT(left_fill, 100);
+    EXPECT_LT(right_fill, 10);
     const Rgb slate{73, 97, 129};
-    EXPECT_GT(count_in(*image, 30, 200, 222, 300, slate, 12), 200);
-    // The ability bar: the affordable ability in ability blue.
-    EXPECT_GT(count_in(*image, 0, 500, 1260, 700, slate, 12), 1000);
+    EXPECT_GT(count_in(*image, 20, 150, 148, 204, slate, 12), 150);
+    // The detailed card, right of it, has its characteristic chips.
+    EXPECT_GT(count_in(*image, 200, 20, 480, 400, fill, 40), 300);
+    // The ability bar at the bottom: the affordable ability in ability blue.
+    EXPECT_GT(count_in(*image, 0, 560, 1280, 720, slate, 12), 1000);
     if (dear) {
         // The dear one's cost in warning red, above its button.
         const Rgb red{255, 30, 54};
-        EXPECT_GT(count_in(*image, 0, 440, 1260, 700, red, 40), 20);
+        EXPECT_GT(count_in(*image, 0, 520, 1280, 720, red, 40), 20);
     }
 }
 

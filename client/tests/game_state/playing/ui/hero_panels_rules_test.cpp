@@ -25,20 +25,21 @@ Entity entity(std::uint32_t index) { return Entity::from_bits(index); }
 TEST(HeroListOrder, NewestFirstAcrossRebuildsAndSides) {
     character_list::CharacterListOrder order;
     const Entity a = entity(1), b = entity(2), c = entity(3), d = entity(4);
-    // First rebuild: all new, the last collected first, numbered in shown order.
+    // First rebuild: all new, the last collected first; the first shown gets the largest number.
     EXPECT_EQ(character_list::order_side(order, {a, b, c}), (std::vector<Entity>{c, b, a}));
-    EXPECT_EQ(order.numbers.at(c), 1u);
+    EXPECT_EQ(order.numbers.at(a), 1u);
     EXPECT_EQ(order.numbers.at(b), 2u);
-    EXPECT_EQ(order.numbers.at(a), 3u);
-    // Next rebuild: the new one first, then by decreasing number.
-    EXPECT_EQ(character_list::order_side(order, {a, b, c, d}), (std::vector<Entity>{d, a, b, c}));
+    EXPECT_EQ(order.numbers.at(c), 3u);
+    // Next rebuild: the new one first, the others where they were.
+    EXPECT_EQ(character_list::order_side(order, {a, b, c, d}), (std::vector<Entity>{d, c, b, a}));
     EXPECT_EQ(order.numbers.at(d), 4u);
     // The other side's newcomer is numbered above everything handed out so far.
     const Entity e = entity(5);
     EXPECT_EQ(character_list::order_side(order, {e}), (std::vector<Entity>{e}));
     EXPECT_EQ(order.numbers.at(e), 5u);
-    // Collection order does not matter once numbered.
-    EXPECT_EQ(character_list::order_side(order, {c, d, b, a}), (std::vector<Entity>{d, a, b, c}));
+    // Collection order does not matter once numbered; a rebuild with nothing new hands out nothing.
+    EXPECT_EQ(character_list::order_side(order, {b, d, a, c}), (std::vector<Entity>{d, c, b, a}));
+    EXPECT_EQ(order.numbers.size(), 5u);
 }
 
 TEST(HeroListOrder, ComparisonIsAStrictOrder) {
@@ -144,7 +145,7 @@ TEST(HeroPanelAbilityBar, ActiveRuleAndBlockedBar) {
         bool active;
     };
     const Case cases[] = {{false, false, 4, 3, false}, {false, false, 4, 4, true}, {false, false, 0, 0, true},
-                          {false, true, 1, 6, false},  {true, false, 1, 6, false}, {false, false, -2, -3, true}};
+                          {false, true, 1, 6, false},  {true, false, 1, 6, false}, {false, false, -3, -2, true}, {false, false, -2, -3, false}};
     for (const Case& c : cases)
         EXPECT_EQ(ability_button_active(c.blocked, c.cooling, c.cost, c.pa), c.active)
             << c.blocked << c.cooling << " cost " << c.cost << " pa " << c.pa;
