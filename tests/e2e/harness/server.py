@@ -2,6 +2,7 @@
 
 import json
 import os
+import signal
 import subprocess
 import sys
 
@@ -95,6 +96,12 @@ class ServerProcess:
         if code is None:
             raise HarnessError("the scripted server still runs after %.0f s" % timeout_s)
         return code
+
+    def release(self):
+        """Lets the server's next hold step go on (one release per hold)."""
+        if not self.running:
+            raise HarnessError("the scripted server is not running; log: %s" % self.log_path)
+        self._process.send_signal(signal.SIGUSR1)
 
     def stop(self):
         """Stops the server; its exit code says whether every step ran."""

@@ -12,6 +12,7 @@ Script (JSON object, or the same as a Python dict):
       "timeout_s": 30,                       # optional, whole run
       "steps": [                             # run in order
         {"expect": "FindOpponent",           # wait for a matching request
+         "hold": true,                       # then wait for the test's release
          "delay_ms": 100,                    # then wait (optional)
          "send": [{"FindOpponent": []}],     # then write these values
          "separator": "",                    # between and after values (optional)
@@ -26,10 +27,23 @@ Script (JSON object, or the same as a Python dict):
       ]
     }
 
-A step's parts run in the order expect, expect_close, delay_ms, send, raw,
-raw_hex, close. A step that needs a connection waits for one. A request that
+A step's parts run in the order expect, expect_close, hold, delay_ms, send,
+raw, raw_hex, close. A hold waits until the test releases it (SIGUSR1, or
+release() in-process), so that the test can look at the screen between two
+answers; a release that comes early is kept for the next hold. A step that needs a connection waits for one. A request that
 arrives while no step waits for it stays in the connection's inbox, where later
 steps find it; leftovers are logged as "unmatched" when the connection ends.
+
+Substitution: in the values of a step's or a rule's "send", an object
+{"$request": PATH} stands for a part of a request the client sent, so an
+answer can carry what only the client knows (its fresh player id). PATH is a
+list of object keys (texts) and list indices (integers) from the request's top:
+{"$request": ["FindOpponent", 0]} is the first element of a FindOpponent
+request's payload, {"$request": []} the whole request. It takes the request the
+step (or the rule) matched; in a step without "expect", the one the latest
+earlier step matched; {"$request": PATH, "step": N} the one step N matched.
+A path the request does not have is logged as "substitution_failed", that step
+or rule sends nothing, and the server's exit code is 2.
 
 Patterns: "*" matches anything; an object matches an object holding at least
 its keys with matching values; a list matches a list of the same length,
@@ -38,11 +52,12 @@ matches an object whose only key is that text ("FindOpponent" matches
 {"FindOpponent": [...]}), so a variant can be named without its payload.
 
 Log events (one JSON object per line, "t" in seconds since the start):
-listening, connected, request, sent, closed, client_closed, unmatched,
-malformed, step_done, timeout, stopped, finished.
+listening, connected, request, matched, released, sent, send_skipped, closed,
+client_closed, replaced, unmatched, malformed, substitution_failed, step_done,
+timeout, stopped, finished.
 
 Exit codes: 0 every step ran; 1 time-out or stop with steps left; 2 bad script
-or command line.
+or command line, or a failed substitution.
 """
 
 import argparse
@@ -57,7 +72,7 @@ import time
 
 MAX_BUFFER_BYTES = 1 << 20
 DEFAULT_TIMEOUT_S = 30.0
-STEP_KEYS = {"expect", "expect_close", "delay_ms", "send", "separator", "chunk_bytes", "chunk_gap_ms",
+STEP_KEYS = {"expect", "expect_close", "hold", "delay_ms", "send", "separator", "chunk_bytes", "chunk_gap_ms",
              "raw", "raw_hex", "close", "note"}
 NEEDS_CONNECTION = {"expect", "send", "raw", "raw_hex", "close"}
 RULE_KEYS = {"on", "send", "separator", "note"}
@@ -255,11 +270,18 @@ def validate_script(script):
                 bytes.fromhex(step["raw_hex"])
             except (TypeError, ValueError):
                 raise ScriptError("%s: raw_hex must be hexadecimal digits" % where) from None
-        for key in ("close", "expect_close"):
+        for key in ("close", "expect_close", "hold"):
             if key in step and not isinstance(step[key], bool):
                 raise ScriptError("%s: %s must be true or false" % (where, key))
         if "expect" in step and step.get("expect_close"):
             raise ScriptError("%s: expect and expect_close exclude each other" % where)
+        for _, source in _references(step.get("send", [])):
+            if source is None:
+                if not any("expect" in earlier for earlier in steps[:index + 1]):
+                    raise ScriptError("%s: $request names no request: no step up to it expects one" % where)
+            elif (isinstance(source, bool) or not isinstance(source, int) or not 0 <= source <= index
+                  or "expect" not in steps[source]):
+                raise ScriptError("%s: $request's step must be this or an earlier step with expect" % where)
     for index, rule in enumerate(rules):
         where = "rule %d" % index
         if not isinstance(rule, dict) or "on" not in rule:
@@ -268,14 +290,77 @@ def validate_script(script):
         if unknown:
             raise ScriptError("%s: unknown keys: %s" % (where, ", ".join(sorted(unknown))))
         _check_common(where, rule)
+        if any(source is not None for _, source in _references(rule.get("send", []))):
+            raise ScriptError("%s: a rule's $request names the request it matched, without step" % where)
     return script
 
 
 def _check_common(where, entry):
     if "send" in entry and not isinstance(entry["send"], list):
         raise ScriptError("%s: send must be a list of values" % where)
+    for path, _ in _references(entry.get("send", [])):
+        if not isinstance(path, list) or not all(
+                isinstance(key, str) or isinstance(key, int) and not isinstance(key, bool) for key in path):
+            raise ScriptError("%s: a $request path must be a list of keys and indices" % where)
     if "separator" in entry and not isinstance(entry["separator"], str):
         raise ScriptError("%s: separator must be a text" % where)
+
+
+REQUEST_REFERENCE = "$request"
+
+
+def _reference(value):
+    """The (path, step) of a {"$request": ...} object, or None for any other value."""
+    if isinstance(value, dict) and REQUEST_REFERENCE in value and set(value) <= {REQUEST_REFERENCE, "step"}:
+        return value[REQUEST_REFERENCE], value.get("step")
+    return None
+
+
+def _references(value):
+    """Every (path, step) named inside `value`, however deep."""
+    reference = _reference(value)
+    if reference is not None:
+        yield reference
+    elif isinstance(value, dict):
+        for sub in value.values():
+            yield from _references(sub)
+    elif isinstance(value, list):
+        for sub in value:
+            yield from _references(sub)
+
+
+class SubstitutionError(LookupError):
+    pass
+
+
+def resolve_path(request, path):
+    """The part of `request` at `path`; SubstitutionError when it has none."""
+    value = request
+    for index, key in enumerate(path):
+        if isinstance(key, str) and isinstance(value, dict) and key in value:
+            value = value[key]
+        elif (isinstance(key, int) and not isinstance(key, bool) and isinstance(value, list)
+              and 0 <= key < len(value)):
+            value = value[key]
+        else:
+            raise SubstitutionError("the request has no %r at %r" % (key, path[:index]))
+    return value
+
+
+def substitute(value, requests):
+    """`value` with every {"$request": PATH[, "step": N]} replaced by that part
+    of requests[N] (requests[None] for one without "step")."""
+    reference = _reference(value)
+    if reference is not None:
+        path, step = reference
+        if requests.get(step) is None:
+            raise SubstitutionError("no request matched %s" % ("step %d" % step if step is not None else "yet"))
+        return resolve_path(requests[step], path)
+    if isinstance(value, dict):
+        return {key: substitute(sub, requests) for key, sub in value.items()}
+    if isinstance(value, list):
+        return [substitute(sub, requests) for sub in value]
+    return value
 
 
 def encode_values(values, separator=""):
@@ -312,13 +397,20 @@ class ScriptedServer:
         self._conn = None
         self._connections = 0
         self._step = 0
-        self._phase = "begin"  # begin, expect, close, delay, act
+        self._phase = "begin"  # begin, expect, close, hold, delay, act
+        self._releases = 0  # counted up by release(); an int is safe from a signal handler
+        self._holds = 0  # holds passed
         self._delay_until = None
+        self._matched = {}  # step number -> the request it matched; None -> the latest
+        self._substitution_failed = False
         self.log("listening", port=self.port, steps=len(self.steps), rules=len(self.rules))
 
-    # Stopping is safe from another thread or a signal handler.
+    # Stopping and releasing are safe from another thread or a signal handler.
     def stop(self):
         self._stop.set()
+
+    def release(self):
+        self._releases += 1
 
     def log(self, event, **fields):
         record = {"t": round(time.monotonic() - self._start, 3), "event": event}
@@ -357,7 +449,7 @@ class ScriptedServer:
                 self._close("server")
             self._selector.close()
             self._listener.close()
-            code = 0 if self.steps_done else 1
+            code = 2 if self._substitution_failed else 0 if self.steps_done else 1
             self.log("finished", exit_code=code)
             self._log.close()
         return code
@@ -413,13 +505,16 @@ class ScriptedServer:
         for value, raw in conn.inbox:
             if self._phase == "expect" and matches(self.steps[self._step]["expect"], value):
                 self.log("matched", conn=conn.number, step=self._step, raw=raw)
-                self._phase = "delay"
+                self._matched[self._step] = self._matched[None] = value
+                self._phase = "hold"
                 continue
             rule = next((i for i, r in enumerate(self.rules) if matches(r["on"], value)), None)
             if rule is not None:
                 self.log("matched", conn=conn.number, rule=rule, raw=raw)
                 entry = self.rules[rule]
-                self._write(encode_values(entry.get("send", []), entry.get("separator", "")))
+                data = self._encode(entry, {None: value}, rule=rule)
+                if data:
+                    self._write(data)
                 if self._conn is None:
                     return
                 continue
@@ -433,7 +528,7 @@ class ScriptedServer:
             if self._phase == "begin":
                 if self._conn is None and NEEDS_CONNECTION & set(step):
                     return
-                self._phase = "expect" if "expect" in step else "close" if step.get("expect_close") else "delay"
+                self._phase = "expect" if "expect" in step else "close" if step.get("expect_close") else "hold"
                 if self._phase == "expect":
                     self._dispatch()
                 continue
@@ -442,6 +537,14 @@ class ScriptedServer:
             if self._phase == "close":
                 if self._conn is not None or self._connections == 0:
                     return
+                self._phase = "hold"
+                continue
+            if self._phase == "hold":
+                if step.get("hold"):
+                    if self._releases <= self._holds:
+                        return
+                    self._holds += 1
+                    self.log("released", step=self._step)
                 self._phase = "delay"
                 continue
             if self._phase == "delay":
@@ -459,13 +562,9 @@ class ScriptedServer:
             self._phase = "begin"
 
     def _act(self, step):
-        data = b""
-        if "send" in step:
-            data += encode_values(step["send"], step.get("separator", ""))
-        if "raw" in step:
-            data += step["raw"].encode("utf-8")
-        if "raw_hex" in step:
-            data += bytes.fromhex(step["raw_hex"])
+        data = self._encode(step, self._matched, step=self._step)
+        if data is not None:
+            data += step.get("raw", "").encode("utf-8") + bytes.fromhex(step.get("raw_hex", ""))
         if data:
             if self._conn is None:
                 self.log("send_skipped", step=self._step, reason="no connection")
@@ -473,6 +572,16 @@ class ScriptedServer:
                 self._write(data, step.get("chunk_bytes"), step.get("chunk_gap_ms", 0))
         if step.get("close") and self._conn is not None:
             self._close("server")
+
+    def _encode(self, entry, requests, **where):
+        """The bytes of an entry's "send", or None when a substitution fails."""
+        try:
+            values = substitute(entry.get("send", []), requests)
+        except SubstitutionError as error:
+            self.log("substitution_failed", reason=str(error), **where)
+            self._substitution_failed = True
+            return None
+        return encode_values(values, entry.get("separator", ""))
 
     def _write(self, data, chunk_bytes=None, gap_ms=0):
         conn = self._conn
@@ -531,6 +640,7 @@ def main(argv=None):
         return 2
     for number in (signal.SIGTERM, signal.SIGINT):
         signal.signal(number, lambda *_: server.stop())
+    signal.signal(signal.SIGUSR1, lambda *_: server.release())
     if args.port_file:
         temporary = args.port_file + ".part"
         with open(temporary, "w") as f:

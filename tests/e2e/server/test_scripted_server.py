@@ -106,16 +106,56 @@ class ScriptCheckTest(unittest.TestCase):
             ({"steps": [{"raw_hex": "zz"}]}, "raw_hex must be hexadecimal"),
             ({"steps": [{"send": [], "chunk_bytes": 0}]}, "chunk_bytes must be a number >= 1"),
             ({"steps": [{"close": "yes"}]}, "close must be true or false"),
+            ({"steps": [{"hold": 1}]}, "hold must be true or false"),
             ({"steps": [{"expect": "X", "expect_close": True}]}, "exclude each other"),
             ({"rules": [{"send": []}]}, 'rule 0 must be an object with "on"'),
             ({"rules": [{"on": "X", "delay_ms": 3}]}, "rule 0: unknown keys: delay_ms"),
             ({"timeout_s": "10"}, "timeout_s must be a number"),
+            ({"steps": [{"send": [{"$request": []}]}]}, "step 0: $request names no request"),
+            ({"steps": [{"expect": "X", "send": [{"a": {"$request": "FindOpponent"}}]}]},
+             "a $request path must be a list"),
+            ({"steps": [{"expect": "X", "send": [{"$request": [0, True]}]}]}, "a $request path must be a list"),
+            ({"steps": [{"expect": "X"}, {"send": [{"$request": [], "step": 2}]}]},
+             "step 1: $request's step must be this or an earlier step"),
+            ({"steps": [{"delay_ms": 1}, {"expect": "X", "send": [{"$request": [], "step": 0}]}]},
+             "step 1: $request's step must be this or an earlier step"),
+            ({"rules": [{"on": "X", "send": [{"$request": [], "step": 0}]}]}, "rule 0: a rule's $request"),
         ]
         for script, message in cases:
             with self.subTest(script=script):
                 with self.assertRaises(ss.ScriptError) as caught:
                     ss.validate_script(script)
                 self.assertIn(message, str(caught.exception))
+
+
+class SubstitutionTest(unittest.TestCase):
+    def test_references_are_replaced_by_parts_of_the_request(self):
+        find = {"FindOpponent": ["id-1", "Zoé", [{"class": "Bowman"}]]}
+        requests = {None: "EndTurn", 0: find}
+        cases = [
+            ({"$request": []}, "EndTurn"),
+            ({"$request": [], "step": 0}, find),
+            ({"$request": ["FindOpponent", 0], "step": 0}, "id-1"),
+            ({"$request": ["FindOpponent", 2, 0, "class"], "step": 0}, "Bowman"),
+            # Deep inside the values, and next to plain ones.
+            ({"FindOpponent": [[{"id": {"$request": ["FindOpponent", 0], "step": 0}, "order": 0}]]},
+             {"FindOpponent": [[{"id": "id-1", "order": 0}]]}),
+            # An object with other keys is sent as it is.
+            ({"$request": [], "x": 1}, {"$request": [], "x": 1}),
+        ]
+        for value, expected in cases:
+            with self.subTest(value=value):
+                self.assertEqual(ss.substitute(value, requests), expected)
+
+    def test_paths_the_request_does_not_have_fail(self):
+        requests = {None: {"FindOpponent": ["id-1", "n", []]}}
+        for path in (["FindOpponent", 3], ["FindOpponent", -1], ["Find"], [0], ["FindOpponent", "0"],
+                     ["FindOpponent", 0, 0]):
+            with self.subTest(path=path):
+                with self.assertRaises(ss.SubstitutionError):
+                    ss.substitute({"$request": path}, requests)
+        with self.assertRaises(ss.SubstitutionError):
+            ss.substitute({"$request": [], "step": 1}, requests)
 
 
 class LiveServer:
@@ -286,6 +326,58 @@ class ServerTest(unittest.TestCase):
         self.assertEqual(done.finish(), 0)
         self.assertEqual(pending.finish(), 1)
         self.assertEqual(pending.events("stopped")[0]["pending_step"], 0)
+
+    def test_answers_carry_parts_of_the_requests(self):
+        me = {"$request": ["FindOpponent", 0], "step": 0}
+        server = self.live({
+            "steps": [
+                {"expect": {"FindOpponent": "*"}, "send": [{"FindOpponent": [[
+                    {"id": {"$request": ["FindOpponent", 0]}, "name": {"$request": ["FindOpponent", 1]}},
+                    {"id": "other", "name": "o"}]]}]},
+                {"expect": "NewBoard", "send": [{"EndTurn": [me, 0, []]}]},
+                {"delay_ms": 1, "send": [{"Echo": {"$request": []}}]},
+            ],
+            "rules": [{"on": {"MoveCharacter": "*"}, "send": [{"Moved": {"$request": ["MoveCharacter", 0]}}]}],
+        })
+        sock = server.connect()
+        sock.sendall(b'{"FindOpponent":["id-1","Zo\u00e9",[]]}')
+        self.assertEqual(read_values(sock, 1),
+                         [{"FindOpponent": [[{"id": "id-1", "name": "Zoé"}, {"id": "other", "name": "o"}]]}])
+        sock.sendall(b'{"MoveCharacter":["c7",[]]}"NewBoard"')
+        self.assertEqual(read_values(sock, 3),
+                         [{"Moved": "c7"}, {"EndTurn": ["id-1", 0, []]}, {"Echo": "NewBoard"}])
+        sock.close()
+        self.assertEqual(server.finish(), 0)
+
+    def test_a_failed_substitution_sends_nothing_and_fails_the_run(self):
+        server = self.live({"steps": [
+            {"expect": "*", "send": [{"FindOpponent": [{"$request": ["FindOpponent", 5]}]}], "raw": "x"},
+            {"send": ["after"]},
+        ]})
+        sock = server.connect()
+        sock.sendall(b'{"FindOpponent":[]}')
+        self.assertEqual(read_values(sock, 1), ["after"])
+        sock.close()
+        self.assertEqual(server.finish(), 2)
+        failed = server.events("substitution_failed")
+        self.assertEqual([e["step"] for e in failed], [0])
+        self.assertIn("no 5", failed[0]["reason"])
+
+    def test_holds_wait_for_releases_and_an_early_release_is_kept(self):
+        server = self.live({"steps": [
+            {"expect": "Board", "hold": True, "send": ["first"]},
+            {"hold": True, "send": ["second"]},
+        ]})
+        sock = server.connect()
+        sock.sendall(b'"Board"')
+        time.sleep(0.2)
+        self.assertEqual(server.events("sent"), [])
+        server.server.release()
+        server.server.release()  # before the second hold is reached
+        self.assertEqual(read_values(sock, 2), ["first", "second"])
+        sock.close()
+        self.assertEqual(server.finish(), 0)
+        self.assertEqual([e["step"] for e in server.events("released")], [0, 1])
 
     def test_a_new_connection_replaces_the_open_one(self):
         server = self.live({"steps": [{"expect": "B", "send": ["ok"]}]})

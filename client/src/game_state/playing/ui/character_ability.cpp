@@ -1,6 +1,8 @@
 #include "game_state/playing/ui/character_ability.hpp"
 
+#include "engine/log/log.hpp"
 #include "game_state/common/localization/localization.hpp"
+#include "game_state/playing/ui/mod.hpp"
 #include "game_state/playing/ui/character_ability_tooltip.hpp"
 #include "game_state/playing/ui/ui_component/panel_style.hpp"
 #include "rules/abilities.hpp"
@@ -140,7 +142,7 @@ engine::Node ability_container_node() {
 }
 
 void build_ui_character_ability(
-    engine::Commands commands, engine::Res<common::AssetsResource> assets, engine::Res<common::AbilityIcons> icons,
+    engine::Commands commands, engine::Res<common::AssetsResource> assets, std::optional<engine::Res<common::AbilityIcons>> icons,
     engine::Query<engine::Entity, engine::With<UiAbilityContainer>> containers, CurrentCharacters current,
     PlayingPlayers playing,
     engine::Query<engine::Entity, engine::Added<common::RemoveComponent<three_d::CurrentCharacter>>> deselected,
@@ -181,12 +183,16 @@ void build_ui_character_ability(
         break;
     }
     if (!container) return;
+    if (!icons) {
+        engine::log::error(log_target, "Cannot build the ability bar before the ability icons are drawn");
+        return;
+    }
     commands.entity(*container).despawn_descendants();
     const std::int32_t pa = rules::current_characteristics(character.hero, done->spent, received.effects).pa;
     engine::ChildSpawner bar(commands, *container);
     spawn_move_button(bar, *assets, blocked);
     for (const model::AbilityId ability : character.hero.abilities)
-        spawn_ability_button(bar, *assets, *icons, ability, blocked, *done, pa);
+        spawn_ability_button(bar, *assets, **icons, ability, blocked, *done, pa);
 }
 
 void handle_ui_character_ability_action(

@@ -63,7 +63,7 @@ using ActiveButtons = engine::Query<engine::Entity, engine::With<UiCharacterAbil
                                     engine::Without<button_style::StyledButton>>;
 
 void build_ui_character_ability(
-    engine::Commands commands, engine::Res<common::AssetsResource> assets, engine::Res<common::AbilityIcons> icons,
+    engine::Commands commands, engine::Res<common::AssetsResource> assets, std::optional<engine::Res<common::AbilityIcons>> icons,
     engine::Query<engine::Entity, engine::With<UiAbilityContainer>> containers, CurrentCharacters current,
     PlayingPlayers playing,
     engine::Query<engine::Entity, engine::Added<common::RemoveComponent<three_d::CurrentCharacter>>> deselected,

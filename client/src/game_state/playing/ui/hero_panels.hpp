@@ -5,6 +5,8 @@
 
 namespace velmorin::game_state::playing::ui {
 
+// Added by the battle interface's plugin once its own systems are in: the
+// lists are ordered after the player indicators.
 struct HeroPanelsPlugin {
     void build(engine::App& app) const;
 };

@@ -16,7 +16,7 @@
 #include "game_state/playing/ui/character_list.hpp"
 #include "game_state/playing/ui/character_pa.hpp"
 #include "game_state/playing/ui/character_stats.hpp"
-#include "game_state/playing/ui/hero_panels.hpp"
+#include "game_state/playing/ui/mod.hpp"
 #include "game_state/playing/ui/ui_component/character_health_bar.hpp"
 #include "game_state/playing/ui/ui_component/panel_style.hpp"
 #include "rules/abilities.hpp"
@@ -50,13 +50,9 @@ struct PanelsApp {
         w.init_resource<engine::Assets<engine::Image>>();
         common::init_ability_icons(w);
         w.insert_resource(common::AssetsResource{});
+        w.insert_resource(network::Network{"127.0.0.1:9"});
         app.add_message<network::NetworkServerResponseEvent>();
-        app.add_message<three_d::UiPlayerEvent>();
-        app.add_plugin(HeroPanelsPlugin{});
-        local_list = w.spawn(engine::Node{}, character_list::UiCharacterListContainer{});
-        enemy_list = w.spawn(engine::Node{}, character_list::UiCharacterListContainer{}, common::Enemy{});
-        current_info = w.spawn(engine::Node{}, character_current_info::UiCharacterCurrentInfoContainer{});
-        ability_bar = w.spawn(character_ability::ability_container_node(), character_ability::UiAbilityContainer{});
+        app.add_plugin(PlayingUiPlugin{});
         model::Player mine{.id = "p1", .name = "Me"};
         mine.squad = {model::Hero{.class_ = model::HeroClass::Bowman, .name = "Robin"},
                       model::Hero{.class_ = model::HeroClass::Troll, .name = "Grum"}};
@@ -64,6 +60,12 @@ struct PanelsApp {
         them = w.spawn(common::PlayerComponent{model::Player{.id = "p2", .name = "Them"}}, common::Gold{0},
                        common::Enemy{});
         frame();
+        frame();
+        // The frame's own containers, built for the two players.
+        for (Entity list : entities_with<character_list::UiCharacterListContainer>(w))
+            (w.has<common::Enemy>(list) ? enemy_list : local_list) = list;
+        current_info = entities_with<UiCharacterCurrentInfoContainer>(w).at(0);
+        ability_bar = entities_with<character_ability::UiAbilityContainer>(w).at(0);
     }
     engine::World& world() { return app.world(); }
     void frame() { app.update(); }

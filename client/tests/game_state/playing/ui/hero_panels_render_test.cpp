@@ -13,7 +13,10 @@
 #include "game_state/playing/ui/character_ability.hpp"
 #include "game_state/playing/ui/character_current_info.hpp"
 #include "game_state/playing/ui/character_list.hpp"
-#include "game_state/playing/ui/hero_panels.hpp"
+#include "game_state/playing/ui/character_pa.hpp"
+#include "game_state/playing/ui/ui_component/character_health_bar.hpp"
+#include "game_state/playing/ui/mod.hpp"
+#include "network/network.hpp"
 #include "shell/button_style.hpp"
 
 #include <gtest/gtest.h>
@@ -44,14 +47,17 @@ int count_in(const engine::RgbaImage& image, int x0, int y0, int x1, int y1, Rgb
     return count;
 }
 
-engine::Node placed(float left, float top, float width, float height) {
-    engine::Node node;
-    node.position_type = engine::PositionType::Absolute;
-    node.left = engine::px(left);
-    node.top = engine::px(top);
-    if (width > 0) node.width = engine::px(width);
-    if (height > 0) node.height = engine::px(height);
-    return node;
+struct Box {
+    int x0, y0, x1, y1;
+};
+// Where a node was drawn, in physical pixels.
+Box box_of(engine::World& w, Entity e) {
+    const engine::ComputedNode& node = *w.get<engine::ComputedNode>(e);
+    return {int(node.position.x), int(node.position.y), int(node.position.x + node.size.x),
+            int(node.position.y + node.size.y)};
+}
+int count_in(const engine::RgbaImage& image, Box box, Rgb colour, int tolerance) {
+    return count_in(image, box.x0, box.y0, box.x1, box.y1, colour, tolerance);
 }
 
 TEST(HeroPanelsRender, CardsAndAbilityBar) {
@@ -64,13 +70,13 @@ TEST(HeroPanelsRender, CardsAndAbilityBar) {
     app.insert_resource(engine::TimeUpdateStrategy::manual(std::chrono::milliseconds(100)));
     app.init_state(GameState::Playing);
     app.add_message<network::NetworkServerResponseEvent>();
-    app.add_message<three_d::UiPlayerEvent>();
     app.add_plugin(button_style::ButtonStylePlugin{});
     app.init_resource<common::SettingsResource>();
     app.add_plugin(common::LocalizationPlugin{});
-    app.add_plugin(HeroPanelsPlugin{});
+    app.add_plugin(PlayingUiPlugin{});
     engine::World& w = app.world();
     w.insert_resource(engine::UiScale{2.0f});
+    w.insert_resource(network::Network{"127.0.0.1:9"});
     common::init_ability_icons(w);
     common::AssetsResource assets;
     auto& server = w.resource<engine::AssetServer>();
@@ -85,12 +91,11 @@ TEST(HeroPanelsRender, CardsAndAbilityBar) {
     server.wait_for_all(w);
     w.spawn(engine::camera_2d());
 
-    w.spawn(placed(10, 10, 0, 0), character_list::UiCharacterListContainer{});
-    w.spawn(placed(100, 10, 0, 0), character_current_info::UiCharacterCurrentInfoContainer{});
-    const Entity footer = w.spawn(placed(0, 290, 600, 60));
-    const Entity bar = w.spawn(character_ability::ability_container_node(), character_ability::UiAbilityContainer{});
-    w.add_child(footer, bar);
-    w.spawn(common::PlayerComponent{model::Player{.id = "p1"}}, common::Gold{0}, three_d::CurrentPlayingPlayer{});
+    w.spawn(common::PlayerComponent{model::Player{.id = "p1", .name = "Ada"}}, common::Gold{700},
+            three_d::CurrentPlayingPlayer{});
+    w.spawn(common::PlayerComponent{model::Player{.id = "p2", .name = "Bo", .order = 1}}, common::Gold{300},
+            common::Enemy{});
+    app.update();
 
     // A warrior with 37 of 100 health, 2 PA spent, an ability it can pay for and one it cannot.
     std::optional<model::AbilityId> cheap, dear;
@@ -108,6 +113,8 @@ TEST(HeroPanelsRender, CardsAndAbilityBar) {
     three_d::AbilityEffectReceived received;
     received.effects.push_back(model::AbilityEffect::Damage{63});
     w.spawn(three_d::CharacterComponent{.hero = hero, .id = "c1"}, done, received, three_d::CurrentCharacter{});
+    w.spawn(three_d::CharacterComponent{.id = "e1"}, three_d::CharacterActionDone{}, three_d::AbilityEffectReceived{},
+            common::Enemy{});
 
     for (int i = 0; i < 12; ++i) app.update();
 
@@ -119,25 +126,47 @@ TEST(HeroPanelsRender, CardsAndAbilityBar) {
     EXPECT_EQ(context.renderer->validation_messages(), 0u);
 
 
-    // The list card (64 x 92 logical at 10, 10, scale 2): green as the current character's,
-    // its health fill orange over the left 37 % of the bar, its PA badge slate blue.
+    Entity card = Entity::placeholder(), fill = Entity::placeholder(), pa = Entity::placeholder();
+    for (Entity e : w.entities()) {
+        if (w.has<character_list::UiCharacterListEvent>(e) && !w.has<common::Enemy>(e)) card = e;
+    }
+    ASSERT_FALSE(card.is_placeholder());
+    // The first health fill and PA badge found under the list card.
+    std::vector<Entity> stack{card};
+    while (!stack.empty()) {
+        const Entity e = stack.back();
+        stack.pop_back();
+        if (w.has<ui_component::character_health_bar::UiCharacterHealthBar>(e)) fill = e;
+        if (w.has<character_pa::UiPA>(e)) pa = w.get<engine::Parent>(e)->get();
+        if (const engine::Children* children = w.get<engine::Children>(e))
+            for (Entity child : *children) stack.push_back(child);
+    }
+    // The list card is green as the current character's; its fill is orange over 37 % of its bar.
     const Rgb green{64, 217, 64};
-    EXPECT_GT(count_in(*image, 20, 20, 148, 204, green, 30), 500);
-    const Rgb fill{255, 69, 0};
-    const int left_fill = count_in(*image, 28, 28, 66, 50, fill, 40);
-    const int right_fill = count_in(*image, 76, 28, 140, 50, fill, 40);
-    EXPECT_GT(left_fill, 100);
-    EXPECT_LT(right_fill, 10);
+    EXPECT_GT(count_in(*image, box_of(w, card), green, 30), 500);
+    const Rgb orange{255, 69, 0};
+    const Box bar = box_of(w, w.get<engine::Parent>(fill)->get());
+    const int split = bar.x0 + (bar.x1 - bar.x0) * 37 / 100;
+    EXPECT_GT(count_in(*image, {bar.x0 + 2, bar.y0 + 2, split - 2, bar.y1 - 2}, orange, 40), 30);
+    EXPECT_LT(count_in(*image, {split + 3, bar.y0, bar.x1, bar.y1}, orange, 40), 5);
     const Rgb slate{73, 97, 129};
-    EXPECT_GT(count_in(*image, 20, 150, 148, 204, slate, 12), 150);
-    // The detailed card, right of it, has its characteristic chips.
-    EXPECT_GT(count_in(*image, 200, 20, 480, 400, fill, 40), 300);
-    // The ability bar at the bottom: the affordable ability in ability blue.
-    EXPECT_GT(count_in(*image, 0, 560, 1280, 720, slate, 12), 1000);
+    EXPECT_GT(count_in(*image, box_of(w, pa), slate, 12), 50);
+
+    // The ability bar: the affordable ability's button in ability blue.
+    std::vector<Entity> buttons;
+    for (Entity e : w.entities())
+        if (const auto* event = w.get<character_ability::UiCharacterAbilityEvent>(e))
+            if (event->ability != character_ability::move_button) buttons.push_back(e);
+    ASSERT_FALSE(buttons.empty());
+    EXPECT_GT(count_in(*image, box_of(w, buttons[0]), slate, 12), 500);
     if (dear) {
-        // The dear one's cost in warning red, above its button.
+        // The dear one's cost in warning red, just above its button.
+        ASSERT_EQ(buttons.size(), 2u);
+        Box above = box_of(w, buttons[1]);
+        above.y1 = above.y0;
+        above.y0 -= 40;
         const Rgb red{255, 30, 54};
-        EXPECT_GT(count_in(*image, 0, 520, 1280, 720, red, 40), 20);
+        EXPECT_GT(count_in(*image, above, red, 40), 20);
     }
 }
 

@@ -1,0 +1,41 @@
+#pragma once
+// The battle's interface: its set, the empty frame its pieces fill, and the one
+// plugin that schedules all of it.
+#include "engine/app/app.hpp"
+#include "engine/ecs/ecs.hpp"
+#include "engine/ui/ui_plugin.hpp"
+#include "engine/ui/visual.hpp"
+
+#include <cstdint>
+#include <string_view>
+
+namespace velmorin::game_state::playing::ui {
+
+inline constexpr std::string_view log_target = "velmorin::game_state::playing::ui";
+
+// Every per-frame interface system but the effects tooltip is in `First`.
+enum class PlayingUiSet : std::uint8_t { First = 0, Last = 1 };
+std::string_view to_string(PlayingUiSet set);
+
+// The frame's areas: the two players' columns and the turn counter at the top,
+// the current hero and the turn's buttons at the bottom.
+struct HeaderLeft {};
+struct HeaderMiddle {};
+struct HeaderRight {};
+struct FooterLeft {};
+struct FooterRight {};
+
+void setup_ui(engine::Commands commands);
+
+// Only buttons take the pointer; the board stays reachable under everything else.
+void ignore_picking_on_layout_nodes(
+    engine::Commands commands,
+    engine::Query<engine::Entity, engine::Added<engine::Node>, engine::Without<engine::Interaction>,
+                  engine::Without<engine::Pickable>>
+        nodes);
+
+struct PlayingUiPlugin {
+    void build(engine::App& app) const;
+};
+
+}  // namespace velmorin::game_state::playing::ui

@@ -1,0 +1,102 @@
+#include "game_state/playing/ui/parameters.hpp"
+
+#include "game_state/playing/ui/ui_component/text.hpp"
+
+namespace velmorin::game_state::playing::ui {
+
+namespace {
+
+void spawn_menu_entry(engine::ChildSpawner& menu, const common::AssetsResource& assets, const char* name,
+                      std::uint8_t value) {
+    engine::Node entry;
+    entry.height = engine::px(35.0f);
+    entry.padding = engine::UiRect::axes(engine::px(10.0f), engine::px(0.0f));
+    entry.align_items = engine::AlignItems::Center;
+    menu.spawn(entry, engine::Button{}, engine::Interaction::None,
+               engine::BackgroundColor{common::menu_button_rest_color})
+        .insert(UiParameterEvent{value})
+        .with_children([&](engine::ChildSpawner& b) {
+            b.spawn(ui_localized_text(ui_key(name), 14.0f, common::menu_text_color, assets.font));
+        });
+}
+
+}  // namespace
+
+void build_ui_parameters(engine::Commands commands, engine::Res<common::AssetsResource> assets,
+                         engine::Query<engine::Entity, engine::Added<FooterRight>> footers) {
+    std::optional<engine::Entity> footer;
+    for (auto [entity] : footers) footer = entity;
+    if (!footer) return;
+
+    engine::Node menu;
+    menu.position_type = engine::PositionType::Absolute;
+    menu.right = engine::px(0.0f);
+    menu.bottom = engine::px(45.0f);
+    menu.flex_direction = engine::FlexDirection::Column;
+    engine::Node tab;
+    tab.position_type = engine::PositionType::Absolute;
+    tab.right = engine::px(0.0f);
+    tab.bottom = engine::px(-45.0f);
+    tab.width = engine::px(35.0f);
+    tab.height = engine::px(46.0f);
+    engine::Node cogwheel;
+    cogwheel.width = engine::px(35.0f);
+    cogwheel.height = engine::px(35.0f);
+    cogwheel.margin.left = engine::px(10.0f);
+    cogwheel.padding = engine::UiRect::all(engine::px(10.0f));
+    cogwheel.align_items = engine::AlignItems::Center;
+    cogwheel.justify_content = engine::JustifyContent::Center;
+    engine::Node image;
+    image.width = engine::percent(100.0f);
+    image.height = engine::percent(100.0f);
+
+    engine::ChildSpawner root(commands, *footer);
+    root.spawn(menu, engine::BackgroundColor{common::menu_button_rest_color}, engine::NodeVisibility::Hidden)
+        .insert(UiParameterContainer{})
+        .with_children([&](engine::ChildSpawner& m) {
+            m.spawn(tab, engine::BackgroundColor{common::menu_button_rest_color});
+            spawn_menu_entry(m, *assets, "Settings", UiParameterEvent::settings);
+            spawn_menu_entry(m, *assets, "Surrender", UiParameterEvent::surrender);
+        });
+    root.spawn(cogwheel, engine::Button{}, engine::Interaction::None,
+               engine::BackgroundColor{common::menu_button_rest_color})
+        .insert(UiParameterEvent{UiParameterEvent::closed})
+        .with_children([&](engine::ChildSpawner& b) {
+            b.spawn(image, engine::UiImage{.image = assets->cogwheel_image}, pass_through());
+        });
+}
+
+void handle_ui_parameter_action(
+    engine::Commands commands, engine::Res<network::Network> network, engine::Res<common::SettingsResource> settings,
+    engine::Res<common::AssetsResource> assets,
+    engine::Query<engine::Entity, engine::With<common::SettingsPanel>> panels,
+    engine::Query<const engine::Interaction&, engine::Mut<engine::BackgroundColor>, engine::Mut<UiParameterEvent>,
+                  engine::Changed<engine::Interaction>>
+        buttons,
+    engine::Query<engine::Mut<engine::NodeVisibility>, engine::With<UiParameterContainer>> menus) {
+    for (auto [interaction, background, event] : buttons) {
+        if (interaction == engine::Interaction::Hovered) {
+            background->color = common::menu_button_hover_color;
+            continue;
+        }
+        if (interaction == engine::Interaction::None) {
+            background->color = common::menu_button_rest_color;
+            continue;
+        }
+        const std::uint8_t value = event.read().value;
+        if (value == UiParameterEvent::closed || value == UiParameterEvent::open) {
+            std::optional<engine::Mut<engine::NodeVisibility>> last;
+            for (auto [visibility] : menus) last = visibility;
+            if (!last) continue;
+            const bool opening = value == UiParameterEvent::closed;
+            **last = opening ? engine::NodeVisibility::Visible : engine::NodeVisibility::Hidden;
+            event->value = opening ? UiParameterEvent::open : UiParameterEvent::closed;
+        } else if (value == UiParameterEvent::settings) {
+            common::spawn_settings_panel(commands, *assets, *settings, panels);
+        } else if (value == UiParameterEvent::surrender) {
+            network->send_request(model::NetworkClientRequest::Surrender{});
+        }
+    }
+}
+
+}  // namespace velmorin::game_state::playing::ui

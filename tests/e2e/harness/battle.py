@@ -1,0 +1,100 @@
+"""The game server's battle messages as the scripted server sends them, in the
+client's JSON forms, and the script steps that start a match."""
+
+# The client's own id, echoed from the FindOpponent request that `step` matched.
+def my_id(step=0):
+    return {"$request": ["FindOpponent", 0], "step": step}
+
+
+OPPONENT_ID = "opponent"
+
+
+def player(player_id, name, order, squad=(), gold=0, gold_increment=0):
+    return {"id": player_id, "name": name, "squad": list(squad), "gold": gold, "order": order,
+            "current_gold_increment": gold_increment}
+
+
+def hero(class_, name, abilities=(), equipments=()):
+    return {"class": class_, "equipments": list(equipments), "abilities": list(abilities), "name": name}
+
+
+def pairing(step=0, me_first=True, opponent_id=OPPONENT_ID, opponent_name="Rival"):
+    """The answer to our FindOpponent: us and an opponent; the player of order 0
+    has the first turn and the camera's near corner."""
+    me = player(my_id(step), "me", 0 if me_first else 1)
+    them = player(opponent_id, opponent_name, 1 if me_first else 0)
+    return {"FindOpponent": [me, them]}
+
+
+def board(rows, cells, forbidden=()):
+    """A board of `rows` rows of `cells` empty cells; `forbidden` (i, j) cells hold obstacles."""
+    grid = [[{"Empty": []} for _ in range(cells)] for _ in range(rows)]
+    for i, j in forbidden:
+        grid[j][i] = "Forbidden"
+    return {"Board": grid}
+
+
+def spawn(hero_value, character_id, cell, gold=0, hero_index=0, changes=()):
+    """A character of the player whose turn it is, at cell (i, j)."""
+    i, j = cell
+    return {"SpawnCharacter": [hero_value, character_id, {"i": i, "j": j}, gold, hero_index, list(changes)]}
+
+
+def end_turn(player_id, gold=0, changes=()):
+    """The turn goes to `player_id`; `changes` happened as the last one ended."""
+    return {"EndTurn": [player_id, gold, list(changes)]}
+
+
+def death(character_id):
+    return {"Death": character_id}
+
+
+def match_start_steps(step=0):
+    """Steps from our FindOpponent to the client's NewBoard request, with us to play first."""
+    return [
+        {"expect": {"FindOpponent": ["*", "*", "*"]}, "send": [pairing(step)], "note": "pairing"},
+        {"expect": "NewBoard", "note": "the battle asks for its board"},
+    ]
+
+
+# --- Where the battle camera shows a point of the board ----------------------------
+
+_CAMERA_HEIGHT = 10.666667
+_BOARD_CENTRE = (7.5, 0.0, 7.5)
+_VIEW_MIN = (24.0, 18.666666)  # world units the orthographic view shows at least, across and up
+
+
+def _sub(a, b):
+    return tuple(x - y for x, y in zip(a, b))
+
+
+def _dot(a, b):
+    return sum(x * y for x, y in zip(a, b))
+
+
+def _cross(a, b):
+    return (a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0])
+
+
+def _unit(a):
+    length = _dot(a, a) ** 0.5
+    return tuple(x / length for x in a)
+
+
+def on_screen(i, j, height=0.0, screen=(1280, 720), local_order=0):
+    """The pixel (x, y) where the board point above cell (i, j) at `height`
+    shows: the camera looks from above the local player's corner at the
+    board's centre."""
+    corner = -0.5 if local_order == 0 else 15.5
+    eye = (corner, _CAMERA_HEIGHT, corner)
+    forward = _unit(_sub(_BOARD_CENTRE, eye))
+    right = _unit(_cross(forward, (0.0, 1.0, 0.0)))
+    up = _cross(right, forward)
+    width, height_px = screen
+    if width * _VIEW_MIN[1] > _VIEW_MIN[0] * height_px:
+        pixels_per_unit = height_px / _VIEW_MIN[1]
+    else:
+        pixels_per_unit = width / _VIEW_MIN[0]
+    offset = _sub((float(i), float(height), float(j)), _BOARD_CENTRE)
+    return (width / 2.0 + pixels_per_unit * _dot(offset, right),
+            height_px / 2.0 - pixels_per_unit * _dot(offset, up))
