@@ -7,6 +7,7 @@
 #include "engine/time/time.hpp"
 #include "front_end_testing.hpp"
 #include "game_state/common/ability_icons.hpp"
+#include "game_state/common/user_data/settings_resource.hpp"
 #include "game_state/game_state.hpp"
 #include "game_state/playing/ui/add_hero.hpp"
 #include "game_state/playing/ui/character_ability.hpp"
@@ -50,6 +51,7 @@ struct PanelsApp {
         w.init_resource<engine::Assets<engine::Image>>();
         common::init_ability_icons(w);
         w.insert_resource(common::AssetsResource{});
+        w.init_resource<common::SettingsResource>();
         w.insert_resource(network::Network{"127.0.0.1:9"});
         app.add_message<network::NetworkServerResponseEvent>();
         app.add_plugin(PlayingUiPlugin{});

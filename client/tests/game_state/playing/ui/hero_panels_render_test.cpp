@@ -75,7 +75,7 @@ TEST(HeroPanelsRender, CardsAndAbilityBar) {
     app.add_plugin(common::LocalizationPlugin{});
     app.add_plugin(PlayingUiPlugin{});
     engine::World& w = app.world();
-    w.insert_resource(engine::UiScale{2.0f});
+    w.insert_resource(engine::UiScale{1.5f});
     w.insert_resource(network::Network{"127.0.0.1:9"});
     common::init_ability_icons(w);
     common::AssetsResource assets;
