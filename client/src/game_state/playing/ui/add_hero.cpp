@@ -85,18 +85,6 @@ void spawn_card(engine::ChildSpawner& grid, const model::Hero& hero, std::uint64
     engine::Node coin = sized_node(px(18.0f), px(18.0f));
     coin.flex_shrink = 0.0f;
 
-    engine::Node frame;
-    frame.flex_basis = px(0.0f);
-    frame.flex_grow = 1.0f;
-    frame.min_height = px(0.0f);
-    frame.border = engine::UiRect::all(px(2.0f));
-    frame.overflow = engine::Overflow::clip();
-    frame.align_items = engine::AlignItems::Center;
-    frame.justify_content = engine::JustifyContent::Center;
-    engine::Node portrait;
-    portrait.height = percent(92.0f);
-    portrait.max_width = percent(92.0f);
-
     engine::Node stats;
     stats.flex_wrap = engine::FlexWrap::Wrap;
     stats.column_gap = px(8.0f);
@@ -130,31 +118,31 @@ void spawn_card(engine::ChildSpawner& grid, const model::Hero& hero, std::uint64
                                                       .blur_radius = px(10.0f),
                                                       .color = engine::Color::srgb(0.0f, 0.0f, 0.0f, 0.6f)}}})
         .with_children([&](engine::ChildSpawner& inside) {
-            inside.spawn(header, engine::BackgroundColor{engine::Color::srgb(1.0f, 1.0f, 1.0f, 0.05f)}, pass_pointer())
+            inside.spawn(header, engine::BackgroundColor{engine::Color::srgb(1.0f, 1.0f, 1.0f, 0.05f)}, pass_through())
                 .with_children([&](engine::ChildSpawner& top) {
-                    top.spawn(engine::Node{}, panel_text(rules::hero_display_name(hero), 18.0f, assets.font), pass_pointer());
-                    top.spawn(pill, engine::BackgroundColor{cost_pill_color}, engine::BorderRadius::max(), pass_pointer())
+                    top.spawn(engine::Node{}, panel_text(rules::hero_display_name(hero), 18.0f, assets.font), pass_through());
+                    top.spawn(pill, engine::BackgroundColor{cost_pill_color}, engine::BorderRadius::max(), pass_through())
                         .with_children([&](engine::ChildSpawner& price) {
-                            price.spawn(coin, engine::UiImage{.image = assets.coins_image}, pass_pointer());
+                            price.spawn(coin, engine::UiImage{.image = assets.coins_image}, pass_through());
                             price.spawn(engine::Node{}, panel_text(std::to_string(cost), 14.0f, assets.font),
-                                        pass_pointer());
+                                        pass_through());
                         });
                 });
-            inside.spawn(frame, engine::BackgroundColor{dark_panel_color}, engine::BorderColor::all(portrait_border_color),
-                         engine::BorderRadius::all(px(10.0f)), pass_pointer())
+            inside.spawn(portrait_frame_node(2.0f), engine::BackgroundColor{dark_panel_color}, engine::BorderColor::all(portrait_border_color),
+                         engine::BorderRadius::all(px(10.0f)), pass_through())
                 .with_children([&](engine::ChildSpawner& framed) {
-                    framed.spawn(portrait, engine::UiImage{.image = common::class_skin_image(assets, hero.class_)},
-                                 pass_pointer());
+                    framed.spawn(portrait_node(), engine::UiImage{.image = common::class_skin_image(assets, hero.class_)},
+                                 pass_through());
                 });
-            inside.spawn(stats, engine::BackgroundColor{dark_panel_color}, engine::BorderRadius::all(px(8.0f)), pass_pointer())
+            inside.spawn(stats, engine::BackgroundColor{dark_panel_color}, engine::BorderRadius::all(px(8.0f)), pass_through())
                 .with_children([&](engine::ChildSpawner& panel) {
                     for (const AddHeroStatRow& row : add_hero_stat_rows(hero)) {
-                        panel.spawn(stat_row, pass_pointer()).with_children([&](engine::ChildSpawner& line) {
+                        panel.spawn(stat_row, pass_through()).with_children([&](engine::ChildSpawner& line) {
                             line.spawn(engine::Node{}, panel_text(std::string(row.label), 12.0f, assets.font, row.label_color),
-                                       common::LocalizedText{.key = std::string(row.label)}, pass_pointer());
+                                       common::LocalizedText{.key = std::string(row.label)}, pass_through());
                             line.spawn(engine::Node{},
                                        panel_text(std::to_string(row.value), 14.0f, assets.font, row.value_color),
-                                       pass_pointer());
+                                       pass_through());
                         });
                     }
                 });
@@ -163,14 +151,14 @@ void spawn_card(engine::ChildSpawner& grid, const model::Hero& hero, std::uint64
             inside.spawn(veil, engine::BackgroundColor{engine::Color::srgb(0.0f, 0.0f, 0.0f, 0.85f)}, engine::Interaction::None,
                          engine::FocusPolicy::Block)
                 .with_children([&](engine::ChildSpawner& cover) {
-                    cover.spawn(forbidden, engine::UiImage{.image = assets.forbidden_image}, pass_pointer());
+                    cover.spawn(forbidden, engine::UiImage{.image = assets.forbidden_image}, pass_through());
                     if (!state.cooling) return;
-                    cover.spawn(progress, pass_pointer()).with_children([&](engine::ChildSpawner& count) {
+                    cover.spawn(progress, pass_through()).with_children([&](engine::ChildSpawner& count) {
                         count.spawn(engine::Node{},
                                     panel_text(std::to_string(state.progress) + "/" + std::to_string(summon_cooldown_turns),
                                                14.0f, assets.font, warning_red),
-                                    pass_pointer());
-                        count.spawn(hourglass, engine::UiImage{.image = assets.hourglass_ko_image}, pass_pointer());
+                                    pass_through());
+                        count.spawn(hourglass, engine::UiImage{.image = assets.hourglass_ko_image}, pass_through());
                     });
                 });
         });
@@ -238,7 +226,7 @@ void spawn_add_hero_cards(engine::ChildSpawner& container, const common::PlayerC
     grid.column_gap = px(20.0f);
     grid.flex_wrap = engine::FlexWrap::Wrap;
     grid.flex_shrink = 0.0f;
-    container.spawn(grid, pass_pointer()).with_children([&](engine::ChildSpawner& cards) {
+    container.spawn(grid, pass_through()).with_children([&](engine::ChildSpawner& cards) {
         const std::vector<model::Hero>& squad = player->player.squad;
         for (std::size_t index = 0; index < squad.size(); ++index)
             spawn_card(cards, squad[index], index, gold, assets, cooling);
@@ -303,23 +291,23 @@ engine::Entity spawn_add_hero_panel(engine::Commands& commands, const common::As
                    engine::BorderColor::all(engine::Color::srgb(0.5f, 0.5f, 0.5f, 1.0f)), engine::Interaction::None,
                    engine::FocusPolicy::Block)
             .with_children([&](engine::ChildSpawner& inside) {
-                inside.spawn(body, pass_pointer()).with_children([&](engine::ChildSpawner& row) {
-                    row.spawn(list, HeroListContainer{}, engine::ScrollPosition{}, pass_pointer());
+                inside.spawn(body, pass_through()).with_children([&](engine::ChildSpawner& row) {
+                    row.spawn(list, HeroListContainer{}, engine::ScrollPosition{}, pass_through());
                     row.spawn(track, HeroListScrollTrack{}, engine::BorderRadius::all(px(4.0f)),
-                              engine::BackgroundColor{engine::Color::srgb(1.0f, 1.0f, 1.0f, 0.06f)}, pass_pointer())
+                              engine::BackgroundColor{engine::Color::srgb(1.0f, 1.0f, 1.0f, 0.06f)}, pass_through())
                         .with_children([&](engine::ChildSpawner& bar) {
                             bar.spawn(thumb, HeroListScrollThumb{}, engine::BorderRadius::all(px(4.0f)),
                                       engine::BackgroundColor{engine::Color::srgb(1.0f, 1.0f, 1.0f, 0.3f)},
                                       engine::Interaction::None);
                         });
                 });
-                inside.spawn(footer, pass_pointer()).with_children([&](engine::ChildSpawner& bottom) {
+                inside.spawn(footer, pass_through()).with_children([&](engine::ChildSpawner& bottom) {
                     bottom
                         .spawn(close, AddHeroCloseButton{}, engine::Button{}, engine::BackgroundColor{idle_color},
                                engine::BorderColor::all(gold_border_color), engine::BorderRadius::all(px(8.0f)))
                         .with_children([&](engine::ChildSpawner& label) {
                             label.spawn(engine::Node{}, panel_text("Close", 18.0f, assets.font),
-                                        common::LocalizedText{.key = "Close"}, pass_pointer());
+                                        common::LocalizedText{.key = "Close"}, pass_through());
                         });
                 });
             });

@@ -53,7 +53,7 @@ void spawn_move_button(engine::ChildSpawner& bar, const common::AssetsResource& 
     button.with_children([&](engine::ChildSpawner& inside) {
         engine::Node icon;
         icon.height = percent(100.0f);
-        inside.spawn(icon, engine::UiImage{.image = assets.move_image}, pass_pointer());
+        inside.spawn(icon, engine::UiImage{.image = assets.move_image}, pass_through());
     });
 }
 
@@ -76,26 +76,26 @@ void spawn_ability_button(engine::ChildSpawner& bar, const common::AssetsResourc
         character_ability_tooltip::spawn_ability_tooltip(inside, assets, ability);
         engine::Node icon = sized_node(px(24.0f), px(24.0f));
         icon.margin.right = px(6.0f);
-        inside.spawn(icon, engine::UiImage{.image = common::ability_icon(icons, ability)}, pass_pointer());
+        inside.spawn(icon, engine::UiImage{.image = common::ability_icon(icons, ability)}, pass_through());
         inside.spawn(engine::Node{}, panel_text(name, 14.0f, assets.font), common::LocalizedText{.key = name},
-                     pass_pointer());
+                     pass_through());
         inside.spawn(badge_node(false),
                      panel_text(std::to_string(cost) + " PA", 12.0f, assets.font, cost > pa ? warning_red : ability_blue),
-                     pass_pointer());
+                     pass_through());
         if (!cooldown) return;
         const std::optional<std::uint64_t> left =
             is_cooling ? std::optional<std::uint64_t>(cooling->second) : std::nullopt;
-        inside.spawn(badge_node(true), pass_pointer()).with_children([&](engine::ChildSpawner& badge) {
+        inside.spawn(badge_node(true), pass_through()).with_children([&](engine::ChildSpawner& badge) {
             badge.spawn(engine::Node{},
                         panel_text(cooldown_badge_text(*cooldown, left), 12.0f, assets.font,
                                    is_cooling ? warning_red : ready_green),
-                        pass_pointer());
+                        pass_through());
             engine::Node hourglass;
             hourglass.height = px(10.0f);
             hourglass.margin.left = px(2.0f);
             badge.spawn(hourglass,
                         engine::UiImage{.image = is_cooling ? assets.hourglass_ko_image : assets.hourglass_ok_image},
-                        pass_pointer());
+                        pass_through());
         });
     });
 }

@@ -28,7 +28,7 @@ void spawn_ability_tooltip(engine::ChildSpawner& button, const common::AssetsRes
     const std::string reach = reach_text(ability);
     button
         .spawn(node, UiAbilityTooltip{}, engine::NodeVisibility::Hidden, engine::GlobalZIndex{floating_layer},
-               engine::BackgroundColor{tooltip_color}, engine::BorderRadius::all(px(6.0f)), pass_pointer())
+               engine::BackgroundColor{tooltip_color}, engine::BorderRadius::all(px(6.0f)), pass_through())
         .with_children([&](engine::ChildSpawner& tooltip) {
             tooltip.spawn(engine::Node{}, panel_text("Reach: " + reach, 12.0f, assets.font),
                           common::LocalizedText{.key = "Reach: {value}", .value = reach});

@@ -39,7 +39,7 @@ void build_ui_character_current_info(
                    engine::BoxShadow{{engine::ShadowStyle{.x_offset = engine::px(0.0f), .y_offset = engine::px(3.0f),
                                                           .spread_radius = engine::px(0.0f), .blur_radius = engine::px(6.0f),
                                                           .color = engine::Color::srgb(0.0f, 0.0f, 0.0f, 0.55f)}}},
-                   pass_pointer())
+                   pass_through())
             .with_children([&](engine::ChildSpawner& card) {
                 ui_component::character_card::spawn_ui_character_card(card, *assets, *shown,
                                                                        {.font_size = 14.0f, .detailed = true});

@@ -34,17 +34,17 @@ void spawn_popup(engine::Commands& commands, const common::AssetsResource& asset
     commands
         .spawn(root, UiCharacterHoverInfo{}, engine::UiTransform{.translation_x = percent(-50.0f)},
                engine::BackgroundColor{tooltip_color}, engine::BorderRadius::all(px(6.0f)),
-               engine::GlobalZIndex{floating_layer}, pass_pointer())
+               engine::GlobalZIndex{floating_layer}, pass_through())
         .with_children([&](engine::ChildSpawner& popup) {
-            popup.spawn(engine::Node{}, panel_text(name, 14.0f, assets.font), UiCharacterHoverInfoName{}, pass_pointer());
+            popup.spawn(engine::Node{}, panel_text(name, 14.0f, assets.font), UiCharacterHoverInfoName{}, pass_through());
             popup.spawn(engine::Node{}, panel_text("Health: " + health.text, 12.0f, assets.font),
                         common::LocalizedText{.key = "Health: {value}", .value = health.text}, UiCharacterHoverInfoHealth{},
-                        pass_pointer());
+                        pass_through());
             popup.spawn(sized_node(px(160.0f), px(8.0f)), engine::BackgroundColor{engine::Color::srgb(0.25f, 0.05f, 0.05f, 1.0f)},
-                        pass_pointer())
+                        pass_through())
                 .with_children([&](engine::ChildSpawner& track) {
                     track.spawn(fill, engine::BackgroundColor{engine::Color::srgb(0.22f, 0.65f, 0.21f, 1.0f)},
-                                UiCharacterHoverInfoHealthBar{}, pass_pointer());
+                                UiCharacterHoverInfoHealthBar{}, pass_through());
                 });
         });
 }

@@ -25,7 +25,7 @@ void spawn_arrow_stroke(engine::ChildSpawner& arrow, float left, float rotation)
     stroke.left = px(left);
     stroke.top = px(2.0f);
     arrow.spawn(stroke, engine::BackgroundColor{arrow_color}, engine::BorderRadius::max(),
-                engine::UiTransform{.rotation_radians = rotation}, pass_pointer());
+                engine::UiTransform{.rotation_radians = rotation}, pass_through());
 }
 
 void spawn_card(engine::ChildSpawner& container, const common::AssetsResource& assets,
@@ -63,7 +63,7 @@ void spawn_card(engine::ChildSpawner& container, const common::AssetsResource& a
     button.with_children([&](engine::ChildSpawner& inside) {
         inside
             .spawn(arrow, UiCharacterCardHoverArrow{character.id}, engine::NodeVisibility::Hidden,
-                   engine::UiTransform{.translation_x = percent(-50.0f)}, pass_pointer())
+                   engine::UiTransform{.translation_x = percent(-50.0f)}, pass_through())
             .with_children([&](engine::ChildSpawner& strokes) {
                 spawn_arrow_stroke(strokes, 0.0f, -stroke_angle);
                 spawn_arrow_stroke(strokes, 5.0f, stroke_angle);
@@ -72,7 +72,7 @@ void spawn_card(engine::ChildSpawner& container, const common::AssetsResource& a
         inside.spawn(tooltip, character_effects_tooltip::UiCharacterEffectsTooltip{},
                      character_effects_tooltip::TooltipContent{}, engine::NodeVisibility::Hidden,
                      engine::GlobalZIndex{floating_layer}, engine::BackgroundColor{effects_tooltip_color},
-                     engine::BorderRadius::all(px(6.0f)), pass_pointer());
+                     engine::BorderRadius::all(px(6.0f)), pass_through());
     });
 }
 
@@ -104,8 +104,8 @@ void spawn_ui_character_list_container(engine::Commands& commands, engine::Entit
     engine::Node row;
     row.flex_direction = enemy ? engine::FlexDirection::RowReverse : engine::FlexDirection::Row;
     engine::ChildSpawner column(commands, header);
-    column.spawn(row, pass_pointer()).with_children([&](engine::ChildSpawner& inside) {
-        engine::EntityCommands container = inside.spawn(engine::Node{}, UiCharacterListContainer{}, pass_pointer());
+    column.spawn(row, pass_through()).with_children([&](engine::ChildSpawner& inside) {
+        engine::EntityCommands container = inside.spawn(engine::Node{}, UiCharacterListContainer{}, pass_through());
         if (enemy) container.insert(common::Enemy{});
     });
 }

@@ -108,6 +108,24 @@ struct PanelsApp {
         return read;
     }
     std::map<std::string, std::uint64_t> cursors;
+    // A selected hero of ours with one ability it can cast for at most 3 of its 6 PA.
+    std::pair<Entity, model::AbilityId> select_caster() {
+        std::optional<model::AbilityId> cheap;
+        for (std::size_t id = 0; id < 171 && !cheap; ++id) {
+            const std::int32_t cost = character_ability::ability_pa_cost(model::AbilityId(id));
+            if (cost > 0 && cost <= 3 && rules::can_cast_ability(model::Hero{}, model::AbilityId(id), {}, {}))
+                cheap = model::AbilityId(id);
+        }
+        EXPECT_TRUE(cheap);
+        model::Hero hero;
+        hero.abilities = {cheap.value_or(model::AbilityId{})};
+        const Entity caster = character("h", false, hero);
+        give_turn(me);
+        world().insert(caster, three_d::CurrentCharacter{});
+        frame();
+        return {caster, hero.abilities[0]};
+    }
+
 };
 
 TEST(HeroPanelsApp, ListsRebuildOnSpawnRemovalAndDeselection) {
@@ -231,18 +249,7 @@ TEST(HeroPanelsApp, CurrentPanelFollowsTheSelection) {
 TEST(HeroPanelsApp, AbilityBarRebuildsOnTriggersAndGreysWithoutSelection) {
     PanelsApp t;
     // A hero with an ability it can pay for and one beyond its 6 PA, if the rules hold one.
-    std::optional<model::AbilityId> cheap, dear;
-    for (std::size_t id = 0; id < 171; ++id) {
-        const std::int32_t cost = character_ability::ability_pa_cost(model::AbilityId(id));
-        if (!cheap && cost > 0 && cost <= 3) cheap = model::AbilityId(id);
-    }
-    ASSERT_TRUE(cheap);
-    model::Hero hero;
-    hero.abilities = {*cheap};
-    const Entity hero_entity = t.character("h", false, hero);
-    t.give_turn(t.me);
-    t.world().insert(hero_entity, three_d::CurrentCharacter{});
-    t.frame();
+    const auto [hero_entity, ability] = t.select_caster();
     std::vector<Entity> buttons = t.children(t.ability_bar);
     ASSERT_EQ(buttons.size(), 2u);
     EXPECT_EQ(t.world().get<character_ability::UiCharacterAbilityEvent>(buttons[0])->ability, character_ability::move_button);
@@ -286,19 +293,7 @@ TEST(HeroPanelsApp, AbilityBarRebuildsOnTriggersAndGreysWithoutSelection) {
 
 TEST(HeroPanelsApp, AbilityPressArmsAndTooltipFollowsThePointer) {
     PanelsApp t;
-    std::optional<model::AbilityId> cheap;
-    for (std::size_t id = 0; id < 171 && !cheap; ++id) {
-        const std::int32_t cost = character_ability::ability_pa_cost(model::AbilityId(id));
-        if (cost > 0 && cost <= 3 && rules::can_cast_ability(model::Hero{}, model::AbilityId(id), {}, {}))
-            cheap = model::AbilityId(id);
-    }
-    ASSERT_TRUE(cheap);
-    model::Hero hero;
-    hero.abilities = {*cheap};
-    const Entity hero_entity = t.character("h", false, hero);
-    t.give_turn(t.me);
-    t.world().insert(hero_entity, three_d::CurrentCharacter{});
-    t.frame();
+    const auto [hero_entity, cheap] = t.select_caster();
     const std::vector<Entity> buttons = t.children(t.ability_bar);
     ASSERT_EQ(buttons.size(), 2u);
     t.world().insert(buttons[1], engine::Interaction::Hovered);
@@ -313,7 +308,7 @@ TEST(HeroPanelsApp, AbilityPressArmsAndTooltipFollowsThePointer) {
     t.frame();
     const auto events = t.drain<character_ability::UiCharacterAbilityEvent>();
     ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].ability, std::uint8_t(*cheap));
+    EXPECT_EQ(events[0].ability, std::uint8_t(cheap));
     set_interaction(t.world(), buttons[1], engine::Interaction::None);
     t.frame();
     EXPECT_EQ(*t.world().get<engine::NodeVisibility>(tooltip), engine::NodeVisibility::Hidden);

@@ -56,19 +56,6 @@ void spawn_ui_character_card(engine::ChildSpawner& parent, const common::AssetsR
     fill.left = px(0.0f);
     fill.top = px(0.0f);
 
-    engine::Node frame;
-    frame.flex_basis = px(0.0f);
-    frame.flex_grow = 1.0f;
-    frame.min_height = px(0.0f);
-    frame.border = engine::UiRect::all(px(1.0f));
-    frame.overflow = engine::Overflow::clip();
-    frame.justify_content = engine::JustifyContent::Center;
-    frame.align_items = engine::AlignItems::Center;
-
-    engine::Node portrait;
-    portrait.height = percent(92.0f);
-    portrait.max_width = percent(92.0f);
-
     engine::Node badges;
     badges.column_gap = px(3.0f);
 
@@ -81,40 +68,40 @@ void spawn_ui_character_card(engine::ChildSpawner& parent, const common::AssetsR
     engine::Node chip;
     chip.padding = engine::UiRect::axes(px(4.0f), px(1.0f));
 
-    parent.spawn(root, character_card::UiCharacterCardContainer{}, pass_pointer())
+    parent.spawn(root, character_card::UiCharacterCardContainer{}, pass_through())
         .with_children([&](engine::ChildSpawner& card) {
-            card.spawn(track, engine::BackgroundColor{idle_color}, engine::BorderRadius::all(px(5.0f)), pass_pointer())
+            card.spawn(track, engine::BackgroundColor{idle_color}, engine::BorderRadius::all(px(5.0f)), pass_through())
                 .with_children([&](engine::ChildSpawner& bar) {
                     bar.spawn(fill, engine::BackgroundColor{fill_color}, character_health_bar::UiCharacterHealthBar{id},
-                              pass_pointer());
+                              pass_through());
                     bar.spawn(engine::Node{}, panel_text("", style.font_size, font),
-                              character_health_bar::UiCharacterHealthBarText{id}, pass_pointer());
+                              character_health_bar::UiCharacterHealthBarText{id}, pass_through());
                 });
-            card.spawn(frame, engine::BackgroundColor{dark_panel_color}, engine::BorderColor::all(portrait_border_color),
-                       engine::BorderRadius::all(px(6.0f)), pass_pointer())
+            card.spawn(portrait_frame_node(1.0f), engine::BackgroundColor{dark_panel_color}, engine::BorderColor::all(portrait_border_color),
+                       engine::BorderRadius::all(px(6.0f)), pass_through())
                 .with_children([&](engine::ChildSpawner& framed) {
-                    framed.spawn(portrait, engine::UiImage{.image = portrait_image(assets, character.hero)},
-                                 UiCharacterCardImage{}, pass_pointer());
+                    framed.spawn(portrait_node(), engine::UiImage{.image = portrait_image(assets, character.hero)},
+                                 UiCharacterCardImage{}, pass_through());
                 });
-            card.spawn(badges, pass_pointer()).with_children([&](engine::ChildSpawner& row) {
+            card.spawn(badges, pass_through()).with_children([&](engine::ChildSpawner& row) {
                 row.spawn(badge_node(), engine::BackgroundColor{ability_blue}, engine::BorderRadius::all(px(5.0f)),
-                          pass_pointer())
+                          pass_through())
                     .with_children([&](engine::ChildSpawner& badge) {
                         badge.spawn(engine::Node{}, panel_text("", style.font_size, font), character_pa::UiPA{id},
-                                    pass_pointer());
+                                    pass_through());
                     });
                 row.spawn(badge_node(), engine::BackgroundColor{move_green}, engine::BorderRadius::all(px(5.0f)),
-                          pass_pointer())
+                          pass_through())
                     .with_children([&](engine::ChildSpawner& badge) {
                         badge.spawn(engine::Node{}, panel_text("", style.font_size, font), character_pm::UiPM{id},
-                                    pass_pointer());
+                                    pass_through());
                     });
             });
-            card.spawn(chips, pass_pointer()).with_children([&](engine::ChildSpawner& row) {
+            card.spawn(chips, pass_through()).with_children([&](engine::ChildSpawner& row) {
                 for (const character_stats::UiStatKind kind : character_stats::ui_stat_kinds) {
                     row.spawn(chip, panel_text(std::string(character_stats::stat_label(kind)), style.font_size - 2.0f, font),
                               engine::BackgroundColor{chip_color}, engine::BorderRadius::all(px(4.0f)),
-                              character_stats::UiStat{id, kind}, pass_pointer());
+                              character_stats::UiStat{id, kind}, pass_through());
                 }
             });
         });

@@ -36,7 +36,7 @@ void spawn_effect_lines(engine::ChildSpawner& parent, const model::AbilityEffect
     const std::string condition = rules::trigger_description(gold->trigger);
     parent.spawn(row).with_children([&](engine::ChildSpawner& line) {
         spawn_line(line, localized_text_with_prefix("Gain " + std::to_string(gold->gold), prefix), font);
-        line.spawn(icon, engine::UiImage{.image = coin}, pass_pointer());
+        line.spawn(icon, engine::UiImage{.image = coin}, pass_through());
         if (!condition.empty()) spawn_line(line, localized_text_with_prefix(condition, ""), font);
     });
 }

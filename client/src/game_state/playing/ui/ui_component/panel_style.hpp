@@ -6,6 +6,7 @@
 #include "engine/ui/interaction.hpp"
 #include "engine/ui/style.hpp"
 #include "engine/ui/visual.hpp"
+#include "game_state/playing/ui/ui_component/text.hpp"
 
 #include <string>
 #include <tuple>
@@ -31,8 +32,25 @@ inline constexpr engine::Color tooltip_color = engine::Color::srgb(0.05f, 0.05f,
 // Floating layers draw above the rest of the interface.
 inline constexpr int floating_layer = 100;
 
-// Decorations let the pointer through to the button or board beneath.
-inline auto pass_pointer() { return std::tuple{engine::FocusPolicy::Pass, engine::Pickable::ignore()}; }
+// A portrait's frame takes the height its card leaves and centres the image in it.
+inline engine::Node portrait_frame_node(float border) {
+    engine::Node frame;
+    frame.flex_basis = engine::px(0.0f);
+    frame.flex_grow = 1.0f;
+    frame.min_height = engine::px(0.0f);
+    frame.border = engine::UiRect::all(engine::px(border));
+    frame.overflow = engine::Overflow::clip();
+    frame.justify_content = engine::JustifyContent::Center;
+    frame.align_items = engine::AlignItems::Center;
+    return frame;
+}
+
+inline engine::Node portrait_node() {
+    engine::Node portrait;
+    portrait.height = engine::percent(92.0f);
+    portrait.max_width = engine::percent(92.0f);
+    return portrait;
+}
 
 inline engine::Text panel_text(std::string text, float size, const engine::Handle<engine::FontSource>& font,
                                engine::Color color = light_text_color) {
