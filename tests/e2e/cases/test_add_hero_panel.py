@@ -9,7 +9,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 import harness  # noqa: E402
-from harness import battle, screens  # noqa: E402
+from harness import battle, images, screens  # noqa: E402
 
 TITLE = "Velmorin !"
 SCREEN = (1280, 720)
@@ -18,12 +18,18 @@ CLASSES = ["Warrior", "Bowman", "Wizard", "Thief", "Robot", "Necromancer", "Drui
 
 
 def add_hero_button(image):
-    """The dark square on our green player card: its centre, or None."""
-    points = [(x, y) for y in range(15, 120) for x in range(15, 450) if max(image.pixel(x, y)[:3]) < 70]
-    if len(points) < 300:
+    """The add-hero button on our card: the block of the button grey inside the card's green, its centre."""
+    card = [(x, y) for y in range(0, 140) for x in range(0, 460)
+            if images.near(image.pixel(x, y), (12, 61, 24), 6)]
+    if len(card) < 2000:
         return None
-    xs, ys = [x for x, _ in points], [y for _, y in points]
-    return (sum(xs) // len(xs), sum(ys) // len(ys))
+    left, right = min(x for x, _ in card), max(x for x, _ in card)
+    top, bottom = min(y for _, y in card), max(y for _, y in card)
+    grey = [(x, y) for y in range(top, bottom) for x in range(left, right)
+            if images.near(image.pixel(x, y), (33, 36, 41), 6)]
+    if len(grey) < 200:
+        return None
+    return (sum(x for x, _ in grey) // len(grey), sum(y for _, y in grey) // len(grey))
 
 
 def gold_rows(image):
@@ -60,7 +66,9 @@ class AddHeroPanelTest(harness.E2ETestCase):
         display.mouse_move(SCREEN[0] // 2, SCREEN[1] - 5)
         _, button = screens.wait_for_settled_picture(display, "our-turn", add_hero_button, 20)
 
+        mark = len(program.log())
         window.click(*button)
+        program.wait_for_log("Opening the add-hero panel", 10, start=mark)
         display.mouse_move(SCREEN[0] // 2, SCREEN[1] // 2)
         opened, rows = screens.wait_for_settled_picture(display, "panel-open", lambda im: gold_rows(im), 20)
         # The corners are dimmed over the board.
@@ -78,7 +86,7 @@ class AddHeroPanelTest(harness.E2ETestCase):
         self.assertEqual(screens.late_pipelines(program), [])
         program.send_signal(signal.SIGINT)
         self.assertEqual(program.wait_exit(10), 130)
-        self.assertEqual(server.stop(), 0)
+        self.assertEqual(server.wait_exit(10), 0)
 
 
 if __name__ == "__main__":

@@ -19,6 +19,8 @@ HEALTH_FILL = (255, 69, 0)
 POPUP_FILL = (56, 166, 54)
 ARROW = (255, 204, 77)
 LOCAL_HEADER = (0, 0, 460, 330)
+# Just under the local cards, where the hover arrow hangs (the player card's coins are above).
+UNDER_LOCAL_CARDS = (0, 182, 460, 215)
 ENEMY_HEADER = (SCREEN[0] - 460, 0, SCREEN[0], 330)
 
 
@@ -43,9 +45,10 @@ def fills(image, box):
     return len({column for column, _ in bars})
 
 
-def above(cell, half_width=140, height=220):
+def above(cell, half_width=140, height=200, head=45):
+    """Over the character's head, where its popup floats."""
     x, y = battle.on_screen(*cell)
-    return (max(0, int(x - half_width)), max(0, int(y - height)), min(SCREEN[0], int(x + half_width)), int(y))
+    return (max(0, int(x - half_width)), max(0, int(y - height)), min(SCREEN[0], int(x + half_width)), int(y - head))
 
 
 class HeroPanelsTest(harness.E2ETestCase):
@@ -89,17 +92,17 @@ class HeroPanelsTest(harness.E2ETestCase):
         screens.wait_for_settled_picture(
             display, "hover-popup",
             lambda im: count(im, above(CHARACTERS["m1"]), POPUP_FILL, 20) > 600
-            and count(im, LOCAL_HEADER, ARROW, 40) > 15, 20)
+            and count(im, UNDER_LOCAL_CARDS, ARROW, 40) > 15, 20)
         # Away from it, both go.
         display.mouse_move(SCREEN[0] // 2, SCREEN[1] // 2 + 40)
         screens.wait_for_settled_picture(
             display, "hover-gone",
             lambda im: count(im, above(CHARACTERS["m1"]), POPUP_FILL, 20) < 50
-            and count(im, LOCAL_HEADER, ARROW, 40) < 5, 20)
+            and count(im, UNDER_LOCAL_CARDS, ARROW, 40) < 5 and "gone", 20)
         self.assertEqual(screens.late_pipelines(program), [])
         program.send_signal(signal.SIGINT)
         self.assertEqual(program.wait_exit(10), 130)
-        self.assertEqual(server.stop(), 0)
+        self.assertEqual(server.wait_exit(10), 0)
 
 
 if __name__ == "__main__":

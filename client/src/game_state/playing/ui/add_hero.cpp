@@ -333,6 +333,7 @@ void show_ui_add_hero_panel(
         for (auto [root] : roots) commands.entity(root).despawn();
     };
     for ([[maybe_unused]] const three_d::UiPlayerEvent& event : opened.read()) {
+        engine::log::info(log_target, "Opening the add-hero panel");
         despawn_all();
         spawn_add_hero_panel(commands, *assets);
     }

@@ -18,6 +18,7 @@
 #include "game_state/playing/ui/character_pa.hpp"
 #include "game_state/playing/ui/character_stats.hpp"
 #include "game_state/playing/ui/mod.hpp"
+#include "game_state/playing/ui/player_indicator.hpp"
 #include "game_state/playing/ui/ui_component/character_health_bar.hpp"
 #include "game_state/playing/ui/ui_component/panel_style.hpp"
 #include "rules/abilities.hpp"
@@ -386,6 +387,25 @@ TEST(HeroPanelsApp, AddHeroPanelCardsCooldownsAndServerInput) {
     t.frame();
     for (Entity root : entities_with<three_d::AddHeroContainer>(t.world()))
         EXPECT_TRUE(t.world().has<common::RemovedEntity>(root));
+}
+
+TEST(HeroPanelsApp, AddHeroButtonOpensThePanelAndCloseClosesIt) {
+    PanelsApp t;
+    t.give_turn(t.me);
+    t.frame();
+    Entity button = Entity::placeholder();
+    for (Entity e : entities_with<UiPlayerEvent>(t.world()))
+        if (!t.world().has<common::Enemy>(t.world().get<engine::Parent>(e)->get())) button = e;
+    ASSERT_FALSE(button.is_placeholder());
+    set_interaction(t.world(), button, engine::Interaction::Pressed);
+    t.frame();
+    t.frame();
+    ASSERT_EQ(entities_with<three_d::AddHeroContainer>(t.world()).size(), 1u);
+    EXPECT_EQ(entities_with<add_hero::AddHeroEvent>(t.world()).size(), 2u);
+    const Entity close = entities_with<add_hero::AddHeroCloseButton>(t.world()).at(0);
+    t.world().insert(close, engine::Interaction::Pressed);
+    t.frame();
+    EXPECT_TRUE(entities_with<three_d::AddHeroContainer>(t.world()).empty());
 }
 
 TEST(HeroPanelsApp, CardPressNeedsTheGold) {
