@@ -3,6 +3,7 @@
 #include "engine/log/log.hpp"
 #include "game_state/common/list_scroll.hpp"
 #include "game_state/common/localization/localization.hpp"
+#include "game_state/hero_edition/card.hpp"
 #include "game_state/playing/ui/ui_component/panel_style.hpp"
 #include "rules/characteristics.hpp"
 #include "rules/costs.hpp"
@@ -25,27 +26,7 @@ constexpr std::string_view log_target = "velmorin::game_state::playing::ui::add_
 
 constexpr engine::Color above_color = engine::Color::srgb(0.35f, 0.85f, 0.4f, 1.0f);
 constexpr engine::Color below_color = engine::Color::srgb(0.95f, 0.35f, 0.3f, 1.0f);
-constexpr engine::Color magic_color = engine::Color::srgb(0.4f, 0.1f, 0.8f, 1.0f);
 constexpr engine::Color cost_pill_color = engine::Color::srgb(0.5f, 0.5f, 0.1f, 1.0f);
-
-struct StatKind {
-    std::string_view label;
-    model::CharacteristicKind kind;
-    engine::Color colour;
-};
-
-constexpr std::array<StatKind, 10> stat_kinds = {{
-    {"PV", model::CharacteristicKind::Health, engine::Color::srgb(1.0f, 0.27f, 0.0f, 1.0f)},
-    {"PA", model::CharacteristicKind::PA, ability_blue},
-    {"PM", model::CharacteristicKind::PM, move_green},
-    {"PO", model::CharacteristicKind::PO, engine::Color::srgb(0.25f, 0.25f, 0.6f, 1.0f)},
-    {"Power", model::CharacteristicKind::Power, magic_color},
-    {"Healing", model::CharacteristicKind::Healing, engine::Color::srgb(1.0f, 0.08f, 0.58f, 1.0f)},
-    {"Resistance", model::CharacteristicKind::Resistance, magic_color},
-    {"Blocking", model::CharacteristicKind::Blocking, magic_color},
-    {"Dodge", model::CharacteristicKind::Dodge, magic_color},
-    {"Invocation", model::CharacteristicKind::Invocation, magic_color},
-}};
 
 void spawn_card(engine::ChildSpawner& grid, const model::Hero& hero, std::uint64_t index, std::uint32_t gold,
                 const common::AssetsResource& assets, const std::map<std::uint64_t, std::uint64_t>* cooling) {
@@ -199,17 +180,12 @@ AddHeroCardState add_hero_card_state(std::uint32_t cost, std::uint32_t gold, std
 }
 
 std::vector<AddHeroStatRow> add_hero_stat_rows(const model::Hero& hero) {
-    const rules::Characteristics values = rules::base_characteristics(hero, {});
-    // The class's own values: a hero of that class with nothing on.
-    const rules::Characteristics reference = rules::base_characteristics(model::Hero{.class_ = hero.class_}, {});
+    // The same lines as the hero editor's card, against the class's own values.
     std::vector<AddHeroStatRow> rows;
-    for (std::size_t i = 0; i < stat_kinds.size(); ++i) {
-        const StatKind& kind = stat_kinds[i];
-        const std::int32_t value = rules::characteristic_value(values, kind.kind);
-        const std::int32_t base = rules::characteristic_value(reference, kind.kind);
-        if (i >= 3 && value == 0 && base == 0) continue;
-        const engine::Color colour = value > base ? above_color : value < base ? below_color : light_text_color;
-        rows.push_back({kind.label, value, kind.colour, colour});
+    for (const hero_edition::card::CardLine& line : hero_edition::card::hero_card_lines(hero)) {
+        const engine::Color colour =
+            line.value > line.base ? above_color : line.value < line.base ? below_color : light_text_color;
+        rows.push_back({line.label, line.value, line.label_color, colour});
     }
     return rows;
 }
