@@ -1,6 +1,7 @@
 // The hero panels' rules, as tables: list order, health shares, the effects
 // tooltip's stats line and filter, the ability bar, the scroll region, the
 // summon cooldowns and the add-hero cards.
+#include "game_state/common/list_scroll.hpp"
 #include "game_state/playing/ui/add_hero.hpp"
 #include "game_state/playing/ui/character_ability.hpp"
 #include "game_state/playing/ui/character_effects_tooltip.hpp"
@@ -188,6 +189,24 @@ TEST(HeroPanelAddHero, ScrollRegionIsTheCentredEightyFivePercent) {
                           {{926, 400}, false}, {{500, 59}, false},  {{500, 740}, true}, {{500, 741}, false}};
     for (const Case& c : cases)
         EXPECT_EQ(add_hero::in_scroll_region(c.cursor, window), c.inside) << c.cursor.x << ", " << c.cursor.y;
+}
+
+TEST(HeroPanelAddHero, ListScrollsWithinItsContent) {
+    // 400 px shown of 1600 at a scale factor of 2 (inverse 0.5).
+    const common::ListMeasure measure{400.0f, 1600.0f, 0.5f};
+    EXPECT_TRUE(common::list_scrollable(measure));
+    EXPECT_FALSE(common::list_scrollable({400.0f, 400.0f, 1.0f}));
+    EXPECT_FALSE(common::list_scrollable({0.0f, 100.0f, 1.0f}));
+    // Two and a half notches of the wheel down scroll 100 logical px; up past the top stops at 0.
+    EXPECT_FLOAT_EQ(common::scrolled_offset(0.0f, -2.5f * common::wheel_line_pixels, 0.0f, false, measure), 100.0f);
+    EXPECT_FLOAT_EQ(common::scrolled_offset(30.0f, 400.0f, 0.0f, false, measure), 0.0f);
+    // Dragging the thumb 10 px moves the content four times as far; the end is (content - visible) logical px.
+    EXPECT_FLOAT_EQ(common::scrolled_offset(0.0f, 0.0f, 10.0f, true, measure), 20.0f);
+    EXPECT_FLOAT_EQ(common::scrolled_offset(0.0f, 0.0f, 10.0f, false, measure), 0.0f);
+    EXPECT_FLOAT_EQ(common::scrolled_offset(0.0f, -1e6f, 0.0f, false, measure), 600.0f);
+    const common::ThumbGeometry end = common::thumb_geometry(600.0f, measure);
+    EXPECT_FLOAT_EQ(end.height_percent, 25.0f);
+    EXPECT_FLOAT_EQ(end.top_percent, 75.0f);
 }
 
 TEST(HeroPanelAddHero, CooldownsFollowTheOwnersTurns) {
