@@ -49,7 +49,8 @@ def board_shown(image):
     """The lit board on the dark background, a cactus on each obstacle cell and none on a bare one."""
     corners = [(0, 0), (SIDE - 1, 0), (0, SIDE - 1), (SIDE - 1, SIDE - 1), (7, 8)]
     lit = all(sum(image.pixel(*map(int, battle.on_screen(i, j)))[:3]) > 300 for i, j in corners)
-    dark = all(max(image.pixel(x, y)[:3]) < 60 for x, y in [(20, 20), (SCREEN[0] - 20, SCREEN[1] - 20)])
+    # Beside the board, clear of the interface in the corners.
+    dark = all(max(image.pixel(x, y)[:3]) < 60 for x, y in [(20, SCREEN[1] // 2), (SCREEN[0] - 20, SCREEN[1] // 2)])
     plants = [plant_pixels(image, above(cell)) for cell in OBSTACLES + [BARE]]
     return lit and dark and min(plants[:-1]) > 150 and plants[-1] < 20
 

@@ -78,3 +78,16 @@ def late_pipelines(program):
     """The render pipelines the program built after loading, each a failure:
     every one is meant to be ready before Home."""
     return [m for m in program.messages() if m.startswith(LATE_PIPELINE)]
+
+
+def play_from_home(display, window, program, screen=(1280, 720)):
+    """From the program's start to the battle: waits for the home screen, presses
+    Play, and returns once the Playing state is entered."""
+    program.wait_for_log("Home screen with", 30)
+    display.mouse_move(screen[0] - 1, screen[1] // 2)
+    _, buttons = wait_for_settled_picture(
+        display, "home", lambda im: len(home_buttons(im)) == 4 and home_buttons(im), 15)
+    mark = len(program.log())
+    window.click(screen[0] // 2, (buttons[0][0] + buttons[0][1]) // 2)
+    program.wait_for_log("Entered state Playing", 20, start=mark)
+    return mark

@@ -32,6 +32,7 @@ namespace velmorin::game_state::playing::three_d {
 // holding that card's character.
 struct UiCharacterListEvent {
     std::string character_id;
+    bool operator==(const UiCharacterListEvent&) const = default;
 };
 
 // The own character last current, taken back at the start of the local turn.

@@ -20,6 +20,7 @@ namespace velmorin::game_state::playing::three_d {
 struct AddHeroEvent {
     model::Hero hero;
     std::uint64_t hero_id = 0;
+    bool operator==(const AddHeroEvent&) const = default;
 };
 
 struct CharacterPlacement {

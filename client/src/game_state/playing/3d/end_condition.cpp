@@ -27,7 +27,7 @@ void handle_end_condition(engine::Commands commands,
             next->set(GameState::GameOverAborted);
             continue;
         }
-        if (with_death) commands.insert_resource(FinalDeathCinematic{with_death->character_id, false, 0.0f});
+        if (with_death) commands.insert_resource(FinalDeathCinematic{.final_hero_id = with_death->character_id});
         next->set(me->player.id == winner ? GameState::GameOverVictory : GameState::GameOverDefeat);
         network->disconnect();
     }

@@ -2,6 +2,7 @@
 // The end of the match: victory, defeat or an aborted game, as the server ends it.
 #include "engine/ecs/ecs.hpp"
 #include "game_state/common/players.hpp"
+#include "game_state/game_over/cinematic.hpp"
 #include "game_state/game_state.hpp"
 #include "network/network.hpp"
 
@@ -9,13 +10,8 @@
 
 namespace velmorin::game_state::playing::three_d {
 
-// The slow close-up on the hero whose death ended the match; the game-over
-// screen waits while it exists.
-struct FinalDeathCinematic {
-    std::string character_id;
-    bool started = false;
-    float elapsed = 0.0f;
-};
+// The game-over screen waits while the final death's close-up plays.
+using game_over::FinalDeathCinematic;
 
 void handle_end_condition(engine::Commands commands,
                           engine::MessageReader<network::NetworkServerResponseEvent> responses,

@@ -1,7 +1,32 @@
 #pragma once
-// Where the current hero's card goes, at the bottom left.
+// The current character's detailed card at the bottom left, replaced at each
+// new selection and emptied when the selection goes.
+#include "engine/ecs/ecs.hpp"
+#include "game_state/common/assets_resource.hpp"
+#include "game_state/common/remove_entity.hpp"
+#include "game_state/playing/3d/character.hpp"
+#include "game_state/playing/3d/components.hpp"
+#include "game_state/playing/3d/player_turn.hpp"
+
 namespace velmorin::game_state::playing::ui {
 
+// Where the current hero's card goes, at the bottom left.
 struct UiCharacterCurrentInfoContainer {};
 
 }  // namespace velmorin::game_state::playing::ui
+
+namespace velmorin::game_state::playing::ui::character_current_info {
+
+void build_ui_character_current_info(
+    engine::Commands commands, engine::Res<common::AssetsResource> assets,
+    engine::Query<engine::Entity, engine::With<UiCharacterCurrentInfoContainer>> containers,
+    engine::Query<const three_d::CharacterComponent&, engine::Added<three_d::CurrentCharacter>> selected,
+    engine::Query<engine::Entity, engine::With<three_d::CharacterComponent>,
+                  engine::Added<common::RemoveComponent<three_d::CurrentCharacter>>>
+        deselected,
+    engine::Query<engine::Entity, engine::With<three_d::CharacterComponent>, engine::With<three_d::CurrentCharacter>,
+                  engine::Added<common::RemovedEntity>>
+        removed,
+    engine::Query<engine::Entity, engine::With<three_d::CurrentPlayingPlayer>> playing);
+
+}  // namespace velmorin::game_state::playing::ui::character_current_info

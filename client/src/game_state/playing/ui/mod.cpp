@@ -4,6 +4,7 @@
 #include "game_state/playing/ui/character_current_info.hpp"
 #include "game_state/playing/ui/end_turn.hpp"
 #include "game_state/playing/ui/gold_forecast.hpp"
+#include "game_state/playing/ui/hero_panels.hpp"
 #include "game_state/playing/ui/parameters.hpp"
 #include "game_state/playing/ui/player_indicator.hpp"
 #include "game_state/playing/ui/timer.hpp"
@@ -104,6 +105,7 @@ void PlayingUiPlugin::build(engine::App& app) const {
                                     )
                         .in_set(PlayingUiSet::First)
                         .run_if(playing));
+    app.add_plugin(HeroPanelsPlugin{});
 }
 
 }  // namespace velmorin::game_state::playing::ui

@@ -173,7 +173,7 @@ TEST(EndOfMatch, VictoryDefeatAndNoLocalPlayer) {
         const FinalDeathCinematic* cinematic = battle.world().get_resource<FinalDeathCinematic>();
         if (row.cinematic) {
             ASSERT_TRUE(cinematic);
-            EXPECT_EQ(cinematic->character_id, row.cinematic);
+            EXPECT_EQ(cinematic->final_hero_id, row.cinematic);
             EXPECT_FALSE(cinematic->started);
         } else {
             EXPECT_FALSE(cinematic);

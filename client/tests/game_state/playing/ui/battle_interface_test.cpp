@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game_state/common/settings_panel.hpp"
+#include "game_state/playing/ui/character_ability.hpp"
 #include "game_state/playing/ui/character_current_info.hpp"
 #include "game_state/playing/ui/end_turn.hpp"
 #include "game_state/playing/ui/gold_forecast.hpp"
@@ -30,13 +31,16 @@ TEST(BattleInterfaceFrame, IsBuiltOnEnteringTheMatchAndFilledInItsFirstFrame) {
     EXPECT_EQ(test.world().get<engine::Node>(left)->width, engine::percent(35.0f));
     EXPECT_EQ(test.world().get<engine::Node>(header)->position_type, engine::PositionType::Absolute);
     const engine::Entity footer_left = test.only<FooterLeft>();
-    EXPECT_EQ(test.children(footer_left), (std::vector<engine::Entity>{test.only<UiCharacterCurrentInfoContainer>()}));
+    // The current hero's column, then the ability bar.
+    ASSERT_EQ(test.children(footer_left).size(), 2u);
+    EXPECT_EQ(test.children(footer_left)[0], test.only<UiCharacterCurrentInfoContainer>());
+    EXPECT_TRUE(test.world().has<character_ability::UiAbilityContainer>(test.children(footer_left)[1]));
     EXPECT_EQ(test.world().get<engine::Node>(footer_left)->right, engine::px(170.0f));
 
-    // Each header column holds its player's card; the turn counter is in the middle.
-    ASSERT_EQ(test.children(left).size(), 1u);
+    // Each header column holds its player's card, then its hero list; the turn counter is in the middle.
+    ASSERT_EQ(test.children(left).size(), 2u);
     EXPECT_EQ(test.world().get<UiPlayerIndicatorContainer>(test.children(left)[0])->player_id, "me");
-    ASSERT_EQ(test.children(right).size(), 1u);
+    ASSERT_EQ(test.children(right).size(), 2u);
     EXPECT_EQ(test.world().get<UiPlayerIndicatorContainer>(test.children(right)[0])->player_id, "them");
     EXPECT_EQ(test.children(middle), (std::vector<engine::Entity>{test.only<UiGoldForecastButton>()}));
 

@@ -1,0 +1,156 @@
+#include "game_state/playing/ui/character_hover_info.hpp"
+
+#include "game_state/playing/ui/ui_component/character_health_bar.hpp"
+#include "game_state/playing/ui/ui_component/panel_style.hpp"
+#include "rules/characteristics.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace velmorin::game_state::playing::ui::character_hover_info {
+
+namespace {
+
+using engine::percent;
+using engine::px;
+
+constexpr float arrow_rest = -20.0f;
+
+struct Placement {
+    float left = 0.0f;
+    float bottom = 0.0f;
+};
+
+void spawn_popup(engine::Commands& commands, const common::AssetsResource& assets, Placement placement,
+                 const std::string& name, const PopupHealth& health) {
+    engine::Node root;
+    root.position_type = engine::PositionType::Absolute;
+    root.left = px(placement.left);
+    root.bottom = px(placement.bottom);
+    root.flex_direction = engine::FlexDirection::Column;
+    root.padding = engine::UiRect::all(px(8.0f));
+    root.row_gap = px(4.0f);
+    engine::Node fill = sized_node(percent(float(health.percentage)), percent(100.0f));
+    commands
+        .spawn(root, UiCharacterHoverInfo{}, engine::UiTransform{.translation_x = percent(-50.0f)},
+               engine::BackgroundColor{tooltip_color}, engine::BorderRadius::all(px(6.0f)),
+               engine::GlobalZIndex{floating_layer}, pass_through())
+        .with_children([&](engine::ChildSpawner& popup) {
+            popup.spawn(engine::Node{}, panel_text(name, 14.0f, assets.font), UiCharacterHoverInfoName{}, pass_through());
+            popup.spawn(engine::Node{}, panel_text("Health: " + health.text, 12.0f, assets.font),
+                        common::LocalizedText{.key = "Health: {value}", .value = health.text}, UiCharacterHoverInfoHealth{},
+                        pass_through());
+            popup.spawn(sized_node(px(160.0f), px(8.0f)), engine::BackgroundColor{engine::Color::srgb(0.25f, 0.05f, 0.05f, 1.0f)},
+                        pass_through())
+                .with_children([&](engine::ChildSpawner& track) {
+                    track.spawn(fill, engine::BackgroundColor{engine::Color::srgb(0.22f, 0.65f, 0.21f, 1.0f)},
+                                UiCharacterHoverInfoHealthBar{}, pass_through());
+                });
+        });
+}
+
+}  // namespace
+
+float arrow_bottom(float elapsed_secs) { return 3.0f * std::sin(5.0f * elapsed_secs) + arrow_rest; }
+
+PopupHealth popup_health(const model::Hero& hero, std::span<const model::AbilityEffect> effects) {
+    PopupHealth health;
+    health.maximum = rules::base_characteristics(hero, effects).health;
+    health.current = std::max(0, rules::current_characteristics(hero, {}, effects).health);
+    health.percentage = ui_component::character_health_bar::health_percentage(health.current, health.maximum);
+    health.text = std::to_string(health.current) + " / " + std::to_string(health.maximum);
+    return health;
+}
+
+std::optional<engine::Entity> hovered_character(HoveredTiles& tiles, BoardCharacters& characters) {
+    for (auto [state, cell] : tiles) {
+        if (state.value != 1) continue;
+        for (auto [entity, character, position] : characters)
+            if (position.i == cell.i && position.j == cell.j) return entity;
+    }
+    return std::nullopt;
+}
+
+void highlight_hovered_character_card(
+    engine::Res<engine::Time> time, HoveredTiles tiles, BoardCharacters characters,
+    engine::Query<const character_list::UiCharacterCardHoverArrow&, engine::Mut<engine::Node>,
+                  engine::Mut<engine::NodeVisibility>>
+        arrows) {
+    const std::optional<engine::Entity> hovered = hovered_character(tiles, characters);
+    const three_d::CharacterComponent* character = nullptr;
+    if (hovered) {
+        auto row = characters.get(*hovered);
+        if (row) character = &std::get<1>(*row);
+    }
+    const float bobbing = arrow_bottom(time->elapsed_secs());
+    for (auto [arrow, node, visibility] : arrows) {
+        const bool shown = character && arrow.id == character->id;
+        *visibility = shown ? engine::NodeVisibility::Visible : engine::NodeVisibility::Hidden;
+        node->bottom = px(shown ? bobbing : arrow_rest);
+    }
+}
+
+void handle_ui_character_hover_info(
+    engine::Commands commands, engine::Res<common::AssetsResource> assets,
+    engine::Query<const engine::Camera&, const engine::GlobalTransform&, engine::With<engine::Camera3d>> cameras,
+    engine::Query<const engine::Window&, engine::With<engine::PrimaryWindow>> windows, HoveredTiles tiles,
+    BoardCharacters characters,
+    engine::Query<const three_d::CharacterComponent&, const three_d::AbilityEffectReceived&, const engine::GlobalTransform&>
+        details,
+    engine::Query<engine::Entity, engine::Mut<engine::Node>, engine::With<UiCharacterHoverInfo>> roots,
+    engine::Query<engine::Mut<engine::Text>, engine::With<UiCharacterHoverInfoName>> names,
+    engine::Query<engine::Mut<common::LocalizedText>, engine::With<UiCharacterHoverInfoHealth>> healths,
+    engine::Query<engine::Mut<engine::Node>, engine::With<UiCharacterHoverInfoHealthBar>,
+                  engine::Without<UiCharacterHoverInfo>>
+        bars) {
+    std::optional<Placement> placement;
+    const three_d::CharacterComponent* character = nullptr;
+    const three_d::AbilityEffectReceived* received = nullptr;
+    const std::optional<engine::Entity> hovered = hovered_character(tiles, characters);
+    auto camera = cameras.single();
+    auto window = windows.single();
+    if (hovered && camera && window) {
+        auto row = details.get(*hovered);
+        if (row) {
+            auto& [c, r, transform] = *row;
+            const engine::Window& primary = std::get<0>(*window);
+            const float height = primary.resolution.height();
+            const glm::vec3 anchor = transform.translation() + glm::vec3(0.0f, popup_anchor_height, 0.0f);
+            const auto& [projection_camera, camera_transform] = *camera;
+            const std::optional<glm::vec2> screen = engine::world_to_viewport(
+                camera_transform.matrix, projection_camera.projection, {primary.resolution.width(), height}, anchor);
+            if (screen) {
+                placement = Placement{screen->x, height - screen->y};
+                character = &c;
+                received = &r;
+            }
+        }
+    }
+    if (!placement) {
+        for (auto [root, node] : roots) commands.entity(root).despawn();
+        return;
+    }
+    const PopupHealth health = popup_health(character->hero, received->effects);
+    if (roots.is_empty()) {
+        spawn_popup(commands, *assets, *placement, character->hero.name, health);
+        return;
+    }
+    for (auto [root, node] : roots) {
+        node.set_if_neq([&] {
+            engine::Node moved = node.read();
+            moved.left = px(placement->left);
+            moved.bottom = px(placement->bottom);
+            return moved;
+        }());
+    }
+    for (auto [name] : names)
+        if (name.read().text != character->hero.name) name->text = character->hero.name;
+    for (auto [localized] : healths)
+        if (localized.read().value != health.text) localized->value = health.text;
+    for (auto [bar] : bars) {
+        const engine::Val width = percent(float(health.percentage));
+        if (bar.read().width != width) bar->width = width;
+    }
+}
+
+}  // namespace velmorin::game_state::playing::ui::character_hover_info

@@ -1,0 +1,12 @@
+#include "game_state/playing/ui/character_pa.hpp"
+
+#include "game_state/playing/ui/live_values.hpp"
+
+namespace velmorin::game_state::playing::ui::character_pa {
+
+void handle_ui_character_pa(engine::Query<engine::Ref<UiPA>, engine::Mut<engine::Text>> nodes,
+                            LiveCharacters characters, ChangedCharacters changed) {
+    write_live_value(nodes, characters, changed, [](const rules::Characteristics& values) { return values.pa; });
+}
+
+}  // namespace velmorin::game_state::playing::ui::character_pa

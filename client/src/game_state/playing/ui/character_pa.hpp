@@ -1,0 +1,26 @@
+#pragma once
+// The action points on every card, kept current.
+#include "engine/ecs/ecs.hpp"
+#include "engine/ui/visual.hpp"
+#include "game_state/playing/3d/character.hpp"
+#include "game_state/playing/3d/components.hpp"
+
+#include <string>
+
+namespace velmorin::game_state::playing::ui::character_pa {
+
+struct UiPA {
+    std::string id;
+};
+
+using LiveCharacters = engine::Query<const three_d::CharacterComponent&, const three_d::AbilityEffectReceived&,
+                                     const three_d::CharacterActionDone&>;
+using ChangedCharacters =
+    engine::Query<const three_d::CharacterComponent&, const three_d::AbilityEffectReceived&,
+                  const three_d::CharacterActionDone&,
+                  engine::Or<engine::Changed<three_d::AbilityEffectReceived>, engine::Changed<three_d::CharacterActionDone>>>;
+
+void handle_ui_character_pa(engine::Query<engine::Ref<UiPA>, engine::Mut<engine::Text>> nodes,
+                            LiveCharacters characters, ChangedCharacters changed);
+
+}  // namespace velmorin::game_state::playing::ui::character_pa

@@ -1,0 +1,12 @@
+#include "game_state/playing/ui/character_pm.hpp"
+
+#include "game_state/playing/ui/live_values.hpp"
+
+namespace velmorin::game_state::playing::ui::character_pm {
+
+void handle_ui_character_pm(engine::Query<engine::Ref<UiPM>, engine::Mut<engine::Text>> nodes,
+                            character_pa::LiveCharacters characters, character_pa::ChangedCharacters changed) {
+    write_live_value(nodes, characters, changed, [](const rules::Characteristics& values) { return values.pm; });
+}
+
+}  // namespace velmorin::game_state::playing::ui::character_pm

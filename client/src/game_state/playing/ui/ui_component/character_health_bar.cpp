@@ -1,0 +1,60 @@
+#include "game_state/playing/ui/ui_component/character_health_bar.hpp"
+
+#include "rules/characteristics.hpp"
+
+#include <string>
+
+namespace velmorin::game_state::playing::ui::ui_component::character_health_bar {
+
+namespace {
+
+struct Health {
+    std::int32_t current;
+    std::int32_t maximum;
+};
+
+Health health_of(const three_d::CharacterComponent& character, const three_d::AbilityEffectReceived& received) {
+    return {rules::current_characteristics(character.hero, {}, received.effects).health,
+            rules::base_characteristics(character.hero, received.effects).health};
+}
+
+void set_width(engine::Mut<engine::Node>& node, Health health) {
+    node->width = engine::percent(float(health_percentage(health.current, health.maximum)));
+}
+
+}  // namespace
+
+std::int32_t health_percentage(std::int32_t current, std::int32_t maximum) {
+    // A maximum of 0 or less has no share to show.
+    if (maximum <= 0) return 0;
+    const std::int64_t share = std::int64_t(current) * 100 / maximum;
+    return share <= 0 ? 0 : std::int32_t(share);
+}
+
+void change_ui_health_bar(
+    engine::Query<engine::Ref<UiCharacterHealthBar>, engine::Mut<engine::Node>> bars,
+    engine::Query<engine::Ref<UiCharacterHealthBarText>, engine::Mut<engine::Text>> texts,
+    engine::Query<const three_d::CharacterComponent&, const three_d::AbilityEffectReceived&> characters,
+    engine::Query<const three_d::CharacterComponent&, const three_d::AbilityEffectReceived&,
+                  engine::Changed<three_d::AbilityEffectReceived>>
+        changed) {
+    for (auto [character, received] : changed) {
+        const Health health = health_of(character, received);
+        for (auto [bar, node] : bars)
+            if (bar->id == character.id) set_width(node, health);
+        for (auto [marker, text] : texts)
+            if (marker->id == character.id) text->text = std::to_string(health.current);
+    }
+    for (auto [bar, node] : bars) {
+        if (!bar.is_added()) continue;
+        for (auto [character, received] : characters)
+            if (bar->id == character.id) set_width(node, health_of(character, received));
+    }
+    for (auto [marker, text] : texts) {
+        if (!marker.is_added()) continue;
+        for (auto [character, received] : characters)
+            if (marker->id == character.id) text->text = std::to_string(health_of(character, received).current);
+    }
+}
+
+}  // namespace velmorin::game_state::playing::ui::ui_component::character_health_bar

@@ -1,0 +1,67 @@
+#pragma once
+// Colours and small node helpers every hero panel shares.
+#include "engine/asset/assets.hpp"
+#include "engine/render/color.hpp"
+#include "engine/text/font_source.hpp"
+#include "engine/ui/interaction.hpp"
+#include "engine/ui/style.hpp"
+#include "engine/ui/visual.hpp"
+#include "game_state/playing/ui/ui_component/text.hpp"
+
+#include <string>
+#include <tuple>
+
+namespace velmorin::game_state::playing::ui {
+
+inline constexpr engine::Color light_text_color = engine::Color::srgb(0.9f, 0.91f, 0.92f, 1.0f);
+inline constexpr engine::Color idle_color = engine::Color::srgb(0.13f, 0.14f, 0.16f, 1.0f);
+inline constexpr engine::Color hovered_color = engine::Color::srgb(0.2f, 0.22f, 0.25f, 1.0f);
+inline constexpr engine::Color current_color = engine::Color::srgb(0.25f, 0.85f, 0.25f, 1.0f);
+inline constexpr engine::Color pressed_color = engine::Color::srgb(0.35f, 0.75f, 0.35f, 1.0f);
+inline constexpr engine::Color ability_blue = engine::Color::srgb(73.0f / 255.0f, 97.0f / 255.0f, 129.0f / 255.0f, 1.0f);
+inline constexpr engine::Color ability_hovered_blue =
+    engine::Color::srgb(103.0f / 255.0f, 127.0f / 255.0f, 159.0f / 255.0f, 1.0f);
+inline constexpr engine::Color move_green = engine::Color::srgb(0.1f, 0.25f, 0.1f, 1.0f);
+inline constexpr engine::Color warning_red = engine::Color::srgb(1.0f, 30.0f / 255.0f, 54.0f / 255.0f, 1.0f);
+inline constexpr engine::Color ready_green = engine::Color::srgb(56.0f / 255.0f, 165.0f / 255.0f, 54.0f / 255.0f, 1.0f);
+inline constexpr engine::Color gold_border_color = engine::Color::srgb(0.72f, 0.6f, 0.32f, 1.0f);
+inline constexpr engine::Color portrait_border_color = engine::Color::srgb(0.72f, 0.6f, 0.32f, 0.6f);
+inline constexpr engine::Color dark_panel_color = engine::Color::srgb(0.045f, 0.05f, 0.065f, 1.0f);
+inline constexpr engine::Color tooltip_color = engine::Color::srgb(0.05f, 0.05f, 0.08f, 0.95f);
+
+// Floating layers draw above the rest of the interface.
+inline constexpr int floating_layer = 100;
+
+// A portrait's frame takes the height its card leaves and centres the image in it.
+inline engine::Node portrait_frame_node(float border) {
+    engine::Node frame;
+    frame.flex_basis = engine::px(0.0f);
+    frame.flex_grow = 1.0f;
+    frame.min_height = engine::px(0.0f);
+    frame.border = engine::UiRect::all(engine::px(border));
+    frame.overflow = engine::Overflow::clip();
+    frame.justify_content = engine::JustifyContent::Center;
+    frame.align_items = engine::AlignItems::Center;
+    return frame;
+}
+
+inline engine::Node portrait_node() {
+    engine::Node portrait;
+    portrait.height = engine::percent(92.0f);
+    portrait.max_width = engine::percent(92.0f);
+    return portrait;
+}
+
+inline engine::Text panel_text(std::string text, float size, const engine::Handle<engine::FontSource>& font,
+                               engine::Color color = light_text_color) {
+    return engine::Text{.text = std::move(text), .font = font, .font_size = size, .color = color};
+}
+
+inline engine::Node sized_node(engine::Val width, engine::Val height) {
+    engine::Node node;
+    node.width = width;
+    node.height = height;
+    return node;
+}
+
+}  // namespace velmorin::game_state::playing::ui
