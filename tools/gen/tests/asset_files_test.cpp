@@ -147,7 +147,7 @@ std::vector<std::string> expected_paths() {
                           "fonts/Lato-Bold.ttf", "fonts/Lato-Light.ttf", "fonts/Lato-Medium.ttf", "fonts/Lato-Thin.ttf",
                           "sound/battle_sound.mp3", "sound/click.mp3", "sound/walk.mp3", "sound/welcome_sound.mp3",
                           "add_hero.png", "back.png", "cogwheel.png", "cogwheel.svg", "coins.png", "forbidden.png",
-                          "hourglass_ko.png", "hourglass_ok.png", "move.png", "shaders/fog_material.spv", "timer.png",
+                          "hourglass_ko.png", "hourglass_ok.png", "move.png", "timer.png",
                           "velmorin.ico"})
         paths.push_back(p);
     std::sort(paths.begin(), paths.end());

@@ -50,8 +50,8 @@ TEST(AbilityRequests, OnlyAPressOnATargetAsksTheServer) {
         battle.frame();
     };
     const engine::Entity target = battle.tile_at(2, 0);
-    const engine::Entity other = battle.tile_at(3, 3);
-    w.resource_mut<AbilityTargets>()->cells = {{2, 0}};
+    // The short shot reaches from 2 to 6 cells: the neighbours are out of reach.
+    const engine::Entity other = battle.tile_at(1, 0);
 
     arm();
     press({target});
@@ -64,8 +64,7 @@ TEST(AbilityRequests, OnlyAPressOnATargetAsksTheServer) {
     EXPECT_EQ(state(), S::Ready);
     press({target});  // nothing armed
     arm();
-    w.resource_mut<AbilityTargets>()->cells.clear();
-    press({target});
+    press({battle.tile_at(0, 1)});
     EXPECT_EQ(state(), S::Ready);
 
     std::string asked;

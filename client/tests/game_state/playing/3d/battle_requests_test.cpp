@@ -41,9 +41,9 @@ TEST_F(Requests, APressMovesTheReadyHeroInTheLocalTurnOnly) {
     press(4, 4);
     EXPECT_EQ(asked(), json(NetworkClientRequest{NetworkClientRequest::MoveCharacter{"h", {4, 4}}}));
 
-    set_state(hero, 0);  // an ability armed: the press aims
+    set_state(hero, 0);  // an ability armed: the press aims instead of moving
     press(4, 5);
-    EXPECT_EQ(asked(), "");
+    EXPECT_EQ(asked(), R"({"Ability":["h","LongShot",{"i":4,"j":5}]})");
 
     set_state(hero, S::Ready);
     end_turn("them");

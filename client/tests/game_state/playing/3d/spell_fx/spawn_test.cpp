@@ -90,7 +90,9 @@ TEST(SpellSpawn, ARecipeSpellCarriesItsActionClockAndParticlesInStageOrder) {
         EXPECT_NEAR(material.emissive.a, 2.0f, 1e-6f);
     }
     EXPECT_EQ(materials.size(), 11u);
-    EXPECT_EQ(w.world().resource<engine::Assets<engine::Mesh>>().size(), 2u);
+    std::set<std::uint32_t> meshes;
+    for (engine::Entity particle : particles) meshes.insert(w.world().get<engine::Mesh3d>(particle)->handle.index);
+    EXPECT_EQ(meshes.size(), 2u) << "eleven particles, two shapes";
 }
 
 TEST(SpellSpawn, TheClockAppliesTheActionAtImpactAndRemovesTheSpellAtItsEnd) {
