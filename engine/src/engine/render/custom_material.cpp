@@ -50,16 +50,19 @@ void sync_custom_materials(World& world, Renderer& renderer) {
     const auto* shaders = world.get_resource<Assets<ShaderSource>>();
     for (CustomMaterialType& type : registry->types) {
         if (type.renderer_index < 0) type.renderer_index = std::int32_t(renderer.register_material_type(type.desc));
+        if (type.shader_set && !type.pipelines_prepared) {
+            // The pipelines the battle's multisampled camera and the window need, made while the game is still loading.
+            bool prepared = true;
+            for (PrimitiveTopology topology : {PrimitiveTopology::TriangleList, PrimitiveTopology::LineList})
+                prepared = renderer.prepare_custom_material(std::uint32_t(type.renderer_index), topology, 4) && prepared;
+            type.pipelines_prepared = prepared;
+        }
         if (type.shader_set || type.shader_failed) continue;
         if (!type.shader.is_valid() && registry->load_shader) type.shader = registry->load_shader(type.shader_path);
         const ShaderSource* shader = shaders ? shaders->get(type.shader) : nullptr;
         if (!shader || shader->words.empty()) continue;  // still loading
         type.shader_set = renderer.set_material_shader(std::uint32_t(type.renderer_index), shader->words);
         type.shader_failed = !type.shader_set;
-        // The pipelines the battle's multisampled camera needs, made while the game is still loading.
-        if (type.shader_set)
-            for (PrimitiveTopology topology : {PrimitiveTopology::TriangleList, PrimitiveTopology::LineList})
-                renderer.prepare_custom_material(std::uint32_t(type.renderer_index), topology, 4);
     }
 }
 
@@ -78,11 +81,19 @@ bool Renderer::material_shader_ready(std::uint32_t type) const {
 
 std::size_t Renderer::material_type_count() const { return state_->pipelines->custom_type_count(); }
 
-void Renderer::prepare_custom_material(std::uint32_t type, PrimitiveTopology topology, std::uint8_t samples) {
+bool Renderer::prepare_custom_material(std::uint32_t type, PrimitiveTopology topology, std::uint8_t samples) {
     const vk::CustomType* custom = state_->pipelines->custom_type(type);
-    if (!custom) return;
-    if (custom->desc.kind == MaterialKind::Interface) return;  // made per output format, on first draw
+    if (!custom) return true;
+    if (custom->desc.kind == MaterialKind::Interface) {
+        // Interface materials draw straight into the window: made for its format once it has one.
+        const VkFormat window_format = state_->swapchain.format;
+        if (window_format == VK_FORMAT_UNDEFINED) return false;
+        state_->pipelines->get(vk::custom_pipeline_key(type, custom->desc, PrimitiveTopology::TriangleList, window_format,
+                                                       VK_FORMAT_UNDEFINED, 1));
+        return true;
+    }
     state_->pipelines->get(vk::custom_pipeline_key(type, custom->desc, topology, hdr_format, depth_format, samples));
+    return true;
 }
 
 }  // namespace engine

@@ -56,6 +56,7 @@ struct CustomMaterialType {
     std::int32_t renderer_index = -1;  // once the renderer knows the type
     bool shader_set = false;
     bool shader_failed = false;
+    bool pipelines_prepared = false;  // an interface type waits for the window's format
     // Appends the type's visible mesh draws.
     void (*extract)(World& world, RenderFrame& frame, std::int32_t renderer_index) = nullptr;
     // The uniform of a value of the type, when it exists.

@@ -186,7 +186,8 @@ public:
     bool material_shader_ready(std::uint32_t type) const;
     std::size_t material_type_count() const;
     // Builds the pipelines of a custom type ahead of its first draw.
-    void prepare_custom_material(std::uint32_t type, PrimitiveTopology topology, std::uint8_t samples = 1);
+    // False while the pipeline cannot be made yet (an interface type before the window has a format).
+    bool prepare_custom_material(std::uint32_t type, PrimitiveTopology topology, std::uint8_t samples = 1);
 
     // Pipelines built after the mark, each told by what it draws: once the
     // warm-up is over, every one of them is a first-use stall.
