@@ -22,7 +22,7 @@ GREEN = srgb8(0.25, 0.85, 0.25)
 RED = srgb8(0.95, 0.20, 0.20)
 GOLD = srgb8(1.0, 0.85, 0.35)
 # Where the pieces stand at 1280 x 720.
-MY_CARD = (0, 0, 460, 130)
+MY_CARD = (0, 0, 460, 86)     # above the hero list, whose current card is green too
 THEIR_CARD = (820, 0, 1280, 130)
 COUNTER = (400, 5, 880, 80)
 FOOTER = (1100, 678, 1228, 706)   # End turn's label, left of the cogwheel
