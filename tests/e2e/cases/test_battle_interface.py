@@ -81,14 +81,8 @@ class BattleInterfaceTest(harness.E2ETestCase):
         """From the home screen to the match: (program, window, log mark before Play)."""
         program = self.start_program(["--port", server.port], display=display, log_filter="info", **options)
         window = display.wait_for_window(WINDOW, 20, program)
-        program.wait_for_log("Home screen with", 30)
-        display.mouse_move(SCREEN[0] - 1, SCREEN[1] // 2)
-        _, buttons = screens.wait_for_settled_picture(
-            display, "home", lambda im: len(screens.home_buttons(im)) == 4 and screens.home_buttons(im), 15)
-        mark = len(program.log())
-        window.click(SCREEN[0] // 2, (buttons[0][0] + buttons[0][1]) // 2)
         # Moved only once the click was read: a click and a move in one frame press where the pointer ended.
-        program.wait_for_log("Entered state Playing", 20, start=mark)
+        mark = screens.play_from_home(display, window, program, SCREEN)
         display.mouse_move(640, 450)
         return program, window, mark
 

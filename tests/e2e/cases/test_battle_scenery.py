@@ -80,12 +80,7 @@ class BattleSceneryTest(harness.E2ETestCase):
         ]}, timeout_s=110)
         program = self.start_program(["--port", server.port], display=display, log_filter="info")
         window = display.wait_for_window(TITLE, 20, program)
-        program.wait_for_log("Home screen with", 30)
-        display.mouse_move(SCREEN[0] - 1, SCREEN[1] // 2)
-        _, buttons = screens.wait_for_settled_picture(
-            display, "home", lambda im: len(screens.home_buttons(im)) == 4 and screens.home_buttons(im), 15)
-        mark = len(program.log())
-        window.click(SCREEN[0] // 2, (buttons[0][0] + buttons[0][1]) // 2)
+        mark = screens.play_from_home(display, window, program, SCREEN)
         program.wait_for_log("Building new board", 30, start=mark)
         display.mouse_move(SCREEN[0] - 1, 0)
 
