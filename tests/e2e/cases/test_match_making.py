@@ -40,7 +40,7 @@ class MatchMakingTest(harness.E2ETestCase):
         window = display.wait_for_window(TITLE, 20, program)
         program.wait_for_log("Home screen with", 30)
         display.mouse_move(SCREEN[0] - 1, SCREEN[1] // 2)
-        _, buttons = screens.wait_for_picture(display, "home", four_buttons, 15)
+        _, buttons = screens.wait_for_settled_picture(display, "home", four_buttons, 15)
         return program, window, buttons
 
     def test_play_searches_with_a_turning_circle_and_cancel_returns_home(self):
@@ -60,7 +60,7 @@ class MatchMakingTest(harness.E2ETestCase):
         self.assertEqual([hero["class"] for hero in heroes], ["Bowman", "Warrior"])
 
         display.mouse_move(SCREEN[0] - 1, SCREEN[1] // 2)
-        first, (cancel_top, cancel_bottom) = screens.wait_for_picture(display, "match-making", cancel_button, 10)
+        first, (cancel_top, cancel_bottom) = screens.wait_for_settled_picture(display, "match-making", cancel_button, 10)
         self.assertAlmostEqual(cancel_bottom - cancel_top, 67, delta=3)
         # Over the button: the text, and over it the circle, 36 px apart.
         label = screens.text_box(first, (middle - 100, cancel_top + 3, middle + 100, cancel_bottom - 3))

@@ -77,12 +77,12 @@ class SettingsPanelTest(harness.E2ETestCase):
         window = display.wait_for_window(TITLE, 20, program)
         program.wait_for_log("Home screen with", 30)
         display.mouse_move(*AWAY)
-        home, buttons = screens.wait_for_picture(display, "home-english", four_buttons, 15)
+        home, buttons = screens.wait_for_settled_picture(display, "home-english", four_buttons, 15)
         english_widths = [label_width(home, button) for button in buttons]
 
         settings_button = buttons[2]
         window.click(SCREEN[0] // 2, (settings_button[0] + settings_button[1]) // 2)
-        image, bars = screens.wait_for_picture(display, "settings-panel", volume_bars, 10)
+        image, bars = screens.wait_for_settled_picture(display, "settings-panel", volume_bars, 10)
         self.assertEqual(lit_counts(image), [10, 10])  # full volumes at first start
         self.assertIsNone(four_buttons(image), "the backdrop darkens the home screen")
         (music_y, music, _), (effects_y, effects, _) = bars
@@ -118,7 +118,7 @@ class SettingsPanelTest(harness.E2ETestCase):
 
         # The dark area closes the panel; the home screen is French.
         window.click(40, 40)
-        french, buttons = screens.wait_for_picture(display, "home-french", four_buttons, 5)
+        french, buttons = screens.wait_for_settled_picture(display, "home-french", four_buttons, 5)
         french_widths = [label_width(french, button) for button in buttons]
         # "Paramètres" and "Quitter" are longer than "Settings" and "Quit".
         self.assertGreater(french_widths[2], english_widths[2] * 1.15)
