@@ -1,6 +1,7 @@
 """The add-hero panel: the add-hero button on our card opens a dimmed panel
-listing our squad as priced cards; the wheel scrolls the list, and Close
-closes it."""
+listing our squad as priced cards; the wheel scrolls the list, Close closes
+it, and pressing a card closes it and lights the cells where that hero may be
+placed."""
 
 import os
 import signal
@@ -14,6 +15,10 @@ from harness import battle, images, screens  # noqa: E402
 TITLE = "Velmorin !"
 SCREEN = (1280, 720)
 GOLD_BORDER = (184, 153, 82)
+# Where the first player places a hero while it has nobody on the board (but (15, 0), behind a
+# brazier), and a cell it may not.
+FIRST_CORNER = [(15, 1), (15, 2), (14, 0), (13, 0)]
+AWAY = (10, 5)
 CLASSES = ["Warrior", "Bowman", "Wizard", "Thief", "Robot", "Necromancer", "Druid", "Troll", "Mermaid", "Scientist"]
 
 
@@ -33,16 +38,17 @@ def add_hero_button(image):
 
 
 def gold_rows(image):
-    """The rows where a full row of cards has its gold border: four cards make over 500 px of it."""
+    """The rows where a full row of cards has its gold border: four cards make over 500 px of it
+    (every third pixel is read, for speed)."""
     rows = []
     for y in range(60, SCREEN[1] - 80):
-        if image.count_near(GOLD_BORDER, (60, y, 1200, y + 1), tolerance=30) > 500:
+        if sum(1 for x in range(60, 1200, 3) if images.near(image.pixel(x, y), GOLD_BORDER, 30)) > 500 // 3:
             rows.append(y)
     return rows
 
 
 class AddHeroPanelTest(harness.E2ETestCase):
-    time_limit_s = 90
+    time_limit_s = 180
 
     def test_open_scroll_and_close(self):
         display = self.start_display("%dx%dx24" % SCREEN)
@@ -53,7 +59,7 @@ class AddHeroPanelTest(harness.E2ETestCase):
             {"expect": {"FindOpponent": ["*", "*", "*"]}, "send": [{"FindOpponent": [me, them]}], "note": "pairing"},
             {"expect": "NewBoard", "note": "the battle asks for its board"},
             {"send": [battle.board(16, 16), battle.end_turn(battle.my_id(), gold=5000)]},
-        ]}, timeout_s=85)
+        ]}, timeout_s=175)
         program = self.start_program(["--port", server.port], display=display, log_filter="info")
         window = display.wait_for_window(TITLE, 20, program)
         mark = screens.play_from_home(display, window, program, SCREEN)
@@ -62,7 +68,7 @@ class AddHeroPanelTest(harness.E2ETestCase):
 
         mark = len(program.log())
         window.click(*button)
-        program.wait_for_log("Opening the add-hero panel", 10, start=mark)
+        program.wait_for_log("Opening the add-hero panel", 20, start=mark)
         display.mouse_move(SCREEN[0] // 2, SCREEN[1] // 2)
         opened, rows = screens.wait_for_settled_picture(display, "panel-open", lambda im: gold_rows(im), 20)
         # The corners are dimmed over the board.
@@ -71,12 +77,31 @@ class AddHeroPanelTest(harness.E2ETestCase):
         # Three wheel notches down move the cards up by 120 px.
         display.scroll(3)
         _, moved = screens.wait_for_settled_picture(
-            display, "panel-scrolled", lambda im: gold_rows(im) != rows and gold_rows(im), 10)
+            display, "panel-scrolled", lambda im: (lambda now: now != rows and now)(gold_rows(im)), 20)
         self.assertTrue(any(abs(r - 120 - m) <= 3 for r in rows for m in moved), (rows, moved))
 
         # Close, at the bottom of the panel.
         window.click(SCREEN[0] // 2, int(SCREEN[1] * 0.925) - 22)
-        screens.wait_for_settled_picture(display, "panel-closed", lambda im: not gold_rows(im), 10)
+        closed, _ = screens.wait_for_settled_picture(display, "panel-closed", lambda im: not gold_rows(im) and "closed", 20)
+
+        # Open again and press the first card (the Warrior): the panel goes, the corner lights up.
+        mark = len(program.log())
+        window.click(*button)
+        program.wait_for_log("Opening the add-hero panel", 20, start=mark)
+        _, rows = screens.wait_for_settled_picture(display, "panel-reopened", lambda im: gold_rows(im), 20)
+        window.click(260, rows[0] + 150)
+
+        def cells(image, cells):
+            return [image.pixel(*map(int, battle.on_screen(i, j)))[:3] for i, j in cells]
+
+        def placing(image):
+            if gold_rows(image):
+                return None
+            lit = [not images.near(now, then, 25) for now, then in zip(cells(image, FIRST_CORNER), cells(closed, FIRST_CORNER))]
+            return all(lit) and "lit"
+
+        placed, _ = screens.wait_for_settled_picture(display, "placement", placing, 20)
+        self.assertTrue(images.near(cells(placed, [AWAY])[0], cells(closed, [AWAY])[0], 12))
         self.assertEqual(screens.late_pipelines(program), [])
         program.send_signal(signal.SIGINT)
         self.assertEqual(program.wait_exit(10), 130)

@@ -185,7 +185,8 @@ std::vector<AddHeroStatRow> add_hero_stat_rows(const model::Hero& hero) {
     for (const hero_edition::card::CardLine& line : hero_edition::card::hero_card_lines(hero)) {
         const engine::Color colour =
             line.value > line.base ? above_color : line.value < line.base ? below_color : light_text_color;
-        rows.push_back({line.label, line.value, line.label_color, colour});
+        // The class colours of PA, PM, PO and the purple stats sink into the dark panel.
+        rows.push_back({line.label, line.value, legible_on(line.label_color, dark_panel_color), colour});
     }
     return rows;
 }

@@ -13,6 +13,9 @@ namespace velmorin::game_state::playing::ui::character_ability {
 
 namespace {
 
+// The cost floats over the dark scene behind the bar, where the ability blue is hard to read.
+const engine::Color affordable_cost_color = legible_on(ability_blue, engine::Color::black());
+
 using engine::percent;
 using engine::px;
 
@@ -80,7 +83,7 @@ void spawn_ability_button(engine::ChildSpawner& bar, const common::AssetsResourc
         inside.spawn(engine::Node{}, panel_text(name, 14.0f, assets.font), common::LocalizedText{.key = name},
                      pass_through());
         inside.spawn(badge_node(false),
-                     panel_text(std::to_string(cost) + " PA", 12.0f, assets.font, cost > pa ? warning_red : ability_blue),
+                     panel_text(std::to_string(cost) + " PA", 12.0f, assets.font, cost > pa ? warning_red : affordable_cost_color),
                      pass_through());
         if (!cooldown) return;
         const std::optional<std::uint64_t> left =

@@ -49,6 +49,27 @@ void spawn_popup(engine::Commands& commands, const common::AssetsResource& asset
         });
 }
 
+bool is_concealed(ConcealedCharacters& characters, const std::string& id) {
+    for (auto [character, invisible, possessed] : characters)
+        if (character.id == id) return invisible || possessed;
+    return false;
+}
+
+// The shown character's bar hides; a bar this popup hid comes back once its
+// character is no longer shown, unless something else conceals that character.
+void hide_shown_health_bar(engine::Commands& commands, const three_d::CharacterComponent* shown,
+                           WorldHealthBars& bars, ConcealedCharacters& concealed) {
+    for (auto [entity, bar, visibility, hid] : bars) {
+        if (shown && bar.character_id == shown->id) {
+            visibility.set_if_neq(engine::Visibility::Hidden);
+            if (!hid) commands.entity(entity).insert(HiddenByHoverInfo{});
+        } else if (hid) {
+            if (!is_concealed(concealed, bar.character_id)) visibility.set_if_neq(engine::Visibility::Inherited);
+            commands.entity(entity).remove<HiddenByHoverInfo>();
+        }
+    }
+}
+
 }  // namespace
 
 float arrow_bottom(float elapsed_secs) { return 3.0f * std::sin(5.0f * elapsed_secs) + arrow_rest; }
@@ -102,7 +123,8 @@ void handle_ui_character_hover_info(
     engine::Query<engine::Mut<common::LocalizedText>, engine::With<UiCharacterHoverInfoHealth>> healths,
     engine::Query<engine::Mut<engine::Node>, engine::With<UiCharacterHoverInfoHealthBar>,
                   engine::Without<UiCharacterHoverInfo>>
-        bars) {
+        bars,
+    WorldHealthBars world_bars, ConcealedCharacters concealed) {
     std::optional<Placement> placement;
     const three_d::CharacterComponent* character = nullptr;
     const three_d::AbilityEffectReceived* received = nullptr;
@@ -126,6 +148,7 @@ void handle_ui_character_hover_info(
             }
         }
     }
+    hide_shown_health_bar(commands, character, world_bars, concealed);
     if (!placement) {
         for (auto [root, node] : roots) commands.entity(root).despawn();
         return;

@@ -11,8 +11,11 @@
 #include "game_state/common/assets_resource.hpp"
 #include "game_state/common/localization/localization.hpp"
 #include "game_state/common/remove_entity.hpp"
+#include "game_state/playing/3d/ability_effect_possession.hpp"
 #include "game_state/playing/3d/board.hpp"
 #include "game_state/playing/3d/character.hpp"
+#include "game_state/playing/3d/character_health_bar.hpp"
+#include "game_state/playing/3d/character_invisibility.hpp"
 #include "game_state/playing/3d/components.hpp"
 #include "game_state/playing/ui/character_list.hpp"
 
@@ -29,6 +32,10 @@ struct UiCharacterHoverInfo {};
 struct UiCharacterHoverInfoName {};
 struct UiCharacterHoverInfoHealth {};
 struct UiCharacterHoverInfoHealthBar {};
+
+// On a 3D health bar this popup hid: only such bars are shown again, so a bar
+// that invisibility or possession hides stays hidden.
+struct HiddenByHoverInfo {};
 
 // Above the character's origin, where the popup's bottom edge sits.
 inline constexpr float popup_anchor_height = 1.9f;
@@ -48,9 +55,17 @@ using HoveredTiles = engine::Query<const three_d::CellEventState&, const three_d
                                    engine::With<three_d::CellComponent>>;
 using BoardCharacters =
     engine::Query<engine::Entity, const three_d::CharacterComponent&, const three_d::BoardPositionComponent&,
-                  engine::Without<three_d::CellComponent>, engine::Without<common::RemovedEntity>>;
+                  engine::Without<three_d::CellComponent>, engine::Without<common::RemovedEntity>,
+                  engine::Without<three_d::HiddenByInvisibility>>;
+using WorldHealthBars =
+    engine::Query<engine::Entity, const three_d::CharacterHealthBar&, engine::Mut<engine::Visibility>,
+                  const HiddenByHoverInfo*, engine::Without<three_d::CharacterComponent>>;
+using ConcealedCharacters =
+    engine::Query<const three_d::CharacterComponent&, const three_d::HiddenByInvisibility*,
+                  const three_d::HiddenByPossession*>;
 
-// The character standing on the first hovered tile, if any.
+// The character standing on the first hovered tile, if any; a concealed enemy
+// or one being removed is never it.
 std::optional<engine::Entity> hovered_character(HoveredTiles& tiles, BoardCharacters& characters);
 
 void highlight_hovered_character_card(
@@ -71,6 +86,7 @@ void handle_ui_character_hover_info(
     engine::Query<engine::Mut<common::LocalizedText>, engine::With<UiCharacterHoverInfoHealth>> healths,
     engine::Query<engine::Mut<engine::Node>, engine::With<UiCharacterHoverInfoHealthBar>,
                   engine::Without<UiCharacterHoverInfo>>
-        bars);
+        bars,
+    WorldHealthBars world_bars, ConcealedCharacters concealed);
 
 }  // namespace velmorin::game_state::playing::ui::character_hover_info

@@ -4,6 +4,7 @@
 #include "game_state/playing/ui/player_indicator.hpp"
 
 #include "game_state/game_state.hpp"
+#include "game_state/playing/3d/mod.hpp"
 #include "game_state/playing/ui/add_hero.hpp"
 #include "game_state/playing/ui/character_ability.hpp"
 #include "game_state/playing/ui/character_ability_tooltip.hpp"
@@ -36,7 +37,9 @@ void HeroPanelsPlugin::build(engine::App& app) const {
                 .after<character_list::handle_ui_character_list_action>(),
             system<character_hover_info::highlight_hovered_character_card>()
                 .after<character_list::set_current_ui_character_list>(),
-            system<character_hover_info::handle_ui_character_hover_info>(),
+            // After the battle hides concealed characters' bars, so that its
+            // own hiding of the hovered one's is the last word in a frame.
+            system<character_hover_info::handle_ui_character_hover_info>().after(three_d::Playing3dSet::First),
             system<character_current_info::build_ui_character_current_info>(),
             system<character_ability::setup_ui_character_ability<FooterLeft>>()
                 .after<character_current_info::build_ui_character_current_info>(),

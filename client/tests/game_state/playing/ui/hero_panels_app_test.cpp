@@ -14,6 +14,7 @@
 #include "game_state/playing/ui/character_ability_tooltip.hpp"
 #include "game_state/playing/ui/character_current_info.hpp"
 #include "game_state/playing/ui/character_effects_tooltip.hpp"
+#include "game_state/playing/ui/character_hover_info.hpp"
 #include "game_state/playing/ui/character_list.hpp"
 #include "game_state/playing/ui/character_pa.hpp"
 #include "game_state/playing/ui/character_stats.hpp"
@@ -423,6 +424,137 @@ TEST(HeroPanelsApp, CardPressNeedsTheGold) {
         t.world().insert(card, engine::Interaction::None);
         t.frame();
         t.frame();
+    }
+}
+
+// A board of two cells under one camera: a character on each, a 3D bar each.
+struct HoverBoard {
+    PanelsApp& t;
+    Entity camera, near_cell, far_cell, ours, enemy, our_bar, enemy_bar;
+
+    explicit HoverBoard(PanelsApp& app) : t(app) {
+        engine::World& w = t.world();
+        w.spawn(engine::Window{}, engine::PrimaryWindow{});
+        camera = w.spawn(engine::Camera{}, engine::Camera3d{},
+                         engine::GlobalTransform{engine::look_at_world({0.0f, 8.0f, 8.0f}, {0.0f, 0.0f, 0.0f},
+                                                                       {0.0f, 1.0f, 0.0f})});
+        near_cell = w.spawn(three_d::CellComponent{}, three_d::CellEventState{}, three_d::BoardPositionComponent{1, 1});
+        far_cell = w.spawn(three_d::CellComponent{}, three_d::CellEventState{}, three_d::BoardPositionComponent{2, 2});
+        ours = standing("ours", false, {1, 1}, {-1.0f, 0.0f, 0.0f});
+        enemy = standing("enemy", true, {2, 2}, {1.0f, 0.0f, 0.0f});
+        our_bar = w.spawn(three_d::CharacterHealthBar{"ours"}, engine::Visibility::Inherited);
+        enemy_bar = w.spawn(three_d::CharacterHealthBar{"enemy"}, engine::Visibility::Inherited);
+        t.frame();
+    }
+    Entity standing(std::string id, bool is_enemy, three_d::BoardPositionComponent cell, glm::vec3 at) {
+        const Entity e = t.character(std::move(id), is_enemy, model::Hero{.class_ = model::HeroClass::Warrior, .name = "N"});
+        t.world().insert(e, cell);
+        t.world().insert(e, engine::GlobalTransform{glm::translate(glm::mat4(1.0f), at)});
+        return e;
+    }
+    void hover(std::optional<Entity> cell) {
+        for (Entity c : {near_cell, far_cell}) t.world().get_mut<three_d::CellEventState>(c)->value = (cell == c);
+        t.frame();
+    }
+    engine::Visibility bar(Entity e) { return *t.world().get<engine::Visibility>(e); }
+    std::vector<Entity> popups() { return entities_with<character_hover_info::UiCharacterHoverInfo>(t.world()); }
+    std::vector<std::string> arrows_shown() {
+        std::vector<std::string> ids;
+        for (Entity e : entities_with<character_list::UiCharacterCardHoverArrow>(t.world()))
+            if (*t.world().get<engine::NodeVisibility>(e) == engine::NodeVisibility::Visible)
+                ids.push_back(t.world().get<character_list::UiCharacterCardHoverArrow>(e)->id);
+        return ids;
+    }
+};
+
+TEST(HeroPanelsApp, HoverPopupFloatsOverTheCharacterAndHidesItsBar) {
+    PanelsApp t;
+    HoverBoard board(t);
+    board.hover(board.near_cell);
+    ASSERT_EQ(board.popups().size(), 1u);
+    const Entity popup = board.popups()[0];
+    EXPECT_EQ(board.bar(board.our_bar), engine::Visibility::Hidden);
+    EXPECT_EQ(board.bar(board.enemy_bar), engine::Visibility::Inherited);
+    EXPECT_EQ(board.arrows_shown(), (std::vector<std::string>{"ours"}));
+    // Its bottom edge on the point 1.9 above the character, seen through the camera.
+    const engine::Camera& camera = *t.world().get<engine::Camera>(board.camera);
+    const std::optional<glm::vec2> head = engine::world_to_viewport(
+        t.world().get<engine::GlobalTransform>(board.camera)->matrix, camera.projection, {1280.0f, 720.0f},
+        {-1.0f, character_hover_info::popup_anchor_height, 0.0f});
+    ASSERT_TRUE(head);
+    board.hover(board.near_cell);
+    const engine::Node& placed = *t.world().get<engine::Node>(popup);
+    EXPECT_EQ(placed.left, engine::px(head->x));
+    EXPECT_EQ(placed.bottom, engine::px(720.0f - head->y));
+    EXPECT_EQ(text_under(t.world(), popup), "N|Health: 100 / 100");
+
+    // To the other character in one step: the same popup moves, the bars swap in that frame.
+    t.world().get_mut<three_d::AbilityEffectReceived>(board.enemy)->effects.push_back(model::AbilityEffect::Damage{130});
+    board.hover(board.far_cell);
+    EXPECT_EQ(board.popups(), (std::vector<Entity>{popup}));
+    EXPECT_EQ(board.bar(board.our_bar), engine::Visibility::Inherited);
+    EXPECT_EQ(board.bar(board.enemy_bar), engine::Visibility::Hidden);
+    EXPECT_EQ(board.arrows_shown(), (std::vector<std::string>{"enemy"}));
+    t.frame();
+    EXPECT_EQ(t.world().get<common::LocalizedText>(
+                      entities_with<character_hover_info::UiCharacterHoverInfoHealth>(t.world()).at(0))
+                  ->value,
+              "0 / 100");
+    EXPECT_EQ(t.world().get<engine::Node>(entities_with<character_hover_info::UiCharacterHoverInfoHealthBar>(t.world()).at(0))->width,
+              engine::percent(0.0f));
+
+    board.hover(std::nullopt);
+    t.frame();
+    EXPECT_TRUE(board.popups().empty());
+    EXPECT_EQ(board.bar(board.enemy_bar), engine::Visibility::Inherited);
+    EXPECT_TRUE(board.arrows_shown().empty());
+}
+
+TEST(HeroPanelsApp, HoverSkipsConcealedEnemiesAndLeavesTheirBarsHidden) {
+    PanelsApp t;
+    HoverBoard board(t);
+    // An enemy under invisibility: no popup, no arrow, and its hidden bar is not shown again.
+    t.world().insert(board.enemy, three_d::HiddenByInvisibility{});
+    t.world().insert(board.enemy_bar, engine::Visibility::Hidden);
+    board.hover(board.far_cell);
+    t.frame();
+    EXPECT_TRUE(board.popups().empty());
+    EXPECT_TRUE(board.arrows_shown().empty());
+    EXPECT_EQ(board.bar(board.enemy_bar), engine::Visibility::Hidden);
+    EXPECT_EQ(board.bar(board.our_bar), engine::Visibility::Inherited);
+
+    // Concealed while the popup showed it: once it goes, the bar stays as the concealment left it.
+    t.world().remove<three_d::HiddenByInvisibility>(board.enemy);
+    t.world().insert(board.enemy_bar, engine::Visibility::Inherited);
+    board.hover(board.far_cell);
+    EXPECT_EQ(board.bar(board.enemy_bar), engine::Visibility::Hidden);
+    t.world().insert(board.enemy, three_d::HiddenByInvisibility{});
+    board.hover(board.far_cell);
+    t.frame();
+    EXPECT_TRUE(board.popups().empty());
+    EXPECT_EQ(board.bar(board.enemy_bar), engine::Visibility::Hidden);
+    // A possessor's bar too, after the pointer leaves it.
+    board.hover(board.near_cell);
+    EXPECT_EQ(board.bar(board.our_bar), engine::Visibility::Hidden);
+    t.world().insert(board.ours, three_d::HiddenByPossession{});
+    board.hover(std::nullopt);
+    EXPECT_EQ(board.bar(board.our_bar), engine::Visibility::Hidden);
+}
+
+TEST(HeroPanelsApp, HoverWithoutExactlyOneCameraShowsNoPopupButTheArrow) {
+    PanelsApp t;
+    HoverBoard board(t);
+    for (int cameras : {0, 2}) {
+        if (cameras == 0) t.world().despawn(board.camera);
+        else {
+            board.camera = t.world().spawn(engine::Camera{}, engine::Camera3d{}, engine::GlobalTransform{});
+            t.world().spawn(engine::Camera{}, engine::Camera3d{}, engine::GlobalTransform{});
+        }
+        board.hover(board.near_cell);
+        t.frame();
+        EXPECT_TRUE(board.popups().empty()) << cameras;
+        EXPECT_EQ(board.bar(board.our_bar), engine::Visibility::Inherited) << cameras;
+        EXPECT_EQ(board.arrows_shown(), (std::vector<std::string>{"ours"})) << cameras;
     }
 }
 

@@ -271,5 +271,37 @@ TEST(HeroPanelAddHero, StatRowsAgainstTheClass) {
     }
 }
 
+TEST(HeroPanelLegibility, LabelsAreLiftedOnlyAsFarAsNeeded) {
+    const engine::Color panel = dark_panel_color;
+    struct Case {
+        engine::Color label;
+        bool kept;
+    };
+    const Case cases[] = {
+        {engine::Color::srgb(1.0f, 0.27f, 0.0f), true},    // the health orange already reads
+        {engine::Color::srgb(0.1f, 0.25f, 0.1f), false},   // the PM green does not
+        {engine::Color::srgb(0.25f, 0.25f, 0.6f), false},  // nor the PO blue
+        {engine::Color::srgb(0.4f, 0.1f, 0.8f), false},    // nor the stats' purple
+        {ability_blue, false},
+    };
+    for (const Case& c : cases) {
+        const engine::Color shown = legible_on(c.label, panel);
+        EXPECT_GE(contrast_ratio(shown, panel), 4.5f);
+        EXPECT_EQ(shown == c.label, c.kept);
+        // Lifted toward white no further than needed: one step less does not read.
+        if (!c.kept) {
+            const float t = (shown.g - c.label.g) / (1.0f - c.label.g);
+            const engine::Color less = engine::Color::srgb(c.label.r + (1.0f - c.label.r) * (t - 0.05f),
+                                                           c.label.g + (1.0f - c.label.g) * (t - 0.05f),
+                                                           c.label.b + (1.0f - c.label.b) * (t - 0.05f));
+            EXPECT_LT(contrast_ratio(less, panel), 4.5f);
+        }
+    }
+    // The add-hero card's labels go through it: the Bowman's PM row is the lifted green.
+    const auto rows = add_hero::add_hero_stat_rows(model::Hero{.class_ = model::HeroClass::Bowman});
+    EXPECT_EQ(rows[2].label_color, legible_on(engine::Color::srgb(0.1f, 0.25f, 0.1f), panel));
+    EXPECT_EQ(rows[0].label_color, engine::Color::srgb(1.0f, 0.27f, 0.0f));
+}
+
 }  // namespace
 }  // namespace velmorin::game_state::playing::ui

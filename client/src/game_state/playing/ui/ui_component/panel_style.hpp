@@ -8,6 +8,7 @@
 #include "engine/ui/visual.hpp"
 #include "game_state/playing/ui/ui_component/text.hpp"
 
+#include <algorithm>
 #include <string>
 #include <tuple>
 
@@ -28,6 +29,29 @@ inline constexpr engine::Color gold_border_color = engine::Color::srgb(0.72f, 0.
 inline constexpr engine::Color portrait_border_color = engine::Color::srgb(0.72f, 0.6f, 0.32f, 0.6f);
 inline constexpr engine::Color dark_panel_color = engine::Color::srgb(0.045f, 0.05f, 0.065f, 1.0f);
 inline constexpr engine::Color tooltip_color = engine::Color::srgb(0.05f, 0.05f, 0.08f, 0.95f);
+
+// How far a colour stands out from another, from 1 (alike) to 21 (black on white).
+inline float contrast_ratio(engine::Color a, engine::Color b) {
+    const auto luminance = [](engine::Color c) {
+        const glm::vec4 l = engine::to_linear(c);
+        return 0.2126f * l.r + 0.7152f * l.g + 0.0722f * l.b;
+    };
+    const float la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+}
+
+// Small text on a dark panel: its colour lifted toward white, keeping its hue,
+// just enough to stand out 4.5 to 1; a colour that already does is kept.
+inline engine::Color legible_on(engine::Color text, engine::Color background) {
+    const glm::vec4 c = engine::to_srgb(text);
+    for (int step = 0; step <= 20; ++step) {
+        const float t = float(step) / 20.0f;
+        const engine::Color lifted =
+            step == 0 ? text : engine::Color::srgb(c.r + (1.0f - c.r) * t, c.g + (1.0f - c.g) * t, c.b + (1.0f - c.b) * t, c.a);
+        if (contrast_ratio(lifted, background) >= 4.5f) return lifted;
+    }
+    return engine::Color::srgb(1.0f, 1.0f, 1.0f, c.a);
+}
 
 // Floating layers draw above the rest of the interface.
 inline constexpr int floating_layer = 100;
