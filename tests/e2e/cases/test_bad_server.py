@@ -70,12 +70,15 @@ class BadServerTest(harness.E2ETestCase):
         program.wait_for_log("Turn banner: YOUR TURN", 30)
         return program, pointer
 
-    def test_the_server_closes_the_connection_mid_turn(self):
-        display = self.start_display("%dx%dx24" % SCREEN)
-        frames = os.path.join(self.out, "frames.log")
+    def our_hero_on_the_board(self):
+        """A display, the frame log's path, and a match whose board comes with our hero on it, on our turn."""
         game = match.Match()
         game.find_opponent(gold=3000)
         game.board(16, 16, then=[spawn(WARRIOR, "m1", OURS, gold=2000)])
+        return self.start_display("%dx%dx24" % SCREEN), os.path.join(self.out, "frames.log"), game
+
+    def test_the_server_closes_the_connection_mid_turn(self):
+        display, frames, game = self.our_hero_on_the_board()
         game.close(match.wants_move("m1"), note="gone while our hero walks")
         server = self.start_server(game.script(), timeout_s=self.time_limit_s - 10)
         program, pointer = self.play(display, server, frames)
@@ -102,11 +105,7 @@ class BadServerTest(harness.E2ETestCase):
         self.assertEqual(server.stop(), 0)
 
     def test_every_kind_of_bad_message_then_a_valid_one(self):
-        display = self.start_display("%dx%dx24" % SCREEN)
-        frames = os.path.join(self.out, "frames.log")
-        game = match.Match()
-        game.find_opponent(gold=3000)
-        game.board(16, 16, then=[spawn(WARRIOR, "m1", OURS, gold=2000)])
+        display, frames, game = self.our_hero_on_the_board()
         # Each bad message answers our End turn, and the turn comes back to us after it: our next End turn
         # proves the client read both.
         for what, message, _ in BAD_MESSAGES:

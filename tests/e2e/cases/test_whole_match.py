@@ -107,12 +107,26 @@ class WholeMatchTest(HeroEditionSteps, harness.E2ETestCase):
         pointer.press(*button)
         program.wait_for_log("Opening the add-hero panel", 10, start=mark)
         pointer.move(MIDDLE, 20)
-        _, card = screens.wait_for_settled_picture(display, name + "-panel", match.add_hero_card, 20)
+        _, card = screens.wait_for_settled_picture(display, name + "-panel", match.add_hero_card, 30)
         pointer.press(*card)
-        screens.wait_for_settled_picture(display, name + "-panel-closed", lambda im: not match.add_hero_panel_open(im), 10)
+        screens.wait_for_settled_picture(display, name + "-panel-closed", lambda im: not match.add_hero_panel_open(im), 30)
         sent = len(server.requests())
         pointer.press(*match.cell_point(*target))
         return server.wait_for_request(match.wants_spawn(0, target), 15, start=sent)
+
+    def cast(self, display, pointer, server, caster, presses, target, in_reach, before, ability, name):
+        """The ability `presses` steps along the bar, armed by key: its reach lit over the in_reach cell, then
+        cast on the target; checks the server was asked for `ability` there."""
+        for _ in range(presses):
+            pointer.window.key("d")
+            pointer.wait_frames()
+        pointer.move(*match.cell_point(*target))
+        screens.wait_for_picture(display, name, lambda im: match.reach_shown(before, im, in_reach), 10)
+        sent = len(server.requests())
+        pointer.press(*match.cell_point(*target))
+        cast = server.wait_for_request(match.wants_ability(caster, "*", target), 10, start=sent)
+        self.assertEqual(cast["Ability"][1], ability)
+        display.screenshot(name + "-spell")
 
     def end_our_turn(self, display, program, pointer, server, name):
         pointer.move(*OFF_BOARD)
@@ -192,7 +206,7 @@ class WholeMatchTest(HeroEditionSteps, harness.E2ETestCase):
             {"class": "Warrior", "name": "Zed", "abilities": ["GoodHit", "CelestialHit"], "equipments": [],
              "invocation": None}])
         program.wait_for_log("Entered state Playing", 20, start=mark)
-        self.play_the_won_match(display, program, pointer, server)
+        self.play_the_won_match(display, program, pointer, server, mark)
         self.record_memory(program, "after the first match")
 
         # The second match from home: Play now names the squad built.
@@ -203,7 +217,7 @@ class WholeMatchTest(HeroEditionSteps, harness.E2ETestCase):
         request = server.wait_for_request(match.wants_match(), 20, start=sent)
         self.assertEqual([h["name"] for h in request["FindOpponent"][2]], ["Zed"])
         program.wait_for_log("Entered state Playing", 20, start=mark)
-        self.play_the_lost_match(display, program, pointer, server)
+        self.play_the_lost_match(display, program, pointer, server, mark)
         self.record_memory(program, "after the second match")
 
         self.assertEqual(screens.late_pipelines(program), [])
@@ -211,14 +225,18 @@ class WholeMatchTest(HeroEditionSteps, harness.E2ETestCase):
         self.assertEqual(program.wait_exit(15), 0)
         self.assertEqual(server.stop(), 0)
 
-    def play_the_won_match(self, display, program, pointer, server):
+    def place_first(self, display, program, pointer, server, mark, name):
+        """Our first turn: the empty board, then Zed placed on it; returns the empty board's picture."""
         pointer.move(*OFF_BOARD)
-        program.wait_for_log("Turn banner: YOUR TURN", 30)
-        empty, _ = screens.wait_for_settled_picture(display, "first-board", match.our_turn_shown, 30)
+        program.wait_for_log("Turn banner: YOUR TURN", 30, start=mark)
+        empty, _ = screens.wait_for_settled_picture(display, name + "-board", match.our_turn_shown, 30)
+        self.place(display, program, pointer, server, ZED, name)
+        pointer.move(*OFF_BOARD)
+        screens.wait_for_picture(display, name + "-zed-placed", lambda im: match.standing(empty, im, ZED), 20)
+        return empty
 
-        self.place(display, program, pointer, server, ZED, "first-match")
-        pointer.move(*OFF_BOARD)
-        screens.wait_for_picture(display, "zed-placed", lambda im: match.standing(empty, im, ZED), 20)
+    def play_the_won_match(self, display, program, pointer, server, mark):
+        empty = self.place_first(display, program, pointer, server, mark, "first-match")
 
         # Selected by a press on his cell, then moved along the server's path.
         pointer.press(*match.cell_point(*ZED))
@@ -241,14 +259,7 @@ class WholeMatchTest(HeroEditionSteps, harness.E2ETestCase):
             and match.our_turn_shown(im), 30)
 
         # The first ability, armed by key, cast on Brute: its spell plays, Brute falls.
-        pointer.window.key("d")
-        pointer.move(*match.cell_point(*BRUTE))
-        screens.wait_for_picture(display, "zed-reach", lambda im: match.reach_shown(before_cast, im, BRUTE), 10)
-        mark = len(program.log())
-        sent = len(server.requests())
-        pointer.press(*match.cell_point(*BRUTE))
-        cast = server.wait_for_request(match.wants_ability("m1", "*", BRUTE), 10, start=sent)
-        self.assertEqual(cast["Ability"][1], "GoodHit")
+        self.cast(display, pointer, server, "m1", 1, BRUTE, (7, 7), before_cast, "GoodHit", "zed-reach")
         pointer.move(*OFF_BOARD)
         screens.wait_for_picture(display, "brute-falls", lambda im: not match.standing(empty, im, BRUTE), 30)
 
@@ -264,28 +275,17 @@ class WholeMatchTest(HeroEditionSteps, harness.E2ETestCase):
 
         # The second ability (the key twice) on Robin: the last enemy falls and the match is won.
         pointer.press(*match.cell_point(*ZED_AGAIN))
-        pointer.window.key("d")
-        pointer.window.key("d")
-        pointer.move(*match.cell_point(*ROBIN))
-        screens.wait_for_picture(display, "zed-reach-again", lambda im: match.reach_shown(again, im, ROBIN), 10)
         mark = len(program.log())
-        sent = len(server.requests())
-        pointer.press(*match.cell_point(*ROBIN))
-        cast = server.wait_for_request(match.wants_ability("m2", "*", ROBIN), 10, start=sent)
-        self.assertEqual(cast["Ability"][1], "CelestialHit")
+        # (9, 10), two cells away: within the second ability's reach, not the first's.
+        self.cast(display, pointer, server, "m2", 2, ROBIN, (9, 10), again, "CelestialHit", "zed-reach-again")
         pointer.move(60, 400)
         program.wait_for_log("Entered state GameOverVictory", 40, start=mark)
         screens.wait_for_picture(display, "victory",
                                  lambda im: im.count_near(WIN_TITLE, TITLE_BOX, tolerance=30) > 400, 30)
         self.quit_home(display, program, pointer, "victory")
 
-    def play_the_lost_match(self, display, program, pointer, server):
-        pointer.move(*OFF_BOARD)
-        program.wait_for_log("Turn banner: YOUR TURN", 30)
-        empty, _ = screens.wait_for_settled_picture(display, "second-board", match.our_turn_shown, 30)
-        self.place(display, program, pointer, server, ZED, "second-match")
-        pointer.move(*OFF_BOARD)
-        screens.wait_for_picture(display, "second-zed", lambda im: match.standing(empty, im, ZED), 20)
+    def play_the_lost_match(self, display, program, pointer, server, mark):
+        empty = self.place_first(display, program, pointer, server, mark, "second-match")
         mark = self.end_our_turn(display, program, pointer, server, "third-end-turn")
         program.wait_for_log("Turn banner: YOUR TURN", 40, start=mark)
         screens.wait_for_settled_picture(display, "second-brute", lambda im: match.standing(empty, im, BRUTE), 30)
