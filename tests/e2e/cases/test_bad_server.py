@@ -59,7 +59,7 @@ NOT_JSON = b"\x00\xff}} not json at all {{"
 
 class BadServerTest(harness.E2ETestCase):
     # Loading, a match, then one End turn per bad message (each waits for its turn banner) on lavapipe.
-    time_limit_s = 300
+    time_limit_s = 540
 
     def play(self, display, server, frames):
         program = self.start_program(["--port", server.port], display=display,

@@ -42,7 +42,7 @@ TITLE_BOX = (300, 240, 980, 340)
 class WholeMatchTest(HeroEditionSteps, harness.E2ETestCase):
     # Loading, the squad editor, a match of three turns each way with a spell per cast and the final close-up,
     # a second match: each frame 100-1500 ms on lavapipe under load.
-    time_limit_s = 480
+    time_limit_s = 840
 
     def setUp(self):
         super().setUp()
