@@ -186,6 +186,9 @@ class Display:
         self.xdotool("type", "--delay", delay_ms, text)
 
     def mouse_move(self, x, y):
+        # --sync waits for the pointer to move, for ever when it is there already.
+        if self.mouse_location() == (x, y):
+            return
         self.xdotool("mousemove", "--sync", x, y)
 
     def mouse_location(self):

@@ -84,10 +84,17 @@ class ServerProcess:
             raise HarnessError("no such server event within %.0f s; log: %s" % (timeout_s, self.log_path))
         return found
 
-    def wait_for_request(self, pattern, timeout_s=10.0):
-        """The first request matching `pattern` (the script's pattern form)."""
-        return self.wait_for_event(lambda r: r["event"] == "request" and matches(pattern, r["value"]),
-                                   timeout_s)["value"]
+    def wait_for_request(self, pattern, timeout_s=10.0, start=0):
+        """The first request matching `pattern` (the script's pattern form)
+        among those from the start-th on (start: a count of requests() taken
+        before the action that sends it)."""
+        def find():
+            return next((r for r in self.requests()[start:] if matches(pattern, r)), None)
+        found = processes.poll_until(find, timeout_s)
+        if found is None:
+            raise HarnessError("no request like %s within %.0f s; log: %s" % (json.dumps(pattern), timeout_s,
+                                                                                self.log_path))
+        return found
 
     def wait_exit(self, timeout_s=10.0):
         """The server's exit code once it ends by itself: 0 when every step

@@ -172,5 +172,41 @@ class RunnerExitCodeTest(unittest.TestCase):
                 self.assertEqual(self.run_script(body), code)
 
 
+class MatchScriptTest(unittest.TestCase):
+    """A composed match is a script the server accepts, and its answers carry
+    what the client sent, from the right match."""
+
+    def test_two_matches_compose_a_valid_script_whose_answers_echo_each_search(self):
+        sys.path.insert(0, os.path.join(E2E_DIR, "server"))
+        import scripted_server
+        from harness import match
+        game = match.Match()
+        game.find_opponent(gold=10)
+        first = game.me
+        game.board(16, 16, forbidden=[(1, 2)], then=[match.spawn(match.hero("Warrior", "a"), "m1", (3, 4))])
+        game.on(match.wants_ability("m1"), match.cast_as_asked([match.damage("o1", 5), match.death("o1")]))
+        game.raw(b"\xff", request=match.wants_end_turn())
+        game.send(match.end_turn(first))
+        game.client_closes()
+        game.find_opponent()
+        game.on(match.wants_surrender(), match.end_game(match.OPPONENT_ID))
+        script = game.script()
+        scripted_server.validate_script(script)
+        self.assertEqual(first, {"$request": ["FindOpponent", 0], "step": 0})
+        self.assertEqual(game.me["step"], 6)
+        self.assertEqual(script["steps"][1]["send"][0]["Board"][2][1], "Forbidden")
+
+        requests = {0: {"FindOpponent": ["me-id", "me", [{"class": "Warrior"}]]},
+                    None: {"Ability": ["m1", "GoodHit", {"i": 5, "j": 6}]}}
+        pairing = scripted_server.substitute(script["steps"][0]["send"][0], requests)
+        self.assertEqual(pairing["FindOpponent"][0]["id"], "me-id")
+        self.assertEqual(pairing["FindOpponent"][0]["squad"], [{"class": "Warrior"}])
+        cast = scripted_server.substitute(script["steps"][2]["send"][0], requests)
+        self.assertEqual(cast, {"Ability": ["m1", "GoodHit", {"i": 5, "j": 6},
+                                            [{"NewAbilityEffectReceived": ["o1", {"Damage": 5}]}, {"Death": "o1"}],
+                                            []]})
+        self.assertEqual(script["steps"][3]["raw_hex"], "ff")
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -120,7 +120,9 @@ void move_character_by_ability(
     engine::Commands commands,
     engine::Query<const AbilityActionComponent&, const AbilityActionState&, engine::Changed<AbilityActionState>>
         actions,
-    engine::Query<engine::Entity, const CharacterComponent&, engine::Mut<BoardPositionComponent>> characters) {
+    engine::Query<engine::Entity, const CharacterComponent&, engine::Mut<BoardPositionComponent>> characters,
+    engine::Query<const BoardPositionComponent&, engine::With<CellColorState>, engine::Without<CharacterComponent>>
+        tiles) {
     for (auto [action, state] : actions) {
         if (state != AbilityActionState::Applied) continue;
         for (const CharacterChange& change : action.character_changes) {
@@ -135,6 +137,17 @@ void move_character_by_ability(
             }
             if (!named) continue;
             auto& [entity, position] = *named;
+            if (const model::BoardPosition* cell = thrown ? &thrown->position : lifted ? &lifted->position
+                                                          : placed ? &placed->position : nullptr) {
+                bool on_board = false;
+                for (auto [tile] : tiles) on_board = on_board || tile.is(*cell);
+                if (!on_board) {
+                    // Off the board the character would vanish from the match.
+                    engine::log::warn(log_target, "Skipping the displacement of character {}: no tile at ({}, {})",
+                                      change.character_id(), cell->i, cell->j);
+                    continue;
+                }
+            }
             if (unlifted) {
                 set_down(commands, entity);
                 continue;

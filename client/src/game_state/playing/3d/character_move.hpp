@@ -45,7 +45,9 @@ void move_character_by_ability(
     engine::Commands commands,
     engine::Query<const AbilityActionComponent&, const AbilityActionState&, engine::Changed<AbilityActionState>>
         actions,
-    engine::Query<engine::Entity, const CharacterComponent&, engine::Mut<BoardPositionComponent>> characters);
+    engine::Query<engine::Entity, const CharacterComponent&, engine::Mut<BoardPositionComponent>> characters,
+    engine::Query<const BoardPositionComponent&, engine::With<CellColorState>, engine::Without<CharacterComponent>>
+        tiles);
 
 void move_character_y(
     engine::Commands commands,

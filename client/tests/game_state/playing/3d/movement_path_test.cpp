@@ -245,6 +245,7 @@ TEST_F(Walks, HitAndDeathWaitForTheEndAndBadMovesAreSkipped) {
 TEST_F(Walks, AbilitiesLiftThrowAndPlaceCharacters) {
     const engine::Entity lifted = put("l", {2, 2});
     const engine::Entity pushed = put("p", {6, 6});
+    const engine::Entity kept = put("k", {4, 4});
     AbilityActionComponent action;
     action.ability = 21;
     action.character_changes = {
@@ -252,11 +253,14 @@ TEST_F(Walks, AbilitiesLiftThrowAndPlaceCharacters) {
         model::CharacterChange{model::CharacterChange::Thrown{"l", {5, 2}}},
         model::CharacterChange{model::CharacterChange::Position{"nobody", {1, 1}}},
         model::CharacterChange{model::CharacterChange::Position{"p", {6, 9}}},
+        model::CharacterChange{model::CharacterChange::Position{"k", {70, 70}}},
     };
     w().spawn(std::move(action), AbilityActionState::Applied);
     frame();
     EXPECT_EQ(*w().get<BoardPositionComponent>(lifted), (BoardPositionComponent{5, 2}));
     EXPECT_EQ(*w().get<BoardPositionComponent>(pushed), (BoardPositionComponent{6, 9}));
+    EXPECT_EQ(*w().get<BoardPositionComponent>(kept), (BoardPositionComponent{4, 4})) << "off the board: stays";
+    EXPECT_EQ(battle.logs.count(engine::log::Level::Warn, "no tile at (70, 70)"), 1u);
     EXPECT_FALSE(w().get<CharacterLifted>(lifted));
     frame(30);
     EXPECT_NEAR(w().get<engine::Transform>(lifted)->translation.x, 5.0f, 1e-4f);

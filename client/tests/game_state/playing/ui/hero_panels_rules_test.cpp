@@ -74,6 +74,13 @@ TEST(HeroPanelHealth, PercentageTruncatesAndNeverGoesBelowZero) {
             << c.current << " of " << c.maximum;
 }
 
+TEST(HeroPanelHealth, CardShowsZeroForHealthBeyondDamage) {
+    using ui_component::character_health_bar::shown_health;
+    EXPECT_EQ(shown_health(-1920), 0);
+    EXPECT_EQ(shown_health(0), 0);
+    EXPECT_EQ(shown_health(37), 37);
+}
+
 TEST(HeroPanelHealth, PopupShowsZeroForHealthBeyondDamageAndEmptyFill) {
     model::Hero warrior;  // 100 health
     const std::vector<model::AbilityEffect> beaten = {model::AbilityEffect::Damage{150}};

@@ -24,6 +24,8 @@ void set_width(engine::Mut<engine::Node>& node, Health health) {
 
 }  // namespace
 
+std::int32_t shown_health(std::int32_t current) { return current < 0 ? 0 : current; }
+
 std::int32_t health_percentage(std::int32_t current, std::int32_t maximum) {
     // A maximum of 0 or less has no share to show.
     if (maximum <= 0) return 0;
@@ -43,7 +45,7 @@ void change_ui_health_bar(
         for (auto [bar, node] : bars)
             if (bar->id == character.id) set_width(node, health);
         for (auto [marker, text] : texts)
-            if (marker->id == character.id) text->text = std::to_string(health.current);
+            if (marker->id == character.id) text->text = std::to_string(shown_health(health.current));
     }
     for (auto [bar, node] : bars) {
         if (!bar.is_added()) continue;
@@ -53,7 +55,7 @@ void change_ui_health_bar(
     for (auto [marker, text] : texts) {
         if (!marker.is_added()) continue;
         for (auto [character, received] : characters)
-            if (marker->id == character.id) text->text = std::to_string(health_of(character, received).current);
+            if (marker->id == character.id) text->text = std::to_string(shown_health(health_of(character, received).current));
     }
 }
 

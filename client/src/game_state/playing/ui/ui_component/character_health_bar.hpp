@@ -22,6 +22,9 @@ struct UiCharacterHealthBarText {
 // Current health in percent of the maximum, truncated; 0 for a maximum of 0 or less and never below 0.
 std::int32_t health_percentage(std::int32_t current, std::int32_t maximum);
 
+// The number a card shows: a hero hit past its health shows 0, as its popup does.
+std::int32_t shown_health(std::int32_t current);
+
 void change_ui_health_bar(
     engine::Query<engine::Ref<UiCharacterHealthBar>, engine::Mut<engine::Node>> bars,
     engine::Query<engine::Ref<UiCharacterHealthBarText>, engine::Mut<engine::Text>> texts,
