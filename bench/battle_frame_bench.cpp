@@ -1,7 +1,8 @@
 // "Battle frame": one whole frame of a match drawn headless at 1280 x 720 on the Vulkan device the
 // environment picks (the software one under scripts/measure_battle_frame), with everything on, then
 // with each of shadows, multisampling and bloom turned off to show what it costs, and with the
-// shadow map at 1024 texels in place of the renderer's 2048.
+// shadow map at 1024 texels in place of the renderer's 2048. `with_characters` adds four idle heroes:
+// their poses change every frame, so the cascades they cast into are drawn every frame.
 #include "battle_scene.hpp"
 
 #include "battle_assets_embedded.hpp"
@@ -10,16 +11,30 @@
 
 #include <benchmark/benchmark.h>
 
+#include <string>
+
 namespace {
 
 using namespace velmorin::battle_testing;
 
-enum class Without { Nothing, Shadows, Msaa, Bloom, SmallShadowMap };
+enum class Without { Nothing, Shadows, Msaa, Bloom, SmallShadowMap, NothingWithCharacters };
 
 void battle_frame(benchmark::State& state, Without without) {
     std::unique_ptr<engine::App> app = battle_scene(0, battle_assets_embedded_table(), false);
     engine::World& w = app->world();
     for (int i = 0; i < 5; ++i) app->update();  // pipelines, uploads and the board's spawns
+    if (without == Without::NothingWithCharacters) {
+        const model::HeroClass classes[] = {model::HeroClass::Warrior, model::HeroClass::Bowman,
+                                            model::HeroClass::Warrior, model::HeroClass::Bowman};
+        for (std::uint64_t k = 0; k < 4; ++k) {
+            model::Hero hero;
+            hero.class_ = classes[k];
+            w.write_message(network::NetworkServerResponseEvent{model::NetworkServerResponse{
+                model::NetworkServerResponse::SpawnCharacter{hero, "c" + std::to_string(k), {4 + 2 * k, 5 + k}, 100, k, {}}}});
+            app->update();
+        }
+        for (int i = 0; i < 30; ++i) app->update();  // models in, idling
+    }
     if (without == Without::SmallShadowMap) w.resource_mut<engine::DirectionalLightShadowMap>()->size = 1024;
     for (engine::Entity e : w.entities()) {
         if (without == Without::Shadows)
@@ -40,6 +55,7 @@ BATTLE_FRAME(no_shadows, Without::Shadows);
 BATTLE_FRAME(no_msaa, Without::Msaa);
 BATTLE_FRAME(no_bloom, Without::Bloom);
 BATTLE_FRAME(shadow_map_1024, Without::SmallShadowMap);
+BATTLE_FRAME(with_characters, Without::NothingWithCharacters);
 
 }  // namespace
 

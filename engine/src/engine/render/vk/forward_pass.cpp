@@ -162,7 +162,11 @@ void collect_draws(Renderer::State& s, const RenderFrame& f, const RenderAssets&
                                                 glm::length(glm::vec3(m[2]))});
                 sphere = glm::vec4(glm::vec3(m * glm::vec4(centre, 1.0f)), glm::length(half) * stretch);
             }
-            out.casters.push_back({draw.mesh, index, sphere});
+            const std::span<const glm::mat4> joints =
+                skinned ? std::span(f.joint_matrices).subspan(draw.item->first_joint, draw.item->joint_count)
+                        : std::span<const glm::mat4>{};
+            out.casters.push_back(
+                {draw.mesh, index, sphere, caster_signature(*draw.mesh, draw.item->world, joints), skinned});
         }
         if (!out.batches.empty() && out.batches.back().mesh == draw.mesh && out.batches.back().material == draw.material &&
             out.batches.back().first_instance + out.batches.back().instance_count == index) {
