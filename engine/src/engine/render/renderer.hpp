@@ -45,6 +45,9 @@ struct RendererSettings {
     bool prefer_cpu = false;
     bool force_staging = false;  // upload through staging buffers even where memory is mappable
     bool vsync = true;
+    // Opaque standard materials get pipelines made for their switches (unlit, fog, normal map, two sides):
+    // the software device runs both sides of every branch for every pixel otherwise.
+    bool specialise_materials = true;
     // Window mode: the instance extensions the window needs and how to make its surface.
     std::vector<const char*> instance_extensions;
     std::function<VkSurfaceKHR_T*(VkInstance_T*)> create_surface;

@@ -25,15 +25,14 @@ gpu::MaterialConstants material_constants(const StandardMaterial& m, bool has_no
     c.base_color = to_linear(m.base_color);
     c.emissive = m.emissive;
     c.params = {m.perceptual_roughness, m.metallic, m.reflectance, 0.0f};
-    std::uint32_t flags = 0;
-    if (m.unlit) flags |= gpu::material_unlit;
-    if (m.fog_enabled) flags |= gpu::material_fog;
-    if (has_normal_map) flags |= gpu::material_normal_map;
-    if (m.double_sided) flags |= gpu::material_double_sided;
-    if (m.alpha_mode == AlphaMode::Blend) flags |= gpu::material_blend;
-    if (m.alpha_mode == AlphaMode::Add) flags |= gpu::material_add;
-    c.flags = {flags, 0, 0, 0};
+    c.flags = {material_flags(m, has_normal_map), 0, 0, 0};
     return c;
+}
+
+// The normal map counts once its image is on the GPU and ready.
+bool draws_normal_map(const Renderer::State& s, const StandardMaterial& m) {
+    const GpuImage* normal = s.gpu_image(m.normal_map_texture);
+    return normal && normal->layout == VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL;
 }
 
 gpu::ViewUniforms view_uniforms(const CameraItem& camera, const RenderFrame& f, VkExtent2D extent) {
@@ -173,12 +172,15 @@ void collect_draws(Renderer::State& s, const RenderFrame& f, const RenderAssets&
             ++out.batches.back().instance_count;
             continue;
         }
-        const vk::PipelineKey key =
+        vk::PipelineKey key =
             draw.material.standard
                 ? vk::standard_pipeline_key(*draw.material.standard, draw.mesh->topology, hdr_format, depth_format, samples)
                 : vk::custom_pipeline_key(std::uint32_t(draw.material.custom_type),
                                           s.pipelines->custom_type(std::uint32_t(draw.material.custom_type))->desc,
                                           draw.mesh->topology, hdr_format, depth_format, samples);
+        if (draw.material.standard && s.settings.specialise_materials)
+            key = vk::specialised_key(key, material_flags(*draw.material.standard,
+                                                          draws_normal_map(s, *draw.material.standard)));
         out.batches.push_back({draw.mesh, draw.material, key, index, 1});
     }
 }
@@ -393,6 +395,17 @@ void composite(Renderer::State& s, VkCommandBuffer cmd, const CameraItem& camera
 }
 
 }  // namespace
+
+std::uint32_t material_flags(const StandardMaterial& m, bool has_normal_map) {
+    std::uint32_t flags = 0;
+    if (m.unlit) flags |= gpu::material_unlit;
+    if (m.fog_enabled) flags |= gpu::material_fog;
+    if (has_normal_map) flags |= gpu::material_normal_map;
+    if (m.double_sided) flags |= gpu::material_double_sided;
+    if (m.alpha_mode == AlphaMode::Blend) flags |= gpu::material_blend;
+    if (m.alpha_mode == AlphaMode::Add) flags |= gpu::material_add;
+    return flags;
+}
 
 VkDescriptorSet allocate_set(Renderer::State& s, VkDescriptorSetLayout layout) {
     VkDescriptorSetAllocateInfo info{VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO};
