@@ -218,6 +218,24 @@ TEST(Shadows, CastersOutsideTheViewAndSkinnedCastersShadowWhereTheyAre) {
     }
 }
 
+TEST(Shadows, SkinnedCastersCastOnlyIntoTheCascadesTheirPoseReaches) {
+    // The camera looks straight down from 4 up; the slab, 30 up, is placed far off to the side of every
+    // cascade, and its bone either leaves it there or brings it back over the camera.
+    Mesh slab = cuboid_mesh(0.45f, 0.05f, 0.45f);
+    slab.joint_indices.assign(slab.positions.size(), glm::uvec4(0));
+    slab.joint_weights.assign(slab.positions.size(), glm::vec4(1, 0, 0, 0));
+    ShadowScene s({0, -1, 0}, std::move(slab), at({300, 30, 0}));
+    s.ground_draw().casts_shadows = false;
+    s.scene.camera_at({0, 4, 0.01f});
+    s.caster_draw().joint_count = 1;
+    s.scene.frame.joint_matrices = {glm::mat4(1.0f)};
+    EXPECT_GT(look(s.scene).at({0, 0, 0}), 60.0f);
+    EXPECT_EQ(renderer().stats().shadow_passes, 0u) << "posed far off, it is drawn into no cascade";
+    s.scene.frame.joint_matrices = {at({-300, 0, 0})};
+    EXPECT_LT(look(s.scene).at({0, 0, 0}), 10.0f);
+    EXPECT_GE(renderer().stats().shadow_passes, 1u);
+}
+
 // Pixels that differ between two pictures of one size.
 std::size_t differing_pixels(const RgbaImage& a, const RgbaImage& b) {
     EXPECT_EQ(a.pixels.size(), b.pixels.size());

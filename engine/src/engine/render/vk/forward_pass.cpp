@@ -11,6 +11,7 @@
 #include <glm/gtc/matrix_inverse.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -96,6 +97,30 @@ struct SortedDraw {
     float key;  // blended: distance along the view minus the sort bias, drawn largest first
 };
 
+float largest_stretch(const glm::mat4& m) {
+    return std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
+}
+
+// World bounding sphere of a caster. A skinned vertex is its bind-pose position through each of its joints,
+// weighted: with weights summing to at most 1 it lies between the mesh's origin and the bind-pose bounds
+// carried by those joints, so a sphere around all of them holds it, whatever the pose.
+glm::vec4 caster_sphere(const GpuMesh& mesh, const glm::mat4& world, std::span<const glm::mat4> joints) {
+    const glm::vec3 centre = 0.5f * (mesh.bounds_min + mesh.bounds_max);
+    const float radius = glm::length(0.5f * (mesh.bounds_max - mesh.bounds_min));
+    if (joints.empty()) return glm::vec4(glm::vec3(world * glm::vec4(centre, 1.0f)), radius * largest_stretch(world));
+    glm::vec3 low(world[3]), high(world[3]);
+    for (const glm::mat4& joint : joints) {
+        const glm::mat4 m = world * joint;
+        const glm::vec3 c(m * glm::vec4(centre, 1.0f));
+        const float r = radius * largest_stretch(m);
+        low = glm::min(low, c - r);
+        high = glm::max(high, c + r);
+    }
+    const glm::vec4 sphere(0.5f * (low + high), glm::length(0.5f * (high - low)));
+    // A pose gone wrong (infinite or NaN joints) is drawn into every cascade rather than culled.
+    return std::isfinite(sphere.x + sphere.y + sphere.z + sphere.w) ? sphere : glm::vec4(0.0f, 0.0f, 0.0f, -1.0f);
+}
+
 // Depth-sorted draws of one camera, their instances written, batched and with the shadow casters picked.
 struct CameraDraws {
     std::vector<SortedDraw> sorted;
@@ -151,19 +176,10 @@ void collect_draws(Renderer::State& s, const RenderFrame& f, const RenderAssets&
                                         : glm::uvec4(0, 0, flags, 0);
         // Blended meshes are seen through, and lines are too thin to shade anything.
         if (!draw.blended && draw.item->casts_shadows && draw.mesh->topology == PrimitiveTopology::TriangleList) {
-            // Skinned meshes move away from their bind pose: they are always drawn.
-            glm::vec4 sphere{0.0f, 0.0f, 0.0f, -1.0f};
-            if (!skinned) {
-                const glm::mat4& m = draw.item->world;
-                const glm::vec3 centre = 0.5f * (draw.mesh->bounds_min + draw.mesh->bounds_max);
-                const glm::vec3 half = 0.5f * (draw.mesh->bounds_max - draw.mesh->bounds_min);
-                const float stretch = std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])),
-                                                glm::length(glm::vec3(m[2]))});
-                sphere = glm::vec4(glm::vec3(m * glm::vec4(centre, 1.0f)), glm::length(half) * stretch);
-            }
             const std::span<const glm::mat4> joints =
                 skinned ? std::span(f.joint_matrices).subspan(draw.item->first_joint, draw.item->joint_count)
                         : std::span<const glm::mat4>{};
+            const glm::vec4 sphere = caster_sphere(*draw.mesh, draw.item->world, joints);
             out.casters.push_back(
                 {draw.mesh, index, sphere, caster_signature(*draw.mesh, draw.item->world, joints), skinned});
         }
