@@ -236,15 +236,6 @@ TEST(Shadows, SkinnedCastersCastOnlyIntoTheCascadesTheirPoseReaches) {
     EXPECT_GE(renderer().stats().shadow_passes, 1u);
 }
 
-// Pixels that differ between two pictures of one size.
-std::size_t differing_pixels(const RgbaImage& a, const RgbaImage& b) {
-    EXPECT_EQ(a.pixels.size(), b.pixels.size());
-    std::size_t n = 0;
-    for (std::size_t i = 0; i + 3 < std::min(a.pixels.size(), b.pixels.size()); i += 4)
-        n += !std::equal(&a.pixels[i], &a.pixels[i + 4], &b.pixels[i]);
-    return n;
-}
-
 TEST(Shadows, MapsAreKeptWhileNothingChangesAndKeptOrPartlyRedrawnOnesMatchFreshOnes) {
     // A box of half size 0.5 x `half_height` x 0.5 standing on the ground; skinned to one bone in place.
     const auto box = [](float half_height, bool skinned) {

@@ -11,12 +11,8 @@ using namespace render_test;
 namespace {
 
 std::unique_ptr<Renderer> own_renderer(bool specialise) {
-    RendererSettings settings;
-    settings.headless = true;
+    RendererSettings settings = test_renderer_settings();
     settings.width = 96;
-    settings.height = 64;
-    settings.validation = true;
-    settings.prefer_cpu = true;
     settings.specialise_materials = specialise;
     auto made = Renderer::create(settings);
     if (!made) ADD_FAILURE() << made.error();
@@ -29,14 +25,6 @@ RgbaImage draw_on(Renderer& r, const Scene& scene) {
     EXPECT_TRUE(image) << (image ? "" : image.error());
     EXPECT_EQ(r.validation_messages(), 0u);
     return image ? std::move(*image) : RgbaImage{};
-}
-
-std::size_t differing_pixels(const RgbaImage& a, const RgbaImage& b) {
-    EXPECT_EQ(a.pixels.size(), b.pixels.size());
-    std::size_t n = 0;
-    for (std::size_t i = 0; i + 3 < std::min(a.pixels.size(), b.pixels.size()); i += 4)
-        n += !std::equal(&a.pixels[i], &a.pixels[i + 4], &b.pixels[i]);
-    return n;
 }
 
 // Boxes in a row, one per material, lit by the sun and a lamp, in fog.
