@@ -14,6 +14,10 @@ layout(set = 1, binding = 1) uniform sampler2D normal_map_texture;
 
 layout(location = 0) out vec4 out_color;
 
+// A pipeline made for one material's switches has them here with bit 7 set: the branches it never takes
+// are compiled out. 0: the material's switches, read per draw.
+layout(constant_id = 0) const uint MATERIAL_SWITCHES = 0u;
+
 const float PI = 3.14159265359;
 
 float distribution_ggx(float n_dot_h, float roughness) {
@@ -46,7 +50,7 @@ vec3 shade(vec3 n, vec3 v, vec3 l, vec3 diffuse_color, vec3 f0, float roughness)
 }
 
 void main() {
-    uint flags = material.flags.x;
+    uint flags = (MATERIAL_SWITCHES & 0x80u) != 0u ? (MATERIAL_SWITCHES & 0x3fu) : material.flags.x;
     vec4 base = material.base_color * texture(base_color_texture, in_uv);
     vec3 color;
     if ((flags & MATERIAL_UNLIT) != 0u) {

@@ -9,6 +9,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <memory>
@@ -16,14 +17,20 @@
 
 namespace render_test {
 
+// Headless on the software device, with validation.
+inline engine::RendererSettings test_renderer_settings() {
+    engine::RendererSettings settings;
+    settings.headless = true;
+    settings.width = 64;
+    settings.height = 64;
+    settings.validation = true;
+    settings.prefer_cpu = true;
+    return settings;
+}
+
 inline engine::Renderer& renderer(bool force_staging = false) {
     static std::unique_ptr<engine::Renderer> instance = [&] {
-        engine::RendererSettings settings;
-        settings.headless = true;
-        settings.width = 64;
-        settings.height = 64;
-        settings.validation = true;
-        settings.prefer_cpu = true;
+        engine::RendererSettings settings = test_renderer_settings();
         settings.force_staging = force_staging;
         auto made = engine::Renderer::create(settings);
         if (!made) {
@@ -107,6 +114,15 @@ inline bool near(Rgba a, Rgba b, int tolerance = 3) {
     for (int i = 0; i < 3; ++i)
         if (std::abs(a[i] - b[i]) > tolerance) return false;
     return true;
+}
+
+// Pixels that differ between two pictures of one size.
+inline std::size_t differing_pixels(const engine::RgbaImage& a, const engine::RgbaImage& b) {
+    EXPECT_EQ(a.pixels.size(), b.pixels.size());
+    std::size_t n = 0;
+    for (std::size_t i = 0; i + 3 < std::min(a.pixels.size(), b.pixels.size()); i += 4)
+        n += !std::equal(&a.pixels[i], &a.pixels[i + 4], &b.pixels[i]);
+    return n;
 }
 
 inline float luminance(Rgba c) { return 0.2126f * c[0] + 0.7152f * c[1] + 0.0722f * c[2]; }

@@ -2,7 +2,9 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 
 using namespace engine;
@@ -213,6 +215,100 @@ TEST(Shadows, CastersOutsideTheViewAndSkinnedCastersShadowWhereTheyAre) {
         const Looker with = look(s.scene);
         EXPECT_LT(with.at(c.dark), 10.0f) << c.name;
         EXPECT_GT(with.at(c.lit), 60.0f) << c.name;
+    }
+}
+
+TEST(Shadows, SkinnedCastersCastOnlyIntoTheCascadesTheirPoseReaches) {
+    // The camera looks straight down from 4 up; the slab, 30 up, is placed far off to the side of every
+    // cascade, and its bone either leaves it there or brings it back over the camera.
+    Mesh slab = cuboid_mesh(0.45f, 0.05f, 0.45f);
+    slab.joint_indices.assign(slab.positions.size(), glm::uvec4(0));
+    slab.joint_weights.assign(slab.positions.size(), glm::vec4(1, 0, 0, 0));
+    ShadowScene s({0, -1, 0}, std::move(slab), at({300, 30, 0}));
+    s.ground_draw().casts_shadows = false;
+    s.scene.camera_at({0, 4, 0.01f});
+    s.caster_draw().joint_count = 1;
+    s.scene.frame.joint_matrices = {glm::mat4(1.0f)};
+    EXPECT_GT(look(s.scene).at({0, 0, 0}), 60.0f);
+    EXPECT_EQ(renderer().stats().shadow_passes, 0u) << "posed far off, it is drawn into no cascade";
+    s.scene.frame.joint_matrices = {at({-300, 0, 0})};
+    EXPECT_LT(look(s.scene).at({0, 0, 0}), 10.0f);
+    EXPECT_GE(renderer().stats().shadow_passes, 1u);
+}
+
+TEST(Shadows, MapsAreKeptWhileNothingChangesAndKeptOrPartlyRedrawnOnesMatchFreshOnes) {
+    // A box of half size 0.5 x `half_height` x 0.5 standing on the ground; skinned to one bone in place.
+    const auto box = [](float half_height, bool skinned) {
+        Mesh mesh = cuboid_mesh(0.5f, half_height, 0.5f);
+        if (skinned) {
+            mesh.joint_indices.assign(mesh.positions.size(), glm::uvec4(0));
+            mesh.joint_weights.assign(mesh.positions.size(), glm::vec4(1, 0, 0, 0));
+        }
+        return mesh;
+    };
+    struct Change {
+        std::string name;
+        std::function<void(ShadowScene&)> apply;
+        std::optional<glm::vec3> now_dark;  // a spot of ground the cube's shadow covers only after the change
+    };
+    const Change changes[] = {
+        // The skinned cube moves by its bone: the pose changes, mesh and placement stay.
+        {"the cube moved",
+         [](ShadowScene& s) {
+             if (s.caster_draw().joint_count > 0) s.scene.frame.joint_matrices[0] = at({0, 0, -1.5f});
+             else s.caster_draw().world = at({0, 0.5f, -1.5f});
+         },
+         glm::vec3(0.85f, 0.0f, -1.3f)},
+        {"the light turned", [](ShadowScene& s) { s.light().direction = glm::normalize(glm::vec3(-0.6f, -1.0f, 0.2f)); },
+         glm::vec3(-0.9f, 0.0f, 0.45f)},
+        {"the camera moved",
+         [](ShadowScene& s) { s.scene.frame.cameras[0].world = look_at_world({3.5f, 5, 2}, {}, {0, 1, 0}); }, std::nullopt},
+        {"the cube became a taller box",
+         [&](ShadowScene& s) {
+             s.caster_draw().mesh = s.scene.meshes.add(box(1.0f, s.caster_draw().joint_count > 0));
+             s.caster_draw().world = at({0, 1.0f, 0});
+         },
+         glm::vec3(1.45f, 0.0f, 0.45f)},
+    };
+    for (const bool skinned : {false, true}) {
+        for (const Change& change : changes) {
+            const std::string name = change.name + (skinned ? " (skinned)" : "");
+            ShadowScene s({0.6f, -1.0f, 0.2f}, box(0.5f, skinned), at({0, 0.5f, 0}));
+            if (skinned) {
+                s.scene.frame.joint_matrices = {glm::mat4(1.0f)};
+                s.caster_draw().joint_count = 1;
+            }
+            s.scene.camera_at({3, 5, 3});
+            // A map of another size in between: both maps are made anew, nothing is kept.
+            const auto fresh = [&] {
+                s.scene.frame.shadow_map_size = 256;
+                draw(s.scene);
+                s.scene.frame.shadow_map_size = 512;
+                return draw(s.scene);
+            };
+            const RgbaImage first = fresh();
+            const RenderStats drawn = renderer().stats();
+            EXPECT_GT(drawn.shadow_passes, 0u) << name;
+            const RgbaImage kept = draw(s.scene);
+            EXPECT_EQ(renderer().stats().shadow_passes, 0u) << name;
+            EXPECT_EQ(renderer().stats().shadow_copies, 0u) << name;
+            EXPECT_EQ(renderer().stats().shadow_passes_kept, drawn.shadow_passes) << name;
+            EXPECT_EQ(differing_pixels(first, kept), 0u) << name;
+
+            change.apply(s);
+            const RgbaImage changed = draw(s.scene);
+            const RenderStats after = renderer().stats();
+            EXPECT_GT(after.shadow_passes, 0u) << name;
+            if (skinned && change.name == "the cube moved") {
+                EXPECT_EQ(after.shadow_still_passes, 0u) << name << ": the ground's layers are kept";
+                EXPECT_EQ(after.shadow_copies, after.shadow_passes) << name;
+            }
+            if (change.now_dark) {
+                const Looker now{s.scene, changed, glm::vec2(64, 64)}, before{s.scene, kept, glm::vec2(64, 64)};
+                EXPECT_LT(now.at(*change.now_dark), 0.5f * before.at(*change.now_dark)) << name;
+            }
+            EXPECT_EQ(differing_pixels(changed, fresh()), 0u) << name;
+        }
     }
 }
 

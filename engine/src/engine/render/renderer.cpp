@@ -195,7 +195,11 @@ void Renderer::set_headless_size(std::uint32_t width, std::uint32_t height) {
 }
 
 void Renderer::prepare_material(const StandardMaterial& material, PrimitiveTopology topology, std::uint8_t samples) {
-    state_->pipelines->get(vk::standard_pipeline_key(material, topology, hdr_format, depth_format, samples > 1 ? 4 : 1));
+    vk::PipelineKey key = vk::standard_pipeline_key(material, topology, hdr_format, depth_format, samples > 1 ? 4 : 1);
+    // A normal map is drawn once its image is there: by the time the material is drawn.
+    if (state_->settings.specialise_materials)
+        key = vk::specialised_key(key, material_flags(material, material.normal_map_texture.is_valid()));
+    state_->pipelines->get(key);
 }
 
 void Renderer::release_surface() {

@@ -45,6 +45,9 @@ struct RendererSettings {
     bool prefer_cpu = false;
     bool force_staging = false;  // upload through staging buffers even where memory is mappable
     bool vsync = true;
+    // Opaque standard materials get pipelines made for their switches (unlit, fog, normal map, two sides):
+    // the software device runs both sides of every branch for every pixel otherwise.
+    bool specialise_materials = true;
     // Window mode: the instance extensions the window needs and how to make its surface.
     std::vector<const char*> instance_extensions;
     std::function<VkSurfaceKHR_T*(VkInstance_T*)> create_surface;
@@ -145,6 +148,9 @@ struct RenderStats {
     std::uint32_t ui_atlas_uploads = 0;  // 1 when the glyph atlas (or part of it) went up this frame
     std::uint32_t shadow_draw_calls = 0;
     std::uint32_t shadow_passes = 0;  // cascades cleared and drawn; those nothing casts into are skipped
+    std::uint32_t shadow_passes_kept = 0;  // cascades whose map an earlier frame drew, used again as it was
+    std::uint32_t shadow_still_passes = 0;  // cascades' still casters drawn apart (see `shadow_copies`)
+    std::uint32_t shadow_copies = 0;  // cascades whose still casters were copied in before the moving ones
     std::uint32_t bloom_passes = 0;
     std::uint32_t swapchain_builds = 0;  // 1 when the window's swapchain was (re)built this frame
     // Milliseconds of the frame thread in each step of `render`: waiting for the frame in flight's fence

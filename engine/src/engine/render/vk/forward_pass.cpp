@@ -11,6 +11,7 @@
 #include <glm/gtc/matrix_inverse.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -25,15 +26,14 @@ gpu::MaterialConstants material_constants(const StandardMaterial& m, bool has_no
     c.base_color = to_linear(m.base_color);
     c.emissive = m.emissive;
     c.params = {m.perceptual_roughness, m.metallic, m.reflectance, 0.0f};
-    std::uint32_t flags = 0;
-    if (m.unlit) flags |= gpu::material_unlit;
-    if (m.fog_enabled) flags |= gpu::material_fog;
-    if (has_normal_map) flags |= gpu::material_normal_map;
-    if (m.double_sided) flags |= gpu::material_double_sided;
-    if (m.alpha_mode == AlphaMode::Blend) flags |= gpu::material_blend;
-    if (m.alpha_mode == AlphaMode::Add) flags |= gpu::material_add;
-    c.flags = {flags, 0, 0, 0};
+    c.flags = {material_flags(m, has_normal_map), 0, 0, 0};
     return c;
+}
+
+// The normal map counts once its image is on the GPU and ready.
+bool draws_normal_map(const Renderer::State& s, const StandardMaterial& m) {
+    const GpuImage* normal = s.gpu_image(m.normal_map_texture);
+    return normal && normal->layout == VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL;
 }
 
 gpu::ViewUniforms view_uniforms(const CameraItem& camera, const RenderFrame& f, VkExtent2D extent) {
@@ -97,6 +97,30 @@ struct SortedDraw {
     float key;  // blended: distance along the view minus the sort bias, drawn largest first
 };
 
+float largest_stretch(const glm::mat4& m) {
+    return std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
+}
+
+// World bounding sphere of a caster. A skinned vertex is its bind-pose position through each of its joints,
+// weighted: with weights summing to at most 1 it lies between the mesh's origin and the bind-pose bounds
+// carried by those joints, so a sphere around all of them holds it, whatever the pose.
+glm::vec4 caster_sphere(const GpuMesh& mesh, const glm::mat4& world, std::span<const glm::mat4> joints) {
+    const glm::vec3 centre = 0.5f * (mesh.bounds_min + mesh.bounds_max);
+    const float radius = glm::length(0.5f * (mesh.bounds_max - mesh.bounds_min));
+    if (joints.empty()) return glm::vec4(glm::vec3(world * glm::vec4(centre, 1.0f)), radius * largest_stretch(world));
+    glm::vec3 low(world[3]), high(world[3]);
+    for (const glm::mat4& joint : joints) {
+        const glm::mat4 m = world * joint;
+        const glm::vec3 c(m * glm::vec4(centre, 1.0f));
+        const float r = radius * largest_stretch(m);
+        low = glm::min(low, c - r);
+        high = glm::max(high, c + r);
+    }
+    const glm::vec4 sphere(0.5f * (low + high), glm::length(0.5f * (high - low)));
+    // A pose gone wrong (infinite or NaN joints) is drawn into every cascade rather than culled.
+    return std::isfinite(sphere.x + sphere.y + sphere.z + sphere.w) ? sphere : glm::vec4(0.0f, 0.0f, 0.0f, -1.0f);
+}
+
 // Depth-sorted draws of one camera, their instances written, batched and with the shadow casters picked.
 struct CameraDraws {
     std::vector<SortedDraw> sorted;
@@ -152,29 +176,27 @@ void collect_draws(Renderer::State& s, const RenderFrame& f, const RenderAssets&
                                         : glm::uvec4(0, 0, flags, 0);
         // Blended meshes are seen through, and lines are too thin to shade anything.
         if (!draw.blended && draw.item->casts_shadows && draw.mesh->topology == PrimitiveTopology::TriangleList) {
-            // Skinned meshes move away from their bind pose: they are always drawn.
-            glm::vec4 sphere{0.0f, 0.0f, 0.0f, -1.0f};
-            if (!skinned) {
-                const glm::mat4& m = draw.item->world;
-                const glm::vec3 centre = 0.5f * (draw.mesh->bounds_min + draw.mesh->bounds_max);
-                const glm::vec3 half = 0.5f * (draw.mesh->bounds_max - draw.mesh->bounds_min);
-                const float stretch = std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])),
-                                                glm::length(glm::vec3(m[2]))});
-                sphere = glm::vec4(glm::vec3(m * glm::vec4(centre, 1.0f)), glm::length(half) * stretch);
-            }
-            out.casters.push_back({draw.mesh, index, sphere});
+            const std::span<const glm::mat4> joints =
+                skinned ? std::span(f.joint_matrices).subspan(draw.item->first_joint, draw.item->joint_count)
+                        : std::span<const glm::mat4>{};
+            const glm::vec4 sphere = caster_sphere(*draw.mesh, draw.item->world, joints);
+            out.casters.push_back(
+                {draw.mesh, index, sphere, caster_signature(*draw.mesh, draw.item->world, joints), skinned});
         }
         if (!out.batches.empty() && out.batches.back().mesh == draw.mesh && out.batches.back().material == draw.material &&
             out.batches.back().first_instance + out.batches.back().instance_count == index) {
             ++out.batches.back().instance_count;
             continue;
         }
-        const vk::PipelineKey key =
+        vk::PipelineKey key =
             draw.material.standard
                 ? vk::standard_pipeline_key(*draw.material.standard, draw.mesh->topology, hdr_format, depth_format, samples)
                 : vk::custom_pipeline_key(std::uint32_t(draw.material.custom_type),
                                           s.pipelines->custom_type(std::uint32_t(draw.material.custom_type))->desc,
                                           draw.mesh->topology, hdr_format, depth_format, samples);
+        if (draw.material.standard && s.settings.specialise_materials)
+            key = vk::specialised_key(key, material_flags(*draw.material.standard,
+                                                          draws_normal_map(s, *draw.material.standard)));
         out.batches.push_back({draw.mesh, draw.material, key, index, 1});
     }
 }
@@ -389,6 +411,17 @@ void composite(Renderer::State& s, VkCommandBuffer cmd, const CameraItem& camera
 }
 
 }  // namespace
+
+std::uint32_t material_flags(const StandardMaterial& m, bool has_normal_map) {
+    std::uint32_t flags = 0;
+    if (m.unlit) flags |= gpu::material_unlit;
+    if (m.fog_enabled) flags |= gpu::material_fog;
+    if (has_normal_map) flags |= gpu::material_normal_map;
+    if (m.double_sided) flags |= gpu::material_double_sided;
+    if (m.alpha_mode == AlphaMode::Blend) flags |= gpu::material_blend;
+    if (m.alpha_mode == AlphaMode::Add) flags |= gpu::material_add;
+    return flags;
+}
 
 VkDescriptorSet allocate_set(Renderer::State& s, VkDescriptorSetLayout layout) {
     VkDescriptorSetAllocateInfo info{VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO};

@@ -62,6 +62,12 @@ PipelineKey standard_pipeline_key(const StandardMaterial& material, PrimitiveTop
     return key;
 }
 
+PipelineKey specialised_key(PipelineKey key, std::uint32_t flags) {
+    if (key.shader != ShaderKind::Standard || key.blend != BlendKind::Opaque) return key;
+    key.material_switches = std::uint8_t(specialised_switches | (flags & 0x3fu));
+    return key;
+}
+
 PipelineKey custom_pipeline_key(std::uint32_t type, const MaterialTypeDesc& desc, PrimitiveTopology topology,
                                 VkFormat color_format, VkFormat depth_format, std::uint8_t samples) {
     PipelineKey key;
@@ -196,6 +202,12 @@ bool PipelineCache::set_custom_shader(std::uint32_t index, std::span<const std::
 
 VkPipeline PipelineCache::get(const PipelineKey& key) {
     if (auto it = pipelines_.find(key); it != pipelines_.end()) return it->second;
+    if (key.material_switches != 0) {
+        PipelineKey general = key;
+        general.material_switches = 0;
+        const VkPipeline fallback = get(general);
+        if (marked_) return fallback;
+    }
     if (key.shader == ShaderKind::Custom || key.shader == ShaderKind::UiCustom) {
         const CustomType* type = custom_type(key.custom_type);
         if (!type || !type->fragment) return VK_NULL_HANDLE;
@@ -218,6 +230,7 @@ std::string describe_pipeline(const PipelineKey& key, const CustomType* type) {
     text += std::to_string(key.samples) + "x colour format " + std::to_string(int(key.color_format)) +
             " depth format " + std::to_string(int(key.depth_format));
     if (key.ui_shape > 0) text += " shape " + std::to_string(key.ui_shape - 1);
+    if (key.material_switches != 0) text += " switches " + std::to_string(key.material_switches & 0x7f);
     return text;
 }
 
@@ -345,6 +358,10 @@ VkPipeline PipelineCache::create(const PipelineKey& key) {
     const VkSpecializationMapEntry shape_entry{0, 0, sizeof(only_shape)};
     const VkSpecializationInfo shape_specialization{1, &shape_entry, sizeof(only_shape), &only_shape};
     if (key.shader == ShaderKind::Ui && key.ui_shape > 0) desc.fragment_specialization = &shape_specialization;
+    const std::uint32_t switches = key.material_switches;
+    const VkSpecializationMapEntry switches_entry{0, 0, sizeof(switches)};
+    const VkSpecializationInfo switches_specialization{1, &switches_entry, sizeof(switches), &switches};
+    if (key.shader == ShaderKind::Standard && switches != 0) desc.fragment_specialization = &switches_specialization;
     const VkPipelineLayout layout = type                                  ? type->layout
                                     : key.shader == ShaderKind::Standard  ? standard_layout_
                                     : key.shader == ShaderKind::Composite ? composite_layout_

@@ -39,7 +39,10 @@ struct PipelineKey {
     VkFormat depth_format = VK_FORMAT_D32_SFLOAT;  // VK_FORMAT_UNDEFINED: no depth
     // Ui: 0 draws every shape; else the fragment stage is specialised for shape ui_shape - 1 alone.
     std::uint8_t ui_shape = 0;
-    std::uint8_t unused[3]{};
+    // Standard: 0 reads the material's switches per draw; else `specialised_switches` bit and the switches
+    // (gpu::MaterialFlags) the fragment stage is made for alone.
+    std::uint8_t material_switches = 0;
+    std::uint8_t unused[2]{};
 
     friend bool operator==(const PipelineKey&, const PipelineKey&) = default;
 };
@@ -55,6 +58,11 @@ struct PipelineKeyHash {
 // The key a standard material drawn with a mesh of `topology` needs.
 PipelineKey standard_pipeline_key(const StandardMaterial& material, PrimitiveTopology topology,
                                   VkFormat color_format, VkFormat depth_format, std::uint8_t samples);
+
+inline constexpr std::uint8_t specialised_switches = 0x80;
+// `key` made for the material's own switches (`flags`: gpu::MaterialFlags as drawn) when it is opaque;
+// blended materials (many, small: particles) keep the pipeline that reads them per draw.
+PipelineKey specialised_key(PipelineKey key, std::uint32_t flags);
 
 VkShaderModule make_module(VkDevice device, std::span<const std::byte> code);
 
@@ -110,6 +118,8 @@ public:
     PipelineCache& operator=(const PipelineCache&) = delete;
 
     // Made on first request; later requests are a lookup. A custom type without its shader gives no pipeline.
+    // A specialised standard key also makes its general form; after the mark, one not made before is drawn
+    // by the general form (the same pixels) rather than made then: the warm-up's misses cost speed only.
     VkPipeline get(const PipelineKey& key);
 
     std::uint32_t add_custom_type(const MaterialTypeDesc& desc);

@@ -155,6 +155,8 @@ struct Output {
 };
 
 VkDescriptorSet allocate_set(Renderer::State& s, VkDescriptorSetLayout layout);
+// gpu::MaterialFlags of a standard material as drawn.
+std::uint32_t material_flags(const StandardMaterial& m, bool has_normal_map);
 // Slots of the per-frame uniform buffers, at the device's dynamic-offset alignment.
 VkDeviceSize view_uniform_stride(const Renderer::State& s);
 VkDeviceSize custom_uniform_stride(const Renderer::State& s);

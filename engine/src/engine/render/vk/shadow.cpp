@@ -1,6 +1,9 @@
-// Cascaded shadow maps of the first shadowed directional light. Every camera redraws the cascades around
-// its own frustum just before its pass, into one D32 array image that rests in SHADER_READ_ONLY_OPTIMAL
-// between passes. Depth is reversed like the scene's: cleared to 0, nearest the light is 1.
+// Cascaded shadow maps of the first shadowed directional light. Every camera fits the cascades around its
+// own frustum just before its pass, into one D32 array image that rests in SHADER_READ_ONLY_OPTIMAL between
+// passes; a layer is drawn again only when its light box or its casters change. Depth is reversed like the
+// scene's: cleared to 0, nearest the light is 1. Depth writes keep the nearest, whatever the order of the
+// casters, so still casters drawn apart and copied in, then moving ones drawn over, give the same depths
+// as all of them drawn at once.
 #include "engine/render/vk/shadow.hpp"
 
 #include "engine/log/log.hpp"
@@ -13,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace engine {
 namespace {
@@ -23,6 +27,24 @@ constexpr VkPipelineStageFlags2 depth_stages =
     VK_PIPELINE_STAGE_2_EARLY_FRAGMENT_TESTS_BIT | VK_PIPELINE_STAGE_2_LATE_FRAGMENT_TESTS_BIT;
 constexpr VkAccessFlags2 depth_access =
     VK_ACCESS_2_DEPTH_STENCIL_ATTACHMENT_READ_BIT | VK_ACCESS_2_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT;
+
+// FNV-1a over 64-bit words and bytes: enough to tell one frame's casters from another's.
+struct Signature {
+    std::uint64_t value = 0xcbf29ce484222325ull;
+    void add(std::uint64_t word) {
+        for (int i = 0; i < 8; ++i) {
+            value ^= (word >> (8 * i)) & 0xffu;
+            value *= 0x100000001b3ull;
+        }
+    }
+    void add_bytes(const void* data, std::size_t size) {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < size; ++i) {
+            value ^= bytes[i];
+            value *= 0x100000001b3ull;
+        }
+    }
+};
 
 std::uint32_t cascade_count(const CascadeShadowConfig& config) {
     return std::clamp<std::uint32_t>(config.num_cascades, 1, gpu::shadow_cascades);
@@ -89,11 +111,10 @@ void release_map(Renderer::State& s, vk::Texture& map, std::array<VkImageView, g
     vk::destroy_texture(*s.device, *s.allocator, map);
 }
 
-// The array image (every cascade layer, whatever the count in use) and its views; left UNDEFINED.
-// On failure the map in use stays.
-bool create_map(Renderer::State& s, std::uint32_t size) {
+// A depth array image of every cascade layer (whatever the count in use) and its views, left UNDEFINED.
+bool make_array(Renderer::State& s, std::uint32_t size, const char* name, vk::Texture& out,
+                std::array<VkImageView, gpu::shadow_cascades>& out_layers) {
     VkDevice d = s.vk_device();
-    ShadowState& shadow = s.shadow;
     vk::Texture map;
     map.format = shadow_format;
     map.extent = {size, size};
@@ -105,17 +126,19 @@ bool create_map(Renderer::State& s, std::uint32_t size) {
     info.arrayLayers = gpu::shadow_cascades;
     info.samples = VK_SAMPLE_COUNT_1_BIT;
     info.tiling = VK_IMAGE_TILING_OPTIMAL;
-    info.usage = VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT | VK_IMAGE_USAGE_SAMPLED_BIT;
+    // Transfers: the still casters' layers are copied into the map.
+    info.usage = VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT | VK_IMAGE_USAGE_SAMPLED_BIT |
+                 VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT;
     info.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
     if (vkCreateImage(d, &info, nullptr, &map.image) != VK_SUCCESS) {
-        log::error(target, "cannot make a {} x {} shadow map", size, size);
+        log::error(target, "cannot make a {} x {} {}", size, size, name);
         return false;
     }
     VkMemoryRequirements requirements;
     vkGetImageMemoryRequirements(d, map.image, &requirements);
     auto allocation = s.allocator->allocate(requirements, vk::MemoryUsage::GpuOnly, vk::ResourceKind::Optimal);
     if (!allocation) {
-        log::error(target, "no memory for a {} x {} shadow map: {}", size, size, allocation.error());
+        log::error(target, "no memory for a {} x {} {}: {}", size, size, name, allocation.error());
         vkDestroyImage(d, map.image, nullptr);
         return false;
     }
@@ -127,23 +150,41 @@ bool create_map(Renderer::State& s, std::uint32_t size) {
     view.format = shadow_format;
     view.subresourceRange = {VK_IMAGE_ASPECT_DEPTH_BIT, 0, 1, 0, gpu::shadow_cascades};
     VELMORIN_VK(vkCreateImageView(d, &view, nullptr, &map.view));
-    std::array<VkImageView, gpu::shadow_cascades> layers{};
     for (std::uint32_t i = 0; i < gpu::shadow_cascades; ++i) {
         view.viewType = VK_IMAGE_VIEW_TYPE_2D;
         view.subresourceRange = {VK_IMAGE_ASPECT_DEPTH_BIT, 0, 1, i, 1};
-        VELMORIN_VK(vkCreateImageView(d, &view, nullptr, &layers[i]));
+        VELMORIN_VK(vkCreateImageView(d, &view, nullptr, &out_layers[i]));
     }
-    s.device->name(VK_OBJECT_TYPE_IMAGE, reinterpret_cast<std::uint64_t>(map.image), "directional shadow map");
-    if (shadow.map.image) {
-        // Both frames in flight may still sample the old map.
-        vk::Texture old = shadow.map;
-        auto old_layers = shadow.layer_views;
-        s.frame().deletions.push([&s, old, old_layers]() mutable { release_map(s, old, old_layers); });
-    }
+    s.device->name(VK_OBJECT_TYPE_IMAGE, reinterpret_cast<std::uint64_t>(map.image), name);
+    out = map;
+    return true;
+}
+
+// Both frames in flight may still use the old image.
+void release_later(Renderer::State& s, vk::Texture& map, std::array<VkImageView, gpu::shadow_cascades>& layers) {
+    if (!map.image) return;
+    vk::Texture old = map;
+    auto old_layers = layers;
+    s.frame().deletions.push([&s, old, old_layers]() mutable { release_map(s, old, old_layers); });
+    map = vk::Texture{};
+    layers = {};
+}
+
+// The map the shaders sample; on failure the map in use stays.
+bool create_map(Renderer::State& s, std::uint32_t size) {
+    ShadowState& shadow = s.shadow;
+    vk::Texture map;
+    std::array<VkImageView, gpu::shadow_cascades> layers{};
+    if (!make_array(s, size, "directional shadow map", map, layers)) return false;
+    release_later(s, shadow.map, shadow.layer_views);
+    release_later(s, shadow.still_map, shadow.still_layer_views);
     shadow.map = map;
     shadow.layer_views = layers;
     shadow.size = size;
     shadow.layout = VK_IMAGE_LAYOUT_UNDEFINED;
+    shadow.drawn = {};
+    shadow.still_drawn = {};
+    shadow.still_layout = VK_IMAGE_LAYOUT_UNDEFINED;
     return true;
 }
 
@@ -257,6 +298,7 @@ void destroy_shadows(Renderer::State& s) {
     VkDevice d = s.vk_device();
     ShadowState& shadow = s.shadow;
     release_map(s, shadow.map, shadow.layer_views);
+    release_map(s, shadow.still_map, shadow.still_layer_views);
     if (shadow.pipeline) vkDestroyPipeline(d, shadow.pipeline, nullptr);
     if (shadow.pipeline_layout) vkDestroyPipelineLayout(d, shadow.pipeline_layout, nullptr);
     if (shadow.vertex) vkDestroyShaderModule(d, shadow.vertex, nullptr);
@@ -269,6 +311,18 @@ VkImageView shadow_map_view(const Renderer::State& s) {
 }
 
 VkSampler shadow_map_sampler(const Renderer::State& s) { return s.shadow.sampler; }
+
+std::uint64_t caster_signature(const GpuMesh& mesh, const glm::mat4& world, std::span<const glm::mat4> joints) {
+    Signature h;
+    h.add(reinterpret_cast<std::uint64_t>(mesh.vertices.buffer));
+    h.add(reinterpret_cast<std::uint64_t>(mesh.indices.buffer));
+    h.add(mesh.version);
+    h.add((std::uint64_t(mesh.generation) << 32) | mesh.count);
+    h.add_bytes(&world, sizeof(world));
+    h.add(joints.size());
+    if (!joints.empty()) h.add_bytes(joints.data(), joints.size_bytes());
+    return h.value;
+}
 
 void draw_directional_shadows(Renderer::State& s, VkCommandBuffer cmd, const RenderFrame& f, const CameraItem& camera,
                               VkExtent2D extent, std::span<const ShadowCaster> casters, VkDescriptorSet view_set,
@@ -295,6 +349,7 @@ void draw_directional_shadows(Renderer::State& s, VkCommandBuffer cmd, const Ren
     // Casters whose bounds miss a cascade's box sideways, or lie wholly beyond its far side, cast nothing
     // into it. Nearer than its near side they still count: depth clamp keeps them.
     const auto inside = [&](std::uint32_t cascade, const ShadowCaster& caster) {
+        if (!caster.mesh) return false;
         const glm::mat4& box = fits[cascade].view_proj;
         const glm::vec3 scale(glm::length(glm::vec3(box[0][0], box[1][0], box[2][0])),
                               glm::length(glm::vec3(box[0][1], box[1][1], box[2][1])),
@@ -304,33 +359,59 @@ void draw_directional_shadows(Renderer::State& s, VkCommandBuffer cmd, const Ren
         const glm::vec3 r = scale * caster.sphere.w;
         return std::abs(clip.x) <= 1.0f + r.x && std::abs(clip.y) <= 1.0f + r.y && clip.z >= -r.z;
     };
-    // A cascade nothing casts into is lit throughout: the shaders skip it, so it needs neither clear nor
-    // pass (a camera looking away from every caster draws no map at all).
-    std::uint32_t empty = 0;
-    for (std::uint32_t cascade = 0; cascade < count; ++cascade)
-        if (std::none_of(casters.begin(), casters.end(),
-                         [&](const ShadowCaster& caster) { return caster.mesh && inside(cascade, caster); }))
-            empty |= 1u << cascade;
-    const bool any_drawn = empty != (1u << count) - 1u;
 
-    // Earlier passes (this frame's other cameras, or the frame before) may still be reading the map.
-    if (any_drawn) {
-        vk::image_barrier(cmd, {shadow.map.image, VK_IMAGE_ASPECT_DEPTH_BIT, VK_IMAGE_LAYOUT_UNDEFINED,
-                                VK_IMAGE_LAYOUT_DEPTH_ATTACHMENT_OPTIMAL, VK_PIPELINE_STAGE_2_FRAGMENT_SHADER_BIT,
-                                VK_ACCESS_2_SHADER_SAMPLED_READ_BIT, depth_stages, depth_access});
-        shadow.layout = VK_IMAGE_LAYOUT_DEPTH_ATTACHMENT_OPTIMAL;
+    // What each cascade needs. A cascade nothing casts into is lit throughout: the shaders skip it, so it
+    // needs neither clear nor pass (a camera looking away from every caster draws no map at all). One whose
+    // light box and casters are those its layer holds is used as it is: the board is still most of the time.
+    enum class Work { None, Draw, RestoreThenMoving };
+    std::array<Work, gpu::shadow_cascades> work{};
+    std::array<std::uint64_t, gpu::shadow_cascades> full{}, still{};
+    std::array<bool, gpu::shadow_cascades> still_stale{};
+    std::uint32_t empty = 0;
+    for (std::uint32_t cascade = 0; cascade < count; ++cascade) {
+        Signature all, only_still;
+        for (Signature* h : {&all, &only_still}) {
+            h->add_bytes(&fits[cascade].view_proj, sizeof(glm::mat4));
+            h->add(shadow.size);
+        }
+        bool any = false, moving = false;
+        for (const ShadowCaster& caster : casters) {
+            if (!inside(cascade, caster)) continue;
+            any = true;
+            all.add(caster.signature);
+            if (caster.moving) moving = true;
+            else only_still.add(caster.signature);
+        }
+        if (!any) {
+            empty |= 1u << cascade;
+            continue;
+        }
+        full[cascade] = all.value | 1u;  // never 0, the unknown layer
+        still[cascade] = only_still.value | 1u;
+        if (full[cascade] == shadow.drawn[cascade]) {
+            ++s.stats.shadow_passes_kept;
+            continue;
+        }
+        work[cascade] = moving ? Work::RestoreThenMoving : Work::Draw;
+        still_stale[cascade] = moving && still[cascade] != shadow.still_drawn[cascade];
     }
+    const auto any_of = [&](auto test) {
+        for (std::uint32_t cascade = 0; cascade < count; ++cascade)
+            if (test(cascade)) return true;
+        return false;
+    };
+    const bool any_drawn = any_of([&](std::uint32_t c) { return work[c] != Work::None; });
+    const bool any_restored = any_of([&](std::uint32_t c) { return work[c] == Work::RestoreThenMoving; });
 
     const VkExtent2D map_extent{shadow.size, shadow.size};
     const VkViewport viewport{0.0f, 0.0f, float(shadow.size), float(shadow.size), 0.0f, 1.0f};
     const VkRect2D scissor{{0, 0}, map_extent};
-    for (std::uint32_t cascade = 0; cascade < count; ++cascade) {
-        if (empty & (1u << cascade)) continue;
-        ++s.stats.shadow_passes;
+    // Draws the casters of `cascade` that `wanted` picks into `layer`, cleared first or on what it holds.
+    const auto draw_layer = [&](std::uint32_t cascade, VkImageView layer, bool clear, auto wanted) {
         VkRenderingAttachmentInfo depth{VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO};
-        depth.imageView = shadow.layer_views[cascade];
+        depth.imageView = layer;
         depth.imageLayout = VK_IMAGE_LAYOUT_DEPTH_ATTACHMENT_OPTIMAL;
-        depth.loadOp = VK_ATTACHMENT_LOAD_OP_CLEAR;
+        depth.loadOp = clear ? VK_ATTACHMENT_LOAD_OP_CLEAR : VK_ATTACHMENT_LOAD_OP_LOAD;
         depth.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
         depth.clearValue.depthStencil = {0.0f, 0};
         VkRenderingInfo rendering{VK_STRUCTURE_TYPE_RENDERING_INFO};
@@ -345,17 +426,18 @@ void draw_directional_shadows(Renderer::State& s, VkCommandBuffer cmd, const Ren
         vkCmdSetScissor(cmd, 0, 1, &scissor);
         vkCmdPushConstants(cmd, shadow.pipeline_layout, VK_SHADER_STAGE_VERTEX_BIT, 0, sizeof(glm::mat4),
                            &fits[cascade].view_proj);
+        const auto drawn = [&](const ShadowCaster& caster) { return wanted(caster) && inside(cascade, caster); };
         const GpuMesh* bound = nullptr;
         for (std::size_t i = 0; i < casters.size();) {
             const GpuMesh* mesh = casters[i].mesh;
-            if (!inside(cascade, casters[i])) {
+            if (!drawn(casters[i])) {
                 ++i;
                 continue;
             }
             // A run of one mesh over consecutive instances is one instanced draw.
             std::size_t end = i + 1;
             while (end < casters.size() && casters[end].mesh == mesh &&
-                   casters[end].instance == casters[end - 1].instance + 1 && inside(cascade, casters[end]))
+                   casters[end].instance == casters[end - 1].instance + 1 && drawn(casters[end]))
                 ++end;
             const std::uint32_t first = casters[i].instance, instances = std::uint32_t(end - i);
             i = end;
@@ -371,6 +453,78 @@ void draw_directional_shadows(Renderer::State& s, VkCommandBuffer cmd, const Ren
             ++s.stats.shadow_draw_calls;
         }
         vkCmdEndRendering(cmd);
+    };
+    const auto every = [](const ShadowCaster&) { return true; };
+    const auto still_only = [](const ShadowCaster& caster) { return !caster.moving; };
+    const auto moving_only = [](const ShadowCaster& caster) { return caster.moving; };
+
+    // The still casters of the cascades that have moving ones, apart, where they changed.
+    if (any_restored && shadow.still_map.image == VK_NULL_HANDLE) {
+        if (!make_array(s, shadow.size, "directional shadow map, still casters", shadow.still_map,
+                        shadow.still_layer_views))
+            return;  // the map keeps what it held; `out` says no shadows this frame
+        shadow.still_layout = VK_IMAGE_LAYOUT_UNDEFINED;
+        shadow.still_drawn = {};
+        for (std::uint32_t cascade = 0; cascade < count; ++cascade)
+            still_stale[cascade] = work[cascade] == Work::RestoreThenMoving;
+    }
+    if (any_of([&](std::uint32_t c) { return still_stale[c]; })) {
+        // Layers not drawn here keep what they hold: no discarding layout change.
+        vk::image_barrier(cmd, {shadow.still_map.image, VK_IMAGE_ASPECT_DEPTH_BIT, shadow.still_layout,
+                                VK_IMAGE_LAYOUT_DEPTH_ATTACHMENT_OPTIMAL, VK_PIPELINE_STAGE_2_COPY_BIT,
+                                VK_ACCESS_2_TRANSFER_READ_BIT, depth_stages, depth_access});
+        shadow.still_layout = VK_IMAGE_LAYOUT_DEPTH_ATTACHMENT_OPTIMAL;
+        for (std::uint32_t cascade = 0; cascade < count; ++cascade) {
+            if (!still_stale[cascade]) continue;
+            draw_layer(cascade, shadow.still_layer_views[cascade], true, still_only);
+            shadow.still_drawn[cascade] = still[cascade];
+            ++s.stats.shadow_still_passes;
+        }
+    }
+    if (any_restored) {
+        if (shadow.still_layout != VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL) {
+            vk::image_barrier(cmd, {shadow.still_map.image, VK_IMAGE_ASPECT_DEPTH_BIT, shadow.still_layout,
+                                    VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, depth_stages,
+                                    VK_ACCESS_2_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT, VK_PIPELINE_STAGE_2_COPY_BIT,
+                                    VK_ACCESS_2_TRANSFER_READ_BIT});
+            shadow.still_layout = VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL;
+        }
+        // Earlier passes (this frame's other cameras, or the frame before) may still be reading the map.
+        vk::image_barrier(cmd, {shadow.map.image, VK_IMAGE_ASPECT_DEPTH_BIT, shadow.layout,
+                                VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, VK_PIPELINE_STAGE_2_FRAGMENT_SHADER_BIT,
+                                VK_ACCESS_2_SHADER_SAMPLED_READ_BIT, VK_PIPELINE_STAGE_2_COPY_BIT,
+                                VK_ACCESS_2_TRANSFER_WRITE_BIT});
+        shadow.layout = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL;
+        std::array<VkImageCopy, gpu::shadow_cascades> regions{};
+        std::uint32_t copies = 0;
+        for (std::uint32_t cascade = 0; cascade < count; ++cascade) {
+            if (work[cascade] != Work::RestoreThenMoving) continue;
+            VkImageCopy& region = regions[copies++];
+            region.srcSubresource = {VK_IMAGE_ASPECT_DEPTH_BIT, 0, cascade, 1};
+            region.dstSubresource = region.srcSubresource;
+            region.extent = {shadow.size, shadow.size, 1};
+        }
+        vkCmdCopyImage(cmd, shadow.still_map.image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, shadow.map.image,
+                       VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, copies, regions.data());
+        s.stats.shadow_copies += copies;
+        vk::image_barrier(cmd, {shadow.map.image, VK_IMAGE_ASPECT_DEPTH_BIT, shadow.layout,
+                                VK_IMAGE_LAYOUT_DEPTH_ATTACHMENT_OPTIMAL, VK_PIPELINE_STAGE_2_COPY_BIT,
+                                VK_ACCESS_2_TRANSFER_WRITE_BIT, depth_stages, depth_access});
+        shadow.layout = VK_IMAGE_LAYOUT_DEPTH_ATTACHMENT_OPTIMAL;
+    } else if (any_drawn) {
+        // Earlier passes may still be reading the map; the layers kept keep their depths.
+        vk::image_barrier(cmd, {shadow.map.image, VK_IMAGE_ASPECT_DEPTH_BIT, shadow.layout,
+                                VK_IMAGE_LAYOUT_DEPTH_ATTACHMENT_OPTIMAL, VK_PIPELINE_STAGE_2_FRAGMENT_SHADER_BIT,
+                                VK_ACCESS_2_SHADER_SAMPLED_READ_BIT, depth_stages, depth_access});
+        shadow.layout = VK_IMAGE_LAYOUT_DEPTH_ATTACHMENT_OPTIMAL;
+    }
+    for (std::uint32_t cascade = 0; cascade < count; ++cascade) {
+        if (work[cascade] == Work::None) continue;
+        ++s.stats.shadow_passes;
+        const bool restored = work[cascade] == Work::RestoreThenMoving;
+        if (restored) draw_layer(cascade, shadow.layer_views[cascade], false, moving_only);
+        else draw_layer(cascade, shadow.layer_views[cascade], true, every);
+        shadow.drawn[cascade] = full[cascade];
     }
     if (any_drawn) to_shader_read(cmd, shadow, depth_stages, VK_ACCESS_2_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT);
 

@@ -28,6 +28,15 @@ struct ShadowState {
     VkShaderModule vertex = VK_NULL_HANDLE;
     VkPipelineLayout pipeline_layout = VK_NULL_HANDLE;
     VkPipeline pipeline = VK_NULL_HANDLE;
+    // Signature of what each layer holds (its light box and casters; 0: unknown). A cascade whose
+    // signature is unchanged keeps its layer from an earlier frame.
+    std::array<std::uint64_t, gpu::shadow_cascades> drawn{};
+    // The still casters of each cascade with moving ones, alone: copied into the map before the moving
+    // casters are drawn over it, so the still ones are drawn again only when they change. Made on first need.
+    vk::Texture still_map;
+    std::array<VkImageView, gpu::shadow_cascades> still_layer_views{};
+    std::array<std::uint64_t, gpu::shadow_cascades> still_drawn{};
+    VkImageLayout still_layout = VK_IMAGE_LAYOUT_UNDEFINED;
 };
 
 // A mesh drawn into the shadow map: its instance is already in the frame's instance buffer.
@@ -35,7 +44,13 @@ struct ShadowCaster {
     const GpuMesh* mesh = nullptr;
     std::uint32_t instance = 0;
     glm::vec4 sphere{0.0f, 0.0f, 0.0f, -1.0f};  // world bounding sphere; a negative radius: always drawn
+    std::uint64_t signature = 0;                 // `caster_signature`
+    bool moving = false;                         // skinned: its pose changes from frame to frame
 };
+
+// What a caster puts into a map: its mesh as uploaded, its placement and its pose. Equal signatures draw
+// equal depths.
+std::uint64_t caster_signature(const GpuMesh& mesh, const glm::mat4& world, std::span<const glm::mat4> joints);
 
 void init_shadows(Renderer::State& s);
 void destroy_shadows(Renderer::State& s);
