@@ -3,6 +3,9 @@
 #include "battle_testing.hpp"
 
 #include "engine/animation/player.hpp"
+#include "game_state/common/ability_icons.hpp"
+#include "game_state/common/user_data/settings_resource.hpp"
+#include "game_state/playing/ui/mod.hpp"
 #include "game_state/playing/3d/character.hpp"
 #include "game_state/playing/3d/character_animation.hpp"
 #include "game_state/playing/3d/player_turn.hpp"
@@ -11,6 +14,7 @@
 
 #include "engine/render/camera.hpp"
 #include "engine/render/render_plugin.hpp"
+#include "engine/ui/style.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -28,11 +32,17 @@ model::Player player(std::string id, std::uint64_t order) {
     return out;
 }
 
-std::unique_ptr<BattleApp> full_battle() {
+// `with_interface`: the battle's interface too (cards, hero lists, panels, timer), as in a match.
+std::unique_ptr<BattleApp> full_battle(bool with_interface = false) {
     auto battle = std::make_unique<BattleApp>();
     engine::World& w = battle->world();
-    w.spawn(common::PlayerComponent{player("me", 0)});
-    w.spawn(common::PlayerComponent{player("them", 1)}, common::Enemy{});
+    if (with_interface) {
+        common::init_ability_icons(w);
+        w.init_resource<common::SettingsResource>();
+        battle->app.add_plugin(velmorin::game_state::playing::ui::PlayingUiPlugin{});
+    }
+    w.spawn(common::PlayerComponent{player("me", 0)}, common::Gold{600});
+    w.spawn(common::PlayerComponent{player("them", 1)}, common::Gold{600}, common::Enemy{});
     auto& clips = w.resource_mut<engine::Assets<engine::AnimationClip>>().bypass_change_detection();
     common::AssetsResource& assets = w.resource_mut<common::AssetsResource>().bypass_change_detection();
     for (auto* slot : {&assets.warrior_assets.animation0_clip, &assets.warrior_assets.animation1_clip,
@@ -68,52 +78,84 @@ void BM_BattleIdleFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_BattleIdleFrame)->Unit(benchmark::kMicrosecond);
 
-// Every frame the pointer crosses a tile and a character changes state.
-void BM_BattleBusyFrame(benchmark::State& state) {
-    auto battle = full_battle();
-    const std::vector<engine::Entity> characters = battle->with<CharacterComponent>();
+// The pointer leaves one tile for the next and a character changes state: the busy part of frame `n`.
+struct BusyInputs {
+    std::vector<engine::Entity> characters;
     std::vector<engine::Entity> tiles;
-    for (std::uint64_t k = 0; k < 256; ++k) tiles.push_back(battle->tile_at(k % 16, k / 16));
-    std::uint64_t n = 0;
-    for (auto _ : state) {
-        engine::World& w = battle->world();
-        w.write_message(BoardEvent{BoardEventKind::PointerLeft, tiles[n % 256]});
-        ++n;
-        w.write_message(BoardEvent{BoardEventKind::PointerEntered, tiles[n % 256]});
-        w.get_mut<CharacterState>(characters[n % characters.size()])->value =
-            n % 2 ? CharacterState::Attacking : CharacterState::Ready;
-        battle->frame();
-    }
-}
-BENCHMARK(BM_BattleBusyFrame)->Unit(benchmark::kMicrosecond);
 
-// The three heaviest spells in flight at once (83 particles posed every frame),
-// their clocks cycled through their whole lives and never reaching their ends.
-void BM_BattleSpellFrame(benchmark::State& state) {
-    auto battle = full_battle();
+    explicit BusyInputs(BattleApp& battle) : characters(battle.with<CharacterComponent>()) {
+        for (std::uint64_t k = 0; k < 256; ++k) tiles.push_back(battle.tile_at(k % 16, k / 16));
+    }
+    void write(engine::World& w, std::uint64_t n) const {
+        w.write_message(BoardEvent{BoardEventKind::PointerLeft, tiles[n % 256]});
+        w.write_message(BoardEvent{BoardEventKind::PointerEntered, tiles[(n + 1) % 256]});
+        w.get_mut<CharacterState>(characters[(n + 1) % characters.size()])->value =
+            (n + 1) % 2 ? CharacterState::Attacking : CharacterState::Ready;
+    }
+};
+
+// The three heaviest spells cast at once (83 particles posed every frame).
+std::vector<engine::Entity> cast_heavy_spells(BattleApp& battle) {
     for (model::AbilityId ability : {model::AbilityId::Fireball, model::AbilityId::DigATunnel,
                                      model::AbilityId::Tsunami}) {
         NetworkServerResponse::Ability cast;
         cast.caster_id = "c3";
         cast.ability = ability;
         cast.target = {9, 12};
-        battle->send(NetworkServerResponse{cast});
+        battle.send(NetworkServerResponse{cast});
     }
-    battle->frame();
-    const std::vector<engine::Entity> spells = battle->with<AbilitySpellComponent>();
+    battle.frame();
+    return battle.with<AbilitySpellComponent>();
+}
+
+// Their clocks cycled through their whole lives, never reaching their ends.
+void advance_spells(engine::World& w, const std::vector<engine::Entity>& spells, std::uint64_t n) {
+    for (engine::Entity spell : spells) {
+        auto clock = w.get_mut<AbilitySpellComponent>(spell);
+        clock->elapsed = clock->end * 0.95f * float(n % 60) / 60.0f;
+    }
+}
+
+// Every frame the pointer crosses a tile and a character changes state.
+void BM_BattleBusyFrame(benchmark::State& state) {
+    auto battle = full_battle();
+    const BusyInputs inputs(*battle);
+    std::uint64_t n = 0;
+    for (auto _ : state) {
+        inputs.write(battle->world(), n++);
+        battle->frame();
+    }
+}
+BENCHMARK(BM_BattleBusyFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_BattleSpellFrame(benchmark::State& state) {
+    auto battle = full_battle();
+    const std::vector<engine::Entity> spells = cast_heavy_spells(*battle);
     state.counters["particles"] = double(battle->with<SpellParticle>().size());
     std::uint64_t n = 0;
     for (auto _ : state) {
-        engine::World& w = battle->world();
-        for (engine::Entity spell : spells) {
-            auto clock = w.get_mut<AbilitySpellComponent>(spell);
-            clock->elapsed = clock->end * 0.95f * float(n % 60) / 60.0f;
-        }
-        ++n;
+        advance_spells(battle->world(), spells, n++);
         battle->frame();
     }
 }
 BENCHMARK(BM_BattleSpellFrame)->Unit(benchmark::kMicrosecond);
+
+// Everything of a match at once: the interface built for both players and their ten heroes, the
+// pointer crossing a tile, a character changing state and the three spells in flight every frame.
+void BM_BattleWholeFrame(benchmark::State& state) {
+    auto battle = full_battle(true);
+    const std::vector<engine::Entity> spells = cast_heavy_spells(*battle);
+    const BusyInputs inputs(*battle);
+    state.counters["nodes"] = double(battle->with<engine::Node>().size());
+    state.counters["particles"] = double(battle->with<SpellParticle>().size());
+    std::uint64_t n = 0;
+    for (auto _ : state) {
+        advance_spells(battle->world(), spells, n);
+        inputs.write(battle->world(), n++);
+        battle->frame();
+    }
+}
+BENCHMARK(BM_BattleWholeFrame)->Unit(benchmark::kMicrosecond);
 
 // The same three spells drawn on the device at 1280 x 720 with the battle camera's
 // settings: the whole frame, the particles' share of it is the difference with 0 spells.
@@ -154,11 +196,7 @@ void BM_SpellDeviceFrame(benchmark::State& state) {
     app.update();
     std::uint64_t n = 0;
     for (auto _ : state) {
-        for (engine::Entity spell : spells) {
-            auto clock = w.get_mut<AbilitySpellComponent>(spell);
-            clock->elapsed = clock->end * 0.95f * float(n % 60) / 60.0f;
-        }
-        ++n;
+        advance_spells(w, spells, n++);
         app.update();
     }
     state.counters["particles"] = double(spells.empty() ? 0 : 83);

@@ -24,6 +24,23 @@ elseif(VELMORIN_SANITIZE STREQUAL "address" OR VELMORIN_SANITIZE)
     target_link_options(velmorin_options INTERFACE -fsanitize=address,undefined)
 endif()
 
+# Unity builds: a library's sources compile in batches, so the headers they share (the ECS, glm,
+# fmt, the standard library) are parsed once a batch rather than once a file. A source that cannot
+# share a batch (a clashing name in an unnamed namespace, a macro) sets SKIP_UNITY_BUILD_INCLUSION.
+option(VELMORIN_UNITY "Compile each library's sources in batches" ON)
+set(VELMORIN_UNITY_BATCH 8 CACHE STRING "Sources per unity batch")
+
+# mold links the eighty-odd test programs in a fraction of ld's time; without it the default linker.
+set(VELMORIN_LINKER mold CACHE STRING "The linker gcc's -fuse-ld picks when installed (empty: the default)")
+if(VELMORIN_LINKER)
+    find_program(VELMORIN_LINKER_PROGRAM NAMES ld.${VELMORIN_LINKER} ${VELMORIN_LINKER})
+    if(VELMORIN_LINKER_PROGRAM)
+        add_link_options(-fuse-ld=${VELMORIN_LINKER})
+    else()
+        message(STATUS "No ${VELMORIN_LINKER}: linking with the default linker")
+    endif()
+endif()
+
 include(${CMAKE_CURRENT_LIST_DIR}/stb.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/precompiled_headers.cmake)
 
@@ -33,6 +50,11 @@ function(velmorin_library name)
     if(ARG_SOURCES)
         add_library(${name} STATIC ${ARG_SOURCES})
         set(scope PUBLIC)
+        list(LENGTH ARG_SOURCES source_count)
+        if(VELMORIN_UNITY AND source_count GREATER 2)
+            set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
+                UNITY_BUILD_BATCH_SIZE ${VELMORIN_UNITY_BATCH})
+        endif()
     else()
         add_library(${name} INTERFACE)
         set(scope INTERFACE)
