@@ -1,7 +1,8 @@
 """The end of a match, as a player sees it: the server's EndGame naming us
 opens the victory screen, naming the opponent the defeat screen; each shows
 its title in its own colours over its banner, then Quit, which leads home,
-from where the next match is played in the same run."""
+from where the next match is played in the same run. A match that ends with
+a hero's death first closes in on the fallen hero, then opens the screen."""
 
 import os
 import signal
@@ -17,6 +18,7 @@ WINDOW = "Velmorin !"
 SCREEN = (1280, 720)
 TITLE = (200, 250, 1080, 390)     # the title, 40 px above the middle
 QUIT = (590, 484, 690, 516)       # inside the Quit button
+SKY = (1000, 100, 1260, 180)      # black sky beside the board's far corner, below the opponent's card
 # Title colour, shadow colour, the title's width in pixels at 1280 x 720.
 ENDS = {
     "victory": (srgb8(1.0, 0.95, 0.7), srgb8(0.9, 0.6, 0.05)),
@@ -37,6 +39,12 @@ def span(image, box, colour, tolerance=12):
                if any(all(abs(p - c) <= tolerance for p, c in zip(image.pixel(x, y)[:3], colour))
                       for y in range(top, bottom))]
     return (columns[0], columns[-1] + 1) if columns else None
+
+
+def brightness(image, box):
+    left, top, right, bottom = box
+    values = [sum(image.pixel(x, y)[:3]) / 3 for y in range(top, bottom, 2) for x in range(left, right, 2)]
+    return sum(values) / len(values)
 
 
 def match_steps(first_step, winner):
@@ -94,6 +102,35 @@ class GameOverTest(harness.E2ETestCase):
         self.assertGreater(widths["defeat"], widths["victory"] + 10, widths)
         for left, right in spans.values():
             self.assertLess(abs((left + right) / 2 - SCREEN[0] / 2), 12)
+        program.send_signal(signal.SIGINT)
+        self.assertEqual(program.wait_exit(10), 130)
+        self.assertEqual(server.stop(), 0)
+
+    def test_a_death_that_ends_the_match_is_closed_in_on_before_the_defeat_screen(self):
+        display = self.start_display("%dx%dx24" % SCREEN)
+        steps = match_steps(0, battle.OPPONENT_ID)
+        steps[2]["send"] = [battle.end_turn(battle.OPPONENT_ID, changes=[battle.death("m1")]),
+                            {"EndGameWithDeath": [battle.OPPONENT_ID, "m1"]}]
+        server = self.start_server({"steps": steps}, timeout_s=115)
+        program = self.start_program(["--port", server.port], display=display, log_filter="info")
+        window = display.wait_for_window(WINDOW, 20, program)
+        mark = screens.play_from_home(display, window, program, SCREEN)
+        display.mouse_move(640, 700)
+        program.wait_for_log("Turn banner removed", 30, start=mark)
+        before = harness.read_png(display.screenshot("before-the-death"))
+        mark = len(program.log())
+        server.release()
+        program.wait_for_log("Entered state GameOverDefeat", 20, start=mark)
+        program.wait_for_log("Final death close-up on m1", 20, start=mark)
+        self.end_screen(display, program, window, "defeat", mark)
+        warnings = [line.message for line in program.log()[mark:]
+                    if line.target.endswith("game_over::cinematic") and line.level == "WARN"]
+        self.assertEqual(warnings, [])
+        # The camera stays closed in on where the hero fell: the board fills the
+        # sky above its far right edge.
+        closed_in = harness.read_png(os.path.join(display.out_dir, "defeat.png"))
+        self.assertLess(brightness(before, SKY), 40)
+        self.assertGreater(brightness(closed_in, SKY), 90)
         program.send_signal(signal.SIGINT)
         self.assertEqual(program.wait_exit(10), 130)
         self.assertEqual(server.stop(), 0)
