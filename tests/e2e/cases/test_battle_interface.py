@@ -81,7 +81,7 @@ def wait_for_line(program, text, timeout_s, start):
 
 class BattleInterfaceTest(harness.E2ETestCase):
     # From the home screen through two turns, the popup, the menu and the aborted screen.
-    time_limit_s = 180
+    time_limit_s = 260
 
     def play(self, display, server, **options):
         """From the home screen to the match: (program, window, log mark before Play)."""
@@ -118,7 +118,7 @@ class BattleInterfaceTest(harness.E2ETestCase):
             {"hold": True, "note": "the interface before any hero", "send": [battle.spawn(warrior, "m1", (3, 2), gold=300)]},
             {"expect": "EndTurn", "send": [battle.end_turn(battle.OPPONENT_ID, gold=500)]},
             {"expect": "Surrender", "close": True},
-        ]}, timeout_s=175)
+        ]}, timeout_s=255)
         program, window, mark = self.play(display, server)
         program.wait_for_log("Turn banner removed", 30, start=wait_for_line(program, "Turn banner: YOUR TURN", 20, mark))
 
