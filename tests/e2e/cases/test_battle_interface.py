@@ -73,9 +73,15 @@ def differing(before, after, box, tolerance=40):
                if any(abs(a - b) > tolerance for a, b in zip(before.pixel(x, y)[:3], after.pixel(x, y)[:3])))
 
 
+def wait_for_line(program, text, timeout_s, start):
+    """The index of the first log line from `start` on with `text` in its message."""
+    program.wait_for_log(text, timeout_s, start=start)
+    return next(i for i, line in enumerate(program.log()) if i >= start and text in line.message)
+
+
 class BattleInterfaceTest(harness.E2ETestCase):
     # From the home screen through two turns, the popup, the menu and the aborted screen.
-    time_limit_s = 180
+    time_limit_s = 260
 
     def play(self, display, server, **options):
         """From the home screen to the match: (program, window, log mark before Play)."""
@@ -87,11 +93,19 @@ class BattleInterfaceTest(harness.E2ETestCase):
         return program, window, mark
 
     def wait_banner(self, display, program, text, mark, before):
-        """The band covers the board between the banner's log line and its end."""
-        program.wait_for_log("Turn banner: " + text, 20, start=mark)
-        image, _ = screens.wait_for_picture(
-            display, "banner-" + text.split()[0].lower(), lambda im: differing(before, im, BANNER) > 400, 5)
-        return image
+        """The band covers the board between the banner's log line and its
+        removal's: screenshots until one shows it, however slow the frames."""
+        start = wait_for_line(program, "Turn banner: " + text, 20, mark)
+        name = "banner-" + text.split()[0].lower()
+        deadline = time.monotonic() + 60
+        while time.monotonic() < deadline:
+            seen = len(program.log())
+            image = harness.read_png(display.screenshot(name))
+            if differing(before, image, BANNER) > 400:
+                return image
+            if any(line.message == "Turn banner removed" for line in program.log()[start:seen]):
+                self.fail("the %s banner was removed before a screenshot showed it" % text)
+        self.fail("the %s banner was neither seen nor removed" % text)
 
     def test_cards_turns_end_turn_popup_surrender_and_the_aborted_screen(self):
         display = self.start_display("%dx%dx24" % SCREEN)
@@ -104,10 +118,9 @@ class BattleInterfaceTest(harness.E2ETestCase):
             {"hold": True, "note": "the interface before any hero", "send": [battle.spawn(warrior, "m1", (3, 2), gold=300)]},
             {"expect": "EndTurn", "send": [battle.end_turn(battle.OPPONENT_ID, gold=500)]},
             {"expect": "Surrender", "close": True},
-        ]}, timeout_s=175)
+        ]}, timeout_s=255)
         program, window, mark = self.play(display, server)
-        program.wait_for_log("Turn banner: YOUR TURN", 20, start=mark)
-        time.sleep(1.5)  # the banner has gone
+        program.wait_for_log("Turn banner removed", 30, start=wait_for_line(program, "Turn banner: YOUR TURN", 20, mark))
 
         # Our turn, no hero yet: our card green, theirs neutral, the counter, no End turn.
         start, _ = screens.wait_for_settled_picture(

@@ -67,6 +67,7 @@ void update_final_death_cinematic(
         state.started = true;
         state.zoom_elapsed = 0.0f;
         time->set_relative_speed(static_cast<double>(state.saved_speed) * slow_motion_factor);
+        log::info(cinematic_log_target, "Final death close-up on {}", state.final_hero_id);
     }
 
     if (visibility) visibility->set_if_neq(engine::Visibility::Visible);

@@ -1,17 +1,25 @@
 #include "game_state/playing/3d/player_gold.hpp"
 
+#include "engine/log/log.hpp"
+#include "game_state/playing/3d/mod.hpp"
+
 namespace velmorin::game_state::playing::three_d {
 
 namespace {
 
 using model::NetworkServerResponse;
 
+// Whether a player has that id.
 template <class Players>
-void set_gold_of(Players& players, const std::string& id, std::uint32_t gold) {
+bool set_gold_of(Players& players, const std::string& id, std::uint32_t gold) {
+    bool found = false;
     for (auto [amount, player, current] : players) {
         (void)current;
-        if (player.player.id == id) amount->amount = gold;
+        if (player.player.id != id) continue;
+        amount->amount = gold;
+        found = true;
     }
+    return found;
 }
 
 }  // namespace
@@ -23,7 +31,8 @@ void set_player_gold(engine::MessageReader<network::NetworkServerResponseEvent> 
     for (const network::NetworkServerResponseEvent& event : responses.read()) {
         const NetworkServerResponse& response = event.response;
         if (const auto* gold = response.get_if<NetworkServerResponse::PlayerGold>()) {
-            set_gold_of(players, gold->player_id, gold->gold);
+            if (!set_gold_of(players, gold->player_id, gold->gold))
+                engine::log::warn(log_target, "Skipping the gold of player {}: no such player", gold->player_id);
         } else if (const auto* end_turn = response.get_if<NetworkServerResponse::EndTurn>()) {
             set_gold_of(players, end_turn->player_id, end_turn->gold);
         } else if (const auto* spawn = response.get_if<NetworkServerResponse::SpawnCharacter>()) {

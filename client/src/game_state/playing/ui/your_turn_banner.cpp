@@ -71,6 +71,8 @@ void animate_your_turn_banner(engine::Commands commands, engine::Res<engine::Tim
         const float elapsed = banner.read().elapsed;
         const float progress = elapsed / your_turn_banner_secs;
         if (progress >= 1.0f) {
+            // Tests watch for the banner between its two log lines.
+            engine::log::info(log_target, "Turn banner removed");
             commands.entity(entity).despawn();
             continue;
         }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game_state/common/settings_panel.hpp"
+#include "game_state/playing/3d/player_gold.hpp"
 #include "game_state/playing/ui/character_ability.hpp"
 #include "game_state/playing/ui/character_current_info.hpp"
 #include "game_state/playing/ui/end_turn.hpp"
@@ -12,6 +13,7 @@
 #include "game_state/playing/ui/timer.hpp"
 #include "game_state/playing/ui/turn_counter.hpp"
 #include "game_state/playing/ui/your_turn_banner.hpp"
+#include "network/read_buffer.hpp"
 #include "ui_testing.hpp"
 
 #include <cmath>
@@ -172,6 +174,42 @@ TEST(PlayerIndicator, GoldTextFollowsEachPlayersGoldToTheLimit) {
     test.frame();
     EXPECT_EQ(test.world().get<engine::Text>(my_gold)->text, "750");
     EXPECT_EQ(test.world().get<engine::Text>(their_gold)->text, "4294967295");
+}
+
+TEST(PlayerIndicator, ServerGoldReachesTheCardsAndWhatNamesNobodyOrOverflowsChangesNothing) {
+    UiApp test;
+    test.start_match();
+    test.app.add_systems(engine::Update, three_d::set_player_gold);
+    const engine::Entity my_gold = test.with_id<UiPlayerGold>("me");
+    const engine::Entity their_gold = test.with_id<UiPlayerGold>("them");
+    struct Row {
+        const char* bytes;
+        network::TakeStatus status;
+        const char* mine;
+        const char* theirs;
+        std::size_t warnings;  // "no such player", so far
+    };
+    const Row rows[] = {
+        {R"({"PlayerGold":["them",4294967295]})", network::TakeStatus::Message, "500", "4294967295", 0},
+        {R"({"PlayerGold":["me",4294967296]})", network::TakeStatus::Dropped, "500", "4294967295", 0},
+        {R"({"PlayerGold":["ghost",7]})", network::TakeStatus::Message, "500", "4294967295", 1},
+        {R"({"PlayerGold":["Me",8]})", network::TakeStatus::Message, "500", "4294967295", 2},
+        {R"({"PlayerGold":["me",0]})", network::TakeStatus::Message, "0", "4294967295", 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.bytes);
+        // As the connection reads the server's bytes: a refused value never becomes a message.
+        network::NetworkReadBuffer buffer;
+        network::append_received(buffer, row.bytes);
+        network::TakeResult taken = network::take_one_message(buffer);
+        EXPECT_EQ(taken.status, row.status);
+        if (taken.response) test.send(std::move(*taken.response));
+        test.frames(2);  // the board's gold, then the card's text
+        EXPECT_EQ(test.world().get<engine::Text>(my_gold)->text, row.mine);
+        EXPECT_EQ(test.world().get<engine::Text>(their_gold)->text, row.theirs);
+        EXPECT_EQ(test.logs.count(engine::log::Level::Warn, "no such player"), row.warnings);
+    }
+    EXPECT_EQ(test.logs.count(engine::log::Level::Warn, "Skipping the gold of player ghost: no such player"), 1u);
 }
 
 struct PressCount {

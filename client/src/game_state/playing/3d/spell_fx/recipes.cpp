@@ -551,8 +551,8 @@ const RecipeRow recipe_rows[] = {
         {burst(1.9f, 0.85f), 8, rgb(0.15f, 0.95f, 0.8f), 0.1f, one, 0.0f, add, target, Sphere, own}
     }},
     {A::AcidBaseReaction, travel(11), 0.2f, 1.4f, {
-        {projectile(0.25f), 4, rgb(0.35f, 0.85f, 0.1f), 0.3f, one, 0.0f, add, target, Sphere, own},
-        {projectile(0.6f), 4, rgb(0.6f, 1.0f, 0.2f), 0.18f, one, 0.0f, add, target, Sphere, own},
+        {projectile(0.25f), 4, rgb(0.3f, 0.8f, 0.05f), 0.4f, one, 0.0f, alpha, target, Sphere, own},
+        {projectile(0.6f), 4, rgb(0.6f, 1.0f, 0.2f), 0.22f, one, 0.0f, add, target, Sphere, own},
         {flash(), 1, rgb(0.6f, 1.0f, 0.2f), 0.25f, one, 0.0f, add, target, Sphere, own},
         {bounce(0.7f, 0.7f), 8, rgb(0.35f, 0.85f, 0.1f), 0.12f, one, 0.0f, add, target, Sphere, own},
         {cloud(1.5f), 5, rgb(0.2f, 0.45f, 0.05f), 0.5f, one, 0.0f, alpha, target, Sphere, own}

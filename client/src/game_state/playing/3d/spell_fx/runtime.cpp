@@ -1,6 +1,8 @@
 #include "game_state/playing/3d/spell_fx/runtime.hpp"
 
+#include "engine/log/log.hpp"
 #include "game_state/common/remove_entity.hpp"
+#include "game_state/playing/3d/mod.hpp"
 #include "game_state/playing/3d/spell_fx/hand_built.hpp"
 
 #include <glm/geometric.hpp>
@@ -266,15 +268,23 @@ std::optional<SpellPose> spell_recipe_pose(const AbilitySpellSpec& spec, std::ui
 }
 
 void update_ability_spell(engine::Commands commands, engine::Res<engine::Time> time,
-                          engine::Query<engine::Entity, engine::Mut<AbilityActionState>,
-                                        engine::Mut<AbilitySpellComponent>>
+                          engine::Query<engine::Entity, const AbilityActionComponent&, engine::Mut<AbilityActionState>,
+                                        engine::Mut<AbilitySpellComponent>, const common::RemovedEntity*>
                               spells) {
     const float delta = time->delta_secs();
-    for (auto [entity, state, spell] : spells) {
+    for (auto [entity, action, state, spell, removed] : spells) {
         spell->elapsed += delta;
+        if (removed) continue;  // on its way out: marked and logged once
         const AbilitySpellComponent& now = spell.read();
-        if (now.elapsed >= now.impact && state.read() == AbilityActionState::Pending) *state = AbilityActionState::Applied;
-        if (now.elapsed >= now.end) commands.entity(entity).insert(common::RemovedEntity{});
+        const std::string_view ability = model::name(static_cast<model::AbilityId>(action.ability));
+        if (now.elapsed >= now.impact && state.read() == AbilityActionState::Pending) {
+            *state = AbilityActionState::Applied;
+            engine::log::info(log_target, "Spell {} reached its target", ability);
+        }
+        if (now.elapsed >= now.end) {
+            engine::log::info(log_target, "Spell {} ended", ability);
+            commands.entity(entity).insert(common::RemovedEntity{});
+        }
     }
 }
 

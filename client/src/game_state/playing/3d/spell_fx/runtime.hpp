@@ -8,6 +8,7 @@
 #include "engine/scene/transform.hpp"
 #include "engine/scene/visibility.hpp"
 #include "engine/time/time.hpp"
+#include "game_state/common/remove_entity.hpp"
 #include "game_state/playing/3d/components.hpp"
 #include "game_state/playing/3d/spell_fx/recipes.hpp"
 
@@ -68,8 +69,8 @@ std::optional<SpellPose> spell_recipe_pose(const AbilitySpellSpec& spec, std::ui
 
 // Advances the clock; impact applies the action, end marks the spell for removal.
 void update_ability_spell(engine::Commands commands, engine::Res<engine::Time> time,
-                          engine::Query<engine::Entity, engine::Mut<AbilityActionState>,
-                                        engine::Mut<AbilitySpellComponent>>
+                          engine::Query<engine::Entity, const AbilityActionComponent&, engine::Mut<AbilityActionState>,
+                                        engine::Mut<AbilitySpellComponent>, const common::RemovedEntity*>
                               spells);
 
 void render_ability_spell_particles(

@@ -1,6 +1,8 @@
 #include "game_state/playing/3d/spell_fx/spawn.hpp"
 
+#include "engine/log/log.hpp"
 #include "engine/render/components.hpp"
+#include "game_state/playing/3d/mod.hpp"
 #include "rules/abilities.hpp"
 
 #include <glm/geometric.hpp>
@@ -139,8 +141,11 @@ void spawn_ability_spell(
                                       .target_position = answer->target,
                                       .timer_ms = 0,
                                       .ability = static_cast<std::uint8_t>(answer->ability)};
-        spawn_spell_entity(commands, std::move(action), spell_clock(answer->ability, from, to), *meshes, *materials,
-                           *shapes);
+        AbilitySpellComponent clock = spell_clock(answer->ability, from, to);
+        engine::log::info(log_target, "Spell {} cast from ({}, {}) to ({}, {}): impact at {:.2f} s, end at {:.2f} s",
+                          model::name(answer->ability), caster_cell.i, caster_cell.j, answer->target.i,
+                          answer->target.j, clock.impact, clock.end);
+        spawn_spell_entity(commands, std::move(action), std::move(clock), *meshes, *materials, *shapes);
     }
 }
 

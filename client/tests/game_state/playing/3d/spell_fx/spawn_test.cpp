@@ -120,6 +120,11 @@ TEST(SpellSpawn, TheClockAppliesTheActionAtImpactAndRemovesTheSpellAtItsEnd) {
     EXPECT_LT(removed_at, 0.85f + 0.017f);
     EXPECT_FALSE(w.world().is_alive(spell));
     for (engine::Entity particle : particles) EXPECT_FALSE(w.world().is_alive(particle));
+    // Once each, though the spell lives on for a few frames after its end.
+    EXPECT_EQ(w.logs.count(engine::log::Level::Info,
+                           "Spell LongShot cast from (2, 3) to (3, 3): impact at 0.35 s, end at 0.85 s"), 1u);
+    EXPECT_EQ(w.logs.count(engine::log::Level::Info, "Spell LongShot reached its target"), 1u);
+    EXPECT_EQ(w.logs.count(engine::log::Level::Info, "Spell LongShot ended"), 1u);
 }
 
 TEST(SpellSpawn, OneLongFrameAppliesAndRemovesTogether) {
