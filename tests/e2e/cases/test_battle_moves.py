@@ -55,7 +55,8 @@ def green_disc(image, cell):
     for py in range(int(y) - 10, int(y) + 12):
         for px in range(int(x) - 22, int(x) + 23):
             r, g, b = image.pixel(px, py)[:3]
-            count += g > 160 and r < 130 and b < 130 and g - r > 70
+            # Lit, the disc shows a pale green brighter than any grass.
+            count += g > 235 and g - r > 40 and g - b > 60
     return count
 
 
@@ -76,7 +77,7 @@ def steady_cells(cells, tolerance=10):
 
 
 class BattleMovesTest(harness.E2ETestCase):
-    time_limit_s = 120  # loading, a match and its screenshots on lavapipe
+    time_limit_s = 240  # loading, a match, a walk and their screenshots on a loaded lavapipe
 
     def test_select_path_move_reach_and_turns(self):
         display = self.start_display("%dx%dx24" % SCREEN)
@@ -95,7 +96,7 @@ class BattleMovesTest(harness.E2ETestCase):
             {"hold": True, "note": "the reach was seen", "send": [battle.end_turn(battle.OPPONENT_ID)]},
             {"hold": True, "note": "the opponent's turn was seen", "send": [{"EndGame": battle.my_id()}]},
             {"expect_close": True},
-        ]}, timeout_s=110)
+        ]}, timeout_s=230)
         program = self.start_program(["--port", server.port], display=display,
                                      log_filter="info,velmorin::network=debug")
         window = display.wait_for_window(TITLE, 20, program)
@@ -109,7 +110,7 @@ class BattleMovesTest(harness.E2ETestCase):
         # h1 selected by a press on its cell: the green disc moves under it.
         window.click(*(int(c) for c in battle.on_screen(*H1)))
         screens.wait_for_picture(
-            display, "battle-selected", lambda im: green_disc(im, H1) > green_disc(start, H1) + 20, 15)
+            display, "battle-selected", lambda im: green_disc(im, H1) > green_disc(start, H1) + 20, 30)
 
         # Hovering the end of a walk lights the path's cells.
         end_x, end_y = (int(c) for c in battle.on_screen(*WALK[-1]))
@@ -119,20 +120,23 @@ class BattleMovesTest(harness.E2ETestCase):
         def path_lit(image):
             return all(brightness(patch(image, cell)) > brightness(patch(start, cell)) + 30 for cell in WALK)
 
-        lit, _ = screens.wait_for_picture(display, "battle-path", path_lit, 15)
+        lit, _ = screens.wait_for_picture(display, "battle-path", path_lit, 30)
         # The braziers' flames flicker over the board: a cell off the path is judged against the path.
         self.assertLess(brightness(patch(lit, OFF_PATH)), min(brightness(patch(lit, cell)) for cell in WALK) - 30)
 
         # A press sends the move of the selected hero; the server's path is walked.
         window.click(end_x, end_y)
-        server.wait_for_request({"MoveCharacter": ["h1", "*"]}, 15)
+        server.wait_for_request({"MoveCharacter": ["h1", "*"]}, 30)
         display.mouse_move(SCREEN[0] - 5, SCREEN[1] // 2)
 
-        def arrived(image):
-            return figure_change(start, image, WALK[-1]) > 25 and figure_change(start, image, H1) > 25
+        program.wait_for_log("Character h1 ends its walk on (%d, %d)" % WALK[-1], 60, start=mark)
 
-        screens.wait_for_picture(display, "battle-walking", arrived, 15)
-        moved, _ = screens.wait_for_picture(display, "battle-moved", steady_cells([H1] + WALK), 15)
+        def arrived(image):
+            # The green disc goes with its hero; the path's light is gone.
+            return (green_disc(image, WALK[-1]) > 20 and green_disc(image, H1) < 10
+                    and brightness(patch(image, WALK[0])) < brightness(patch(lit, WALK[0])) - 30)
+
+        moved, _ = screens.wait_for_picture(display, "battle-moved", arrived, 30)
         self.assertGreater(figure_change(start, moved, WALK[-1]), 25, "nobody arrived on the last cell")
         self.assertGreater(figure_change(start, moved, H1), 25, "the first cell still shows the hero")
 
@@ -140,14 +144,14 @@ class BattleMovesTest(harness.E2ETestCase):
         before = blueness(patch(start, REACH_CELL))
         window.key("d")
         reach, _ = screens.wait_for_picture(
-            display, "battle-reach", lambda im: blueness(patch(im, REACH_CELL)) > before + 20, 15)
+            display, "battle-reach", lambda im: blueness(patch(im, REACH_CELL)) > before + 20, 30)
         armed = blueness(patch(reach, REACH_CELL))
 
         # The opponent's turn deselects: the reach goes.
         server.release()
-        program.wait_for_log(re.compile(r"Ok\(EndTurn\(\"opponent"), 15)
+        program.wait_for_log(re.compile(r"Ok\(EndTurn\(\"opponent"), 30)
         screens.wait_for_picture(
-            display, "battle-opponent-turn", lambda im: blueness(patch(im, REACH_CELL)) < (before + armed) / 2, 15)
+            display, "battle-opponent-turn", lambda im: blueness(patch(im, REACH_CELL)) < (before + armed) / 2, 30)
 
         # The end of the match: the client closes the connection.
         server.release()

@@ -106,6 +106,8 @@ void move_character(
         if (movement || !path) continue;
         CharacterMove& steps = **path;  // marks it changed
         if (steps.path.empty()) {
+            engine::log::info(log_target, "Character {} ends its walk on ({}, {})", character.id, position.read().i,
+                              position.read().j);
             commands.entity(entity).remove<CharacterMove>().insert(RemoveComponent<CharacterMove>{});
             continue;
         }
