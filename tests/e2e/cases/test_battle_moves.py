@@ -22,30 +22,16 @@ OFF_PATH = (5, 8)
 REACH_CELL = (7, 8)  # two cells from the walk's end: within the ability's 1 to 4
 
 
-def patch(image, cell, reach=4):
-    """Mean colour of a small square at a cell's centre."""
-    cx, cy = (int(round(c)) for c in battle.on_screen(*cell))
-    pixels = [image.pixel(x, y)[:3] for x in range(cx - reach, cx + reach + 1) for y in range(cy - reach, cy + reach + 1)]
-    return tuple(sum(p[k] for p in pixels) / len(pixels) for k in range(3))
 
-
-def brightness(colour):
-    return sum(colour) / 3.0
+def light(image, cell):
+    """How bright a cell's centre shows."""
+    return sum(battle.cell_colour(image, cell)) / 3.0
 
 
 def blueness(colour):
     return colour[2] - colour[0]
 
 
-def figure(image, cell):
-    """The pixels where a character standing on the cell shows, as a flat list."""
-    x, y = battle.on_screen(*cell)
-    return [image.pixel(px, py)[:3] for py in range(int(y) - 44, int(y) + 4, 2) for px in range(int(x) - 12, int(x) + 13, 2)]
-
-
-def figure_change(before, after, cell):
-    """How many of the figure's pixels differ between two screenshots."""
-    return sum(1 for a, b in zip(figure(before, cell), figure(after, cell)) if max(abs(p - q) for p, q in zip(a, b)) > 30)
 
 
 def green_disc(image, cell):
@@ -67,7 +53,7 @@ def steady_cells(cells, tolerance=10):
     last = {}
 
     def check(image):
-        now = [patch(image, cell, 6) for cell in cells]
+        now = [battle.cell_colour(image, cell, 6) for cell in cells]
         before = last.get("colours")
         last["colours"] = now
         return before is not None and all(max(abs(a - b) for a, b in zip(p, q)) < tolerance
@@ -118,11 +104,11 @@ class BattleMovesTest(harness.E2ETestCase):
         window.mouse_move(end_x, end_y + 1)
 
         def path_lit(image):
-            return all(brightness(patch(image, cell)) > brightness(patch(start, cell)) + 30 for cell in WALK)
+            return all(light(image, cell) > light(start, cell) + 30 for cell in WALK)
 
         lit, _ = screens.wait_for_picture(display, "battle-path", path_lit, 30)
         # The braziers' flames flicker over the board: a cell off the path is judged against the path.
-        self.assertLess(brightness(patch(lit, OFF_PATH)), min(brightness(patch(lit, cell)) for cell in WALK) - 30)
+        self.assertLess(light(lit, OFF_PATH), min(light(lit, cell) for cell in WALK) - 30)
 
         # A press sends the move of the selected hero; the server's path is walked.
         window.click(end_x, end_y)
@@ -134,24 +120,25 @@ class BattleMovesTest(harness.E2ETestCase):
         def arrived(image):
             # The green disc goes with its hero; the path's light is gone.
             return (green_disc(image, WALK[-1]) > 20 and green_disc(image, H1) < 10
-                    and brightness(patch(image, WALK[0])) < brightness(patch(lit, WALK[0])) - 30)
+                    and light(image, WALK[0]) < light(lit, WALK[0]) - 30)
 
         moved, _ = screens.wait_for_picture(display, "battle-moved", arrived, 30)
-        self.assertGreater(figure_change(start, moved, WALK[-1]), 25, "nobody arrived on the last cell")
-        self.assertGreater(figure_change(start, moved, H1), 25, "the first cell still shows the hero")
+        self.assertGreater(battle.figure_change(start, moved, WALK[-1]), 25, "nobody arrived on the last cell")
+        self.assertGreater(battle.figure_change(start, moved, H1), 25, "the first cell still shows the hero")
 
         # An ability armed by key lights its reach in blue.
-        before = blueness(patch(start, REACH_CELL))
+        before = blueness(battle.cell_colour(start, REACH_CELL))
         window.key("d")
         reach, _ = screens.wait_for_picture(
-            display, "battle-reach", lambda im: blueness(patch(im, REACH_CELL)) > before + 20, 30)
-        armed = blueness(patch(reach, REACH_CELL))
+            display, "battle-reach", lambda im: blueness(battle.cell_colour(im, REACH_CELL)) > before + 20, 30)
+        armed = blueness(battle.cell_colour(reach, REACH_CELL))
 
         # The opponent's turn deselects: the reach goes.
         server.release()
         program.wait_for_log(re.compile(r"Ok\(EndTurn\(\"opponent"), 30)
         screens.wait_for_picture(
-            display, "battle-opponent-turn", lambda im: blueness(patch(im, REACH_CELL)) < (before + armed) / 2, 30)
+            display, "battle-opponent-turn",
+            lambda im: blueness(battle.cell_colour(im, REACH_CELL)) < (before + armed) / 2, 30)
 
         # The end of the match: the client closes the connection.
         server.release()

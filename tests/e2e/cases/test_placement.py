@@ -23,21 +23,15 @@ ELSEWHERE = [(14, 1), (10, 10), (0, 15)]
 TARGET = (15, 2)
 
 
-def patch(image, cell, reach=4):
-    """Mean colour of a small square at a cell's centre."""
-    cx, cy = (int(round(c)) for c in battle.on_screen(*cell))
-    pixels = [image.pixel(x, y)[:3] for x in range(cx - reach, cx + reach + 1) for y in range(cy - reach, cy + reach + 1)]
-    return tuple(sum(p[k] for p in pixels) / len(pixels) for k in range(3))
-
 
 def redness(image, cell):
-    r, g, _ = patch(image, cell)
+    r, g, _ = battle.cell_colour(image, cell)
     return r - g
 
 
 def panel_open(image):
     """The panel dims the board behind it."""
-    return sum(patch(image, (8, 8))) / 3.0 < 100
+    return sum(battle.cell_colour(image, (8, 8))) / 3.0 < 100
 
 
 def first_card(image):
@@ -53,12 +47,6 @@ def first_card(image):
     xs, ys = [x for x, _ in card], [y for _, y in card]
     return (min(xs) + max(xs)) // 2, (min(ys) + max(ys)) // 2
 
-
-def figure_change(before, after, cell):
-    """How many pixels above the cell differ between two screenshots."""
-    x, y = battle.on_screen(*cell)
-    return sum(1 for py in range(int(y) - 44, int(y) + 4, 2) for px in range(int(x) - 12, int(x) + 13, 2)
-               if max(abs(a - b) for a, b in zip(before.pixel(px, py)[:3], after.pixel(px, py)[:3])) > 30)
 
 
 class PlacementTest(harness.E2ETestCase):
@@ -105,7 +93,7 @@ class PlacementTest(harness.E2ETestCase):
         display.mouse_move(SCREEN[0] - 5, SCREEN[1] // 2)
 
         def placed(image):
-            return (figure_change(start, image, TARGET) > 40
+            return (battle.figure_change(start, image, TARGET) > 40
                     and all(redness(image, cell) < redness(start, cell) + 15 for cell in SEEN if cell != TARGET))
 
         screens.wait_for_picture(display, "placing", placed, 45)
