@@ -171,6 +171,61 @@ void close_request_despawns_the_window_and_keys_and_text_arrive_first() {
     EXPECT_EQ(native_window(app.world().resource<NativeWindows>(), window), nullptr);
 }
 
+// Under load one frame may hold a press and the move after it: the press must
+// be seen at the spot where the button went down, the move a frame later.
+void a_press_is_read_where_the_button_went_down() {
+    App app;
+    app.add_plugins(MinimalPlugins{}, InputPlugin{});
+    app.add_plugin(WindowPlugin{small_window()});
+    struct Frame {
+        bool pressed = false;
+        glm::vec2 cursor{-1.0f};
+        bool moved_away = false;  // the move after the press arrived
+    };
+    std::vector<Frame> seen;
+    app.add_systems(Update, [&](Res<ButtonInput<MouseButton>> buttons, Query<const Window&> windows,
+                                MessageReader<CursorMoved> moves) {
+        Frame frame{buttons->just_pressed(MouseButton::Left)};
+        for (auto [window] : windows) frame.cursor = window.cursor_position().value_or(glm::vec2(-1.0f));
+        for (const CursorMoved& move : moves.read()) frame.moved_away |= move.position == glm::vec2(150, 100);
+        seen.push_back(frame);
+    });
+    app.update();
+    SDL_Window* sdl = native_window(app.world().resource<NativeWindows>(), *primary(app));
+    ASSERT_NE(sdl, nullptr);
+    auto motion = [&](int x, int y) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.windowID = SDL_GetWindowID(sdl);
+        e.motion.x = x;
+        e.motion.y = y;
+        SDL_PushEvent(&e);
+    };
+    motion(10, 20);
+    SDL_Event down{};
+    down.type = SDL_MOUSEBUTTONDOWN;
+    down.button.windowID = SDL_GetWindowID(sdl);
+    down.button.button = SDL_BUTTON_LEFT;
+    down.button.state = SDL_PRESSED;
+    down.button.x = 12;
+    down.button.y = 22;
+    SDL_PushEvent(&down);
+    SDL_Event up = down;
+    up.type = SDL_MOUSEBUTTONUP;
+    up.button.state = SDL_RELEASED;
+    SDL_PushEvent(&up);
+    motion(150, 100);
+    seen.clear();
+    app.update();
+    app.update();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_TRUE(seen[0].pressed);
+    EXPECT_EQ(seen[0].cursor, glm::vec2(12, 22));
+    EXPECT_FALSE(seen[0].moved_away);
+    EXPECT_FALSE(seen[1].pressed);
+    EXPECT_TRUE(seen[1].moved_away);
+}
+
 TEST(Window, RealWindowUnderAVirtualDisplay) {
     {
         SCOPED_TRACE("window with a renderer");
@@ -179,6 +234,10 @@ TEST(Window, RealWindowUnderAVirtualDisplay) {
     {
         SCOPED_TRACE("window alone: close request, keys and text");
         close_request_despawns_the_window_and_keys_and_text_arrive_first();
+    }
+    {
+        SCOPED_TRACE("a press, then a move in the same frame");
+        a_press_is_read_where_the_button_went_down();
     }
 }
 

@@ -98,3 +98,21 @@ def on_screen(i, j, height=0.0, screen=(1280, 720), local_order=0):
     offset = _sub((float(i), float(height), float(j)), _BOARD_CENTRE)
     return (width / 2.0 + pixels_per_unit * _dot(offset, right),
             height_px / 2.0 - pixels_per_unit * _dot(offset, up))
+
+
+# --- What a screenshot shows on a cell ---------------------------------------------
+
+def cell_colour(image, cell, reach=4):
+    """Mean colour of a small square at the centre of cell (i, j)'s top."""
+    cx, cy = (int(round(c)) for c in on_screen(*cell))
+    pixels = [image.pixel(x, y)[:3]
+              for x in range(cx - reach, cx + reach + 1) for y in range(cy - reach, cy + reach + 1)]
+    return tuple(sum(p[k] for p in pixels) / len(pixels) for k in range(3))
+
+
+def figure_change(before, after, cell, tolerance=30):
+    """How many sampled pixels where a character on the cell shows (feet at its
+    centre) differ between two screenshots."""
+    x, y = on_screen(*cell)
+    return sum(1 for py in range(int(y) - 44, int(y) + 4, 2) for px in range(int(x) - 12, int(x) + 13, 2)
+               if max(abs(a - b) for a, b in zip(before.pixel(px, py)[:3], after.pixel(px, py)[:3])) > tolerance)

@@ -174,7 +174,10 @@ void window_events_system(World& world) {
         if (world.is_alive(e) && world.has<Window>(e)) f(world.get_mut<Window>(e));
     };
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
+    // A press ends the frame's events: what follows it (a move away) waits for
+    // the next frame, so the press is read where the button went down.
+    bool pressed = false;
+    while (!pressed && SDL_PollEvent(&event)) {
         switch (event.type) {
             case SDL_QUIT:
                 for (const auto& entry : *native.entries) world.write_message(WindowCloseRequested{entry.entity});
@@ -241,6 +244,14 @@ void window_events_system(World& world) {
             }
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
+                if (event.type == SDL_MOUSEBUTTONDOWN) {
+                    pressed = true;
+                    with_window(window_of(event.button.windowID), [&](Mut<Window> w) {
+                        const float ratio = w.read().resolution.scale_factor;
+                        const glm::vec2 at = glm::vec2(float(event.button.x), float(event.button.y)) * ratio;
+                        if (w.read().physical_cursor != at) w->physical_cursor = at;
+                    });
+                }
                 world.write_message(MouseButtonInput{mouse_button_from_sdl(event.button.button),
                                                      event.type == SDL_MOUSEBUTTONDOWN ? ButtonState::Pressed
                                                                                        : ButtonState::Released,

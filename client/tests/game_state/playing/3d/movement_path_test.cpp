@@ -269,5 +269,73 @@ TEST_F(Walks, AbilitiesLiftThrowAndPlaceCharacters) {
     EXPECT_FALSE(w().get<BoardMovement>(pushed));
 }
 
+TEST(AbilityDisplacementCheck, OffTheBoardOntoObstaclesOrOthersIsRefused) {
+    using model::CellChange;
+    using model::CharacterChange;
+    DisplacementBoard board;
+    for (std::uint64_t j = 0; j < 16; ++j)
+        for (std::uint64_t i = 0; i < 16; ++i) board.tiles.push_back({i, j});
+    board.forbidden = {{8, 8}};
+    board.characters = {{"a", {2, 2}}, {"b", {4, 4}}, {"c", {6, 6}}};
+    auto placed = [](const char* id, BoardPosition cell) { return CharacterChange{CharacterChange::Position{id, cell}}; };
+    auto wall = [](BoardPosition cell, bool up) {
+        return CellChange{CellChange::Modify{cell, up ? model::CellState{model::CellState::Forbidden{}}
+                                                      : model::CellState{model::CellState::Empty{}}}};
+    };
+    using Faults = std::vector<std::optional<std::string>>;
+    struct Row {
+        const char* name;
+        std::vector<CharacterChange> changes;
+        std::vector<CellChange> cells;
+        Faults faults;
+    };
+    const std::vector<Row> rows = {
+        {"a free cell", {placed("a", {2, 3})}, {}, {std::nullopt}},
+        {"off the board", {placed("a", {16, 2})}, {}, {"no tile at (16, 2)"}},
+        {"far off the board", {placed("a", {2, 1ull << 62})}, {}, {"no tile at (2, 4611686018427387904)"}},
+        {"an obstacle", {placed("a", {8, 8})}, {}, {"(8, 8) holds an obstacle"}},
+        {"another's cell", {placed("a", {4, 4})}, {}, {"(4, 4) is taken by b"}},
+        {"a swap", {placed("a", {4, 4}), placed("b", {2, 2})}, {}, {std::nullopt, std::nullopt}},
+        {"into the cell one leaves later", {placed("a", {6, 6}), placed("c", {7, 6})}, {},
+         {std::nullopt, std::nullopt}},
+        {"onto one who dies in the same answer",
+         {CharacterChange{CharacterChange::Death{"b"}}, placed("a", {4, 4})}, {}, {std::nullopt, std::nullopt}},
+        {"into a wall the answer breaks", {placed("a", {8, 8})}, {wall({8, 8}, false)}, {std::nullopt}},
+        {"onto a cell the answer walls", {placed("a", {3, 3})}, {wall({3, 3}, true)}, {"(3, 3) holds an obstacle"}},
+        {"lifted over its carrier, thrown onto another",
+         {CharacterChange{CharacterChange::Lifted{"a", {4, 4}}}, CharacterChange{CharacterChange::Thrown{"a", {6, 6}}}},
+         {}, {std::nullopt, "(6, 6) is taken by c"}},
+        {"lifted, then thrown clear",
+         {CharacterChange{CharacterChange::Lifted{"a", {4, 4}}}, CharacterChange{CharacterChange::Thrown{"a", {5, 5}}}},
+         {}, {std::nullopt, std::nullopt}},
+        {"unknown characters", {placed("ghost", {1, 1}), CharacterChange{CharacterChange::Unlifted{"ghost"}}}, {},
+         {"no such character", "no such character"}},
+        {"no displacement", {CharacterChange{CharacterChange::Death{"ghost"}}}, {}, {std::nullopt}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(displacement_faults(row.changes, row.cells, board), row.faults);
+    }
+}
+
+TEST_F(Walks, ARefusedDisplacementIsSkippedWithOneWarningAndTheRestApplies) {
+    const engine::Entity pushed = put("p", {3, 3});
+    put("q", {5, 3});
+    AbilityActionComponent action;
+    action.ability = 21;
+    action.character_changes = {
+        model::CharacterChange{model::CharacterChange::Position{"p", {3, 16}}},
+        model::CharacterChange{model::CharacterChange::Position{"p", {5, 3}}},
+        model::CharacterChange{model::CharacterChange::Position{"p", {4, 3}}},
+    };
+    w().spawn(std::move(action), AbilityActionState::Applied);
+    frame(30);
+    EXPECT_EQ(*w().get<BoardPositionComponent>(pushed), (BoardPositionComponent{4, 3}));
+    EXPECT_NEAR(w().get<engine::Transform>(pushed)->translation.x, 4.0f, 1e-4f);
+    EXPECT_EQ(battle.logs.count(engine::log::Level::Warn, "Skipping the displacement of character p: no tile at (3, 16)"),
+              1u);
+    EXPECT_EQ(battle.logs.count(engine::log::Level::Warn, "(5, 3) is taken by q"), 1u);
+}
+
 }  // namespace
 }  // namespace velmorin::battle_testing
