@@ -1,6 +1,7 @@
 #include "game_state/playing/3d/spell_fx/spawn.hpp"
 
 #include "engine/render/components.hpp"
+#include "game_state/playing/3d/ability_action.hpp"
 #include "rules/abilities.hpp"
 
 #include <glm/geometric.hpp>
@@ -115,7 +116,8 @@ void spawn_ability_spell(
     engine::Query<engine::Entity, const BoardPositionComponent&, const CharacterComponent&, const common::Enemy*>
         characters,
     engine::ResMut<engine::Assets<engine::Mesh>> meshes, engine::ResMut<engine::Assets<engine::StandardMaterial>> materials,
-    engine::ResMut<SpellMeshesResource> shapes) {
+    engine::ResMut<SpellMeshesResource> shapes,
+    engine::Query<const BoardPositionComponent&, engine::With<CellComponent>> tiles) {
     for (const network::NetworkServerResponseEvent& event : responses.read()) {
         const auto* answer = event.response.get_if<model::NetworkServerResponse::Ability>();
         if (!answer || !ability_has_spell(answer->ability)) continue;
@@ -139,6 +141,7 @@ void spawn_ability_spell(
                                       .target_position = answer->target,
                                       .timer_ms = 0,
                                       .ability = static_cast<std::uint8_t>(answer->ability)};
+        drop_action_changes_off_the_board(action, tiles);
         spawn_spell_entity(commands, std::move(action), spell_clock(answer->ability, from, to), *meshes, *materials,
                            *shapes);
     }
