@@ -49,6 +49,31 @@ def death(character_id):
     return {"Death": character_id}
 
 
+def cell(i, j):
+    return {"i": i, "j": j}
+
+
+def move(character_id, path, changes=()):
+    """The server walks `character_id` along `path`, a list of (i, j)."""
+    return {"MoveCharacter": [character_id, [cell(i, j) for i, j in path], len(path), list(changes), False]}
+
+
+def ability(caster_id, ability_name, target, changes=(), cell_changes=()):
+    """The server's answer to an ability cast at `target` (i, j): what it does to
+    characters and to cells."""
+    return {"Ability": [caster_id, ability_name, cell(*target), list(changes), list(cell_changes)]}
+
+
+def effect_on(character_id, effect):
+    """A character change: `effect` (e.g. {"Damage": 12}) lands on the character."""
+    return {"NewAbilityEffectReceived": [character_id, effect]}
+
+
+def effect_at(position, effect):
+    """A cell change: `effect` (e.g. {"Fog": {"ForTurnTimes": 2}}) lies on cell (i, j)."""
+    return {"NewAbilityEffectReceived": [cell(*position), effect]}
+
+
 def match_start_steps(step=0):
     """Steps from our FindOpponent to the client's NewBoard request, with us to play first."""
     return [

@@ -3,6 +3,8 @@
 #include "engine/log/log.hpp"
 #include "game_state/playing/3d/spell_fx/spawn.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <limits>
 
@@ -26,6 +28,39 @@ std::optional<model::NetworkClientRequest> ability_request(const CharacterCompon
     const std::optional<model::AbilityId> id = model::from_index<model::AbilityId>(ability);
     if (!id) return std::nullopt;
     return model::NetworkClientRequest{model::NetworkClientRequest::Ability{caster.id, *id, cell}};
+}
+
+std::vector<std::string> drop_changes_off_the_board(std::vector<model::CharacterChange>& characters,
+                                                    std::vector<model::CellChange>& cells,
+                                                    const std::function<bool(const model::BoardPosition&)>& on_board) {
+    using model::CharacterChange;
+    std::vector<std::string> dropped;
+    auto where = [](const model::BoardPosition& cell) { return fmt::format("({}, {})", cell.i, cell.j); };
+    std::erase_if(characters, [&](const CharacterChange& change) {
+        const model::BoardPosition* cell = nullptr;
+        if (const auto* thrown = change.get_if<CharacterChange::Thrown>()) cell = &thrown->position;
+        if (const auto* lifted = change.get_if<CharacterChange::Lifted>()) cell = &lifted->position;
+        if (const auto* placed = change.get_if<CharacterChange::Position>()) cell = &placed->position;
+        if (!cell || on_board(*cell)) return false;
+        dropped.push_back(fmt::format("character {} moved to {}", change.character_id(), where(*cell)));
+        return true;
+    });
+    std::erase_if(cells, [&](const model::CellChange& change) {
+        if (on_board(change.position())) return false;
+        dropped.push_back("cell change at " + where(change.position()));
+        return true;
+    });
+    return dropped;
+}
+
+void drop_action_changes_off_the_board(AbilityActionComponent& action, BoardTiles& tiles) {
+    auto on_board = [&](const model::BoardPosition& cell) {
+        for (auto [tile] : tiles)
+            if (tile.is(cell)) return true;
+        return false;
+    };
+    for (const std::string& dropped : drop_changes_off_the_board(action.character_changes, action.cell_changes, on_board))
+        engine::log::warn(log_target, "Skipping the server's ability change off the board: {}", dropped);
 }
 
 void ask_ability_action(
@@ -61,7 +96,7 @@ void handle_generic_ability_actions(
     engine::Res<engine::Time> time,
     engine::Query<engine::Entity, const BoardPositionComponent&, const CharacterComponent&, const common::Enemy*>
         characters,
-    AbilityActions actions) {
+    AbilityActions actions, BoardTiles tiles) {
     for (const network::NetworkServerResponseEvent& event : responses.read()) {
         const auto* answer = event.response.get_if<model::NetworkServerResponse::Ability>();
         if (!answer) continue;
@@ -71,17 +106,23 @@ void handle_generic_ability_actions(
             caster.emplace(entity, position, enemy != nullptr);
             break;
         }
-        if (!caster) continue;
+        if (!caster) {
+            // The spell side skips it too, silently: this is the one warning.
+            engine::log::warn(log_target, "Skipping the server's ability {} from unknown character {}",
+                              model::name(answer->ability), answer->caster_id);
+            continue;
+        }
         const auto& [entity, position, enemy] = *caster;
         if (!is_generic_ability_action(answer->ability, enemy)) continue;
-        commands.spawn(AbilityActionComponent{.character_changes = answer->character_changes,
-                                              .cell_changes = answer->cell_changes,
-                                              .caster = entity,
-                                              .caster_position = {position.i, position.j},
-                                              .target_position = answer->target,
-                                              .timer_ms = 0,
-                                              .ability = static_cast<std::uint8_t>(answer->ability)},
-                       AbilityActionState::Pending);
+        AbilityActionComponent action{.character_changes = answer->character_changes,
+                                      .cell_changes = answer->cell_changes,
+                                      .caster = entity,
+                                      .caster_position = {position.i, position.j},
+                                      .target_position = answer->target,
+                                      .timer_ms = 0,
+                                      .ability = static_cast<std::uint8_t>(answer->ability)};
+        drop_action_changes_off_the_board(action, tiles);
+        commands.spawn(std::move(action), AbilityActionState::Pending);
     }
 
     // Marked on the run after the impact, so every reader sees `Applied` while the lists exist.

@@ -17,6 +17,9 @@
 #include "network/network.hpp"
 
 #include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
 #include <cstdint>
 #include <optional>
 
@@ -44,6 +47,18 @@ void ask_ability_action(
         current,
     engine::Query<const BoardPositionComponent&, engine::With<CellComponent>, engine::With<engine::Pickable>> tiles);
 
+// Where the server's answers may put a character or an effect.
+using BoardTiles = engine::Query<const BoardPositionComponent&, engine::With<CellComponent>>;
+
+// What of an answer's lists is off the board (a character placed, thrown or lifted
+// there, a cell change there), in words for the log; those entries are taken out.
+std::vector<std::string> drop_changes_off_the_board(std::vector<model::CharacterChange>& characters,
+                                                    std::vector<model::CellChange>& cells,
+                                                    const std::function<bool(const model::BoardPosition&)>& on_board);
+
+// The same for a new action, each entry taken out logged once; the rest of the answer lands.
+void drop_action_changes_off_the_board(AbilityActionComponent& action, BoardTiles& tiles);
+
 // Spell actions keep their own clock.
 using AbilityActions = engine::Query<engine::Entity, engine::Mut<AbilityActionState>, engine::Mut<AbilityActionComponent>,
                                      engine::Without<AbilitySpellComponent>>;
@@ -53,6 +68,6 @@ void handle_generic_ability_actions(
     engine::Res<engine::Time> time,
     engine::Query<engine::Entity, const BoardPositionComponent&, const CharacterComponent&, const common::Enemy*>
         characters,
-    AbilityActions actions);
+    AbilityActions actions, BoardTiles tiles);
 
 }  // namespace velmorin::game_state::playing::three_d

@@ -1,5 +1,8 @@
 #include "game_state/playing/3d/ability_effect.hpp"
 
+#include "engine/log/log.hpp"
+#include "game_state/playing/3d/mod.hpp"
+
 namespace velmorin::game_state::playing::three_d {
 
 namespace {
@@ -35,11 +38,25 @@ std::vector<CharacterChange> changes_besides_spawned(const std::vector<Character
     return kept;
 }
 
+std::vector<std::string> unknown_character_ids(std::span<const CharacterChange> changes, CharacterEffectLists& characters) {
+    std::vector<std::string> unknown;
+    for (const CharacterChange& change : changes) {
+        bool known = false;
+        for (auto [effects, character] : characters) known = known || character.id == change.character_id();
+        if (!known) unknown.push_back(change.character_id());
+    }
+    return unknown;
+}
+
 void handle_ability_effect(
     engine::Query<const AbilityActionComponent&, const AbilityActionState&, engine::Changed<AbilityActionState>> actions,
     CharacterEffectLists characters) {
     for (auto [action, state] : actions) {
-        if (state == AbilityActionState::Applied) apply_character_changes(action.character_changes, characters);
+        if (state != AbilityActionState::Applied) continue;
+        // Every effect system skips these; the warning is given here, once.
+        for (const std::string& id : unknown_character_ids(action.character_changes, characters))
+            engine::log::warn(log_target, "Skipping the server's ability change for unknown character {}", id);
+        apply_character_changes(action.character_changes, characters);
     }
 }
 

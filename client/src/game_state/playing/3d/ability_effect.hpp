@@ -8,10 +8,16 @@
 #include "network/network.hpp"
 
 #include <span>
+#include <string>
+#include <vector>
 
 namespace velmorin::game_state::playing::three_d {
 
 using CharacterEffectLists = engine::Query<engine::Mut<AbilityEffectReceived>, const CharacterComponent&>;
+
+// The ids, one per change, that name no character (changes the effect systems skip).
+std::vector<std::string> unknown_character_ids(std::span<const model::CharacterChange> changes,
+                                               CharacterEffectLists& characters);
 
 // Adds and removes effects as the changes say, in order; the other kinds of change are not for lists.
 void apply_character_changes(std::span<const model::CharacterChange> changes, CharacterEffectLists& characters);

@@ -157,7 +157,7 @@ void spawn_character_ability_effect_info(
         const engine::Text3d mesh{text.text, assets->font, {engine::kText3dEmSize, 0.08f, 20}};
         commands
             .spawn(root, engine::Visibility::Hidden, AbilityEffectCharacteristicChange{},
-                   AbilityEffectTextRise{pop_seconds, text_start_height, text_stack_height(n)})
+                   MovementY{MovementMode::Timed, pop_seconds, text_start_height, text_stack_height(n)})
             .with_children([&](engine::ChildSpawner& children) {
                 children
                     .spawn(engine::Transform::from_scale(glm::vec3{text_base_scale}), engine::Visibility::Inherited,
@@ -179,7 +179,7 @@ void spawn_character_ability_effect_info(
 void handle_character_characteristic_change_info_display(
     engine::Commands commands, engine::Res<engine::Time> time,
     engine::Query<engine::Entity, engine::Mut<AbilityEffectCharacteristicChange>, engine::Mut<engine::Transform>,
-                  const AbilityEffectTextRise*>
+                  const MovementY*>
         texts) {
     const float dt = time->delta_secs();
     for (auto [entity, text, transform, rise] : texts) {
@@ -194,25 +194,11 @@ void handle_character_characteristic_change_info_display(
         } else {
             if (!rise) {
                 const float y = transform.read().translation.y;
-                commands.entity(entity).insert(AbilityEffectTextRise{drift_seconds, y, y + drift_height});
+                commands.entity(entity).insert(MovementY{MovementMode::Timed, drift_seconds, y, y + drift_height});
             }
             transform->scale = glm::vec3{1.0f};
         }
         text->elapsed = t + dt;
-    }
-}
-
-void rise_character_characteristic_change_info(
-    engine::Commands commands, engine::Res<engine::Time> time,
-    engine::Query<engine::Entity, engine::Mut<AbilityEffectTextRise>, engine::Mut<engine::Transform>> rising) {
-    const float dt = time->delta_secs();
-    for (auto [entity, rise, transform] : rising) {
-        float f = dt / rise.read().value;
-        if (!(f <= 1.0f)) f = 1.0f;
-        transform->translation.y += (rise.read().to - transform.read().translation.y) * f;
-        rise->value = std::max(rise.read().value - dt, 0.0f);
-        if (std::abs(transform.read().translation.y - rise.read().to) < 0.0001f)
-            commands.entity(entity).remove<AbilityEffectTextRise>();
     }
 }
 

@@ -16,6 +16,7 @@
 #include "game_state/playing/3d/character.hpp"
 #include "game_state/playing/3d/character_invisibility.hpp"
 #include "game_state/playing/3d/components.hpp"
+#include "game_state/playing/3d/movement.hpp"
 #include "model/ability_effect.hpp"
 #include "network/network.hpp"
 
@@ -47,13 +48,6 @@ struct AbilityEffectTextLayer {
     std::uint32_t kind = 0;  // 0 the text, 1 an outline copy
     float angle = 0.0f;      // where an outline copy leans, around the text
     glm::vec2 center{0.0f};  // of the layer's mesh, once built
-};
-
-// A text root's glide to a height: seconds left, start and end height.
-struct AbilityEffectTextRise {
-    float value = 0.0f;
-    float from = 0.0f;
-    float to = 0.0f;
 };
 
 inline constexpr float text_start_height = 1.4f;
@@ -97,13 +91,8 @@ void spawn_character_ability_effect_info(
 void handle_character_characteristic_change_info_display(
     engine::Commands commands, engine::Res<engine::Time> time,
     engine::Query<engine::Entity, engine::Mut<AbilityEffectCharacteristicChange>, engine::Mut<engine::Transform>,
-                  const AbilityEffectTextRise*>
+                  const MovementY*>
         texts);
-
-// The glide of the texts' heights, done in the remaining time whatever the frame rate.
-void rise_character_characteristic_change_info(
-    engine::Commands commands, engine::Res<engine::Time> time,
-    engine::Query<engine::Entity, engine::Mut<AbilityEffectTextRise>, engine::Mut<engine::Transform>> rising);
 
 void center_character_characteristic_change_info_display(
     engine::Query<engine::Mut<AbilityEffectTextLayer>, const engine::Text3dBounds&, engine::With<AbilityEffectTextInfo>,

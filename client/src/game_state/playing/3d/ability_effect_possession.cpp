@@ -33,7 +33,8 @@ void manage_possession(
     engine::Query<engine::Entity, const CharacterComponent&, const AbilityEffectReceived&, engine::Mut<engine::Visibility>,
                   const HiddenByPossession*>
         characters,
-    engine::Query<engine::Entity, const PossessionIndicator&> indicators) {
+    engine::Query<engine::Entity, const PossessionIndicator&> indicators,
+    engine::Query<const CharacterHealthBar&, engine::Mut<engine::Visibility>, engine::Without<CharacterComponent>> bars) {
     std::vector<PossessionPair> pairs;
     for (auto [entity, character, effects, visibility, hidden] : characters)
         collect_possession_pairs(character.id, effects, pairs);
@@ -45,9 +46,13 @@ void manage_possession(
         if (names(&PossessionPair::possessor, character.id)) {
             visibility.set_if_neq(engine::Visibility::Hidden);
             if (!hidden) commands.entity(entity).insert(HiddenByPossession{});
+            for (auto [bar, bar_visibility] : bars)
+                if (bar.character_id == character.id) bar_visibility.set_if_neq(engine::Visibility::Hidden);
         } else if (hidden) {
             *visibility = engine::Visibility::Inherited;
             commands.entity(entity).remove<HiddenByPossession>();
+            for (auto [bar, bar_visibility] : bars)
+                if (bar.character_id == character.id) *bar_visibility = engine::Visibility::Inherited;
         }
         if (!names(&PossessionPair::host, character.id)) continue;
         bool shown = false;

@@ -1,12 +1,13 @@
 #pragma once
 // Possession: while a character carries `PossessedBy`, the possessor is hidden
-// and the possessed character wears a small glowing sphere above its head.
+// with its health bar, and the possessed character wears a small glowing sphere above its head.
 #include "engine/asset/assets.hpp"
 #include "engine/ecs/ecs.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/mesh.hpp"
 #include "engine/scene/visibility.hpp"
 #include "game_state/playing/3d/character.hpp"
+#include "game_state/playing/3d/character_health_bar.hpp"
 #include "game_state/playing/3d/components.hpp"
 
 #include <string>
@@ -37,6 +38,7 @@ void manage_possession(
     engine::Query<engine::Entity, const CharacterComponent&, const AbilityEffectReceived&, engine::Mut<engine::Visibility>,
                   const HiddenByPossession*>
         characters,
-    engine::Query<engine::Entity, const PossessionIndicator&> indicators);
+    engine::Query<engine::Entity, const PossessionIndicator&> indicators,
+    engine::Query<const CharacterHealthBar&, engine::Mut<engine::Visibility>, engine::Without<CharacterComponent>> bars);
 
 }  // namespace velmorin::game_state::playing::three_d

@@ -254,7 +254,6 @@ void register_world_systems(engine::App& app) {
                     engine::systems(system<spawn_character_ability_effect_info>()                    // ability_effect_info
                                         .after<move_character_by_ability>(),
                                     system<handle_character_characteristic_change_info_display>(),  // ability_effect_info
-                                    system<rise_character_characteristic_change_info>(),            // ability_effect_info
                                     system<center_character_characteristic_change_info_display>(),  // ability_effect_info
                                     system<scale_character_characteristic_change_info_with_distance>(),  // ability_effect_info
                                     system<update_character_characteristic_change_info_outline>()   // ability_effect_info

@@ -13,12 +13,15 @@
 #include "game_state/playing/3d/ability_effect_possession.hpp"
 #include "game_state/playing/3d/ability_effect_record.hpp"
 #include "game_state/playing/3d/ability_effect_trap.hpp"
+#include "engine/log/log.hpp"
 #include "game_state/loading/warmup.hpp"
 #include "game_state/playing/3d/character.hpp"
+#include "game_state/playing/3d/character_health_bar.hpp"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <limits>
 #include <cmath>
 
 namespace velmorin::battle_testing {
@@ -163,6 +166,48 @@ TEST_F(Effects, AGenericActionLandsAfterItsWaitAndGoesOnTheNextRun) {
     EXPECT_EQ(effects(target), std::vector<AbilityEffect>{damage(12)});
     frames(4);
     EXPECT_TRUE(battle.with<AbilityActionComponent>().empty());
+}
+
+// The server's answers are outside input: what cannot be applied is skipped, once said, and the rest lands.
+TEST_F(Effects, AnswerEntriesForNobodyOrOffTheBoardAreSkippedWithOneWarningEach) {
+    engine::log::CaptureLogs logs(false);
+    const engine::Entity h1 = spawn("h1", {0, 0});
+    const engine::Entity h2 = spawn("h2", {1, 0});
+    end_turn("them");
+    spawn("e1", {3, 3});
+    const AbilityEffect fog{E::Fog{turns(2)}};
+    const std::uint64_t huge = std::numeric_limits<std::uint64_t>::max();
+
+    cast("nobody", AbilityId::ZoneTrap, {1, 0}, {added("h2", damage(99))});
+    EXPECT_TRUE(battle.with<AbilityActionComponent>().empty());
+    EXPECT_EQ(logs.count(engine::log::Level::Warn, "from unknown character nobody"), 1u);
+
+    // A generic action (the opponent's trap) and a spell action (ours) are both checked.
+    cast("e1", AbilityId::ZoneTrap, {1, 0},
+         {CharacterChange{CharacterChange::Position{"h2", {9, 9}}}, CharacterChange{CharacterChange::Thrown{"h2", {huge, 0}}},
+          added("ghost", damage(1)), added("h2", damage(5))},
+         {on_cell({7, 7}, fog), on_cell({1, 1}, fog)});
+    cast("h1", AbilityId::LongShot, {1, 0},
+         {CharacterChange{CharacterChange::Lifted{"h2", {4, 0}}}, added("h2", damage(6))}, {on_cell({0, 4}, fog)});
+    frames(2);
+    EXPECT_EQ(effects(h2), (std::vector<AbilityEffect>{damage(5), damage(6)}));
+    EXPECT_EQ(*w().get<BoardPositionComponent>(h2), (BoardPositionComponent{1, 0}));
+    EXPECT_FALSE(w().get<CharacterLifted>(h2));
+    const std::vector<engine::Entity> fogs = battle.with<FogComponent>();
+    ASSERT_EQ(fogs.size(), 1u);
+    EXPECT_EQ(battle.parent_of(fogs[0]), battle.tile_at(1, 1));
+    EXPECT_EQ(logs.count(engine::log::Level::Warn, "off the board"), 5u);
+    EXPECT_EQ(logs.count(engine::log::Level::Warn, "character h2 moved to (9, 9)"), 1u);
+    EXPECT_EQ(logs.count(engine::log::Level::Warn, "cell change at (7, 7)"), 1u);
+    EXPECT_EQ(logs.count(engine::log::Level::Warn, "for unknown character ghost"), 1u);
+
+    // The battle goes on.
+    end_turn("me");
+    move("h1", {{0, 1}});
+    frames(2);
+    EXPECT_EQ(*w().get<BoardPositionComponent>(h1), (BoardPositionComponent{0, 1}));
+    cast("h1", AbilityId::LongShot, {1, 0}, {added("h2", damage(7))});
+    EXPECT_EQ(effects(h2).size(), 3u);
 }
 
 // --- effect lists ---
@@ -324,6 +369,11 @@ TEST_F(Effects, TextsStackPerCharacterRiseAndGoAfterTheirTime) {
         EXPECT_EQ(w().get<engine::Children>(scale)->entities.size(), 13u);
     }
     frames(6);  // 0.1 s and more
+    // The frame that carried it past 0.1 s grew it past full size; the next one sets it.
+    EXPECT_NEAR(w().get<engine::Transform>(roots[0])->scale.x, 1.12f, 1e-4f);
+    battle.frame();
+    EXPECT_EQ(w().get<engine::Transform>(roots[0])->scale, glm::vec3(1.0f));
+    // The glide to the stack heights starts on the frame after the spawn, and takes 0.1 s.
     std::vector<float> heights;
     for (engine::Entity root : roots) heights.push_back(w().get<engine::Transform>(root)->translation.y);
     std::sort(heights.begin(), heights.end());
@@ -331,10 +381,6 @@ TEST_F(Effects, TextsStackPerCharacterRiseAndGoAfterTheirTime) {
     EXPECT_NEAR(heights[0], 2.6f, 0.02f);
     EXPECT_NEAR(heights[1], 3.62f, 0.02f);
     EXPECT_NEAR(heights[2], 4.64f, 0.02f);
-    // The frame that carried it past 0.1 s grew it past full size; the next one sets it.
-    EXPECT_NEAR(w().get<engine::Transform>(roots[0])->scale.x, 1.12f, 1e-4f);
-    battle.frame();
-    EXPECT_EQ(w().get<engine::Transform>(roots[0])->scale, glm::vec3(1.0f));
 
     // A text in each of two frames: both at the first height.
     move("h2", {}, {added("h2", damage(1))});
@@ -464,9 +510,18 @@ TEST_F(Effects, APossessorIsHiddenWhileItsHostWearsTheIndicator) {
     const engine::Entity host = spawn("host", {0, 0});
     const engine::Entity possessor = spawn("ghost", {1, 0});
     const AbilityEffect by_ghost{E::PossessedBy{"ghost"}};
+    auto bar_of = [&](const std::string& id) {
+        engine::Entity found = engine::Entity::placeholder();
+        for (engine::Entity bar : battle.with<CharacterHealthBar>())
+            if (w().get<CharacterHealthBar>(bar)->character_id == id) found = bar;
+        return *w().get<engine::Visibility>(found);
+    };
+    ASSERT_EQ(bar_of("ghost"), engine::Visibility::Inherited);
     move("host", {}, {added("host", by_ghost), added("host", AbilityEffect{E::PossessedBy{"nobody"}})});
     frames(1);
     EXPECT_EQ(*w().get<engine::Visibility>(possessor), engine::Visibility::Hidden);
+    EXPECT_EQ(bar_of("ghost"), engine::Visibility::Hidden);
+    EXPECT_EQ(bar_of("host"), engine::Visibility::Inherited);
     EXPECT_TRUE(w().get<HiddenByPossession>(possessor));
     EXPECT_FALSE(w().get<HiddenByPossession>(host));
     const std::vector<engine::Entity> indicators = battle.with<PossessionIndicator>();
@@ -476,6 +531,7 @@ TEST_F(Effects, APossessorIsHiddenWhileItsHostWearsTheIndicator) {
 
     move("host", {}, {removed("host", by_ghost), removed("host", AbilityEffect{E::PossessedBy{"nobody"}})});
     EXPECT_EQ(*w().get<engine::Visibility>(possessor), engine::Visibility::Inherited);
+    EXPECT_EQ(bar_of("ghost"), engine::Visibility::Inherited) << "in the same frame";
     EXPECT_FALSE(w().get<HiddenByPossession>(possessor));
     frames(1);
     EXPECT_TRUE(battle.with<PossessionIndicator>().empty());

@@ -2,6 +2,7 @@
 
 #include "engine/log/log.hpp"
 #include "engine/render/components.hpp"
+#include "game_state/playing/3d/ability_action.hpp"
 #include "game_state/playing/3d/mod.hpp"
 #include "rules/abilities.hpp"
 
@@ -117,7 +118,8 @@ void spawn_ability_spell(
     engine::Query<engine::Entity, const BoardPositionComponent&, const CharacterComponent&, const common::Enemy*>
         characters,
     engine::ResMut<engine::Assets<engine::Mesh>> meshes, engine::ResMut<engine::Assets<engine::StandardMaterial>> materials,
-    engine::ResMut<SpellMeshesResource> shapes) {
+    engine::ResMut<SpellMeshesResource> shapes,
+    engine::Query<const BoardPositionComponent&, engine::With<CellComponent>> tiles) {
     for (const network::NetworkServerResponseEvent& event : responses.read()) {
         const auto* answer = event.response.get_if<model::NetworkServerResponse::Ability>();
         if (!answer || !ability_has_spell(answer->ability)) continue;
@@ -141,6 +143,7 @@ void spawn_ability_spell(
                                       .target_position = answer->target,
                                       .timer_ms = 0,
                                       .ability = static_cast<std::uint8_t>(answer->ability)};
+        drop_action_changes_off_the_board(action, tiles);
         AbilitySpellComponent clock = spell_clock(answer->ability, from, to);
         engine::log::info(log_target, "Spell {} cast from ({}, {}) to ({}, {}): impact at {:.2f} s, end at {:.2f} s",
                           model::name(answer->ability), caster_cell.i, caster_cell.j, answer->target.i,

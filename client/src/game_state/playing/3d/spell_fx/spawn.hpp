@@ -46,6 +46,7 @@ void spawn_ability_spell(
     engine::Query<engine::Entity, const BoardPositionComponent&, const CharacterComponent&, const common::Enemy*>
         characters,
     engine::ResMut<engine::Assets<engine::Mesh>> meshes, engine::ResMut<engine::Assets<engine::StandardMaterial>> materials,
-    engine::ResMut<SpellMeshesResource> shapes);
+    engine::ResMut<SpellMeshesResource> shapes,
+    engine::Query<const BoardPositionComponent&, engine::With<CellComponent>> tiles);
 
 }  // namespace velmorin::game_state::playing::three_d

@@ -19,6 +19,8 @@ using model::AbilityId;
 struct SpellWorld : BattleApp {
     engine::Entity hero = add_character("hero", 2, 3, false);
     engine::Entity foe = add_character("foe", 10, 10, true);
+    // The one cell the answers' cell change names: changes off the board are dropped.
+    engine::Entity tile = world().spawn(BoardPositionComponent{0, 0}, CellComponent{});
 
     engine::Entity add_character(std::string id, std::uint64_t i, std::uint64_t j, bool enemy) {
         CharacterComponent character;
