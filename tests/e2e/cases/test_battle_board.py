@@ -4,7 +4,6 @@ obstacles, each side's two characters appear on their cells, and a character
 the server reports dead leaves the board."""
 
 import os
-import signal
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -98,10 +97,7 @@ class BattleBoardTest(harness.E2ETestCase):
         server.release()
         screens.wait_for_settled_picture(
             display, "death", lambda im: standing(board, im) == ["m1", "m2", "o2"] and ["m1", "m2", "o2"], 25)
-        self.assertEqual(screens.late_pipelines(program), [])
-        program.send_signal(signal.SIGINT)
-        self.assertEqual(program.wait_exit(10), 130)
-        self.assertEqual(server.stop(), 0)
+        self.interrupt_battle(program, server)
 
 
 if __name__ == "__main__":

@@ -4,7 +4,6 @@ the closing border leaving red glyphs on the cells it takes; no pipeline is
 built during the match."""
 
 import os
-import signal
 import sys
 import time
 
@@ -101,10 +100,7 @@ class BattleSceneryTest(harness.E2ETestCase):
         time.sleep(4.0)
         glyphs = harness.read_png(display.screenshot("glyphs"))
         self.assertGreaterEqual(sum(reddened(theirs, glyphs, cell) for cell in BORDER_CELLS), 8)
-        self.assertEqual(screens.late_pipelines(program), [])
-        program.send_signal(signal.SIGINT)
-        self.assertEqual(program.wait_exit(10), 130)
-        self.assertEqual(server.stop(), 0)
+        self.interrupt_battle(program, server)
 
 
 if __name__ == "__main__":

@@ -4,7 +4,6 @@ summoning cells of our corner, a press on one of them asks the server to
 summon the hero there, and the server's answer makes the hero appear on it."""
 
 import os
-import signal
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -100,10 +99,7 @@ class PlacementTest(harness.E2ETestCase):
         # The newcomer joins our hero list as the current hero: a card framed in green.
         screens.wait_for_picture(
             display, "placed", lambda im: placed(im) and harness.near(im.pixel(13, 140), (64, 217, 64), 12), 30)
-        self.assertEqual(screens.late_pipelines(program), [])
-        program.send_signal(signal.SIGINT)
-        self.assertEqual(program.wait_exit(10), 130)
-        self.assertEqual(server.stop(), 0)
+        self.interrupt_battle(program, server)
 
 
 if __name__ == "__main__":

@@ -4,7 +4,6 @@ and the target before the impact, the damage rises over the target only
 after the impact, and once the spell has ended the path looks as before."""
 
 import os
-import signal
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -132,10 +131,7 @@ class SpellsTest(harness.E2ETestCase):
         screens.wait_for_picture(
             display, "spell-after",
             lambda im: differing(before, im, PATH) < 15 and damage_red(before, im, ABOVE_TARGET) == 0, 20)
-        self.assertEqual(screens.late_pipelines(program), [])
-        program.send_signal(signal.SIGINT)
-        self.assertEqual(program.wait_exit(10), 130)
-        self.assertEqual(server.stop(), 0)
+        self.interrupt_battle(program, server)
 
 
 if __name__ == "__main__":

@@ -101,6 +101,15 @@ class E2ETestCase(unittest.TestCase):
             self.addCleanup(_last_screenshot, display, program)
         return program
 
+    def interrupt_battle(self, program, server):
+        """The end of a battle case: no pipeline was built after loading, Ctrl+C
+        ends the program with 130, and the server played its whole script."""
+        from .screens import late_pipelines
+        self.assertEqual(late_pipelines(program), [])
+        program.send_signal(signal.SIGINT)
+        self.assertEqual(program.wait_exit(10), 130)
+        self.assertEqual(server.stop(), 0)
+
 
 def _last_screenshot(display, program):
     if display.running and program.running:
