@@ -1,6 +1,8 @@
 #include "game_state/playing/3d/player_turn.hpp"
 
+#include "engine/log/log.hpp"
 #include "game_state/common/remove_entity.hpp"
+#include "game_state/playing/3d/mod.hpp"
 
 #include <algorithm>
 #include <optional>
@@ -40,6 +42,7 @@ void change_player_turn(engine::Commands commands,
             if (player.player.id == end_turn->player_id) pending = entity;
         }
         if (pending) commands.entity(*pending).insert(CurrentPlayingPlayer{});
+        else engine::log::warn(log_target, "The turn of player {} goes to nobody: no such player", end_turn->player_id);
     }
 }
 

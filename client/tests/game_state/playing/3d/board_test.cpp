@@ -319,6 +319,7 @@ TEST(PlayerTurn, TheSmallestOrderStartsAndEndTurnHandsTheMarkerOn) {
     battle.send(NetworkServerResponse{NetworkServerResponse::EndTurn{"A", 0, {}}});
     battle.frame();
     EXPECT_TRUE(battle.with<CurrentPlayingPlayer>().empty());
+    EXPECT_EQ(battle.logs.count(engine::log::Level::Warn, "The turn of player A goes to nobody: no such player"), 1u);
     battle.frame();
     EXPECT_EQ(battle.with<CurrentPlayingPlayer>(), std::vector<engine::Entity>{first});
 }
