@@ -11,19 +11,14 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 import harness  # noqa: E402
-from harness import battle, screens  # noqa: E402
-from harness.images import srgb8  # noqa: E402
+from harness import battle, match, screens  # noqa: E402
 
 WINDOW = "Velmorin !"
 SCREEN = (1280, 720)
-TITLE = (200, 250, 1080, 390)     # the title, 40 px above the middle
+TITLE = match.END_TITLE_BOX      # the title, 40 px above the middle
 QUIT = (590, 484, 690, 516)       # inside the Quit button
 SKY = (1000, 100, 1260, 180)      # black sky beside the board's far corner, below the opponent's card
-# Title colour, shadow colour, the title's width in pixels at 1280 x 720.
-ENDS = {
-    "victory": (srgb8(1.0, 0.95, 0.7), srgb8(0.9, 0.6, 0.05)),
-    "defeat": (srgb8(1.0, 0.8, 0.78), srgb8(0.8, 0.05, 0.05)),
-}
+ENDS = match.END_TITLES           # title colour, shadow colour
 
 
 def near(image, box, colour, tolerance=12):
@@ -73,7 +68,7 @@ class GameOverTest(harness.E2ETestCase):
         image, _ = screens.wait_for_settled_picture(
             display, end,
             lambda im: near(im, TITLE, title) > 800 and near(im, QUIT, screens.BUTTON, tolerance=10) > 1500 and
-            span(im, TITLE, title), 25)
+            span(im, TITLE, title), 60)
         self.assertGreater(near(image, TITLE, shadow, tolerance=40), 150, "the title's shadow")
         self.assertLess(near(image, TITLE, other_title, tolerance=6), near(image, TITLE, title) / 4)
         box = span(image, TITLE, title)

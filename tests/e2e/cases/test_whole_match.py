@@ -34,9 +34,6 @@ WALK = [(5, 6), (6, 6), (7, 6)]
 BRUTE, ROBIN = (8, 6), (10, 9)
 ZED_AGAIN = (9, 8)
 
-WIN_TITLE = (255, 249, 220)    # "YOU WIN", before its glow
-LOSE_TITLE = (255, 231, 228)   # "YOU LOSE"
-TITLE_BOX = (300, 240, 980, 340)
 
 
 class WholeMatchTest(HeroEditionSteps, harness.E2ETestCase):
@@ -281,7 +278,7 @@ class WholeMatchTest(HeroEditionSteps, harness.E2ETestCase):
         pointer.move(60, 400)
         program.wait_for_log("Entered state GameOverVictory", 40, start=mark)
         screens.wait_for_picture(display, "victory",
-                                 lambda im: im.count_near(WIN_TITLE, TITLE_BOX, tolerance=30) > 400, 30)
+                                 lambda im: match.end_title_shown(im, "victory"), 30)
         self.quit_home(display, program, pointer, "victory")
 
     def play_the_lost_match(self, display, program, pointer, server, mark):
@@ -300,7 +297,7 @@ class WholeMatchTest(HeroEditionSteps, harness.E2ETestCase):
         pointer.move(60, 400)
         program.wait_for_log("Entered state GameOverDefeat", 20, start=mark)
         screens.wait_for_picture(display, "defeat",
-                                 lambda im: im.count_near(LOSE_TITLE, TITLE_BOX, tolerance=30) > 400, 30)
+                                 lambda im: match.end_title_shown(im, "defeat"), 30)
         self.quit_home(display, program, pointer, "defeat")
 
 

@@ -14,6 +14,7 @@ gold, summons, the closing border, the end of the match), the patterns of
 what the client asks, and the steps that hold them together."""
 
 from . import battle
+from .images import srgb8
 from .processes import HarnessError, poll_until
 from .battle import OPPONENT_ID, board, death, end_turn, hero, player, spawn  # noqa: F401  (part of the library)
 
@@ -228,6 +229,12 @@ _END_TURN_LABEL = (1100, 678, 1228, 706)
 _MENU = (1190, 600, 1266, 660)
 _QUIT_BOX = (590, 484, 690, 516)
 _CLOSE_BOX = (566, 614, 766, 646)
+# The end screen's title and its shadow (drawn only there), and the band they stand in.
+END_TITLES = {
+    "victory": (srgb8(1.0, 0.95, 0.7), srgb8(0.9, 0.6, 0.05)),
+    "defeat": (srgb8(1.0, 0.8, 0.78), srgb8(0.8, 0.05, 0.05)),
+}
+END_TITLE_BOX = (200, 250, 1080, 390)
 
 
 def _near(pixel, colour, tolerance):
@@ -372,3 +379,11 @@ def memory_kb(program):
             if key in ("VmRSS", "VmHWM"):
                 figures[key] = int(value.split()[0])
     return figures
+
+
+def end_title_shown(image, end):
+    """The end screen's title of `end` ("victory" or "defeat") with its shadow:
+    the pale title alone can be met on the board's tiles, its shadow cannot."""
+    title, shadow = END_TITLES[end]
+    return (image.count_near(title, END_TITLE_BOX, tolerance=12) > 800 and
+            image.count_near(shadow, END_TITLE_BOX, tolerance=40) > 150)
