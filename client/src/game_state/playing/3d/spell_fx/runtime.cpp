@@ -257,10 +257,10 @@ std::optional<SpellPose> spell_stage_pose(const AbilitySpellStage& stage, std::u
     return pose;
 }
 
-std::optional<SpellPose> spell_recipe_pose(const AbilitySpellSpec& spec, std::uint64_t index,
+std::optional<SpellPose> spell_recipe_pose(const AbilitySpellSpec& recipe, std::uint64_t index,
                                            const AbilitySpellComponent& spell) {
     std::uint64_t rest = index;
-    for (const AbilitySpellStage& stage : spec.stages) {
+    for (const AbilitySpellStage& stage : recipe.stages) {
         if (rest < stage.count) return spell_stage_pose(stage, rest, stage.count, spell);
         rest -= stage.count;
     }

@@ -59,10 +59,10 @@ AbilitySpellComponent spell_clock(model::AbilityId ability, glm::vec3 from, glm:
     const float distance = std::min(glm::length(glm::vec2(from.x - to.x, from.z - to.z)), max_spell_distance);
     spell.spec = ability_spell_spec(ability);
     if (spell.spec) {
-        const AbilitySpellSpec& spec = *spell.spec;
-        spell.travel_start = spec.delay;
-        spell.impact = (spec.travels ? std::max(distance / spec.speed, 0.15f) : 0.0f) + spec.delay;
-        spell.end = spell.impact + spec.linger;
+        const AbilitySpellSpec& recipe = *spell.spec;
+        spell.travel_start = recipe.delay;
+        spell.impact = (recipe.travels ? std::max(distance / recipe.speed, 0.15f) : 0.0f) + recipe.delay;
+        spell.end = spell.impact + recipe.linger;
     } else if (const std::optional<HandBuiltSpell> built = hand_built_spell(ability, distance)) {
         spell.impact = built->impact;
         spell.end = built->end;
