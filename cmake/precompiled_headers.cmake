@@ -19,6 +19,7 @@ if(VELMORIN_PCH)
 
     add_library(velmorin_test_pch STATIC ${CMAKE_BINARY_DIR}/velmorin_pch/anchor.cpp)
     target_link_libraries(velmorin_test_pch PRIVATE velmorin_options velmorin_test_pch_flags GTest::gmock GTest::gtest)
+    target_compile_options(velmorin_test_pch PRIVATE ${VELMORIN_TEST_OPTIMISATION})
     target_precompile_headers(velmorin_test_pch PRIVATE
         <gtest/gtest.h> <gmock/gmock.h> ${VELMORIN_STD_HEADERS} <glm/glm.hpp> <fmt/format.h>)
 

@@ -41,6 +41,9 @@ if(VELMORIN_LINKER)
     endif()
 endif()
 
+# Test programs (and the precompiled header they share) at -O1 in the optimised build.
+set(VELMORIN_TEST_OPTIMISATION $<$<CONFIG:RelWithDebInfo>:-O1>)
+
 include(${CMAKE_CURRENT_LIST_DIR}/stb.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/precompiled_headers.cmake)
 
@@ -90,6 +93,14 @@ function(velmorin_test name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE velmorin_options ${ARG_DEPS} velmorin_test_pch_flags
         GTest::gmock GTest::gtest_main)
+    # Tests gain nothing from the last optimisations, which cost a fifth of their compile time.
+    target_compile_options(${name} PRIVATE ${VELMORIN_TEST_OPTIMISATION})
+    # A test program's files share the game's headers and most of their instantiations.
+    list(LENGTH ARG_SOURCES source_count)
+    if(VELMORIN_UNITY AND source_count GREATER 1)
+        set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
+            UNITY_BUILD_BATCH_SIZE ${VELMORIN_UNITY_BATCH})
+    endif()
     velmorin_use_test_pch(${name} ${ARG_DEPS})
     if(ARG_THREADS)
         if(NOT TARGET velmorin_thread_tests)
