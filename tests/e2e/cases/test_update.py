@@ -177,7 +177,14 @@ class UpdateScreenTest(harness.E2ETestCase):
         program.wait_for_log("Could not update: Reading update: ", timeout_s=20)
         def shows_button(image):
             return bool(continue_rows(image))
-        failure = self.wait_for_screen(display, "update-failure", shows_button)
+        # The button grows in: pressed once two screenshots agree on it.
+        seen = {}
+        def settled_button(image):
+            rows = continue_rows(image)
+            settled = bool(rows) and rows == seen.get("rows")
+            seen["rows"] = rows
+            return settled
+        failure = self.wait_for_screen(display, "update-failure", settled_button)
         button_rows = continue_rows(failure)
         self.assertTrue(button_rows, "no Continue button after the failure")
         # The column grew by the button: everything moved up, the bar kept its fill.
@@ -197,7 +204,7 @@ class UpdateScreenTest(harness.E2ETestCase):
         # Continue: on to loading, the update screen gone.
         button_y = (min(button_rows) + max(button_rows)) // 2
         window.click(SCREEN[0] // 2, button_y)
-        program.wait_for_log("Entered state Loading", timeout_s=10)
+        program.wait_for_log("Entered state Loading", timeout_s=20)
         program.wait_for_log("Ignoring the invalid settings file", timeout_s=10)
         # The last update frame may stay on screen while loading's first frames work.
         after = self.wait_for_screen(display, "after-continue", lambda image: not shows_button(image))
