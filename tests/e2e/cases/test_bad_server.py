@@ -44,7 +44,8 @@ BAD_MESSAGES = [
     ("changes of characters that do not exist", ability("m1", "GoodHit", (4, 7), [
         damage("ghost", 5), death("ghost"), position("ghost", (3, 3)), position("m1", (70, 70))]), None),
     ("a summon off the board", summon(WARRIOR, "s1", (40, 2)), None),
-    ("a closing border past the board", closing_border(99, [cell_effect((99, 99), {"Damage": 1})]), None),
+    ("a closing border past the board", closing_border(99, [cell_effect((99, 99), {"Damage": 1})]),
+     "Skipping the closing border's effect at (99, 99)"),
     ("gold of a player who does not exist", player_gold("nobody", 7), None),
     ("a cooldown of a player who does not exist", cooldown_cancelled("nobody", 0),
      "Skipping a cancelled cooldown for hero 0"),

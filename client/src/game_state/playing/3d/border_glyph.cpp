@@ -1,5 +1,6 @@
 #include "game_state/playing/3d/border_glyph.hpp"
 
+#include "engine/log/log.hpp"
 #include "engine/render/components.hpp"
 #include "engine/scene/visibility.hpp"
 #include "game_state/playing/3d/components.hpp"
@@ -101,8 +102,10 @@ void handle_closing_border(
             const model::BoardPosition& cell = added->position;
             const float delay = border_delay_of(cell.i, cell.j);
             const bool closing_ring = border_ring_of(cell.i, cell.j) == border->ring;
+            bool on_board = false;
             for (auto [tile, position] : tiles) {
                 if (!position.is(cell)) continue;
+                on_board = true;
                 engine::ChildSpawner children(commands, tile);
                 const auto glyph = materials->add(fading_material(glyph_color));
                 children.spawn(engine::Mesh3d{meshes->add(engine::rectangle_mesh(0.5f, 0.5f))},
@@ -124,6 +127,9 @@ void handle_closing_border(
                                engine::Visibility::Inherited, engine::NotShadowCaster{},
                                BorderFx{column, delay, 0.0f, 0.0f, border_fx_column});
             }
+            if (!on_board)
+                engine::log::warn("velmorin::game_state::playing::three_d::border_glyph",
+                                  "Skipping the closing border's effect at ({}, {}): no tile there", cell.i, cell.j);
         }
     }
 }
