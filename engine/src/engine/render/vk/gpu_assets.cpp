@@ -183,7 +183,7 @@ bool Renderer::State::upload_image(VkCommandBuffer cmd, GpuImage& gpu, const Ima
         vkCmdClearColorImage(cmd, gpu.texture.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, &clear, 1, &range);
     } else {
         auto staging = vk::create_buffer(*device, *allocator, expected, VK_BUFFER_USAGE_TRANSFER_SRC_BIT,
-                                         vk::MemoryUsage::Upload);
+                                         vk::MemoryUsage::Staging);
         if (!staging) {
             log::error(target, "cannot make a staging buffer: {}", staging.error());
             return false;
@@ -221,7 +221,7 @@ bool upload_buffer(Renderer::State& s, VkCommandBuffer cmd, vk::Buffer& buffer, 
         std::memcpy(buffer.allocation.mapped, bytes, size);
         return true;
     }
-    auto staging = vk::create_buffer(*s.device, *s.allocator, size, VK_BUFFER_USAGE_TRANSFER_SRC_BIT, vk::MemoryUsage::Upload);
+    auto staging = vk::create_buffer(*s.device, *s.allocator, size, VK_BUFFER_USAGE_TRANSFER_SRC_BIT, vk::MemoryUsage::Staging);
     if (!staging) {
         log::error(target, "cannot make a staging buffer: {}", staging.error());
         vk::destroy_buffer(*s.device, *s.allocator, buffer);
