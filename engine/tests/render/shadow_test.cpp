@@ -174,7 +174,7 @@ TEST(Shadows, MovingCastersKeepNoSecondMapOnlyTheRectanglesTheyCover) {
         EXPECT_EQ(renderer().stats().shadow_still_passes, 0u) << step;
         EXPECT_EQ(renderer().stats().shadow_copies, renderer().stats().shadow_passes) << step;
     }
-    // One 2048 x 2048 layer is 16 MiB; the cube's rectangles are a small part of one.
+    // One 2048 x 2048 layer is 8 MiB; the cube's rectangles are a small part of one.
     EXPECT_LT(renderer().device_bytes_in_use(), before + (4u << 20));
     // Three moves put back and drawn over give what a map drawn anew gives.
     s.scene.frame.shadow_map_size = 256;

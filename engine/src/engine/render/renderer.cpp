@@ -284,7 +284,7 @@ FrameStatus Renderer::render(const RenderFrame& f, const RenderAssets& assets, P
     VELMORIN_VK(vkBeginCommandBuffer(cmd, &begin));
     s.sync_assets(cmd, assets);
     s.sync_ui_atlas(cmd, f.ui.atlas);
-    // Full size only while some light casts shadows: the map is 4 layers of 32-bit depth.
+    // Full size only while some light casts shadows: the map is 4 layers of 16-bit depth.
     const bool shadows = std::any_of(f.directional_lights.begin(), f.directional_lights.end(),
                                      [](const DirectionalLightItem& item) { return item.light.shadows_enabled; });
     ensure_shadow_map(s, cmd, shadows ? f.shadow_map_size : 16);

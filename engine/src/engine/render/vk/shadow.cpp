@@ -1,5 +1,5 @@
 // Cascaded shadow maps of the first shadowed directional light. Every camera fits the cascades around its
-// own frustum just before its pass, into one D32 array image that rests in SHADER_READ_ONLY_OPTIMAL between
+// own frustum just before its pass, into one D16 array image that rests in SHADER_READ_ONLY_OPTIMAL between
 // passes; a layer is drawn again only when its light box or its casters change. Depth is reversed like the
 // scene's: cleared to 0, nearest the light is 1. Depth writes keep the nearest, whatever the order of the
 // casters, so still casters drawn first, then moving ones drawn over (and the rectangles they covered put
@@ -22,7 +22,10 @@ namespace engine {
 namespace {
 
 constexpr const char* target = "engine::render";
-constexpr VkFormat shadow_format = VK_FORMAT_D32_SFLOAT;
+// 16 bits: a light box some 200 units deep steps by 0.003 units, well under the depth bias, at half
+// the memory of 32-bit floats.
+constexpr VkFormat shadow_format = VK_FORMAT_D16_UNORM;
+constexpr VkDeviceSize shadow_texel_bytes = 2;
 constexpr VkPipelineStageFlags2 depth_stages =
     VK_PIPELINE_STAGE_2_EARLY_FRAGMENT_TESTS_BIT | VK_PIPELINE_STAGE_2_LATE_FRAGMENT_TESTS_BIT;
 constexpr VkAccessFlags2 depth_access =
@@ -196,6 +199,11 @@ void to_shader_read(VkCommandBuffer cmd, ShadowState& shadow, VkPipelineStageFla
                             VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL, src_stage, src_access,
                             VK_PIPELINE_STAGE_2_FRAGMENT_SHADER_BIT, VK_ACCESS_2_SHADER_SAMPLED_READ_BIT});
     shadow.layout = VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL;
+}
+
+// Room a rectangle takes in the saved buffer: depth copies start at multiples of 4 bytes.
+VkDeviceSize saved_bytes(const TexelRect& rect) {
+    return (VkDeviceSize(rect.x1 - rect.x0) * (rect.y1 - rect.y0) * shadow_texel_bytes + 3) / 4 * 4;
 }
 
 void memory_barrier(VkCommandBuffer cmd, VkPipelineStageFlags2 src_stage, VkAccessFlags2 src_access,
@@ -600,7 +608,7 @@ void draw_directional_shadows(Renderer::State& s, VkCommandBuffer cmd, const Ren
                 }
             rects[cascade] = merge_texel_rects(std::move(rects[cascade]));
             for (const TexelRect& rect : rects[cascade])
-                bytes += VkDeviceSize(rect.x1 - rect.x0) * (rect.y1 - rect.y0) * sizeof(float);
+                bytes += saved_bytes(rect);
         }
         if (bytes > shadow.saved.size || !shadow.saved.buffer) {
             auto grown = vk::create_buffer(*s.device, *s.allocator, std::max<VkDeviceSize>(bytes, shadow.saved.size * 2),
@@ -633,7 +641,7 @@ void draw_directional_shadows(Renderer::State& s, VkCommandBuffer cmd, const Ren
                 region.imageSubresource = {VK_IMAGE_ASPECT_DEPTH_BIT, 0, cascade, 1};
                 region.imageOffset = {std::int32_t(rect.x0), std::int32_t(rect.y0), 0};
                 region.imageExtent = {rect.x1 - rect.x0, rect.y1 - rect.y0, 1};
-                offset += VkDeviceSize(region.imageExtent.width) * region.imageExtent.height * sizeof(float);
+                offset += saved_bytes(rect);
                 regions.push_back(region);
             }
             if (!regions.empty())
