@@ -113,11 +113,11 @@ Result<Allocation> Allocator::allocate(const VkMemoryRequirements& req, MemoryUs
     if (!memory) return unexpected(memory.error());
     block.memory = *memory;
     block.free.push_back({0, block_size});
-    log_reserved(kind == ResourceKind::Optimal ? "block for images made" : "block for buffers made", block_size);
     std::uint32_t index = 0;
     while (index < blocks_.size() && blocks_[index].memory) ++index;
     if (index == blocks_.size()) blocks_.push_back(std::move(block));
     else blocks_[index] = std::move(block);
+    log_reserved(kind == ResourceKind::Optimal ? "block for images made" : "block for buffers made", block_size);
     return *carve(index);
 }
 
