@@ -38,6 +38,15 @@ struct ShadowScene {
     DirectionalLightItem& light() { return scene.frame.directional_lights[0]; }
 };
 
+// Draws the scene with a map of `size` texels made anew: one of another size is drawn first, so nothing
+// an earlier frame drew is kept.
+RgbaImage draw_fresh(ShadowScene& s, std::uint32_t size = 512) {
+    s.scene.frame.shadow_map_size = size == 256 ? 512 : 256;
+    draw(s.scene);
+    s.scene.frame.shadow_map_size = size;
+    return draw(s.scene);
+}
+
 // Luminance of the pixel a world point lands on, as the scene's first camera sees it.
 struct Looker {
     const Scene& scene;
@@ -133,24 +142,18 @@ TEST(Shadows, CascadesNoReceiverReachesAreNeitherDrawnNorSeen) {
     const glm::vec3 aside = glm::normalize(glm::cross(forward, glm::vec3(0, 1, 0)));
     ShadowScene s({0.6f, -1.0f, 0.2f}, cuboid_mesh(0.5f, 0.5f, 0.5f), at({0, 0.5f, 0}));
     s.scene.camera_at(eye);
-    const auto fresh = [&] {
-        s.scene.frame.shadow_map_size = 256;
-        draw(s.scene);
-        s.scene.frame.shadow_map_size = 512;
-        return draw(s.scene);
-    };
-    const RgbaImage near_only = fresh();
+    const RgbaImage near_only = draw_fresh(s);
     EXPECT_EQ(renderer().stats().shadow_passes, 2u);
 
     s.scene.draw(s.caster, s.white, at(eye + 100.0f * forward + 300.0f * aside));
     s.scene.frame.draws.back().casts_shadows = false;
-    const RgbaImage with_far = fresh();
+    const RgbaImage with_far = draw_fresh(s);
     EXPECT_GT(renderer().stats().shadow_passes, 2u);
     EXPECT_EQ(differing_pixels(near_only, with_far), 0u) << "the layers skipped were read by no pixel";
 
     // Nothing receives: no pass at all.
     for (DrawItem& item : s.scene.frame.draws) item.receives_shadows = false;
-    fresh();
+    draw_fresh(s);
     EXPECT_EQ(renderer().stats().shadow_passes, 0u);
 }
 
@@ -177,10 +180,7 @@ TEST(Shadows, MovingCastersKeepNoSecondMapOnlyTheRectanglesTheyCover) {
     // One 2048 x 2048 layer is 8 MiB; the cube's rectangles are a small part of one.
     EXPECT_LT(renderer().device_bytes_in_use(), before + (4u << 20));
     // Three moves put back and drawn over give what a map drawn anew gives.
-    s.scene.frame.shadow_map_size = 256;
-    draw(s.scene);
-    s.scene.frame.shadow_map_size = 2048;
-    EXPECT_EQ(differing_pixels(last, draw(s.scene)), 0u);
+    EXPECT_EQ(differing_pixels(last, draw_fresh(s, 2048)), 0u);
 }
 
 TEST(Shadows, ShadowedLightNeedNotBeTheFirst) {
@@ -336,13 +336,7 @@ TEST(Shadows, MapsAreKeptWhileNothingChangesAndKeptOrPartlyRedrawnOnesMatchFresh
                 s.caster_draw().joint_count = 1;
             }
             s.scene.camera_at({3, 5, 3});
-            // A map of another size in between: both maps are made anew, nothing is kept.
-            const auto fresh = [&] {
-                s.scene.frame.shadow_map_size = 256;
-                draw(s.scene);
-                s.scene.frame.shadow_map_size = 512;
-                return draw(s.scene);
-            };
+            const auto fresh = [&] { return draw_fresh(s); };
             const RgbaImage first = fresh();
             const RenderStats drawn = renderer().stats();
             EXPECT_GT(drawn.shadow_passes, 0u) << name;

@@ -206,19 +206,6 @@ VkDeviceSize saved_bytes(const TexelRect& rect) {
     return (VkDeviceSize(rect.x1 - rect.x0) * (rect.y1 - rect.y0) * shadow_texel_bytes + 3) / 4 * 4;
 }
 
-void memory_barrier(VkCommandBuffer cmd, VkPipelineStageFlags2 src_stage, VkAccessFlags2 src_access,
-                    VkPipelineStageFlags2 dst_stage, VkAccessFlags2 dst_access) {
-    VkMemoryBarrier2 barrier{VK_STRUCTURE_TYPE_MEMORY_BARRIER_2};
-    barrier.srcStageMask = src_stage;
-    barrier.srcAccessMask = src_access;
-    barrier.dstStageMask = dst_stage;
-    barrier.dstAccessMask = dst_access;
-    VkDependencyInfo dependency{VK_STRUCTURE_TYPE_DEPENDENCY_INFO};
-    dependency.memoryBarrierCount = 1;
-    dependency.pMemoryBarriers = &barrier;
-    vkCmdPipelineBarrier2(cmd, &dependency);
-}
-
 void fill_shadow_uniforms(gpu::ShadowUniforms& out, const std::array<CascadeFit, gpu::shadow_cascades>& fits,
                           std::uint32_t count, const DirectionalLightItem& light, std::size_t light_index,
                           const CameraItem& camera, std::uint32_t size, std::uint32_t empty) {
@@ -562,7 +549,7 @@ void draw_directional_shadows(Renderer::State& s, VkCommandBuffer cmd, const Ren
     VkAccessFlags2 previous_access = VK_ACCESS_2_SHADER_SAMPLED_READ_BIT;
     if (any_of(restored)) {
         // The rectangles the moving casters covered go back to what the still ones left there.
-        memory_barrier(cmd, VK_PIPELINE_STAGE_2_COPY_BIT, VK_ACCESS_2_TRANSFER_WRITE_BIT, VK_PIPELINE_STAGE_2_COPY_BIT,
+        vk::memory_barrier(cmd, VK_PIPELINE_STAGE_2_COPY_BIT, VK_ACCESS_2_TRANSFER_WRITE_BIT, VK_PIPELINE_STAGE_2_COPY_BIT,
                        VK_ACCESS_2_TRANSFER_READ_BIT);
         transition(VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, previous_stages, previous_access, VK_PIPELINE_STAGE_2_COPY_BIT,
                    VK_ACCESS_2_TRANSFER_WRITE_BIT);
