@@ -3,7 +3,9 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 using namespace engine;
 
@@ -107,3 +109,49 @@ TEST(Cascades, BoxesKeepTheirSizeAndMoveByWholeTexelsAsTheCameraMoves) {
 }
 
 }  // namespace
+
+TEST(ShadowRects, CasterRectanglesCoverTheirSpheresAndMergeWhereTheyOverlap) {
+    // A box of half size 10 around the origin, looking down: x and y map to texels directly.
+    glm::mat4 box(1.0f);
+    box[0][0] = box[1][1] = 0.1f;
+    const TexelRect rect = caster_texel_rect(box, {0, 0, 0, 1}, 100);
+    // The sphere spans texels 45 to 55; two texels of margin before, three after (the end is exclusive).
+    EXPECT_EQ(rect.x0, 43u);
+    EXPECT_EQ(rect.y0, 43u);
+    EXPECT_EQ(rect.x1, 58u);
+    EXPECT_EQ(rect.y1, 58u);
+    const TexelRect off = caster_texel_rect(box, {50, 0, 0, 1}, 100);
+    EXPECT_FALSE(off.x1 > off.x0 && off.y1 > off.y0) << "a sphere off the layer covers nothing";
+    const TexelRect edge = caster_texel_rect(box, {-10, 0, 0, 1}, 100);
+    EXPECT_EQ(edge.x0, 0u) << "clamped to the layer";
+    const TexelRect whole = caster_texel_rect(box, {0, 0, 0, -1}, 100);
+    EXPECT_EQ(whole.x1 - whole.x0, 100u) << "an unbounded caster covers the layer";
+
+    struct Case {
+        std::string name;
+        std::vector<TexelRect> in;
+        std::size_t out;
+    };
+    const Case cases[] = {
+        {"apart", {{0, 0, 10, 10}, {20, 0, 30, 10}}, 2},
+        {"touching edges do not overlap", {{0, 0, 10, 10}, {10, 0, 20, 10}}, 2},
+        {"overlapping", {{0, 0, 10, 10}, {5, 5, 15, 15}}, 1},
+        {"a chain merges whole", {{0, 0, 10, 10}, {30, 0, 40, 10}, {8, 0, 32, 4}}, 1},
+        {"a merge that reaches a third", {{0, 0, 10, 10}, {12, 12, 20, 20}, {5, 5, 13, 13}}, 1},
+    };
+    for (const Case& c : cases) {
+        const std::vector<TexelRect> merged = merge_texel_rects(c.in);
+        EXPECT_EQ(merged.size(), c.out) << c.name;
+        for (const TexelRect& a : c.in) {
+            const bool covered = std::any_of(merged.begin(), merged.end(), [&](const TexelRect& m) {
+                return m.x0 <= a.x0 && m.y0 <= a.y0 && m.x1 >= a.x1 && m.y1 >= a.y1;
+            });
+            EXPECT_TRUE(covered) << c.name;
+        }
+        for (std::size_t i = 0; i < merged.size(); ++i)
+            for (std::size_t j = i + 1; j < merged.size(); ++j)
+                EXPECT_FALSE(merged[i].x0 < merged[j].x1 && merged[j].x0 < merged[i].x1 && merged[i].y0 < merged[j].y1 &&
+                             merged[j].y0 < merged[i].y1)
+                    << c.name;
+    }
+}

@@ -107,6 +107,26 @@ TEST(Allocator, SubAllocationsAreAlignedDisjointAndReused) {
     EXPECT_EQ(d.validation_messages.load(), 0u);
 }
 
+TEST(Allocator, StagingMemoryIsItsOwnAndGoesWithItsBuffer) {
+    // Staging carved from a block would leave the block held (and, on the software device, resident) once
+    // the upload is done; its own allocation goes back when freed.
+    vk::Device& d = device();
+    vk::Allocator allocator(d, false);
+    VkMemoryRequirements req{};
+    req.size = 4u << 20;
+    req.alignment = 256;
+    req.memoryTypeBits = ~0u;
+    const auto before = allocator.stats();
+    auto staging = allocator.allocate(req, vk::MemoryUsage::Staging, vk::ResourceKind::Linear);
+    ASSERT_TRUE(staging) << staging.error();
+    EXPECT_TRUE(staging->dedicated);
+    EXPECT_NE(staging->mapped, nullptr);
+    EXPECT_EQ(allocator.stats().reserved, before.reserved + req.size);
+    allocator.free(*staging);
+    EXPECT_EQ(allocator.stats().reserved, before.reserved);
+    EXPECT_EQ(allocator.stats().blocks, before.blocks);
+}
+
 TEST(Allocator, LargeRequestsGetTheirOwnMemoryAndBuffersBind) {
     vk::Device& d = device();
     vk::Allocator allocator(d, true);

@@ -73,6 +73,26 @@ TEST(Render, LitCubeFacesFollowTheLight) {
     EXPECT_TRUE(near(pixel(image, 0, 0), {0, 0, 0, 255}));
 }
 
+TEST(Render, MultisampledAttachmentsGoWithTheLastCameraThatAskedForThem) {
+    Scene scene;
+    const auto cube = scene.meshes.add(cuboid_mesh(0.5f, 0.5f, 0.5f));
+    scene.draw(cube, scene.materials.add(StandardMaterial{}));
+    scene.frame.directional_lights.push_back({DirectionalLight{Color::white(), 2000.0f}, glm::vec3(-0.3f, -1.0f, -0.6f)});
+    CameraItem& camera = scene.camera_at({3, 3, 3});
+    camera.msaa_samples = 4;
+    const RgbaImage multisampled = draw(scene, 256, 256);
+    draw(scene, 256, 256);
+    const std::uint64_t with = renderer().device_bytes_in_use();
+    camera.msaa_samples = 1;
+    const RgbaImage single = draw(scene, 256, 256);
+    for (int frame = 0; frame < 2; ++frame) draw(scene, 256, 256);  // past both frames in flight
+    // Four samples of RGBA16F colour and of 32-bit depth: 3 MiB at 256 x 256.
+    EXPECT_GE(with - renderer().device_bytes_in_use(), 3u << 20);
+    EXPECT_GT(differing_pixels(multisampled, single), 0u) << "the edges differ without samples";
+    camera.msaa_samples = 4;
+    EXPECT_EQ(differing_pixels(multisampled, draw(scene, 256, 256)), 0u) << "made again, they draw as before";
+}
+
 TEST(Render, PointLightLightsOnlyWithinItsRange) {
     Scene scene;
     const auto plane = scene.meshes.add(plane_mesh(5, 5));

@@ -38,6 +38,15 @@ struct ShadowScene {
     DirectionalLightItem& light() { return scene.frame.directional_lights[0]; }
 };
 
+// Draws the scene with a map of `size` texels made anew: one of another size is drawn first, so nothing
+// an earlier frame drew is kept.
+RgbaImage draw_fresh(ShadowScene& s, std::uint32_t size = 512) {
+    s.scene.frame.shadow_map_size = size == 256 ? 512 : 256;
+    draw(s.scene);
+    s.scene.frame.shadow_map_size = size;
+    return draw(s.scene);
+}
+
 // Luminance of the pixel a world point lands on, as the scene's first camera sees it.
 struct Looker {
     const Scene& scene;
@@ -78,8 +87,8 @@ TEST(Shadows, CubeShadowsTheGroundAwayFromTheLightAndTheSwitchesRemoveIt) {
     // Light stays where nothing stands between the ground and the light.
     EXPECT_NEAR(with.at(beside), reference.at(beside), 3.0f);
     EXPECT_NEAR(with.at(far_off), reference.at(far_off), 3.0f);
-    // Ground and cube, one draw per cascade each.
-    EXPECT_EQ(renderer().stats().shadow_draw_calls, 2u * 4u);
+    // Ground and cube, one draw in each cascade the ground reaches along the view: the first two of four.
+    EXPECT_EQ(renderer().stats().shadow_draw_calls, 2u * 2u);
 
     struct Case {
         std::string name;
@@ -124,6 +133,54 @@ TEST(Shadows, CascadesNothingCastsIntoAreNeitherDrawnNorSampled) {
     s.caster_draw().world = at({300, 0.5f, 0});
     EXPECT_NEAR(look(s.scene).at(shadowed), lit, 3.0f);
     EXPECT_EQ(renderer().stats().shadow_passes, 0u);
+}
+
+TEST(Shadows, CascadesNoReceiverReachesAreNeitherDrawnNorSeen) {
+    // The ground reaches the first two cascades along the view; a receiver out of sight, 100 units along
+    // the view, reaches the last one too.
+    const glm::vec3 eye(3, 5, 3), forward = glm::normalize(-eye);
+    const glm::vec3 aside = glm::normalize(glm::cross(forward, glm::vec3(0, 1, 0)));
+    ShadowScene s({0.6f, -1.0f, 0.2f}, cuboid_mesh(0.5f, 0.5f, 0.5f), at({0, 0.5f, 0}));
+    s.scene.camera_at(eye);
+    const RgbaImage near_only = draw_fresh(s);
+    EXPECT_EQ(renderer().stats().shadow_passes, 2u);
+
+    s.scene.draw(s.caster, s.white, at(eye + 100.0f * forward + 300.0f * aside));
+    s.scene.frame.draws.back().casts_shadows = false;
+    const RgbaImage with_far = draw_fresh(s);
+    EXPECT_GT(renderer().stats().shadow_passes, 2u);
+    EXPECT_EQ(differing_pixels(near_only, with_far), 0u) << "the layers skipped were read by no pixel";
+
+    // Nothing receives: no pass at all.
+    for (DrawItem& item : s.scene.frame.draws) item.receives_shadows = false;
+    draw_fresh(s);
+    EXPECT_EQ(renderer().stats().shadow_passes, 0u);
+}
+
+TEST(Shadows, MovingCastersKeepNoSecondMapOnlyTheRectanglesTheyCover) {
+    // A skinned cube on a ground of still casters: what the cube covers is saved, not a whole array.
+    Mesh cube = cuboid_mesh(0.5f, 0.5f, 0.5f);
+    cube.joint_indices.assign(cube.positions.size(), glm::uvec4(0));
+    cube.joint_weights.assign(cube.positions.size(), glm::vec4(1, 0, 0, 0));
+    ShadowScene s({0.6f, -1.0f, 0.2f}, std::move(cube), at({0, 0.5f, 0}));
+    s.scene.frame.joint_matrices = {glm::mat4(1.0f)};
+    s.scene.camera_at({3, 5, 3});
+    s.scene.frame.shadow_map_size = 2048;
+    draw(s.scene);  // unskinned, so still: the map alone
+    const std::uint64_t before = renderer().device_bytes_in_use();
+    s.caster_draw().joint_count = 1;
+    RgbaImage last;
+    for (int step = 0; step < 4; ++step) {
+        s.scene.frame.joint_matrices[0] = at({0.3f * float(step), 0, 0});
+        last = draw(s.scene);
+        if (step == 0) continue;  // the ground drawn alone first
+        EXPECT_EQ(renderer().stats().shadow_still_passes, 0u) << step;
+        EXPECT_EQ(renderer().stats().shadow_copies, renderer().stats().shadow_passes) << step;
+    }
+    // One 2048 x 2048 layer is 8 MiB; the cube's rectangles are a small part of one.
+    EXPECT_LT(renderer().device_bytes_in_use(), before + (4u << 20));
+    // Three moves put back and drawn over give what a map drawn anew gives.
+    EXPECT_EQ(differing_pixels(last, draw_fresh(s, 2048)), 0u);
 }
 
 TEST(Shadows, ShadowedLightNeedNotBeTheFirst) {
@@ -279,13 +336,7 @@ TEST(Shadows, MapsAreKeptWhileNothingChangesAndKeptOrPartlyRedrawnOnesMatchFresh
                 s.caster_draw().joint_count = 1;
             }
             s.scene.camera_at({3, 5, 3});
-            // A map of another size in between: both maps are made anew, nothing is kept.
-            const auto fresh = [&] {
-                s.scene.frame.shadow_map_size = 256;
-                draw(s.scene);
-                s.scene.frame.shadow_map_size = 512;
-                return draw(s.scene);
-            };
+            const auto fresh = [&] { return draw_fresh(s); };
             const RgbaImage first = fresh();
             const RenderStats drawn = renderer().stats();
             EXPECT_GT(drawn.shadow_passes, 0u) << name;

@@ -284,7 +284,7 @@ FrameStatus Renderer::render(const RenderFrame& f, const RenderAssets& assets, P
     VELMORIN_VK(vkBeginCommandBuffer(cmd, &begin));
     s.sync_assets(cmd, assets);
     s.sync_ui_atlas(cmd, f.ui.atlas);
-    // Full size only while some light casts shadows: the map is 4 layers of 32-bit depth.
+    // Full size only while some light casts shadows: the map is 4 layers of 16-bit depth.
     const bool shadows = std::any_of(f.directional_lights.begin(), f.directional_lights.end(),
                                      [](const DirectionalLightItem& item) { return item.light.shadows_enabled; });
     ensure_shadow_map(s, cmd, shadows ? f.shadow_map_size : 16);
@@ -436,15 +436,8 @@ Result<RgbaImage> Renderer::read_back() {
         region.imageExtent = {extent.width, extent.height, 1};
         vkCmdCopyImageToBuffer(cmd, s.headless_output.image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, buffer->buffer, 1,
                                &region);
-        VkMemoryBarrier2 barrier{VK_STRUCTURE_TYPE_MEMORY_BARRIER_2};
-        barrier.srcStageMask = VK_PIPELINE_STAGE_2_TRANSFER_BIT;
-        barrier.srcAccessMask = VK_ACCESS_2_TRANSFER_WRITE_BIT;
-        barrier.dstStageMask = VK_PIPELINE_STAGE_2_HOST_BIT;
-        barrier.dstAccessMask = VK_ACCESS_2_HOST_READ_BIT;
-        VkDependencyInfo dependency{VK_STRUCTURE_TYPE_DEPENDENCY_INFO};
-        dependency.memoryBarrierCount = 1;
-        dependency.pMemoryBarriers = &barrier;
-        vkCmdPipelineBarrier2(cmd, &dependency);
+        vk::memory_barrier(cmd, VK_PIPELINE_STAGE_2_TRANSFER_BIT, VK_ACCESS_2_TRANSFER_WRITE_BIT,
+                           VK_PIPELINE_STAGE_2_HOST_BIT, VK_ACCESS_2_HOST_READ_BIT);
     });
     RgbaImage image;
     image.width = extent.width;

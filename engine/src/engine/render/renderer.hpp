@@ -149,8 +149,8 @@ struct RenderStats {
     std::uint32_t shadow_draw_calls = 0;
     std::uint32_t shadow_passes = 0;  // cascades cleared and drawn; those nothing casts into are skipped
     std::uint32_t shadow_passes_kept = 0;  // cascades whose map an earlier frame drew, used again as it was
-    std::uint32_t shadow_still_passes = 0;  // cascades' still casters drawn apart (see `shadow_copies`)
-    std::uint32_t shadow_copies = 0;  // cascades whose still casters were copied in before the moving ones
+    std::uint32_t shadow_still_passes = 0;  // cascades with moving casters whose still ones were drawn anew
+    std::uint32_t shadow_copies = 0;  // cascades whose rectangles under the moving casters were put back
     std::uint32_t bloom_passes = 0;
     std::uint32_t swapchain_builds = 0;  // 1 when the window's swapchain was (re)built this frame
     // Milliseconds of the frame thread in each step of `render`: waiting for the frame in flight's fence

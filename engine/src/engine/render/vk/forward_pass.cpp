@@ -101,7 +101,7 @@ float largest_stretch(const glm::mat4& m) {
     return std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
 }
 
-// World bounding sphere of a caster. A skinned vertex is its bind-pose position through each of its joints,
+// World bounding sphere of a draw. A skinned vertex is its bind-pose position through each of its joints,
 // weighted: with weights summing to at most 1 it lies between the mesh's origin and the bind-pose bounds
 // carried by those joints, so a sphere around all of them holds it, whatever the pose.
 glm::vec4 caster_sphere(const GpuMesh& mesh, const glm::mat4& world, std::span<const glm::mat4> joints) {
@@ -126,6 +126,7 @@ struct CameraDraws {
     std::vector<SortedDraw> sorted;
     std::vector<Batch> batches;
     std::vector<ShadowCaster> casters;
+    std::vector<glm::vec4> receivers;  // world bounding spheres of the draws that look shadows up
 };
 
 void collect_draws(Renderer::State& s, const RenderFrame& f, const RenderAssets& assets, const CameraItem& camera,
@@ -136,6 +137,7 @@ void collect_draws(Renderer::State& s, const RenderFrame& f, const RenderAssets&
     out.sorted.clear();
     out.batches.clear();
     out.casters.clear();
+    out.receivers.clear();
     for (const DrawItem& draw : f.draws) {
         const GpuMesh* mesh = s.gpu_mesh(draw.mesh);
         if (!mesh || mesh->count == 0 || !mesh->vertices.buffer) continue;
@@ -174,14 +176,18 @@ void collect_draws(Renderer::State& s, const RenderFrame& f, const RenderAssets&
         const std::uint32_t flags = draw.item->receives_shadows ? 0u : std::uint32_t(gpu::instance_no_shadow_receiver);
         instances[index].skin = skinned ? glm::uvec4(draw.item->first_joint, draw.item->joint_count, flags, 0)
                                         : glm::uvec4(0, 0, flags, 0);
+        const std::span<const glm::mat4> joints =
+            skinned ? std::span(f.joint_matrices).subspan(draw.item->first_joint, draw.item->joint_count)
+                    : std::span<const glm::mat4>{};
         // Blended meshes are seen through, and lines are too thin to shade anything.
-        if (!draw.blended && draw.item->casts_shadows && draw.mesh->topology == PrimitiveTopology::TriangleList) {
-            const std::span<const glm::mat4> joints =
-                skinned ? std::span(f.joint_matrices).subspan(draw.item->first_joint, draw.item->joint_count)
-                        : std::span<const glm::mat4>{};
+        const bool casts =
+            !draw.blended && draw.item->casts_shadows && draw.mesh->topology == PrimitiveTopology::TriangleList;
+        if (casts || draw.item->receives_shadows) {
             const glm::vec4 sphere = caster_sphere(*draw.mesh, draw.item->world, joints);
-            out.casters.push_back(
-                {draw.mesh, index, sphere, caster_signature(*draw.mesh, draw.item->world, joints), skinned});
+            if (casts)
+                out.casters.push_back(
+                    {draw.mesh, index, sphere, caster_signature(*draw.mesh, draw.item->world, joints), skinned});
+            if (draw.item->receives_shadows) out.receivers.push_back(sphere);
         }
         if (!out.batches.empty() && out.batches.back().mesh == draw.mesh && out.batches.back().material == draw.material &&
             out.batches.back().first_instance + out.batches.back().instance_count == index) {
@@ -449,6 +455,7 @@ void draw_target(Renderer::State& s, VkCommandBuffer cmd, const RenderFrame& f, 
     std::size_t ui_camera = cameras.size() - 1;
     for (std::size_t i = 0; i < cameras.size(); ++i)
         if (cameras[i]->default_ui) ui_camera = i;
+    bool multisampled = false;
     for (std::size_t i = 0; i < cameras.size(); ++i) {
         CameraItem camera = *cameras[i];
         if (!camera.draws_meshes) {
@@ -466,6 +473,7 @@ void draw_target(Renderer::State& s, VkCommandBuffer cmd, const RenderFrame& f, 
         if (camera.msaa_samples > 1) {
             camera.msaa_samples = 4;
             if (!s.ensure_msaa_target(scene, extent, 4)) camera.msaa_samples = 1;
+            multisampled = multisampled || camera.msaa_samples == 4;
         } else {
             camera.msaa_samples = 1;
         }
@@ -474,7 +482,8 @@ void draw_target(Renderer::State& s, VkCommandBuffer cmd, const RenderFrame& f, 
         const auto view_offset = static_cast<std::uint32_t>(uniform_offset);
         gpu::ViewUniforms uniforms = view_uniforms(camera, f, extent);
         // Before the uniforms are copied: the cascades are part of them.
-        draw_directional_shadows(s, cmd, f, camera, extent, draws.casters, view_set, view_offset, uniforms.shadow);
+        draw_directional_shadows(s, cmd, f, camera, extent, draws.casters, draws.receivers, view_set, view_offset,
+                                 uniforms.shadow);
         std::memcpy(s.frame().uniforms.allocation.mapped + uniform_offset, &uniforms, sizeof(uniforms));
 
         draw_camera(s, cmd, f, camera, scene, extent, draws, view_set, view_offset, material_sets);
@@ -485,6 +494,8 @@ void draw_target(Renderer::State& s, VkCommandBuffer cmd, const RenderFrame& f, 
         if (ui && i == ui_camera) draw_ui(s, cmd, *ui, extent, out.format);
         vkCmdEndRendering(cmd);
     }
+    // Multisampled attachments are the largest a target has: none is kept for a frame that draws without.
+    if (!multisampled && scene.msaa_color.image) s.defer_destroy({&scene.msaa_color, &scene.msaa_depth});
     if (!began) {  // nothing draws here this frame: the app's clear colour, and the interface
         begin_output(cmd, f, out, began);
         if (ui) draw_ui(s, cmd, *ui, extent, out.format);

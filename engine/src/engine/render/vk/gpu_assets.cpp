@@ -183,7 +183,7 @@ bool Renderer::State::upload_image(VkCommandBuffer cmd, GpuImage& gpu, const Ima
         vkCmdClearColorImage(cmd, gpu.texture.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, &clear, 1, &range);
     } else {
         auto staging = vk::create_buffer(*device, *allocator, expected, VK_BUFFER_USAGE_TRANSFER_SRC_BIT,
-                                         vk::MemoryUsage::Upload);
+                                         vk::MemoryUsage::Staging);
         if (!staging) {
             log::error(target, "cannot make a staging buffer: {}", staging.error());
             return false;
@@ -221,7 +221,7 @@ bool upload_buffer(Renderer::State& s, VkCommandBuffer cmd, vk::Buffer& buffer, 
         std::memcpy(buffer.allocation.mapped, bytes, size);
         return true;
     }
-    auto staging = vk::create_buffer(*s.device, *s.allocator, size, VK_BUFFER_USAGE_TRANSFER_SRC_BIT, vk::MemoryUsage::Upload);
+    auto staging = vk::create_buffer(*s.device, *s.allocator, size, VK_BUFFER_USAGE_TRANSFER_SRC_BIT, vk::MemoryUsage::Staging);
     if (!staging) {
         log::error(target, "cannot make a staging buffer: {}", staging.error());
         vk::destroy_buffer(*s.device, *s.allocator, buffer);
@@ -343,15 +343,9 @@ void Renderer::State::sync_assets(VkCommandBuffer cmd, const RenderAssets& asset
         gpu.version = version;
     });
     if (copied) {
-        VkMemoryBarrier2 barrier{VK_STRUCTURE_TYPE_MEMORY_BARRIER_2};
-        barrier.srcStageMask = VK_PIPELINE_STAGE_2_TRANSFER_BIT;
-        barrier.srcAccessMask = VK_ACCESS_2_TRANSFER_WRITE_BIT;
-        barrier.dstStageMask = VK_PIPELINE_STAGE_2_VERTEX_INPUT_BIT;
-        barrier.dstAccessMask = VK_ACCESS_2_VERTEX_ATTRIBUTE_READ_BIT | VK_ACCESS_2_INDEX_READ_BIT;
-        VkDependencyInfo dependency{VK_STRUCTURE_TYPE_DEPENDENCY_INFO};
-        dependency.memoryBarrierCount = 1;
-        dependency.pMemoryBarriers = &barrier;
-        vkCmdPipelineBarrier2(cmd, &dependency);
+        vk::memory_barrier(cmd, VK_PIPELINE_STAGE_2_TRANSFER_BIT, VK_ACCESS_2_TRANSFER_WRITE_BIT,
+                           VK_PIPELINE_STAGE_2_VERTEX_INPUT_BIT,
+                           VK_ACCESS_2_VERTEX_ATTRIBUTE_READ_BIT | VK_ACCESS_2_INDEX_READ_BIT);
     }
 }
 

@@ -33,6 +33,7 @@ std::optional<std::uint32_t> Allocator::pick_type(std::uint32_t allowed, MemoryU
     switch (usage) {
         case MemoryUsage::GpuOnly: preferred = VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT; break;
         case MemoryUsage::Upload:
+        case MemoryUsage::Staging:
             required = VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT;
             break;
         case MemoryUsage::Readback:
@@ -70,13 +71,16 @@ Result<VkDeviceMemory> Allocator::allocate_memory(std::uint32_t type, VkDeviceSi
 Result<Allocation> Allocator::allocate(const VkMemoryRequirements& req, MemoryUsage usage, ResourceKind kind) {
     const auto type = pick_type(req.memoryTypeBits, usage);
     if (!type) return unexpected(std::string("no memory type fits the resource"));
-    if (req.size > block_size / 2) {
+    // Staging memory left in a kept block would stay resident (on the software device, device memory is
+    // the process's own) long after the upload it carried.
+    if (req.size > block_size / 2 || usage == MemoryUsage::Staging) {
         std::byte* mapped = nullptr;
         auto memory = allocate_memory(*type, req.size, &mapped);
         if (!memory) return unexpected(memory.error());
         ++dedicated_count_;
         dedicated_bytes_ += req.size;
         used_ += req.size;
+        if (req.size > block_size / 2) log_reserved("dedicated allocation made", req.size);
         return Allocation{*memory, 0, req.size, mapped, UINT32_MAX, true};
     }
     auto carve = [&](std::uint32_t block_index) -> std::optional<Allocation> {
@@ -113,6 +117,7 @@ Result<Allocation> Allocator::allocate(const VkMemoryRequirements& req, MemoryUs
     while (index < blocks_.size() && blocks_[index].memory) ++index;
     if (index == blocks_.size()) blocks_.push_back(std::move(block));
     else blocks_[index] = std::move(block);
+    log_reserved(kind == ResourceKind::Optimal ? "block for images made" : "block for buffers made", block_size);
     return *carve(index);
 }
 
@@ -123,6 +128,7 @@ void Allocator::free(const Allocation& a) {
         --dedicated_count_;
         dedicated_bytes_ -= a.size;
         vkFreeMemory(device_.device, a.memory, nullptr);
+        if (a.size > block_size / 2) log_reserved("dedicated allocation freed", a.size);
         return;
     }
     if (a.block >= blocks_.size() || blocks_[a.block].memory != a.memory) {
@@ -150,8 +156,15 @@ void Allocator::free(const Allocation& a) {
         if (another_empty) {
             vkFreeMemory(device_.device, block.memory, nullptr);
             block = Block{};
+            log_reserved("empty block freed", block_size);
         }
     }
+}
+
+void Allocator::log_reserved(const char* what, VkDeviceSize size) const {
+    const AllocatorStats s = stats();
+    log::debug("engine::render", "Device memory: {} ({:.1f} MiB); {:.1f} MiB held in {} blocks and dedicated, {:.1f} MiB in use",
+               what, double(size) / (1 << 20), double(s.reserved) / (1 << 20), s.blocks, double(s.used) / (1 << 20));
 }
 
 AllocatorStats Allocator::stats() const {

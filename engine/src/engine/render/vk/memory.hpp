@@ -16,6 +16,7 @@ enum class MemoryUsage : std::uint8_t {
     GpuOnly,   // device local
     Upload,    // host visible and coherent, written by the CPU
     Readback,  // host visible, read by the CPU
+    Staging,   // host visible, written once and soon freed: its own allocation, so freeing it gives it back
 };
 
 enum class ResourceKind : std::uint8_t { Linear, Optimal };
@@ -67,6 +68,8 @@ private:
         std::uint32_t live = 0;
     };
 
+    // A debug line for each block or large allocation made or freed: where device memory goes, never per frame.
+    void log_reserved(const char* what, VkDeviceSize size) const;
     std::optional<std::uint32_t> pick_type(std::uint32_t allowed, MemoryUsage usage) const;
     Result<VkDeviceMemory> allocate_memory(std::uint32_t type, VkDeviceSize size, std::byte** mapped);
 

@@ -1,9 +1,9 @@
 // Cascaded shadow maps of the first shadowed directional light. Every camera fits the cascades around its
-// own frustum just before its pass, into one D32 array image that rests in SHADER_READ_ONLY_OPTIMAL between
+// own frustum just before its pass, into one D16 array image that rests in SHADER_READ_ONLY_OPTIMAL between
 // passes; a layer is drawn again only when its light box or its casters change. Depth is reversed like the
 // scene's: cleared to 0, nearest the light is 1. Depth writes keep the nearest, whatever the order of the
-// casters, so still casters drawn apart and copied in, then moving ones drawn over, give the same depths
-// as all of them drawn at once.
+// casters, so still casters drawn first, then moving ones drawn over (and the rectangles they covered put
+// back as the still ones left them), give the same depths as all of them drawn at once.
 #include "engine/render/vk/shadow.hpp"
 
 #include "engine/log/log.hpp"
@@ -22,7 +22,10 @@ namespace engine {
 namespace {
 
 constexpr const char* target = "engine::render";
-constexpr VkFormat shadow_format = VK_FORMAT_D32_SFLOAT;
+// 16 bits: a light box some 200 units deep steps by 0.003 units, well under the depth bias, at half
+// the memory of 32-bit floats.
+constexpr VkFormat shadow_format = VK_FORMAT_D16_UNORM;
+constexpr VkDeviceSize shadow_texel_bytes = 2;
 constexpr VkPipelineStageFlags2 depth_stages =
     VK_PIPELINE_STAGE_2_EARLY_FRAGMENT_TESTS_BIT | VK_PIPELINE_STAGE_2_LATE_FRAGMENT_TESTS_BIT;
 constexpr VkAccessFlags2 depth_access =
@@ -126,7 +129,7 @@ bool make_array(Renderer::State& s, std::uint32_t size, const char* name, vk::Te
     info.arrayLayers = gpu::shadow_cascades;
     info.samples = VK_SAMPLE_COUNT_1_BIT;
     info.tiling = VK_IMAGE_TILING_OPTIMAL;
-    // Transfers: the still casters' layers are copied into the map.
+    // Transfers: what the moving casters cover is saved and put back.
     info.usage = VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT | VK_IMAGE_USAGE_SAMPLED_BIT |
                  VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT;
     info.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
@@ -177,14 +180,13 @@ bool create_map(Renderer::State& s, std::uint32_t size) {
     std::array<VkImageView, gpu::shadow_cascades> layers{};
     if (!make_array(s, size, "directional shadow map", map, layers)) return false;
     release_later(s, shadow.map, shadow.layer_views);
-    release_later(s, shadow.still_map, shadow.still_layer_views);
     shadow.map = map;
     shadow.layer_views = layers;
     shadow.size = size;
     shadow.layout = VK_IMAGE_LAYOUT_UNDEFINED;
     shadow.drawn = {};
     shadow.still_drawn = {};
-    shadow.still_layout = VK_IMAGE_LAYOUT_UNDEFINED;
+    for (auto& regions : shadow.saved_regions) regions.clear();
     return true;
 }
 
@@ -199,7 +201,61 @@ void to_shader_read(VkCommandBuffer cmd, ShadowState& shadow, VkPipelineStageFla
     shadow.layout = VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL;
 }
 
+// Room a rectangle takes in the saved buffer: depth copies start at multiples of 4 bytes.
+VkDeviceSize saved_bytes(const TexelRect& rect) {
+    return (VkDeviceSize(rect.x1 - rect.x0) * (rect.y1 - rect.y0) * shadow_texel_bytes + 3) / 4 * 4;
+}
+
+void fill_shadow_uniforms(gpu::ShadowUniforms& out, const std::array<CascadeFit, gpu::shadow_cascades>& fits,
+                          std::uint32_t count, const DirectionalLightItem& light, std::size_t light_index,
+                          const CameraItem& camera, std::uint32_t size, std::uint32_t empty) {
+    for (std::uint32_t cascade = 0; cascade < count; ++cascade) {
+        out.cascade_view_proj[cascade] = fits[cascade].view_proj;
+        out.cascade_far[int(cascade)] = fits[cascade].range.far;
+        out.cascade_texel[int(cascade)] = fits[cascade].texel;
+    }
+    out.params = glm::vec4(float(light_index + 1), float(count), std::clamp(light.cascades.overlap_proportion, 0.0f, 1.0f),
+                           camera.shadow_filtering == ShadowFilteringMethod::Gaussian ? 1.0f : 0.0f);
+    out.bias = glm::vec4(light.light.shadow_depth_bias, light.light.shadow_normal_bias, float(size), float(empty));
+}
+
 }  // namespace
+
+std::vector<TexelRect> merge_texel_rects(std::vector<TexelRect> rects) {
+    const auto overlap = [](const TexelRect& a, const TexelRect& b) {
+        return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+    };
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (std::size_t i = 0; i < rects.size() && !merged; ++i)
+            for (std::size_t j = i + 1; j < rects.size(); ++j) {
+                if (!overlap(rects[i], rects[j])) continue;
+                rects[i] = {std::min(rects[i].x0, rects[j].x0), std::min(rects[i].y0, rects[j].y0),
+                            std::max(rects[i].x1, rects[j].x1), std::max(rects[i].y1, rects[j].y1)};
+                rects.erase(rects.begin() + std::ptrdiff_t(j));
+                merged = true;
+                break;
+            }
+    }
+    return rects;
+}
+
+TexelRect caster_texel_rect(const glm::mat4& box, glm::vec4 sphere, std::uint32_t size) {
+    if (sphere.w < 0.0f) return {0, 0, size, size};
+    const glm::vec4 clip = box * glm::vec4(glm::vec3(sphere), 1.0f);
+    const float rx = sphere.w * glm::length(glm::vec3(box[0][0], box[1][0], box[2][0]));
+    const float ry = sphere.w * glm::length(glm::vec3(box[0][1], box[1][1], box[2][1]));
+    // Two texels of margin: rasterisation rounds, and the sphere's edge may fall between texels.
+    const auto texel = [&](float ndc, float margin) {
+        const float t = std::floor((ndc * 0.5f + 0.5f) * float(size)) + margin;
+        return std::uint32_t(std::clamp(t, 0.0f, float(size)));
+    };
+    if (!std::isfinite(clip.x + clip.y + rx + ry)) return {0, 0, size, size};
+    TexelRect rect{texel(clip.x - rx, -2.0f), texel(clip.y - ry, -2.0f), texel(clip.x + rx, 3.0f),
+                   texel(clip.y + ry, 3.0f)};
+    if (rect.x1 <= rect.x0 || rect.y1 <= rect.y0) return {};
+    return rect;
+}
 
 void ensure_shadow_map(Renderer::State& s, VkCommandBuffer cmd, std::uint32_t requested) {
     ShadowState& shadow = s.shadow;
@@ -298,7 +354,7 @@ void destroy_shadows(Renderer::State& s) {
     VkDevice d = s.vk_device();
     ShadowState& shadow = s.shadow;
     release_map(s, shadow.map, shadow.layer_views);
-    release_map(s, shadow.still_map, shadow.still_layer_views);
+    vk::destroy_buffer(*s.device, *s.allocator, shadow.saved);
     if (shadow.pipeline) vkDestroyPipeline(d, shadow.pipeline, nullptr);
     if (shadow.pipeline_layout) vkDestroyPipelineLayout(d, shadow.pipeline_layout, nullptr);
     if (shadow.vertex) vkDestroyShaderModule(d, shadow.vertex, nullptr);
@@ -325,7 +381,8 @@ std::uint64_t caster_signature(const GpuMesh& mesh, const glm::mat4& world, std:
 }
 
 void draw_directional_shadows(Renderer::State& s, VkCommandBuffer cmd, const RenderFrame& f, const CameraItem& camera,
-                              VkExtent2D extent, std::span<const ShadowCaster> casters, VkDescriptorSet view_set,
+                              VkExtent2D extent, std::span<const ShadowCaster> casters,
+                              std::span<const glm::vec4> receivers, VkDescriptorSet view_set,
                               std::uint32_t view_offset, gpu::ShadowUniforms& out) {
     out = {};
     ShadowState& shadow = s.shadow;
@@ -360,9 +417,26 @@ void draw_directional_shadows(Renderer::State& s, VkCommandBuffer cmd, const Ren
         return std::abs(clip.x) <= 1.0f + r.x && std::abs(clip.y) <= 1.0f + r.y && clip.z >= -r.z;
     };
 
-    // What each cascade needs. A cascade nothing casts into is lit throughout: the shaders skip it, so it
-    // needs neither clear nor pass (a camera looking away from every caster draws no map at all). One whose
-    // light box and casters are those its layer holds is used as it is: the board is still most of the time.
+    // The cascades some receiver reaches along the view: the shaders pick cascade i below its far bound and
+    // fade into it across the band before the previous one's far bound.
+    const glm::vec3 eye(camera.world[3]);
+    std::uint32_t read = 0;
+    for (const glm::vec4& sphere : receivers) {
+        if (sphere.w < 0.0f) {
+            read = ~0u;
+            break;
+        }
+        const float centre = glm::dot(glm::vec3(sphere) - eye, forward);
+        for (std::uint32_t cascade = 0; cascade < count; ++cascade) {
+            const float near = cascade == 0 ? -INFINITY : fits[cascade].range.near;
+            if (centre + sphere.w >= near && centre - sphere.w < fits[cascade].range.far) read |= 1u << cascade;
+        }
+    }
+
+    // What each cascade needs. A cascade nothing casts into, or no receiver reads, is lit throughout: the
+    // shaders skip it, so it needs neither clear nor pass (a camera looking away from every caster draws no
+    // map at all). One whose light box and casters are those its layer holds is used as it is: the board
+    // is still most of the time.
     enum class Work { None, Draw, RestoreThenMoving };
     std::array<Work, gpu::shadow_cascades> work{};
     std::array<std::uint64_t, gpu::shadow_cascades> full{}, still{};
@@ -375,13 +449,14 @@ void draw_directional_shadows(Renderer::State& s, VkCommandBuffer cmd, const Ren
             h->add(shadow.size);
         }
         bool any = false, moving = false;
-        for (const ShadowCaster& caster : casters) {
-            if (!inside(cascade, caster)) continue;
-            any = true;
-            all.add(caster.signature);
-            if (caster.moving) moving = true;
-            else only_still.add(caster.signature);
-        }
+        if (read & (1u << cascade))
+            for (const ShadowCaster& caster : casters) {
+                if (!inside(cascade, caster)) continue;
+                any = true;
+                all.add(caster.signature);
+                if (caster.moving) moving = true;
+                else only_still.add(caster.signature);
+            }
         if (!any) {
             empty |= 1u << cascade;
             continue;
@@ -400,8 +475,10 @@ void draw_directional_shadows(Renderer::State& s, VkCommandBuffer cmd, const Ren
             if (test(cascade)) return true;
         return false;
     };
-    const bool any_drawn = any_of([&](std::uint32_t c) { return work[c] != Work::None; });
-    const bool any_restored = any_of([&](std::uint32_t c) { return work[c] == Work::RestoreThenMoving; });
+    if (!any_of([&](std::uint32_t c) { return work[c] != Work::None; })) {
+        fill_shadow_uniforms(out, fits, count, light, light_index, camera, shadow.size, empty);
+        return;
+    }
 
     const VkExtent2D map_extent{shadow.size, shadow.size};
     const VkViewport viewport{0.0f, 0.0f, float(shadow.size), float(shadow.size), 0.0f, 1.0f};
@@ -457,85 +534,121 @@ void draw_directional_shadows(Renderer::State& s, VkCommandBuffer cmd, const Ren
     const auto every = [](const ShadowCaster&) { return true; };
     const auto still_only = [](const ShadowCaster& caster) { return !caster.moving; };
     const auto moving_only = [](const ShadowCaster& caster) { return caster.moving; };
-
-    // The still casters of the cascades that have moving ones, apart, where they changed.
-    if (any_restored && shadow.still_map.image == VK_NULL_HANDLE) {
-        if (!make_array(s, shadow.size, "directional shadow map, still casters", shadow.still_map,
-                        shadow.still_layer_views))
-            return;  // the map keeps what it held; `out` says no shadows this frame
-        shadow.still_layout = VK_IMAGE_LAYOUT_UNDEFINED;
-        shadow.still_drawn = {};
+    const auto restored = [&](std::uint32_t c) { return work[c] == Work::RestoreThenMoving && !still_stale[c]; };
+    const auto moving = [&](std::uint32_t c) { return work[c] == Work::RestoreThenMoving; };
+    const auto transition = [&](VkImageLayout to, VkPipelineStageFlags2 src_stage, VkAccessFlags2 src_access,
+                                VkPipelineStageFlags2 dst_stage, VkAccessFlags2 dst_access) {
+        vk::image_barrier(cmd, {shadow.map.image, VK_IMAGE_ASPECT_DEPTH_BIT, shadow.layout, to, src_stage, src_access,
+                                dst_stage, dst_access});
+        shadow.layout = to;
+    };
+    // Earlier passes (this frame's other cameras, or the frame before) may still be reading the map, and
+    // the frame before may still be saving into `saved`. Layers not drawn keep their depths: no discarding
+    // layout change.
+    VkPipelineStageFlags2 previous_stages = VK_PIPELINE_STAGE_2_FRAGMENT_SHADER_BIT;
+    VkAccessFlags2 previous_access = VK_ACCESS_2_SHADER_SAMPLED_READ_BIT;
+    if (any_of(restored)) {
+        // The rectangles the moving casters covered go back to what the still ones left there.
+        vk::memory_barrier(cmd, VK_PIPELINE_STAGE_2_COPY_BIT, VK_ACCESS_2_TRANSFER_WRITE_BIT, VK_PIPELINE_STAGE_2_COPY_BIT,
+                       VK_ACCESS_2_TRANSFER_READ_BIT);
+        transition(VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, previous_stages, previous_access, VK_PIPELINE_STAGE_2_COPY_BIT,
+                   VK_ACCESS_2_TRANSFER_WRITE_BIT);
+        for (std::uint32_t cascade = 0; cascade < count; ++cascade) {
+            if (!restored(cascade)) continue;
+            const auto& regions = shadow.saved_regions[cascade];
+            if (!regions.empty())
+                vkCmdCopyBufferToImage(cmd, shadow.saved.buffer, shadow.map.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
+                                       std::uint32_t(regions.size()), regions.data());
+            ++s.stats.shadow_copies;
+        }
+        previous_stages = VK_PIPELINE_STAGE_2_COPY_BIT;
+        previous_access = VK_ACCESS_2_TRANSFER_WRITE_BIT;
+    }
+    if (any_of([&](std::uint32_t c) { return work[c] == Work::Draw || still_stale[c]; })) {
+        transition(VK_IMAGE_LAYOUT_DEPTH_ATTACHMENT_OPTIMAL, previous_stages, previous_access, depth_stages,
+                   depth_access);
+        for (std::uint32_t cascade = 0; cascade < count; ++cascade) {
+            if (work[cascade] == Work::Draw) {
+                draw_layer(cascade, shadow.layer_views[cascade], true, every);
+                shadow.still_drawn[cascade] = still[cascade];  // no moving casters: the layer holds the still ones
+                shadow.saved_regions[cascade].clear();
+            } else if (still_stale[cascade]) {
+                draw_layer(cascade, shadow.layer_views[cascade], true, still_only);
+                shadow.still_drawn[cascade] = still[cascade];
+                shadow.saved_regions[cascade].clear();
+                ++s.stats.shadow_still_passes;
+            }
+        }
+        previous_stages = depth_stages;
+        previous_access = VK_ACCESS_2_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT;
+    }
+    if (any_of(moving)) {
+        // What the moving casters will cover, saved as the still ones left it.
+        std::array<std::vector<TexelRect>, gpu::shadow_cascades> rects;
+        VkDeviceSize bytes = 0;
+        for (std::uint32_t cascade = 0; cascade < count; ++cascade) {
+            if (!moving(cascade)) continue;
+            for (const ShadowCaster& caster : casters)
+                if (caster.moving && inside(cascade, caster)) {
+                    const TexelRect rect = caster_texel_rect(fits[cascade].view_proj, caster.sphere, shadow.size);
+                    if (rect.x1 > rect.x0 && rect.y1 > rect.y0) rects[cascade].push_back(rect);
+                }
+            rects[cascade] = merge_texel_rects(std::move(rects[cascade]));
+            for (const TexelRect& rect : rects[cascade])
+                bytes += saved_bytes(rect);
+        }
+        if (bytes > shadow.saved.size || !shadow.saved.buffer) {
+            auto grown = vk::create_buffer(*s.device, *s.allocator, std::max<VkDeviceSize>(bytes, shadow.saved.size * 2),
+                                           VK_BUFFER_USAGE_TRANSFER_SRC_BIT | VK_BUFFER_USAGE_TRANSFER_DST_BIT,
+                                           vk::MemoryUsage::GpuOnly);
+            if (!grown) {
+                // Without room to save them, the layers are drawn whole next time.
+                log::error(target, "no memory to keep the still shadow casters: {}", grown.error());
+                for (std::uint32_t cascade = 0; cascade < count; ++cascade) shadow.still_drawn[cascade] = 0;
+                bytes = 0;
+                for (auto& r : rects) r.clear();
+            } else {
+                // This frame's restores, recorded above, still read the old buffer.
+                vk::Buffer old = shadow.saved;
+                if (old.buffer)
+                    s.frame().deletions.push([&s, old]() mutable { vk::destroy_buffer(*s.device, *s.allocator, old); });
+                shadow.saved = *grown;
+            }
+        }
+        transition(VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, previous_stages | VK_PIPELINE_STAGE_2_COPY_BIT,
+                   previous_access, VK_PIPELINE_STAGE_2_COPY_BIT, VK_ACCESS_2_TRANSFER_READ_BIT);
+        VkDeviceSize offset = 0;
+        for (std::uint32_t cascade = 0; cascade < count; ++cascade) {
+            if (!moving(cascade)) continue;
+            auto& regions = shadow.saved_regions[cascade];
+            regions.clear();
+            for (const TexelRect& rect : rects[cascade]) {
+                VkBufferImageCopy region{};
+                region.bufferOffset = offset;
+                region.imageSubresource = {VK_IMAGE_ASPECT_DEPTH_BIT, 0, cascade, 1};
+                region.imageOffset = {std::int32_t(rect.x0), std::int32_t(rect.y0), 0};
+                region.imageExtent = {rect.x1 - rect.x0, rect.y1 - rect.y0, 1};
+                offset += saved_bytes(rect);
+                regions.push_back(region);
+            }
+            if (!regions.empty())
+                vkCmdCopyImageToBuffer(cmd, shadow.map.image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, shadow.saved.buffer,
+                                       std::uint32_t(regions.size()), regions.data());
+        }
+        transition(VK_IMAGE_LAYOUT_DEPTH_ATTACHMENT_OPTIMAL, VK_PIPELINE_STAGE_2_COPY_BIT, VK_ACCESS_2_TRANSFER_READ_BIT,
+                   depth_stages, depth_access);
         for (std::uint32_t cascade = 0; cascade < count; ++cascade)
-            still_stale[cascade] = work[cascade] == Work::RestoreThenMoving;
-    }
-    if (any_of([&](std::uint32_t c) { return still_stale[c]; })) {
-        // Layers not drawn here keep what they hold: no discarding layout change.
-        vk::image_barrier(cmd, {shadow.still_map.image, VK_IMAGE_ASPECT_DEPTH_BIT, shadow.still_layout,
-                                VK_IMAGE_LAYOUT_DEPTH_ATTACHMENT_OPTIMAL, VK_PIPELINE_STAGE_2_COPY_BIT,
-                                VK_ACCESS_2_TRANSFER_READ_BIT, depth_stages, depth_access});
-        shadow.still_layout = VK_IMAGE_LAYOUT_DEPTH_ATTACHMENT_OPTIMAL;
-        for (std::uint32_t cascade = 0; cascade < count; ++cascade) {
-            if (!still_stale[cascade]) continue;
-            draw_layer(cascade, shadow.still_layer_views[cascade], true, still_only);
-            shadow.still_drawn[cascade] = still[cascade];
-            ++s.stats.shadow_still_passes;
-        }
-    }
-    if (any_restored) {
-        if (shadow.still_layout != VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL) {
-            vk::image_barrier(cmd, {shadow.still_map.image, VK_IMAGE_ASPECT_DEPTH_BIT, shadow.still_layout,
-                                    VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, depth_stages,
-                                    VK_ACCESS_2_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT, VK_PIPELINE_STAGE_2_COPY_BIT,
-                                    VK_ACCESS_2_TRANSFER_READ_BIT});
-            shadow.still_layout = VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL;
-        }
-        // Earlier passes (this frame's other cameras, or the frame before) may still be reading the map.
-        vk::image_barrier(cmd, {shadow.map.image, VK_IMAGE_ASPECT_DEPTH_BIT, shadow.layout,
-                                VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, VK_PIPELINE_STAGE_2_FRAGMENT_SHADER_BIT,
-                                VK_ACCESS_2_SHADER_SAMPLED_READ_BIT, VK_PIPELINE_STAGE_2_COPY_BIT,
-                                VK_ACCESS_2_TRANSFER_WRITE_BIT});
-        shadow.layout = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL;
-        std::array<VkImageCopy, gpu::shadow_cascades> regions{};
-        std::uint32_t copies = 0;
-        for (std::uint32_t cascade = 0; cascade < count; ++cascade) {
-            if (work[cascade] != Work::RestoreThenMoving) continue;
-            VkImageCopy& region = regions[copies++];
-            region.srcSubresource = {VK_IMAGE_ASPECT_DEPTH_BIT, 0, cascade, 1};
-            region.dstSubresource = region.srcSubresource;
-            region.extent = {shadow.size, shadow.size, 1};
-        }
-        vkCmdCopyImage(cmd, shadow.still_map.image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, shadow.map.image,
-                       VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, copies, regions.data());
-        s.stats.shadow_copies += copies;
-        vk::image_barrier(cmd, {shadow.map.image, VK_IMAGE_ASPECT_DEPTH_BIT, shadow.layout,
-                                VK_IMAGE_LAYOUT_DEPTH_ATTACHMENT_OPTIMAL, VK_PIPELINE_STAGE_2_COPY_BIT,
-                                VK_ACCESS_2_TRANSFER_WRITE_BIT, depth_stages, depth_access});
-        shadow.layout = VK_IMAGE_LAYOUT_DEPTH_ATTACHMENT_OPTIMAL;
-    } else if (any_drawn) {
-        // Earlier passes may still be reading the map; the layers kept keep their depths.
-        vk::image_barrier(cmd, {shadow.map.image, VK_IMAGE_ASPECT_DEPTH_BIT, shadow.layout,
-                                VK_IMAGE_LAYOUT_DEPTH_ATTACHMENT_OPTIMAL, VK_PIPELINE_STAGE_2_FRAGMENT_SHADER_BIT,
-                                VK_ACCESS_2_SHADER_SAMPLED_READ_BIT, depth_stages, depth_access});
-        shadow.layout = VK_IMAGE_LAYOUT_DEPTH_ATTACHMENT_OPTIMAL;
+            if (moving(cascade)) draw_layer(cascade, shadow.layer_views[cascade], false, moving_only);
+        previous_stages = depth_stages;
+        previous_access = VK_ACCESS_2_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT;
     }
     for (std::uint32_t cascade = 0; cascade < count; ++cascade) {
         if (work[cascade] == Work::None) continue;
         ++s.stats.shadow_passes;
-        const bool restored = work[cascade] == Work::RestoreThenMoving;
-        if (restored) draw_layer(cascade, shadow.layer_views[cascade], false, moving_only);
-        else draw_layer(cascade, shadow.layer_views[cascade], true, every);
         shadow.drawn[cascade] = full[cascade];
     }
-    if (any_drawn) to_shader_read(cmd, shadow, depth_stages, VK_ACCESS_2_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT);
-
-    for (std::uint32_t cascade = 0; cascade < count; ++cascade) {
-        out.cascade_view_proj[cascade] = fits[cascade].view_proj;
-        out.cascade_far[int(cascade)] = fits[cascade].range.far;
-        out.cascade_texel[int(cascade)] = fits[cascade].texel;
-    }
-    out.params = glm::vec4(float(light_index + 1), float(count), std::clamp(light.cascades.overlap_proportion, 0.0f, 1.0f),
-                           camera.shadow_filtering == ShadowFilteringMethod::Gaussian ? 1.0f : 0.0f);
-    out.bias = glm::vec4(light.light.shadow_depth_bias, light.light.shadow_normal_bias, float(shadow.size), float(empty));
+    to_shader_read(cmd, shadow, previous_stages, previous_access);
+    fill_shadow_uniforms(out, fits, count, light, light_index, camera, shadow.size, empty);
 }
 
 }  // namespace engine

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include <vulkan/vulkan.h>
 
@@ -31,12 +32,13 @@ struct ShadowState {
     // Signature of what each layer holds (its light box and casters; 0: unknown). A cascade whose
     // signature is unchanged keeps its layer from an earlier frame.
     std::array<std::uint64_t, gpu::shadow_cascades> drawn{};
-    // The still casters of each cascade with moving ones, alone: copied into the map before the moving
-    // casters are drawn over it, so the still ones are drawn again only when they change. Made on first need.
-    vk::Texture still_map;
-    std::array<VkImageView, gpu::shadow_cascades> still_layer_views{};
+    // A cascade with moving casters keeps its still ones in its layer: before the moving ones are drawn
+    // over, the rectangles they cover are saved to `saved` (its regions per cascade), and the next frame
+    // puts them back, so the still casters are drawn again only when they change (`still_drawn`, the
+    // signature of what the layer holds under the saved rectangles), and no second map is held.
     std::array<std::uint64_t, gpu::shadow_cascades> still_drawn{};
-    VkImageLayout still_layout = VK_IMAGE_LAYOUT_UNDEFINED;
+    std::array<std::vector<VkBufferImageCopy>, gpu::shadow_cascades> saved_regions{};
+    vk::Buffer saved;
 };
 
 // A mesh drawn into the shadow map: its instance is already in the frame's instance buffer.
@@ -64,10 +66,23 @@ VkImageView shadow_map_view(const Renderer::State& s);
 VkSampler shadow_map_sampler(const Renderer::State& s);
 
 // Outside any rendering pass: draws `casters` into the cascades of the frame's first shadowed directional
-// light as seen by `camera`, and fills `out` (out.params.x = 0 when no light casts shadows).
+// light as seen by `camera`, and fills `out` (out.params.x = 0 when no light casts shadows). `receivers`
+// are the world bounding spheres of the draws that look shadows up: a cascade none of them reaches along
+// the view is left empty (lit), since no pixel reads it.
 void draw_directional_shadows(Renderer::State& s, VkCommandBuffer cmd, const RenderFrame& f, const CameraItem& camera,
-                              VkExtent2D extent, std::span<const ShadowCaster> casters, VkDescriptorSet view_set,
+                              VkExtent2D extent, std::span<const ShadowCaster> casters,
+                              std::span<const glm::vec4> receivers, VkDescriptorSet view_set,
                               std::uint32_t view_offset, gpu::ShadowUniforms& out);
+
+// Texel rectangles of a `size`-texel layer, each grown to the union of those it overlaps, so that the
+// result covers the same texels with no two overlapping.
+struct TexelRect {
+    std::uint32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // x1, y1 past the end
+};
+std::vector<TexelRect> merge_texel_rects(std::vector<TexelRect> rects);
+
+// The texels of a cascade's layer a caster's bounding sphere can reach, with a margin; empty when none.
+TexelRect caster_texel_rect(const glm::mat4& cascade_view_proj, glm::vec4 sphere, std::uint32_t size);
 
 // The cascade fitting, free of any GPU state.
 

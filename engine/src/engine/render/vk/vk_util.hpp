@@ -31,6 +31,10 @@ struct ImageBarrier {
 
 void image_barrier(VkCommandBuffer cmd, const ImageBarrier& barrier);
 
+// A global memory dependency: what `src_stage` wrote, `dst_stage` may read or write.
+void memory_barrier(VkCommandBuffer cmd, VkPipelineStageFlags2 src_stage, VkAccessFlags2 src_access,
+                    VkPipelineStageFlags2 dst_stage, VkAccessFlags2 dst_access);
+
 // Points `binding` of `set` at a combined image sampler.
 void write_sampled_image(VkDevice device, VkDescriptorSet set, std::uint32_t binding, VkImageView view,
                          VkSampler sampler);
