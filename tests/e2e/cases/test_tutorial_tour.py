@@ -25,7 +25,7 @@ ASIDE = (SCREEN[0] - 1, SCREEN[1] // 2)      # right of every button of every sc
 CREATE_SQUAD = (MIDDLE, 50 + (600 - 3 * 150) // 2 + 2 * 150 + 10 + 65)  # under the two built-in squads
 ADD_HERO = (MIDDLE, 320)                     # in an empty squad
 # Half the size of the box around a button's centre that holds its outline and no other button's.
-HOME_BUTTON, CREATE_BUTTON = (150, 60), (250, 75)
+HOME_BUTTON, CREATE_BUTTON, ADD_HERO_BUTTON = (150, 60), (250, 75), (130, 165)
 UUID = re.compile(r"^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$")
 
 PRACTICE_SQUAD = [hero("Warrior", "Recruit", abilities=["GoodHit"])]
@@ -37,6 +37,10 @@ def outline_box(image, around):
     its pixels on long lines, as a frame's edges are."""
     points = tour.frame_lines(tour.matching(image, tour.TITLE_GOLD, around, 40), least=40)
     return tour.extent(points) if len(points) > 200 else None
+
+
+def slug(title):
+    return title.lower().replace(" ", "-")
 
 
 def encloses(box, point):
@@ -95,6 +99,25 @@ class TutorialTourTest(harness.E2ETestCase):
         for other in others:
             self.assertIsNone(outline_box(image, region(other, half)), "%s: %r is outlined too" % (name, other))
         return box
+
+    def create_and_name(self, program, display, pointer, mark, titles, what, button, half, name):
+        """A screen's two panels, the second outlining the create `button` (an empty outline before); the
+        button pressed, the name screen's panel, `name` typed and Enter. Returns the log mark of Enter."""
+        read, create = titles
+        first = self.panel(program, display, pointer, read, slug(read), mark, 2)
+        before = harness.read_png(display.screenshot("tour-%s-not-outlined" % what))
+        self.assertIsNone(outline_box(before, region(button, half)), "%s: outlined too soon" % read)
+        mark = self.press_next(program, pointer, first)
+        self.panel(program, display, pointer, create, slug(create), mark, 1)
+        self.assert_outlined(display, "tour-%s-outlined" % what, button, half=half)
+        mark = len(program.log())
+        pointer.press(*button)
+        program.wait_for_log("Entered state InputText", 10, start=mark)
+        self.panel(program, display, pointer, "Choose a name", what + "-name", mark, 1)
+        display.type_text(name)
+        mark = len(program.log())
+        pointer.window.key("Return")
+        return mark
 
     def test_a_new_player_walks_the_tour_to_its_end(self):
         display = self.start_display("%dx%dx24" % SCREEN)
@@ -155,37 +178,17 @@ class TutorialTourTest(harness.E2ETestCase):
         self.home_buttons(display, "home-again")
         self.assert_outlined(display, "tour-squads-outlined", squads_centre, [play_centre])
 
-        # Squads: the panel read, then Create squad outlined and pressed; the name screen.
+        # Squads: the panel read, then Create squad outlined and pressed, and the squad named.
         mark = len(program.log())
         pointer.press(*squads_centre)
         program.wait_for_log("Squads screen with 2 squads", 10, start=mark)
-        your_squads = self.panel(program, display, pointer, "Your squads", "your-squads", mark, 2)
-        self.assertIsNone(outline_box(harness.read_png(display.screenshot("tour-your-squads")), region(CREATE_SQUAD, CREATE_BUTTON)))
-        mark = self.press_next(program, pointer, your_squads)
-        self.panel(program, display, pointer, "Create a squad", "create-a-squad", mark, 1)
-        self.assert_outlined(display, "tour-create-outlined", CREATE_SQUAD, half=CREATE_BUTTON)
-        mark = len(program.log())
-        pointer.press(*CREATE_SQUAD)
-        program.wait_for_log("Entered state InputText", 10, start=mark)
-        self.panel(program, display, pointer, "Choose a name", "squad-name", mark, 1)
-        display.type_text("Tour")
-        mark = len(program.log())
-        pointer.window.key("Return")
+        mark = self.create_and_name(program, display, pointer, mark, ("Your squads", "Create a squad"),
+                                    "squad", CREATE_SQUAD, CREATE_BUTTON, "Tour")
 
-        # The new squad: its panel read, then Add hero outlined and pressed; the hero's name.
+        # The new squad: its panel read, then Add hero outlined and pressed, and the hero named.
         program.wait_for_log("Squad edition of Tour with 0 heroes", 10, start=mark)
-        your_team = self.panel(program, display, pointer, "Your team", "your-team", mark, 2)
-        self.assertIsNone(outline_box(harness.read_png(display.screenshot("tour-your-team")), region(ADD_HERO, CREATE_BUTTON)))
-        mark = self.press_next(program, pointer, your_team)
-        self.panel(program, display, pointer, "Create a hero", "create-a-hero", mark, 1)
-        self.assert_outlined(display, "tour-add-hero-outlined", ADD_HERO, half=CREATE_BUTTON)
-        mark = len(program.log())
-        pointer.press(*ADD_HERO)
-        program.wait_for_log("Entered state InputText", 10, start=mark)
-        self.panel(program, display, pointer, "Choose a name", "hero-name", mark, 1)
-        display.type_text("Ada")
-        mark = len(program.log())
-        pointer.window.key("Return")
+        mark = self.create_and_name(program, display, pointer, mark, ("Your team", "Create a hero"),
+                                    "hero", ADD_HERO, ADD_HERO_BUTTON, "Ada")
 
         # The hero: class, abilities, equipment, and Finish ends the tour.
         program.wait_for_log("Hero edition of Ada with 0 abilities", 10, start=mark)
