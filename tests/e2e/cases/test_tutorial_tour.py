@@ -24,11 +24,14 @@ MIDDLE = SCREEN[0] // 2
 ASIDE = (SCREEN[0] - 1, SCREEN[1] // 2)      # right of every button of every screen the tour shows
 CREATE_SQUAD = (MIDDLE, 50 + (600 - 3 * 150) // 2 + 2 * 150 + 10 + 65)  # under the two built-in squads
 ADD_HERO = (MIDDLE, 320)                     # in an empty squad
+ADD_HERO_PANEL_CLOSE = (MIDDLE, int(SCREEN[1] * 0.925) - 22)
+FOURTH_CARD_TOP = (880, 74, 1105, 86)      # the top of the add-hero panel's fourth card, where the tour's panel stands
 # Half the size of the box around a button's centre that holds its outline and no other button's.
 HOME_BUTTON, CREATE_BUTTON, ADD_HERO_BUTTON = (150, 60), (250, 75), (130, 165)
 UUID = re.compile(r"^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$")
 
-PRACTICE_SQUAD = [hero("Warrior", "Recruit", abilities=["GoodHit"])]
+PRACTICE_SQUAD = [hero("Warrior", "Recruit", abilities=["GoodHit"]), hero("Bowman", "Archer"), hero("Wizard", "Mage"),
+                  hero("Doctor", "Medic"), hero("Troll", "Brute")]
 TRAINER_SQUAD = [hero("Bowman", "Dummy")]
 
 
@@ -100,6 +103,24 @@ class TutorialTourTest(harness.E2ETestCase):
             self.assertIsNone(outline_box(image, region(other, half)), "%s: %r is outlined too" % (name, other))
         return box
 
+    def practice_squad_shown(self, program, display, pointer):
+        """The add-hero panel lists the five heroes the server provided: the tour's panel steps aside for it,
+        so the fourth card, in the corner the panel holds, shows whole; Close shuts it and the panel is back."""
+        pointer.move(MIDDLE, SCREEN[1] - 5)
+        _, button = screens.wait_for_settled_picture(display, "tour-practice-turn", match.add_hero_button, 30)
+        mark = len(program.log())
+        pointer.press(*button)
+        program.wait_for_log("Opening the add-hero panel", 10, start=mark)
+        pointer.move(MIDDLE, 20)
+        image, _ = screens.wait_for_settled_picture(
+            display, "tour-practice-squad", lambda im: match.add_hero_card(im) and not tour.Panel(im).present, 30)
+        self.assertGreater(image.count_near(match.CARD_GOLD, FOURTH_CARD_TOP, tolerance=30), 400,
+                           "the fourth card is not shown whole")
+        pointer.press(*ADD_HERO_PANEL_CLOSE)
+        screens.wait_for_settled_picture(display, "tour-practice-squad-closed",
+                                         lambda im: not match.add_hero_panel_open(im), 30)
+        tour.settled_panel(display, "tour-practice-again", 30)
+
     def create_and_name(self, program, display, pointer, mark, titles, what, button, half, name):
         """A screen's two panels, the second outlining the create `button` (an empty outline before); the
         button pressed, the name screen's panel, `name` typed and Enter. Returns the log mark of Enter."""
@@ -161,6 +182,7 @@ class TutorialTourTest(harness.E2ETestCase):
         program.wait_for_log("Entered state Playing", 30, start=mark)
         practice = self.panel(program, display, pointer, "Practice battle", "practice", mark, 2)
         program.wait_for_log("Turn banner: YOUR TURN", 30, start=mark)
+        self.practice_squad_shown(program, display, pointer)
         mark = self.press_next(program, pointer, practice)
         self.panel(program, display, pointer, "Practice battle", "practice-under-way", mark, 1)
         mark = len(program.log())
