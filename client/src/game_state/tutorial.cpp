@@ -269,6 +269,17 @@ void draw_panel(engine::Commands commands, engine::Res<Tutorial> tutorial, engin
                common::render_localized_text(common::LocalizedText{.key = std::string(content->title)}, language));
 }
 
+void hide_panel_under_add_hero(
+    engine::Commands commands,
+    engine::Query<engine::Entity, const engine::NodeVisibility*, engine::With<TutorialPanel>> panels,
+    engine::Query<engine::Entity, engine::With<playing::three_d::AddHeroContainer>> add_hero_panels) {
+    const engine::NodeVisibility wanted =
+        add_hero_panels.is_empty() ? engine::NodeVisibility::Inherited : engine::NodeVisibility::Hidden;
+    for (auto [panel, visibility] : panels)
+        if ((visibility ? *visibility : engine::NodeVisibility::Inherited) != wanted)
+            commands.entity(panel).insert(wanted);
+}
+
 engine::Outline tutorial_outline() { return {engine::px(3.0f), engine::px(2.0f), gold_accent}; }
 
 void set_tutorial_highlight(engine::Commands& commands, engine::Entity button, const engine::Outline* outline,
@@ -306,7 +317,8 @@ void TutorialPlugin::build(engine::App& app) const {
     app.add_systems(engine::Update,
                     engine::systems(engine::system<update_stage>(), engine::system<draw_panel>(),
                                     engine::system<highlight_home_buttons>(), engine::system<highlight_squad_buttons>(),
-                                    engine::system<highlight_hero_buttons>(), engine::system<handle_buttons>())
+                                    engine::system<highlight_hero_buttons>(), engine::system<handle_buttons>(),
+                                    engine::system<hide_panel_under_add_hero>())
                         .after(playing::three_d::Playing3dSet::Last));
     // The battle's world goes only when a Skip left it; the marker goes last.
     app.add_systems(engine::OnExit{GameState::Playing},

@@ -14,6 +14,7 @@
 #include "game_state/common/user_data/user_data_savers.hpp"
 #include "game_state/game_state.hpp"
 #include "game_state/home/home_event.hpp"
+#include "game_state/playing/3d/board.hpp"
 #include "game_state/squad_edition/plugin.hpp"
 #include "game_state/squads/plugin.hpp"
 #include "network/network.hpp"
@@ -90,6 +91,14 @@ void draw_panel(engine::Commands commands, engine::Res<Tutorial> tutorial, engin
                 std::optional<engine::Res<common::SettingsResource>> settings,
                 engine::Query<engine::Entity, engine::With<TutorialPanel>> panels,
                 engine::Local<std::optional<TutorialPanelShown>> shown);
+
+// While the battle's add-hero panel is open the tour's panel is hidden: it
+// would cover the cards of the squad's right-hand column, the very buttons
+// its practice text asks the player to press. It shows again once closed.
+void hide_panel_under_add_hero(
+    engine::Commands commands,
+    engine::Query<engine::Entity, const engine::NodeVisibility*, engine::With<TutorialPanel>> panels,
+    engine::Query<engine::Entity, engine::With<playing::three_d::AddHeroContainer>> add_hero_panels);
 
 // ---- Outlines on the buttons the tour asks for ----
 

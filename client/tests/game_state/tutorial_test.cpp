@@ -400,3 +400,31 @@ TEST(TutorialHighlight, OutlinesTheAskedButtonAndGivesBackItsOwnOutline) {
     EXPECT_EQ(w.get<Outline>(settings), nullptr);
     EXPECT_EQ(w.get<TutorialHighlight>(settings), nullptr);
 }
+
+TEST(TutorialPanelTree, HidesUnderTheAddHeroPanelAndComesBack) {
+    PanelApp tour(GameState::Playing, 3);
+    tour.app.add_systems(Update, hide_panel_under_add_hero);
+    tour.app.update();
+    World& w = tour.world();
+    auto visibility = [&] {
+        auto root = tour.panel();
+        const NodeVisibility* v = root ? w.get<NodeVisibility>(*root) : nullptr;
+        return v ? *v : NodeVisibility::Inherited;
+    };
+    ASSERT_TRUE(tour.panel());
+    EXPECT_EQ(visibility(), NodeVisibility::Inherited);
+
+    const Entity add_hero = w.spawn(playing::three_d::AddHeroContainer{});
+    tour.app.update();
+    EXPECT_EQ(visibility(), NodeVisibility::Hidden);
+    // Next, with the add-hero panel still open: the rebuilt panel hides too.
+    tour.set_stage(4);
+    tour.app.update();
+    tour.app.update();
+    EXPECT_EQ(tour.title(), "Practice battle");
+    EXPECT_EQ(visibility(), NodeVisibility::Hidden);
+
+    w.despawn(add_hero);
+    tour.app.update();
+    EXPECT_EQ(visibility(), NodeVisibility::Inherited);
+}

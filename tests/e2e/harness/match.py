@@ -109,6 +109,11 @@ def wants_match():
     return {"FindOpponent": ["*", "*", "*"]}
 
 
+def wants_practice():
+    """The tour's practice battle: our player id alone."""
+    return {"StartTutorial": "*"}
+
+
 def wants_board():
     return "NewBoard"
 
@@ -142,13 +147,14 @@ class Match:
     def __init__(self):
         self.steps = []
         self._pairing_step = None
+        self._me = None
 
     @property
     def me(self):
-        """Our player id, as the client gave it in the latest match's FindOpponent."""
+        """Our player id, as the client gave it in the latest match's search."""
         if self._pairing_step is None:
             raise ValueError("no match found yet: call find_opponent first")
-        return battle.my_id(self._pairing_step)
+        return self._me or battle.my_id(self._pairing_step)
 
     def _add(self, step, note):
         if note:
@@ -166,6 +172,23 @@ class Match:
         them = player(OPPONENT_ID, opponent_name, 1 if me_first else 0, squad=opponent_squad, gold=opponent_gold,
                       gold_increment=gold_increment)
         self._pairing_step = self._add({"expect": wants_match(), "send": [{"FindOpponent": [me, them]}]}, note)
+        self._me = None
+        return self._pairing_step
+
+    def practice(self, squad, opponent_squad=(), gold=0, opponent_name="Trainer", hold=False,
+                 note="the practice battle is found"):
+        """Answers the tour's StartTutorial as the server does a search: us with
+        the practice squad the server provides, first to play, and the training
+        opponent (after the test's release when `hold`)."""
+        index = len(self.steps)
+        me_id = echo("StartTutorial", step=index)
+        me = player(me_id, "me", 0, squad=squad, gold=gold)
+        them = player(OPPONENT_ID, opponent_name, 1, squad=opponent_squad, gold=gold)
+        step = {"expect": wants_practice(), "send": [{"FindOpponent": [me, them]}]}
+        if hold:
+            step["hold"] = True
+        self._pairing_step = self._add(step, note)
+        self._me = me_id
         return self._pairing_step
 
     def board(self, rows=16, cells=16, forbidden=(), then=(), note="the board"):
