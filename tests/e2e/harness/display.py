@@ -217,9 +217,7 @@ class Display:
         self._shots += 1
         name = name or "screen-%02d" % self._shots
         path = os.path.join(self.out_dir, name + ".png")
-        # By default light compression and no row filter: a test polls the screen, and reading back
-        # filtered rows costs half a second of processor time a shot, taken from the program it watches.
-        quality = ["-quality", "11"] if png_filter is None else ["-quality", str(90 + png_filter)]
+        quality = [] if png_filter is None else ["-quality", str(90 + png_filter)]
         self.run("import", "-window", "root", *quality, "PNG24:" + path, timeout=20)
         return path
 
