@@ -827,12 +827,12 @@ const std::array<const RecipeRow*, model::ability_id_count>& rows_by_ability() {
 
 }  // namespace
 
-std::optional<AbilitySpellSpec> ability_spell_spec(model::AbilityId ability) {
+std::optional<AbilitySpellRecipe> ability_spell_recipe(model::AbilityId ability) {
     const auto id = static_cast<std::size_t>(ability);
     if (id >= model::ability_id_count) return std::nullopt;
     const RecipeRow* row = rows_by_ability()[id];
     if (!row) return std::nullopt;
-    return AbilitySpellSpec{.stages = row->stages,
+    return AbilitySpellRecipe{.stages = row->stages,
                             .travels = row->clock.travels,
                             .speed = row->clock.speed,
                             .delay = row->delay,

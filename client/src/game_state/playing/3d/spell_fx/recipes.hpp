@@ -64,17 +64,17 @@ struct AbilitySpellStage {
     bool operator==(const AbilitySpellStage&) const = default;
 };
 
-struct AbilitySpellSpec {
+struct AbilitySpellRecipe {
     std::vector<AbilitySpellStage> stages;
     bool travels = false;
     float speed = 0.0f;  // cells per second, when it travels
     float delay = 0.0f;  // seconds before the travel (or the impact)
     float linger = 0.0f; // seconds the effect stays after the impact
-    bool operator==(const AbilitySpellSpec&) const = default;
+    bool operator==(const AbilitySpellRecipe&) const = default;
 };
 
 // A fresh recipe on every call; none for the hand-built abilities and unknown ids.
-std::optional<AbilitySpellSpec> ability_spell_spec(model::AbilityId ability);
+std::optional<AbilitySpellRecipe> ability_spell_recipe(model::AbilityId ability);
 
 // The abilities whose spell is written by hand rather than from a recipe.
 constexpr bool is_hand_built_spell(model::AbilityId ability) {

@@ -257,7 +257,7 @@ std::optional<SpellPose> spell_stage_pose(const AbilitySpellStage& stage, std::u
     return pose;
 }
 
-std::optional<SpellPose> spell_recipe_pose(const AbilitySpellSpec& recipe, std::uint64_t index,
+std::optional<SpellPose> spell_recipe_pose(const AbilitySpellRecipe& recipe, std::uint64_t index,
                                            const AbilitySpellComponent& spell) {
     std::uint64_t rest = index;
     for (const AbilitySpellStage& stage : recipe.stages) {
@@ -299,7 +299,7 @@ void render_ability_spell_particles(
         if (!found) continue;
         const auto& [action, spell] = *found;
         const std::optional<SpellPose> pose =
-            spell.spec ? spell_recipe_pose(*spell.spec, particle.index, spell)
+            spell.recipe ? spell_recipe_pose(*spell.recipe, particle.index, spell)
                        : hand_built_spell_pose(static_cast<model::AbilityId>(action.ability), particle.index, spell);
         if (!pose || !(pose->opacity > 0.01f)) {
             visibility.set_if_neq(engine::Visibility::Hidden);

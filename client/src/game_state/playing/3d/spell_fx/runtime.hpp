@@ -22,7 +22,7 @@ namespace velmorin::game_state::playing::three_d {
 
 // All times in seconds of spell time.
 struct AbilitySpellComponent {
-    std::optional<AbilitySpellSpec> spec;  // none: a hand-built spell
+    std::optional<AbilitySpellRecipe> recipe;  // none: a hand-built spell
     float elapsed = 0.0f;
     float travel_start = 0.0f;
     float impact = 0.0f;
@@ -64,7 +64,7 @@ std::optional<SpellPose> spell_stage_pose(const AbilitySpellStage& stage, std::u
                                           const AbilitySpellComponent& spell);
 
 // A particle of a spell with a recipe, found by its number among all the spell's particles.
-std::optional<SpellPose> spell_recipe_pose(const AbilitySpellSpec& recipe, std::uint64_t index,
+std::optional<SpellPose> spell_recipe_pose(const AbilitySpellRecipe& recipe, std::uint64_t index,
                                            const AbilitySpellComponent& spell);
 
 // Advances the clock; impact applies the action, end marks the spell for removal.

@@ -36,7 +36,7 @@ engine::StandardMaterial spell_particle_material(const SpellParticleTemplate& pa
 }
 
 bool ability_has_spell(model::AbilityId ability) {
-    return is_hand_built_spell(ability) || ability_spell_spec(ability).has_value();
+    return is_hand_built_spell(ability) || ability_spell_recipe(ability).has_value();
 }
 
 bool ability_lays_trap(model::AbilityId ability) {
@@ -57,9 +57,9 @@ AbilitySpellComponent spell_clock(model::AbilityId ability, glm::vec3 from, glm:
     spell.to = to;
     // A target far off the board must not hold its effects back for minutes.
     const float distance = std::min(glm::length(glm::vec2(from.x - to.x, from.z - to.z)), max_spell_distance);
-    spell.spec = ability_spell_spec(ability);
-    if (spell.spec) {
-        const AbilitySpellSpec& recipe = *spell.spec;
+    spell.recipe = ability_spell_recipe(ability);
+    if (spell.recipe) {
+        const AbilitySpellRecipe& recipe = *spell.recipe;
         spell.travel_start = recipe.delay;
         spell.impact = (recipe.travels ? std::max(distance / recipe.speed, 0.15f) : 0.0f) + recipe.delay;
         spell.end = spell.impact + recipe.linger;
@@ -74,8 +74,8 @@ namespace {
 
 std::vector<SpellParticleTemplate> particle_templates(model::AbilityId ability, const AbilitySpellComponent& spell) {
     std::vector<SpellParticleTemplate> templates;
-    if (spell.spec) {
-        for (const AbilitySpellStage& stage : spell.spec->stages)
+    if (spell.recipe) {
+        for (const AbilitySpellStage& stage : spell.recipe->stages)
             templates.insert(templates.end(), stage.count, SpellParticleTemplate{stage.color, stage.blend, stage.mesh});
     } else if (std::optional<HandBuiltSpell> built = hand_built_spell(ability, 0.0f)) {
         templates = std::move(built->particles);

@@ -36,18 +36,18 @@ TEST(SpellRecipes, TheTableHoldsEveryRecipeAndNoneForTheHandBuiltOrUnknownIds) {
     std::size_t recipes = 0, stages = 0, travelling = 0;
     std::map<std::size_t, std::size_t> by_stage_count;
     for (std::size_t id = 0; id <= 255; ++id) {
-        const auto spec = ability_spell_spec(static_cast<AbilityId>(id));
+        const auto recipe = ability_spell_recipe(static_cast<AbilityId>(id));
         const bool hand_built = (id >= 2 && id <= 11) || (id >= 25 && id <= 35);
         if (hand_built || id >= model::ability_id_count) {
-            EXPECT_FALSE(spec) << id;
+            EXPECT_FALSE(recipe) << id;
             EXPECT_EQ(is_hand_built_spell(static_cast<AbilityId>(id)), hand_built) << id;
             continue;
         }
-        ASSERT_TRUE(spec) << name_of(id);
+        ASSERT_TRUE(recipe) << name_of(id);
         ++recipes;
-        stages += spec->stages.size();
-        ++by_stage_count[spec->stages.size()];
-        if (spec->travels) ++travelling;
+        stages += recipe->stages.size();
+        ++by_stage_count[recipe->stages.size()];
+        if (recipe->travels) ++travelling;
     }
     EXPECT_EQ(recipes, 158u);
     EXPECT_EQ(stages, 437u);
@@ -58,16 +58,16 @@ TEST(SpellRecipes, TheTableHoldsEveryRecipeAndNoneForTheHandBuiltOrUnknownIds) {
 TEST(SpellRecipes, EveryValueStaysWithinItsRangeAndTheInvariantsHold) {
     std::size_t geysers_off_cone = 0, lifted = 0;
     for (std::size_t id = 0; id < model::ability_id_count; ++id) {
-        const auto spec = ability_spell_spec(static_cast<AbilityId>(id));
-        if (!spec) continue;
+        const auto recipe = ability_spell_recipe(static_cast<AbilityId>(id));
+        if (!recipe) continue;
         const std::string name = name_of(id);
-        if (spec->travels) {
-            EXPECT_TRUE(one_of(spec->speed, {8, 9, 10, 11, 12, 13, 14, 16, 20, 24, 30})) << name;
+        if (recipe->travels) {
+            EXPECT_TRUE(one_of(recipe->speed, {8, 9, 10, 11, 12, 13, 14, 16, 20, 24, 30})) << name;
         }
-        EXPECT_TRUE(one_of(spec->delay, {0.15f, 0.2f, 0.25f, 0.3f, 0.35f, 0.4f})) << name;
-        EXPECT_TRUE(spec->linger >= 0.5f - 1e-5f && spec->linger <= 1.4f + 1e-5f) << name;
-        EXPECT_NEAR(spec->linger * 10.0f, std::round(spec->linger * 10.0f), 1e-4f) << name;
-        for (const AbilitySpellStage& stage : spec->stages) {
+        EXPECT_TRUE(one_of(recipe->delay, {0.15f, 0.2f, 0.25f, 0.3f, 0.35f, 0.4f})) << name;
+        EXPECT_TRUE(recipe->linger >= 0.5f - 1e-5f && recipe->linger <= 1.4f + 1e-5f) << name;
+        EXPECT_NEAR(recipe->linger * 10.0f, std::round(recipe->linger * 10.0f), 1e-4f) << name;
+        for (const AbilitySpellStage& stage : recipe->stages) {
             const std::string where = name + " stage motion " + std::to_string(int(stage.motion.kind));
             ASSERT_LT(static_cast<std::size_t>(stage.motion.kind), spell_motion_count) << where;
             EXPECT_GE(stage.count, 1u) << where;
@@ -117,26 +117,26 @@ TEST(SpellRecipes, EveryValueStaysWithinItsRangeAndTheInvariantsHold) {
     }
     EXPECT_LE(geysers_off_cone, 1u);
     EXPECT_EQ(lifted, 1u);
-    EXPECT_FLOAT_EQ(ability_spell_spec(AbilityId::Prediction)->stages[0].lift, 0.4f);
+    EXPECT_FLOAT_EQ(ability_spell_recipe(AbilityId::Prediction)->stages[0].lift, 0.4f);
 }
 
 TEST(SpellRecipes, AllRecipesDifferAndEachCallGivesItsOwnCopy) {
-    std::vector<AbilitySpellSpec> seen;
+    std::vector<AbilitySpellRecipe> seen;
     for (std::size_t id = 0; id < model::ability_id_count; ++id) {
-        auto spec = ability_spell_spec(static_cast<AbilityId>(id));
-        if (!spec) continue;
-        for (const AbilitySpellSpec& other : seen) EXPECT_NE(*spec, other) << name_of(id);
-        seen.push_back(std::move(*spec));
+        auto recipe = ability_spell_recipe(static_cast<AbilityId>(id));
+        if (!recipe) continue;
+        for (const AbilitySpellRecipe& other : seen) EXPECT_NE(*recipe, other) << name_of(id);
+        seen.push_back(std::move(*recipe));
     }
-    auto first = ability_spell_spec(AbilityId::Fireball);
-    const auto second = ability_spell_spec(AbilityId::Fireball);
+    auto first = ability_spell_recipe(AbilityId::Fireball);
+    const auto second = ability_spell_recipe(AbilityId::Fireball);
     EXPECT_EQ(first, second);
     first->stages.clear();
-    EXPECT_EQ(ability_spell_spec(AbilityId::Fireball), second);
+    EXPECT_EQ(ability_spell_recipe(AbilityId::Fireball), second);
 }
 
 TEST(SpellRecipes, TheReferenceRecipesAreExact) {
-    const auto long_shot = ability_spell_spec(AbilityId::LongShot);
+    const auto long_shot = ability_spell_recipe(AbilityId::LongShot);
     ASSERT_TRUE(long_shot);
     EXPECT_TRUE(long_shot->travels);
     EXPECT_FLOAT_EQ(long_shot->speed, 20.0f);
@@ -154,7 +154,7 @@ TEST(SpellRecipes, TheReferenceRecipesAreExact) {
     EXPECT_FALSE(shaft.phase);
     EXPECT_EQ(long_shot->stages[1].count + long_shot->stages[2].count, 7u);
 
-    const auto fireball = ability_spell_spec(AbilityId::Fireball);
+    const auto fireball = ability_spell_recipe(AbilityId::Fireball);
     ASSERT_TRUE(fireball);
     ASSERT_EQ(fireball->stages.size(), 6u);
     std::uint64_t particles = 0;
@@ -165,11 +165,11 @@ TEST(SpellRecipes, TheReferenceRecipesAreExact) {
     EXPECT_EQ(fireball->stages[1].blend, spell_blend_alpha);
     EXPECT_EQ(fireball->stages[5].motion, (SpellMotion{K::Shockwave, {3.5f, 0, 0}}));
 
-    const auto celestial = ability_spell_spec(AbilityId::CelestialHit);
+    const auto celestial = ability_spell_recipe(AbilityId::CelestialHit);
     ASSERT_TRUE(celestial);
     EXPECT_EQ(celestial->stages[0].phase, SpellPhase::Whole);
     EXPECT_EQ(celestial->stages[1].stretch, glm::vec3(0.5f, 3, 0.5f));
-    const auto prediction = ability_spell_spec(AbilityId::Prediction);
+    const auto prediction = ability_spell_recipe(AbilityId::Prediction);
     ASSERT_TRUE(prediction);
     EXPECT_EQ(prediction->stages[2].phase, SpellPhase::AfterImpact);
     EXPECT_EQ(prediction->stages[1].motion, (SpellMotion{K::Orbit, {0.5f, 1, 4}}));

@@ -229,19 +229,19 @@ TEST(SpellMotions, GatherAndSpreadAboutTheirAnchor) {
 }
 
 TEST(SpellMotions, StagesNumberTheirOwnParticlesAndSkipEmptyOnes) {
-    AbilitySpellSpec spec;
-    spec.stages = {stage_of(K::Flash, {}), stage_of(K::Flash, {}), stage_of(K::Orbit, {0.9f, 1, 0}, false)};
-    spec.stages[0].count = 1;
-    spec.stages[1].count = 0;
-    spec.stages[2].count = 3;
+    AbilitySpellRecipe recipe;
+    recipe.stages = {stage_of(K::Flash, {}), stage_of(K::Flash, {}), stage_of(K::Orbit, {0.9f, 1, 0}, false)};
+    recipe.stages[0].count = 1;
+    recipe.stages[1].count = 0;
+    recipe.stages[2].count = 3;
     const AbilitySpellComponent spell = clock_at(0.6f);
-    const auto flash = spell_recipe_pose(spec, 0, spell);
+    const auto flash = spell_recipe_pose(recipe, 0, spell);
     ASSERT_TRUE(flash);
     EXPECT_NEAR(flash->position.x, 8.0f, 1e-5f);
-    const auto ring = spell_recipe_pose(spec, 1, spell);  // orbit particle 0 of 3
+    const auto ring = spell_recipe_pose(recipe, 1, spell);  // orbit particle 0 of 3
     ASSERT_TRUE(ring);
     expect_vec(ring->position, glm::vec3(2 + 0.9f, 1 + 0.12f * std::sin(1.8f), 3), "orbit 0");
-    EXPECT_FALSE(spell_recipe_pose(spec, 4, spell));
+    EXPECT_FALSE(spell_recipe_pose(recipe, 4, spell));
 }
 
 TEST(HandBuiltSpells, TimesFollowTheirFlightAndTemplatesTheirTable) {

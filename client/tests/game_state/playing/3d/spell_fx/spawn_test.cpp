@@ -55,7 +55,7 @@ TEST(SpellSpawn, ARecipeSpellCarriesItsActionClockAndParticlesInStageOrder) {
     ASSERT_EQ(spells.size(), 1u);
     const engine::Entity spell = spells[0];
     const auto& clock = *w.world().get<AbilitySpellComponent>(spell);
-    EXPECT_TRUE(clock.spec);
+    EXPECT_TRUE(clock.recipe);
     EXPECT_NEAR(clock.travel_start, 0.2f, 1e-6f);
     EXPECT_NEAR(clock.impact, 0.5f, 1e-6f);
     EXPECT_NEAR(clock.end, 1.0f, 1e-6f);
@@ -198,7 +198,7 @@ TEST(SpellSpawn, AHandBuiltSpellTakesItsOwnTimesAndParticles) {
     const std::vector<engine::Entity> spells = w.with<AbilitySpellComponent>();
     ASSERT_EQ(spells.size(), 2u);
     const auto& shot = *w.world().get<AbilitySpellComponent>(spells[0]);
-    EXPECT_FALSE(shot.spec);
+    EXPECT_FALSE(shot.recipe);
     EXPECT_EQ(shot.travel_start, 0.0f);
     EXPECT_NEAR(shot.impact, 0.65f, 1e-5f);
     EXPECT_NEAR(shot.end, 1.25f, 1e-5f);
