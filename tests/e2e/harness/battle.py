@@ -141,3 +141,23 @@ def figure_change(before, after, cell, tolerance=30):
     x, y = on_screen(*cell)
     return sum(1 for py in range(int(y) - 44, int(y) + 4, 2) for px in range(int(x) - 12, int(x) + 13, 2)
                if max(abs(a - b) for a, b in zip(before.pixel(px, py)[:3], after.pixel(px, py)[:3])) > tolerance)
+
+
+def tile_edges(image):
+    """How much more the colour changes across cell borders than inside the cells, over the board:
+    each cell's block shows its own pattern, so the board reads as a checker (about 1.8); under
+    stacked terrains the cells are hidden and the colour flows on smoothly (about 1.0)."""
+    def at(x, z):
+        cx, cy = (int(round(c)) for c in on_screen(x, z))
+        pixels = [image.pixel(px, py)[:3] for px in range(cx - 1, cx + 2) for py in range(cy - 1, cy + 2)]
+        return [sum(p[k] for p in pixels) / len(pixels) for k in range(3)]
+
+    def gap(a, b):
+        return sum(abs(x - y) for x, y in zip(a, b))
+
+    across = within = 0.0
+    for j in range(2, 14, 2):
+        for i in range(2, 13):
+            across += gap(at(i + 0.3, j), at(i + 0.7, j))
+            within += gap(at(i - 0.2, j), at(i + 0.2, j))
+    return across / max(within, 1.0)

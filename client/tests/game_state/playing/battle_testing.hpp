@@ -5,7 +5,10 @@
 #include "engine/app/app.hpp"
 #include "engine/gltf/scene_asset.hpp"
 #include "engine/log/log.hpp"
+#include "engine/input/input.hpp"
 #include "engine/render/components.hpp"
+#include "engine/scene/transform.hpp"
+#include "engine/scene/visibility.hpp"
 #include "engine/time/time.hpp"
 #include "game_state/common/assets_resource.hpp"
 #include "game_state/common/players.hpp"
@@ -14,6 +17,7 @@
 #include "network/network.hpp"
 
 #include <chrono>
+#include <functional>
 #include <vector>
 
 namespace velmorin::battle_testing {
@@ -43,13 +47,25 @@ inline model::NetworkServerResponse::Board board_of(std::size_t rows, std::size_
     return board;
 }
 
+// Whether the world also follows a real pointer: input, world transforms, visibility and picking.
+enum class Pointer : bool { None, Picking };
+
+// Plugins added before the world's, as the game adds the battle interface before it.
+using BeforeWorld = std::function<void(engine::App&)>;
+
 struct BattleApp {
     engine::log::CaptureLogs logs;
     engine::App app;
 
-    explicit BattleApp(GameState state = GameState::Playing, unsigned month = 6, std::uint64_t seed = 7) {
+    explicit BattleApp(GameState state = GameState::Playing, unsigned month = 6, std::uint64_t seed = 7,
+                       Pointer pointer = Pointer::None, const BeforeWorld& before_world = {}) {
         app.add_plugin(engine::MinimalPlugins{});
         app.insert_resource(engine::TimeUpdateStrategy::manual(std::chrono::milliseconds(16)));
+        if (pointer == Pointer::Picking) {
+            app.add_plugin(engine::InputPlugin{});
+            app.add_plugin(engine::TransformPlugin{});
+            app.add_plugin(engine::VisibilityPlugin{});
+        }
         app.init_state(state);
         engine::World& w = app.world();
         w.init_resource<engine::Assets<engine::Mesh>>();
@@ -60,6 +76,7 @@ struct BattleApp {
         w.insert_resource(numbered_assets());
         w.insert_resource(network::Network{"127.0.0.1:9"});
         app.add_message<network::NetworkServerResponseEvent>();
+        if (before_world) before_world(app);
         app.add_plugin(Playing3dPlugin{});
         w.insert_resource(BoardRandomResource{std::mt19937_64{seed}});
         w.insert_resource(BoardCalendarResource{month});
@@ -101,5 +118,24 @@ struct BattleApp {
         return transform;
     }
 };
+
+// Six loaded clips of 1 s for the warrior, and a model player to play them on a character.
+inline void load_warrior_clips(engine::World& world) {
+    auto& clips = world.resource_mut<engine::Assets<engine::AnimationClip>>().bypass_change_detection();
+    common::CharacterAssets& warrior = world.resource_mut<common::AssetsResource>().bypass_change_detection().warrior_assets;
+    for (auto* slot : {&warrior.animation0_clip, &warrior.animation1_clip, &warrior.animation2_clip,
+                       &warrior.animation3_clip, &warrior.animation4_clip, &warrior.animation5_clip})
+        *slot = clips.add(engine::AnimationClip{{}, 1.0f});
+}
+inline engine::Entity give_model_player(engine::World& world, engine::Entity character) {
+    const engine::Entity player = world.spawn(engine::AnimationPlayer{});
+    world.add_child(character, player);
+    return player;
+}
+// Time goes by on a model player as the engine's animation step would count it.
+inline void advance_model_player(engine::World& world, engine::Entity player, float seconds) {
+    auto playing = world.get_mut<engine::AnimationPlayer>(player);
+    for (auto& [node, active] : playing->active) engine::advance_active_animation(active, seconds, 1.0f);
+}
 
 }  // namespace velmorin::battle_testing

@@ -446,7 +446,7 @@ constexpr TranslationEntry entries[] = {
     {"YOUR TURN", "VOTRE TOUR"},
     {"ENEMY TURN", "TOUR ADVERSE"},
     {"TURN", "TOUR"},
-    {"Gold income", "Revenu en or"},
+    {"Gold income", "Revenu d'or"},
     {"Gold gained at the start of each turn", "Or gagné au début de chaque tour"},
     {"Turn {value}", "Tour {value}"},
     {"You", "Vous"},

@@ -100,24 +100,29 @@ void handle_generic_ability_actions(
     for (const network::NetworkServerResponseEvent& event : responses.read()) {
         const auto* answer = event.response.get_if<model::NetworkServerResponse::Ability>();
         if (!answer) continue;
-        std::optional<std::tuple<engine::Entity, const BoardPositionComponent&, bool>> caster;
+        struct Caster {
+            engine::Entity entity;
+            model::BoardPosition cell;
+            bool enemy = false;
+        };
+        std::optional<Caster> caster;
         for (auto [entity, position, character, enemy] : characters) {
             if (character.id != answer->caster_id) continue;
-            caster.emplace(entity, position, enemy != nullptr);
+            caster = Caster{entity, {position.i, position.j}, enemy != nullptr};
             break;
         }
+        // A spell action is the spell side's.
+        if (caster && !is_generic_ability_action(answer->ability, caster->enemy)) continue;
         if (!caster) {
-            // The spell side skips it too, silently: this is the one warning.
-            engine::log::warn(log_target, "Skipping the server's ability {} from unknown character {}",
+            // Its damage, deaths and cell changes still land, as a generic action with no caster:
+            // no clip, no spell, no trap drawn. The spell side skips it silently: this is the one warning.
+            engine::log::warn(log_target, "The server's ability {} from unknown character {} lands without its caster",
                               model::name(answer->ability), answer->caster_id);
-            continue;
         }
-        const auto& [entity, position, enemy] = *caster;
-        if (!is_generic_ability_action(answer->ability, enemy)) continue;
         AbilityActionComponent action{.character_changes = answer->character_changes,
                                       .cell_changes = answer->cell_changes,
-                                      .caster = entity,
-                                      .caster_position = {position.i, position.j},
+                                      .caster = caster ? caster->entity : engine::Entity::placeholder(),
+                                      .caster_position = caster ? caster->cell : answer->target,
                                       .target_position = answer->target,
                                       .timer_ms = 0,
                                       .ability = static_cast<std::uint8_t>(answer->ability)};

@@ -12,7 +12,8 @@ void handle_ability_constraint(
     engine::Query<engine::Mut<AbilityConstraintReceived>, const BoardPositionComponent&, engine::With<CharacterComponent>>
         characters) {
     for (auto [action, state] : actions) {
-        if (state != AbilityActionState::Pending) continue;
+        // Without a known caster there is nobody whose second use to refuse.
+        if (state != AbilityActionState::Pending || !action.caster_known()) continue;
         const std::optional<model::AbilityId> ability = model::from_index<model::AbilityId>(action.ability);
         if (!ability || !rules::has_constraint(*ability, rules::AbilityConstraint::OncePerHero)) continue;
         std::optional<engine::Mut<AbilityConstraintReceived>> target;

@@ -36,12 +36,13 @@ void register_fog_material(engine::App& app) {
 
 void handle_ability_effect_fog(engine::Commands commands, ActionsApplied actions, CellTiles tiles,
                                engine::ResMut<engine::Assets<engine::Mesh>> meshes,
-                               engine::ResMut<engine::Assets<FogMaterial>> materials) {
+                               engine::ResMut<engine::Assets<FogMaterial>> materials,
+                               engine::ResMut<FogAssetsResource> shared) {
     for_each_cell_effect<model::AbilityEffect::Fog>(
-        actions, tiles,
+        actions, tiles, "fog",
         [&](engine::Entity tile, const model::BoardPosition& cell, const model::AbilityEffect& effect,
             const model::AbilityEffect::Fog&) {
-            const engine::Handle<engine::Mesh> sphere = meshes->add(engine::icosphere_mesh(0.5f, 3));
+            if (!shared->sphere.is_valid()) shared->sphere = meshes->add(engine::icosphere_mesh(0.5f, 3));
             engine::EntityCommands fog =
                 commands.spawn(engine::Transform::from_xyz(0.0f, 0.0f, 0.2f), engine::Visibility::Inherited,
                                BoardPositionComponent{cell.i, cell.j}, AbilityEffectReceived{{effect}}, FogComponent{});
@@ -50,8 +51,12 @@ void handle_ability_effect_fog(engine::Commands commands, ActionsApplied actions
                     const FogPuff& puff = fog_puffs[k];
                     engine::Transform transform = engine::Transform::from_xyz(puff.x, puff.y, 0.0f);
                     transform.scale = {puff.size, puff.size, 0.7f * puff.size};
-                    const FogMaterial material{{fog_puff_seed(k, cell.i, cell.j), fog_puff_opacity, 0.0f, 0.0f}};
-                    puffs.spawn(engine::Mesh3d{sphere}, engine::MeshMaterial3d<FogMaterial>{materials->add(material)},
+                    engine::Handle<FogMaterial>& material =
+                        shared->materials[TilesByCell::index(cell.i, cell.j) * fog_puffs.size() + k];
+                    if (!material.is_valid())
+                        material = materials->add(
+                            FogMaterial{{fog_puff_seed(k, cell.i, cell.j), fog_puff_opacity, 0.0f, 0.0f}});
+                    puffs.spawn(engine::Mesh3d{shared->sphere}, engine::MeshMaterial3d<FogMaterial>{material},
                                 transform, engine::Visibility::Inherited, engine::NotShadowCaster{},
                                 engine::Pickable::ignore());
                 }

@@ -52,9 +52,17 @@ glm::vec4 fog_material_color(glm::vec3 position, glm::vec3 normal, glm::vec3 cam
 // The material type and its warm-up item, before anything is loaded.
 void register_fog_material(engine::App& app);
 
+// One sphere for every puff; a puff's material depends only on its cell and its place, so the
+// fogs of one cell share theirs.
+struct FogAssetsResource {
+    engine::Handle<engine::Mesh> sphere;
+    std::array<engine::Handle<FogMaterial>, max_board_side * max_board_side * fog_puffs.size()> materials;
+};
+
 void handle_ability_effect_fog(engine::Commands commands, ActionsApplied actions, CellTiles tiles,
                                engine::ResMut<engine::Assets<engine::Mesh>> meshes,
-                               engine::ResMut<engine::Assets<FogMaterial>> materials);
+                               engine::ResMut<engine::Assets<FogMaterial>> materials,
+                               engine::ResMut<FogAssetsResource> shared);
 
 void manage_fog_display(engine::Commands commands, ChangedEffectLists<FogComponent> fogs);
 

@@ -15,27 +15,25 @@ engine::Color glyph_color(const model::GlyphEffect& glyph) {
     return engine::Color::srgb(1.0f, 0.08f, 0.58f, 0.2f);
 }
 
-std::optional<engine::Entity> tile_of(CellTiles& tiles, const model::BoardPosition& cell) {
-    for (auto [entity, position] : tiles) {
-        if (position.is(cell)) return entity;
-    }
-    return std::nullopt;
-}
-
 void handle_ability_effect_glyph(engine::Commands commands, ActionsApplied actions, CellTiles tiles,
                                  engine::ResMut<engine::Assets<engine::Mesh>> meshes,
-                                 engine::ResMut<engine::Assets<engine::StandardMaterial>> materials) {
+                                 engine::ResMut<engine::Assets<engine::StandardMaterial>> materials,
+                                 engine::ResMut<GlyphAssetsResource> shared) {
     for_each_cell_effect<model::AbilityEffect::Glyph>(
-        actions, tiles,
+        actions, tiles, "glyph",
         [&](engine::Entity tile, const model::BoardPosition& cell, const model::AbilityEffect& effect,
             const model::AbilityEffect::Glyph& glyph) {
-            engine::StandardMaterial material;
-            material.base_color = glyph_color(glyph.glyph);
-            material.alpha_mode = engine::AlphaMode::Blend;
+            if (!shared->square.is_valid()) shared->square = meshes->add(engine::rectangle_mesh(0.5f, 0.5f));
+            engine::Handle<engine::StandardMaterial>& material = shared->materials[glyph.glyph.index()];
+            if (!material.is_valid()) {
+                engine::StandardMaterial colour;
+                colour.base_color = glyph_color(glyph.glyph);
+                colour.alpha_mode = engine::AlphaMode::Blend;
+                material = materials->add(colour);
+            }
             const engine::Entity square =
                 commands
-                    .spawn(engine::Mesh3d{meshes->add(engine::rectangle_mesh(0.5f, 0.5f))},
-                           engine::MeshMaterial3d{materials->add(material)},
+                    .spawn(engine::Mesh3d{shared->square}, engine::MeshMaterial3d{material},
                            engine::Transform::from_xyz(0.0f, -0.0001f, 0.0f), engine::Visibility::Inherited,
                            BoardPositionComponent{cell.i, cell.j}, AbilityEffectReceived{{effect}}, GlyphComponent{})
                     .id();

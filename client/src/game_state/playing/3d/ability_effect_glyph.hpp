@@ -8,9 +8,13 @@
 #include "engine/render/mesh.hpp"
 #include "game_state/playing/3d/board.hpp"
 #include "game_state/playing/3d/components.hpp"
+#include "engine/log/log.hpp"
+#include "game_state/playing/3d/mod.hpp"
 #include "model/changes.hpp"
 
+#include <array>
 #include <optional>
+#include <string_view>
 
 namespace velmorin::game_state::playing::three_d {
 
@@ -18,29 +22,47 @@ engine::Color glyph_color(const model::GlyphEffect& glyph);
 
 using ActionsApplied =
     engine::Query<const AbilityActionComponent&, const AbilityActionState&, engine::Changed<AbilityActionState>>;
-using CellTiles = engine::Query<engine::Entity, const BoardPositionComponent&, engine::With<CellComponent>>;
+using CellTiles = engine::Query<engine::Entity, const BoardPositionComponent&, engine::With<CellColorState>>;
 
-// The first tile of the cell, in query order.
-std::optional<engine::Entity> tile_of(CellTiles& tiles, const model::BoardPosition& cell);
-
-// Each applied cell change adding an effect `T`, with its tile, in order; changes off the board are left out.
+// Each applied cell change adding an effect `T`, with its tile, in order; changes off the board
+// left the answer with its action. A cell takes one such effect per action: a cell named again
+// is skipped, with one warning for the action.
 template <class T, class F>
-void for_each_cell_effect(ActionsApplied& actions, CellTiles& tiles, F&& f) {
+void for_each_cell_effect(ActionsApplied& actions, CellTiles& tiles, std::string_view effect_name, F&& f) {
+    std::optional<TilesByCell> by_cell;
     for (auto [action, state] : actions) {
         if (state != AbilityActionState::Applied) continue;
+        CellsSeen seen;
+        std::size_t repeated = 0;
         for (const model::CellChange& change : action.cell_changes) {
             const auto* added = change.get_if<model::CellChange::NewAbilityEffectReceived>();
             const T* effect = added ? added->effect.get_if<T>() : nullptr;
             if (!effect) continue;
-            if (std::optional<engine::Entity> tile = tile_of(tiles, added->position))
-                f(*tile, added->position, added->effect, *effect);
+            if (!by_cell) by_cell.emplace(tiles);
+            const std::optional<engine::Entity> tile = by_cell->at(added->position);
+            if (!tile) continue;
+            if (!seen.first_time(added->position)) {
+                ++repeated;
+                continue;
+            }
+            f(*tile, added->position, added->effect, *effect);
         }
+        if (repeated > 0)
+            engine::log::warn(log_target, "Skipping {} {} effects of an ability on cells it names again", repeated,
+                              effect_name);
     }
 }
 
+// Glyphs never fade: one square for all, one material per colour.
+struct GlyphAssetsResource {
+    engine::Handle<engine::Mesh> square;
+    std::array<engine::Handle<engine::StandardMaterial>, model::GlyphEffect::names.size()> materials;
+};
+
 void handle_ability_effect_glyph(engine::Commands commands, ActionsApplied actions, CellTiles tiles,
                                  engine::ResMut<engine::Assets<engine::Mesh>> meshes,
-                                 engine::ResMut<engine::Assets<engine::StandardMaterial>> materials);
+                                 engine::ResMut<engine::Assets<engine::StandardMaterial>> materials,
+                                 engine::ResMut<GlyphAssetsResource> shared);
 
 // The lists of `Marker` entities that changed since the system last ran.
 template <class Marker>

@@ -2,6 +2,7 @@
 
 #include "engine/ecs/hierarchy.hpp"
 #include "game_state/common/remove_entity.hpp"
+#include "game_state/common/localization/localization.hpp"
 #include "rules/texts.hpp"
 
 #include <glm/geometric.hpp>
@@ -62,7 +63,7 @@ engine::Color characteristic_text_color(model::CharacteristicKind kind) {
     }
 }
 
-std::optional<EffectText> effect_text(const AbilityEffect& effect) {
+std::optional<EffectText> effect_text(const AbilityEffect& effect, common::Language language) {
     if (const auto* damage = effect.get_if<AbilityEffect::Damage>())
         return EffectText{"- " + std::to_string(damage->amount), engine::Color::srgb(1.0f, 0.2f, 0.2f, 1.0f)};
     if (const auto* heal = effect.get_if<AbilityEffect::Heal>())
@@ -71,7 +72,9 @@ std::optional<EffectText> effect_text(const AbilityEffect& effect) {
     if (const auto* change = effect.get_if<AbilityEffect::ChangeCharacteristic>()) changed = &change->characteristic;
     if (const auto* change = effect.get_if<AbilityEffect::ChangeCharacteristicSelf>()) changed = &change->characteristic;
     if (!changed) return std::nullopt;
-    return EffectText{rules::characteristic_label(*changed), characteristic_text_color(changed->kind)};
+    // "+2 Dodge" is the interface's "{value} Dodge"; "PA", "PM" and "PO" stay as they are.
+    const common::LocalizedText label = common::make_localized_text(rules::characteristic_label(*changed)).second;
+    return EffectText{common::render_localized_text(label, language), characteristic_text_color(changed->kind)};
 }
 
 float text_stack_height(std::uint32_t n) {
@@ -101,7 +104,7 @@ glm::vec3 text_layer_offset(const AbilityEffectTextLayer& layer, glm::quat paren
 }
 
 void collect_characteristic_change_texts(const std::vector<CharacterChange>& changes, TextCharacters& characters,
-                                         std::vector<CharacteristicChangeText>& out) {
+                                         common::Language language, std::vector<CharacteristicChangeText>& out) {
     for (const CharacterChange& change : changes) {
         const auto* added = change.get_if<CharacterChange::NewAbilityEffectReceived>();
         if (!added) continue;
@@ -110,7 +113,7 @@ void collect_characteristic_change_texts(const std::vector<CharacterChange>& cha
             if (character.id == added->id) found = entity;
         }
         if (!found) continue;
-        if (std::optional<EffectText> text = effect_text(added->effect))
+        if (std::optional<EffectText> text = effect_text(added->effect, language))
             out.push_back(CharacteristicChangeText{std::move(text->text), *found, text->color});
     }
 }
@@ -121,18 +124,21 @@ void spawn_character_ability_effect_info(
     engine::MessageReader<network::NetworkServerResponseEvent> responses, TextCharacters characters,
     engine::Query<const engine::Transform&, engine::With<engine::Camera3d>> cameras,
     engine::Res<common::AssetsResource> assets,
-    engine::ResMut<engine::Assets<engine::StandardMaterial>> materials) {
+    engine::ResMut<engine::Assets<engine::StandardMaterial>> materials,
+    std::optional<engine::Res<common::SettingsResource>> settings) {
+    const common::Language language = settings ? (*settings)->language : common::Language::English;
     std::vector<CharacteristicChangeText> texts;
     for (auto [action, state] : actions) {
-        if (state == AbilityActionState::Applied) collect_characteristic_change_texts(action.character_changes, characters, texts);
+        if (state == AbilityActionState::Applied)
+            collect_characteristic_change_texts(action.character_changes, characters, language, texts);
     }
     for (const network::NetworkServerResponseEvent& event : responses.read()) {
         if (const auto* spawn = event.response.get_if<NetworkServerResponse::SpawnCharacter>())
-            collect_characteristic_change_texts(spawn->changes, characters, texts);
+            collect_characteristic_change_texts(spawn->changes, characters, language, texts);
         else if (const auto* move = event.response.get_if<NetworkServerResponse::MoveCharacter>())
-            collect_characteristic_change_texts(move->changes, characters, texts);
+            collect_characteristic_change_texts(move->changes, characters, language, texts);
         else if (const auto* turn = event.response.get_if<NetworkServerResponse::EndTurn>())
-            collect_characteristic_change_texts(turn->changes, characters, texts);
+            collect_characteristic_change_texts(turn->changes, characters, language, texts);
     }
     if (texts.empty()) return;
     // Which way the texts face needs the one battle camera; without it this frame's texts are left out.

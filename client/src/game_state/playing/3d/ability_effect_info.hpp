@@ -12,6 +12,8 @@
 #include "engine/text3d/text3d.hpp"
 #include "engine/time/time.hpp"
 #include "game_state/common/assets_resource.hpp"
+#include "game_state/common/localization/language.hpp"
+#include "game_state/common/user_data/settings_resource.hpp"
 #include "game_state/playing/3d/board.hpp"
 #include "game_state/playing/3d/character.hpp"
 #include "game_state/playing/3d/character_invisibility.hpp"
@@ -58,8 +60,8 @@ struct EffectText {
     std::string text;
     engine::Color color;
 };
-// What an effect shows over its character; most effects show nothing.
-std::optional<EffectText> effect_text(const model::AbilityEffect& effect);
+// What an effect shows over its character, in the player's language; most effects show nothing.
+std::optional<EffectText> effect_text(const model::AbilityEffect& effect, common::Language language);
 engine::Color characteristic_text_color(model::CharacteristicKind kind);
 
 // The height of the n-th text (from 0) one run gives a character.
@@ -78,7 +80,8 @@ using TextCharacters = engine::Query<engine::Entity, const BoardPositionComponen
 
 // The texts of a change list, in order, for the characters that can be seen.
 void collect_characteristic_change_texts(const std::vector<model::CharacterChange>& changes,
-                                         TextCharacters& characters, std::vector<CharacteristicChangeText>& out);
+                                         TextCharacters& characters, common::Language language,
+                                         std::vector<CharacteristicChangeText>& out);
 
 void spawn_character_ability_effect_info(
     engine::Commands commands,
@@ -86,7 +89,8 @@ void spawn_character_ability_effect_info(
     engine::MessageReader<network::NetworkServerResponseEvent> responses, TextCharacters characters,
     engine::Query<const engine::Transform&, engine::With<engine::Camera3d>> cameras,
     engine::Res<common::AssetsResource> assets,
-    engine::ResMut<engine::Assets<engine::StandardMaterial>> materials);
+    engine::ResMut<engine::Assets<engine::StandardMaterial>> materials,
+    std::optional<engine::Res<common::SettingsResource>> settings);
 
 void handle_character_characteristic_change_info_display(
     engine::Commands commands, engine::Res<engine::Time> time,

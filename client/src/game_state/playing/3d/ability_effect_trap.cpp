@@ -50,8 +50,9 @@ void handle_ability_effect_trap(
     engine::Res<common::AssetsResource> assets, engine::Local<std::uint64_t> counter) {
     for (auto [action, state] : actions) {
         if (state != AbilityActionState::Applied) continue;
-        // The opponent's traps stay unseen; a caster that is gone stops nothing.
-        if (enemies.contains(action.caster)) continue;
+        // The opponent's traps stay unseen, and so does one whose caster the client never knew (it
+        // could be the opponent's); a caster that has gone since stops nothing.
+        if (!action.caster_known() || enemies.contains(action.caster)) continue;
         const std::uint64_t group = ++*counter;
         for (const model::CellChange& change : action.cell_changes) {
             const auto* added = change.get_if<model::CellChange::NewAbilityEffectReceived>();

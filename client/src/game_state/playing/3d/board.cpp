@@ -119,6 +119,9 @@ void build_board(engine::Commands& commands, const NetworkServerResponse::Board&
 }
 
 std::optional<std::string> board_fault(const NetworkServerResponse::Board& board) {
+    std::size_t cells = 0;
+    for (const std::vector<model::CellState>& row : board.rows) cells += row.size();
+    if (cells == 0) return "it has no cell";
     if (board.rows.size() > max_board_side)
         return std::to_string(board.rows.size()) + " rows, more than " + std::to_string(max_board_side);
     for (std::size_t j = 0; j < board.rows.size(); ++j) {
@@ -140,6 +143,21 @@ void for_each_applied_modify(Actions& actions, F&& apply) {
 }
 
 }  // namespace
+
+std::optional<engine::Entity> TilesByCell::at(const model::BoardPosition& cell) const {
+    if (!on_board(cell)) return std::nullopt;
+    const engine::Entity tile = tiles_[index(cell.i, cell.j)];
+    if (tile.is_placeholder()) return std::nullopt;
+    return tile;
+}
+
+bool CellsSeen::first_time(const model::BoardPosition& cell) {
+    if (!TilesByCell::on_board(cell)) return false;
+    bool& seen = seen_[TilesByCell::index(cell.i, cell.j)];
+    if (seen) return false;
+    seen = true;
+    return true;
+}
 
 unsigned current_utc_month() {
     const auto today = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
@@ -174,20 +192,30 @@ void ask_setup_board(engine::Res<network::Network> network) {
 }
 
 void setup_board(engine::Commands commands, engine::MessageReader<network::NetworkServerResponseEvent> responses,
+                 engine::MessageWriter<BoardBuiltEvent> built,
+                 engine::Query<engine::Entity, engine::With<CellColorState>> existing_tiles,
                  engine::Res<common::AssetsResource> assets, engine::ResMut<engine::Assets<engine::Mesh>> meshes,
                  engine::ResMut<engine::Assets<engine::StandardMaterial>> materials,
                  engine::ResMut<engine::Assets<engine::Image>> images,
                  engine::ResMut<engine::MeshPickingSettings> picking, engine::ResMut<BoardRandomResource> random,
                  engine::Res<BoardCalendarResource> calendar) {
     picking->require_markers = true;
+    // The tiles of a board built in this run are still commands.
+    bool has_board = !existing_tiles.is_empty();
     for (const network::NetworkServerResponseEvent& event : responses.read()) {
         const auto* board = event.response.get_if<NetworkServerResponse::Board>();
         if (!board) continue;
+        if (has_board) {
+            log::warn(log_target, "Ignoring the server's board: the match has its board");
+            continue;
+        }
         if (std::optional<std::string> fault = board_fault(*board)) {
             log::warn(log_target, "Refusing the server's board: {}", *fault);
             continue;
         }
         build_board(commands, *board, *assets, *meshes, *materials, *images, random->generator, month_of(*calendar));
+        built.write(BoardBuiltEvent{});
+        has_board = true;
     }
 }
 

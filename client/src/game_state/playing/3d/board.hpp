@@ -14,6 +14,7 @@
 #include "model/response.hpp"
 #include "network/network.hpp"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <random>
@@ -56,10 +57,41 @@ struct BoardCalendarResource {
     std::optional<unsigned> month;
 };
 
-// Boards larger than this on either side are refused: the server sends 16 by 16.
-inline constexpr std::size_t max_board_side = 64;
+// The battle's board is 16 by 16 (the paths, the border's rings and the camera count on it):
+// larger boards are refused.
+inline constexpr std::size_t max_board_side = 16;
 
 inline constexpr float tile_height = 0.0005f;
+
+// The tile of each cell, found by position: one pass over the tiles, then a look-up per cell.
+class TilesByCell {
+public:
+    // The first tile met of each cell.
+    template <class Tiles>
+    explicit TilesByCell(Tiles& tiles) {
+        for (auto [entity, position] : tiles) {
+            if (position.i >= max_board_side || position.j >= max_board_side) continue;
+            engine::Entity& slot = tiles_[index(position.i, position.j)];
+            if (slot.is_placeholder()) slot = entity;
+        }
+    }
+    std::optional<engine::Entity> at(const model::BoardPosition& cell) const;
+    // The cell's slot in a board-sized array; only for cells on the board.
+    static std::size_t index(std::uint64_t i, std::uint64_t j) { return j * max_board_side + i; }
+    static bool on_board(const model::BoardPosition& cell) { return cell.i < max_board_side && cell.j < max_board_side; }
+
+private:
+    std::array<engine::Entity, max_board_side * max_board_side> tiles_{};  // placeholders where no tile is
+};
+
+// Each cell at most once: true the first time a cell is named. Cells off the board are never new.
+class CellsSeen {
+public:
+    bool first_time(const model::BoardPosition& cell);
+
+private:
+    std::array<bool, max_board_side * max_board_side> seen_{};
+};
 
 unsigned current_utc_month();
 const engine::Handle<engine::Scene>& obstacle_scene(const common::AssetsResource& assets, unsigned month);
@@ -69,7 +101,10 @@ engine::Transform block_transform(std::uint64_t i, std::uint64_t j, int quarter_
 
 void ask_setup_board(engine::Res<network::Network> network);
 
+// The match's one board: the first `Board` the client accepts; later ones are ignored.
 void setup_board(engine::Commands commands, engine::MessageReader<network::NetworkServerResponseEvent> responses,
+                 engine::MessageWriter<BoardBuiltEvent> built,
+                 engine::Query<engine::Entity, engine::With<CellColorState>> existing_tiles,
                  engine::Res<common::AssetsResource> assets, engine::ResMut<engine::Assets<engine::Mesh>> meshes,
                  engine::ResMut<engine::Assets<engine::StandardMaterial>> materials,
                  engine::ResMut<engine::Assets<engine::Image>> images,

@@ -22,11 +22,11 @@ std::vector<LineSegment> board_grid_segments() {
     return segments;
 }
 
-void setup_board_grid(engine::Commands commands, engine::MessageReader<network::NetworkServerResponseEvent> responses,
+void setup_board_grid(engine::Commands commands, engine::MessageReader<BoardBuiltEvent> boards,
                       engine::ResMut<engine::Assets<engine::Mesh>> meshes,
                       engine::ResMut<engine::Assets<LineMaterial>> lines) {
-    for (const network::NetworkServerResponseEvent& event : responses.read()) {
-        if (!event.response.get_if<model::NetworkServerResponse::Board>()) continue;
+    for (const BoardBuiltEvent& board : boards.read()) {
+        (void)board;
         commands.spawn(engine::Mesh3d{meshes->add(build_line_mesh(board_grid_segments()))},
                        engine::MeshMaterial3d<LineMaterial>{lines->add(LineMaterial{board_grid_color})},
                        engine::Transform::from_translation(board_grid_position), engine::Visibility::Inherited);

@@ -4,7 +4,7 @@
 #include "engine/ecs/ecs.hpp"
 #include "engine/render/custom_material.hpp"
 #include "engine/render/mesh.hpp"
-#include "network/network.hpp"
+#include "game_state/playing/3d/board_event.hpp"
 
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
@@ -36,7 +36,7 @@ inline constexpr glm::vec4 board_grid_color{0.21404f, 0.21404f, 0.21404f, 0.4f};
 // A hair above the terrain.
 inline constexpr glm::vec3 board_grid_position{0.0f, 0.0003f, 0.0f};
 
-void setup_board_grid(engine::Commands commands, engine::MessageReader<network::NetworkServerResponseEvent> responses,
+void setup_board_grid(engine::Commands commands, engine::MessageReader<BoardBuiltEvent> boards,
                       engine::ResMut<engine::Assets<engine::Mesh>> meshes,
                       engine::ResMut<engine::Assets<LineMaterial>> lines);
 

@@ -17,7 +17,7 @@
 
 namespace velmorin::game_state::playing::three_d {
 
-inline constexpr std::uint64_t path_board_side = 16;
+inline constexpr std::uint64_t path_board_side = max_board_side;
 
 // Which cells of the 16 by 16 board a walk may enter.
 struct WalkableCells {

@@ -7,11 +7,11 @@
 namespace velmorin::game_state::playing::three_d {
 
 void setup_board_terrain(engine::Commands commands,
-                         engine::MessageReader<network::NetworkServerResponseEvent> responses,
+                         engine::MessageReader<BoardBuiltEvent> boards,
                          engine::ResMut<engine::Assets<engine::Mesh>> meshes,
                          engine::ResMut<engine::Assets<BoardTerrainMaterial>> terrains) {
-    for (const network::NetworkServerResponseEvent& event : responses.read()) {
-        if (!event.response.get_if<model::NetworkServerResponse::Board>()) continue;
+    for (const BoardBuiltEvent& board : boards.read()) {
+        (void)board;
         commands.spawn(BoardTerrain{}, engine::Mesh3d{meshes->add(engine::plane_mesh(8.0f, 8.0f))},
                        engine::MeshMaterial3d<BoardTerrainMaterial>{terrains->add(BoardTerrainMaterial{})},
                        engine::Transform::from_translation(board_terrain_position), engine::Visibility::Inherited,

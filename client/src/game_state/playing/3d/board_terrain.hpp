@@ -4,7 +4,7 @@
 #include "engine/ecs/ecs.hpp"
 #include "engine/render/custom_material.hpp"
 #include "engine/render/mesh.hpp"
-#include "network/network.hpp"
+#include "game_state/playing/3d/board_event.hpp"
 
 #include <glm/vec3.hpp>
 
@@ -25,9 +25,9 @@ struct BoardTerrain {};
 // Exactly over the board, a hair above the ground so the cells' own tiles stay under it.
 inline constexpr glm::vec3 board_terrain_position{7.5f, 0.0002f, 7.5f};
 
-// One plane per board the server sends; the board's content does not matter.
+// One plane under the match's board.
 void setup_board_terrain(engine::Commands commands,
-                         engine::MessageReader<network::NetworkServerResponseEvent> responses,
+                         engine::MessageReader<BoardBuiltEvent> boards,
                          engine::ResMut<engine::Assets<engine::Mesh>> meshes,
                          engine::ResMut<engine::Assets<BoardTerrainMaterial>> terrains);
 

@@ -18,6 +18,10 @@ namespace {
 constexpr float pi = std::numbers::pi_v<float>;
 constexpr float sweep_seconds = 1.2f;
 constexpr float column_top = 4.5f;
+constexpr std::string_view border_log_target = "velmorin::game_state::playing::three_d::border_glyph";
+constexpr engine::Color glyph_color = engine::Color::srgb(1.0f, 0.0f, 0.0f, 0.0f);
+constexpr engine::Color settled_glyph_color = engine::Color::srgb(1.0f, 0.0f, 0.0f, 0.2f);
+constexpr engine::Color fire_color = engine::Color::srgb(1.0f, 0.35f, 0.1f, 0.0f);
 
 engine::StandardMaterial fading_material(engine::Color color) {
     engine::StandardMaterial material;
@@ -90,53 +94,60 @@ void handle_closing_border(
                   engine::Without<OccultingCell>>
         tiles,
     engine::ResMut<engine::Assets<engine::Mesh>> meshes,
-    engine::ResMut<engine::Assets<engine::StandardMaterial>> materials) {
-    const engine::Color glyph_color = engine::Color::srgb(1.0f, 0.0f, 0.0f, 0.0f);
-    const engine::Color fire_color = engine::Color::srgb(1.0f, 0.35f, 0.1f, 0.0f);
+    engine::ResMut<engine::Assets<engine::StandardMaterial>> materials, engine::ResMut<BorderFxAssetsResource> shared) {
+    std::optional<TilesByCell> tiles_by_cell;
     for (const network::NetworkServerResponseEvent& event : responses.read()) {
         const auto* border = event.response.get_if<model::NetworkServerResponse::ClosingBorder>();
         if (!border) continue;
+        if (!tiles_by_cell) tiles_by_cell.emplace(tiles);
+        if (!shared->square.is_valid()) {
+            shared->square = meshes->add(engine::rectangle_mesh(0.5f, 0.5f));
+            shared->annulus = meshes->add(border_annulus_mesh());
+            shared->column = meshes->add(engine::cylinder_mesh(0.3f, 3.0f, 32, 1));
+            shared->settled_glyph = materials->add(fading_material(settled_glyph_color));
+        }
+        CellsSeen seen;
+        std::size_t skipped = 0;
         for (const model::CellChange& change : border->cell_changes) {
             const auto* added = change.get_if<model::CellChange::NewAbilityEffectReceived>();
             if (!added) continue;
             const model::BoardPosition& cell = added->position;
-            const float delay = border_delay_of(cell.i, cell.j);
-            const bool closing_ring = border_ring_of(cell.i, cell.j) == border->ring;
-            bool on_board = false;
-            for (auto [tile, position] : tiles) {
-                if (!position.is(cell)) continue;
-                on_board = true;
-                engine::ChildSpawner children(commands, tile);
-                const auto glyph = materials->add(fading_material(glyph_color));
-                children.spawn(engine::Mesh3d{meshes->add(engine::rectangle_mesh(0.5f, 0.5f))},
-                               engine::MeshMaterial3d<engine::StandardMaterial>{glyph},
-                               scaled_at({0.0f, 0.0f, -0.0001f}, 0.0f), engine::Visibility::Inherited,
-                               engine::NotShadowCaster{}, position, AbilityEffectReceived{{added->effect}},
-                               GlyphComponent{}, BorderFx{glyph, delay, 0.0f, 0.2f, border_fx_glyph});
-                const auto ring = materials->add(fading_material(fire_color));
-                children.spawn(engine::Mesh3d{meshes->add(border_annulus_mesh())},
-                               engine::MeshMaterial3d<engine::StandardMaterial>{ring}, scaled_at({0.0f, 0.0f, 0.03f}, 0.0f),
-                               engine::Visibility::Inherited, engine::NotShadowCaster{},
-                               BorderFx{ring, delay, 0.0f, 0.0f, border_fx_ring});
-                if (!closing_ring) continue;
-                const auto column = materials->add(fading_material(fire_color));
-                engine::Transform upright = scaled_at({0.0f, 0.0f, column_top}, 1.0f);
-                upright.rotation = glm::angleAxis(pi / 2.0f, glm::vec3(1.0f, 0.0f, 0.0f));
-                children.spawn(engine::Mesh3d{meshes->add(engine::cylinder_mesh(0.3f, 3.0f, 32, 1))},
-                               engine::MeshMaterial3d<engine::StandardMaterial>{column}, upright,
-                               engine::Visibility::Inherited, engine::NotShadowCaster{},
-                               BorderFx{column, delay, 0.0f, 0.0f, border_fx_column});
+            const std::optional<engine::Entity> tile = tiles_by_cell->at(cell);
+            if (!tile || !seen.first_time(cell)) {
+                ++skipped;
+                continue;
             }
-            if (!on_board)
-                engine::log::warn("velmorin::game_state::playing::three_d::border_glyph",
-                                  "Skipping the closing border's effect at ({}, {}): no tile there", cell.i, cell.j);
+            const float delay = border_delay_of(cell.i, cell.j);
+            engine::ChildSpawner children(commands, *tile);
+            // Each effect fades on its own delay: a material each while it animates.
+            const auto glyph = materials->add(fading_material(glyph_color));
+            children.spawn(engine::Mesh3d{shared->square}, engine::MeshMaterial3d<engine::StandardMaterial>{glyph},
+                           scaled_at({0.0f, 0.0f, -0.0001f}, 0.0f), engine::Visibility::Inherited,
+                           engine::NotShadowCaster{}, BoardPositionComponent{cell.i, cell.j},
+                           AbilityEffectReceived{{added->effect}}, GlyphComponent{},
+                           BorderFx{glyph, delay, 0.0f, settled_glyph_color.a, border_fx_glyph});
+            const auto ring = materials->add(fading_material(fire_color));
+            children.spawn(engine::Mesh3d{shared->annulus}, engine::MeshMaterial3d<engine::StandardMaterial>{ring},
+                           scaled_at({0.0f, 0.0f, 0.03f}, 0.0f), engine::Visibility::Inherited,
+                           engine::NotShadowCaster{}, BorderFx{ring, delay, 0.0f, 0.0f, border_fx_ring});
+            if (border_ring_of(cell.i, cell.j) != border->ring) continue;
+            const auto column = materials->add(fading_material(fire_color));
+            engine::Transform upright = scaled_at({0.0f, 0.0f, column_top}, 1.0f);
+            upright.rotation = glm::angleAxis(pi / 2.0f, glm::vec3(1.0f, 0.0f, 0.0f));
+            children.spawn(engine::Mesh3d{shared->column}, engine::MeshMaterial3d<engine::StandardMaterial>{column},
+                           upright, engine::Visibility::Inherited, engine::NotShadowCaster{},
+                           BorderFx{column, delay, 0.0f, 0.0f, border_fx_column});
         }
+        if (skipped > 0)
+            engine::log::warn(border_log_target,
+                              "Skipping {} of the closing border's cells: off the board or named again", skipped);
     }
 }
 
 void animate_border_fx(engine::Commands commands, engine::Res<engine::Time> time,
                        engine::Query<engine::Entity, engine::Mut<BorderFx>, engine::Mut<engine::Transform>> effects,
-                       engine::ResMut<engine::Assets<engine::StandardMaterial>> materials) {
+                       engine::ResMut<engine::Assets<engine::StandardMaterial>> materials,
+                       engine::Res<BorderFxAssetsResource> shared) {
     const float dt = time->delta_secs();
     for (auto [entity, fx, transform] : effects) {
         fx->elapsed += dt;
@@ -152,8 +163,13 @@ void animate_border_fx(engine::Commands commands, engine::Res<engine::Time> time
         } else {
             transform->scale = glm::vec3(pose.scale);
         }
+        if (pose.done) {
+            // Settled: the glyph gives its own material back and shares the faint one.
+            commands.entity(entity).remove<BorderFx>().insert(
+                engine::MeshMaterial3d<engine::StandardMaterial>{shared->settled_glyph});
+            continue;
+        }
         if (engine::StandardMaterial* material = materials->get_mut(fx->material)) material->base_color.a = pose.alpha;
-        if (pose.done) commands.entity(entity).remove<BorderFx>();
     }
 }
 

@@ -18,6 +18,15 @@ inline constexpr std::uint8_t border_fx_glyph = 0;
 inline constexpr std::uint8_t border_fx_ring = 1;
 inline constexpr std::uint8_t border_fx_column = 2;
 
+// Shared by every closing-border effect: the meshes, and the material a glyph keeps once it has
+// settled (it has one of its own only while it fades in).
+struct BorderFxAssetsResource {
+    engine::Handle<engine::Mesh> square;
+    engine::Handle<engine::Mesh> annulus;
+    engine::Handle<engine::Mesh> column;
+    engine::Handle<engine::StandardMaterial> settled_glyph;
+};
+
 struct BorderFx {
     engine::Handle<engine::StandardMaterial> material;
     float delay = 0.0f;    // seconds after the spawn before it starts
@@ -43,16 +52,19 @@ struct BorderFxPose {
 };
 BorderFxPose border_fx_pose(std::uint8_t kind, float tau, float target_alpha);
 
+// Each cell at most once per message: a cell named again, or off the board, is skipped, with
+// one warning for the message.
 void handle_closing_border(
     engine::Commands commands, engine::MessageReader<network::NetworkServerResponseEvent> responses,
     engine::Query<engine::Entity, const BoardPositionComponent&, engine::With<CellComponent>,
                   engine::Without<OccultingCell>>
         tiles,
     engine::ResMut<engine::Assets<engine::Mesh>> meshes,
-    engine::ResMut<engine::Assets<engine::StandardMaterial>> materials);
+    engine::ResMut<engine::Assets<engine::StandardMaterial>> materials, engine::ResMut<BorderFxAssetsResource> shared);
 
 void animate_border_fx(engine::Commands commands, engine::Res<engine::Time> time,
                        engine::Query<engine::Entity, engine::Mut<BorderFx>, engine::Mut<engine::Transform>> effects,
-                       engine::ResMut<engine::Assets<engine::StandardMaterial>> materials);
+                       engine::ResMut<engine::Assets<engine::StandardMaterial>> materials,
+                       engine::Res<BorderFxAssetsResource> shared);
 
 }  // namespace velmorin::game_state::playing::three_d

@@ -2,6 +2,7 @@
 
 #include "engine/gltf/scene_asset.hpp"
 #include "engine/log/log.hpp"
+#include "engine/render/components.hpp"
 #include "engine/scene/transform.hpp"
 #include "engine/scene/visibility.hpp"
 #include "game_state/playing/3d/mod.hpp"
@@ -39,6 +40,15 @@ std::optional<Spawn> spawn_of(const NetworkServerResponse& response) {
     return std::nullopt;
 }
 
+// The tile of the cell the figure's character stands on.
+std::optional<engine::Entity> figure_tile(engine::Entity character, FigureCharacters& characters, FigureTiles& tiles) {
+    const BoardPositionComponent* cell = characters.get(character);
+    if (!cell) return std::nullopt;
+    for (auto [tile, position] : tiles)
+        if (position == *cell) return tile;
+    return std::nullopt;
+}
+
 }  // namespace
 
 glm::quat spawn_rotation(std::uint64_t spawning_order, bool opponent_side) {
@@ -53,11 +63,45 @@ const engine::Handle<engine::Scene>& character_scene(const common::AssetsResourc
     return common::character_assets(assets, common::invocation_byte(hero.invocation), hero.class_).scene;
 }
 
+void handle_figure_pointer_over(engine::Trigger<engine::PointerOver> over, engine::MessageWriter<BoardEvent> events,
+                                engine::Query<engine::Mut<CharacterFigure>, const engine::Parent&> figures,
+                                FigureCharacters characters, FigureTiles tiles) {
+    auto figure = figures.get(over.target());
+    if (!figure) return;
+    auto& [body, parent] = *figure;
+    const std::optional<engine::Entity> tile = figure_tile(parent.get(), characters, tiles);
+    if (!tile) return;
+    // The hover ends on this tile even if the character walks on meanwhile.
+    body->hovered_tile = *tile;
+    events.write(BoardEvent{BoardEventKind::PointerEntered, *tile});
+}
+
+void handle_figure_pointer_out(engine::Trigger<engine::PointerOut> out, engine::MessageWriter<BoardEvent> events,
+                               engine::Query<engine::Mut<CharacterFigure>> figures) {
+    auto figure = figures.get(out.target());
+    if (!figure || figure->read().hovered_tile.is_placeholder()) return;
+    events.write(BoardEvent{BoardEventKind::PointerLeft, figure->read().hovered_tile});
+    (*figure)->hovered_tile = engine::Entity::placeholder();
+}
+
+void handle_figure_pointer_down(engine::Trigger<engine::PointerPress> press, engine::MessageWriter<BoardEvent> events,
+                                engine::Query<const engine::Parent&, engine::With<CharacterFigure>> figures,
+                                FigureCharacters characters, FigureTiles tiles,
+                                engine::Query<engine::Entity, engine::With<AddHeroContainer>> add_hero) {
+    if (!add_hero.is_empty()) return;
+    const engine::Parent* parent = figures.get(press.target());
+    if (!parent) return;
+    if (const std::optional<engine::Entity> tile = figure_tile(parent->get(), characters, tiles))
+        events.write(BoardEvent{BoardEventKind::Pressed, *tile});
+}
+
 void spawn_character(engine::Commands commands, engine::MessageReader<network::NetworkServerResponseEvent> responses,
                      engine::Res<common::AssetsResource> assets, PlayingPlayers playing,
                      engine::Query<const CharacterComponent&, const common::Enemy*> characters,
                      engine::Query<engine::Entity, engine::With<CurrentCharacter>> current,
-                     engine::Query<const BoardPositionComponent&, engine::With<CellColorState>> tiles) {
+                     engine::Query<const BoardPositionComponent&, engine::With<CellColorState>> tiles,
+                     engine::ResMut<engine::Assets<engine::Mesh>> meshes,
+                     engine::Local<engine::Handle<engine::Mesh>> figure_mesh) {
     for (const network::NetworkServerResponseEvent& event : responses.read()) {
         std::optional<Spawn> spawn = spawn_of(event.response);
         if (!spawn) continue;
@@ -77,8 +121,10 @@ void spawn_character(engine::Commands commands, engine::MessageReader<network::N
         }
         auto [owner, owner_enemy] = *player;
         const bool opponent = owner_enemy != nullptr;
+        // A hero's spawn deselects as any deselection does, so the disc, the panels and the card follow.
         if (!spawn->invocation) {
-            for (auto [entity] : current) commands.entity(entity).remove<CurrentCharacter>();
+            for (auto [entity] : current)
+                commands.entity(entity).remove<CurrentCharacter>().insert(common::RemoveComponent<CurrentCharacter>{});
         }
         std::uint32_t side_number = 0;
         for (auto [character, enemy] : characters) {
@@ -96,16 +142,30 @@ void spawn_character(engine::Commands commands, engine::MessageReader<network::N
                       AbilityConstraintReceived{});
         if (opponent) entity.insert(common::Enemy{});
         else if (!spawn->invocation) entity.insert(CurrentCharacter{});
+        if (!figure_mesh->is_valid())
+            *figure_mesh = meshes->add(engine::cuboid_mesh(figure_half_size.x, figure_half_size.y, figure_half_size.z));
+        entity.with_children([&](engine::ChildSpawner& children) {
+            children
+                .spawn(engine::Mesh3d{*figure_mesh}, engine::Transform::from_xyz(0.0f, figure_half_size.y, 0.0f),
+                       engine::Visibility::Inherited, engine::Pickable{}, CharacterFigure{})
+                .observe(handle_figure_pointer_down)
+                .observe(handle_figure_pointer_over)
+                .observe(handle_figure_pointer_out);
+        });
     }
 }
 
 void despawn_character(
     engine::Commands commands,
-    engine::Query<engine::Entity, const CharacterState&, engine::Added<common::RemoveComponent<CharacterAnimation>>>
+    engine::Query<engine::Entity, const CharacterState&, const CurrentCharacter*,
+                  engine::Added<common::RemoveComponent<CharacterAnimation>>>
         ended) {
-    for (auto [entity, state] : ended) {
+    for (auto [entity, state, current] : ended) {
         if (state.value != CharacterState::Dying) continue;
-        commands.entity(entity).remove<CurrentCharacter>().insert(common::RemovedEntity{});
+        engine::EntityCommands dead = commands.entity(entity);
+        // The current hero is deselected as any deselection is, in the batch that removes it.
+        if (current) dead.remove<CurrentCharacter>().insert(common::RemoveComponent<CurrentCharacter>{});
+        dead.insert(common::RemovedEntity{});
     }
 }
 

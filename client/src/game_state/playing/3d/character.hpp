@@ -1,7 +1,10 @@
 #pragma once
 // Characters: spawned from the server's spawn answers, removed when their
 // death clip has played.
+#include "engine/asset/assets.hpp"
 #include "engine/ecs/ecs.hpp"
+#include "engine/picking/picking.hpp"
+#include "engine/render/mesh.hpp"
 #include "game_state/common/assets_resource.hpp"
 #include "game_state/common/players.hpp"
 #include "game_state/common/remove_entity.hpp"
@@ -12,6 +15,7 @@
 #include "network/network.hpp"
 
 #include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
 
 #include <cstdint>
 #include <string>
@@ -28,6 +32,27 @@ struct CharacterComponent {
 
 inline constexpr float character_scale = 1.4f;
 
+// The pickable body of a character: a box the size of a figure, drawn by no material. A pointer
+// over it counts as over the character's cell; hidden with its character, it is never picked.
+struct CharacterFigure {
+    engine::Entity hovered_tile = engine::Entity::placeholder();  // the tile its hover was told to
+};
+// In the character's own units: about as wide, tall and deep as the models stand.
+inline constexpr glm::vec3 figure_half_size{0.26f, 0.5f, 0.2f};
+
+using FigureCharacters = engine::Query<const BoardPositionComponent&, engine::With<CharacterComponent>>;
+using FigureTiles = engine::Query<engine::Entity, const BoardPositionComponent&, engine::With<CellColorState>>;
+
+void handle_figure_pointer_over(engine::Trigger<engine::PointerOver> over, engine::MessageWriter<BoardEvent> events,
+                                engine::Query<engine::Mut<CharacterFigure>, const engine::Parent&> figures,
+                                FigureCharacters characters, FigureTiles tiles);
+void handle_figure_pointer_out(engine::Trigger<engine::PointerOut> out, engine::MessageWriter<BoardEvent> events,
+                               engine::Query<engine::Mut<CharacterFigure>> figures);
+void handle_figure_pointer_down(engine::Trigger<engine::PointerPress> press, engine::MessageWriter<BoardEvent> events,
+                                engine::Query<const engine::Parent&, engine::With<CharacterFigure>> figures,
+                                FigureCharacters characters, FigureTiles tiles,
+                                engine::Query<engine::Entity, engine::With<AddHeroContainer>> add_hero);
+
 // Each side faces the other across the board.
 glm::quat spawn_rotation(std::uint64_t spawning_order, bool opponent_side);
 
@@ -39,11 +64,14 @@ void spawn_character(engine::Commands commands, engine::MessageReader<network::N
                      engine::Res<common::AssetsResource> assets, PlayingPlayers playing,
                      engine::Query<const CharacterComponent&, const common::Enemy*> characters,
                      engine::Query<engine::Entity, engine::With<CurrentCharacter>> current,
-                     engine::Query<const BoardPositionComponent&, engine::With<CellColorState>> tiles);
+                     engine::Query<const BoardPositionComponent&, engine::With<CellColorState>> tiles,
+                     engine::ResMut<engine::Assets<engine::Mesh>> meshes,
+                     engine::Local<engine::Handle<engine::Mesh>> figure_mesh);
 
 void despawn_character(
     engine::Commands commands,
-    engine::Query<engine::Entity, const CharacterState&, engine::Added<common::RemoveComponent<CharacterAnimation>>>
+    engine::Query<engine::Entity, const CharacterState&, const CurrentCharacter*,
+                  engine::Added<common::RemoveComponent<CharacterAnimation>>>
         ended);
 
 }  // namespace velmorin::game_state::playing::three_d

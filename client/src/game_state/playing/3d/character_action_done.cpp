@@ -2,7 +2,9 @@
 
 #include "rules/abilities.hpp"
 
+#include <algorithm>
 #include <iterator>
+#include <limits>
 
 namespace velmorin::game_state::playing::three_d {
 
@@ -24,7 +26,9 @@ void handle_character_action(
     for (const network::NetworkServerResponseEvent& event : responses.read()) {
         if (const auto* move = event.response.get_if<NetworkServerResponse::MoveCharacter>()) {
             if (move->skip_record) continue;
-            const auto amount = static_cast<std::int32_t>(static_cast<std::uint32_t>(move->movement));
+            // A cost too large for a point count stays the largest one: never a negative cost.
+            const auto amount = static_cast<std::int32_t>(
+                std::min<std::uint64_t>(move->movement, std::numeric_limits<std::int32_t>::max()));
             for (auto [character, enemy, done] : characters) {
                 if (character.id == move->id) done->spent.push_back({model::CharacteristicKind::PM, amount});
             }

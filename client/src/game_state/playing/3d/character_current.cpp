@@ -77,6 +77,15 @@ bool has_control_target(const AbilityEffectReceived& received) {
     return false;
 }
 
+std::optional<engine::Entity> selection_candidate(SelectionCandidates& candidates, const BoardPositionComponent& cell) {
+    for (auto [entity, position, enemy, received] : candidates) {
+        if (position != cell) continue;
+        if (enemy && !has_control_target(received)) continue;
+        return entity;
+    }
+    return std::nullopt;
+}
+
 void change_current_character(
     engine::Commands commands, engine::MessageReader<UiCharacterListEvent> list,
     engine::MessageReader<network::NetworkServerResponseEvent> responses,
@@ -137,21 +146,13 @@ void change_current_character_by_click(
     engine::Commands commands, engine::MessageReader<BoardEvent> events,
     engine::Query<const BoardPositionComponent&, engine::With<CellComponent>> tiles,
     engine::Query<engine::Entity, const CharacterState&, engine::With<CurrentCharacter>> current,
-    engine::Query<engine::Entity, const BoardPositionComponent&, const common::Enemy*, const AbilityEffectReceived&,
-                  engine::With<CharacterComponent>, engine::Without<CurrentCharacter>>
-        candidates) {
+    SelectionCandidates candidates) {
     for (const BoardEvent& event : events.read()) {
         if (event.kind != BoardEventKind::Pressed) continue;
         const BoardPositionComponent* cell = tiles.get(event.tile);
         if (!cell) continue;
 
-        std::optional<engine::Entity> candidate;
-        for (auto [entity, position, enemy, received] : candidates) {
-            if (position != *cell) continue;
-            if (enemy && !has_control_target(received)) continue;
-            candidate = entity;
-            break;
-        }
+        const std::optional<engine::Entity> candidate = selection_candidate(candidates, *cell);
 
         std::optional<engine::Entity> free_to_leave;
         bool any_current = false;

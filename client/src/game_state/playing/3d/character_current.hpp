@@ -67,6 +67,14 @@ std::optional<std::uint8_t> cycle_ability(std::span<const model::AbilityId> abil
 
 bool has_control_target(const AbilityEffectReceived& received);
 
+using SelectionCandidates =
+    engine::Query<engine::Entity, const BoardPositionComponent&, const common::Enemy*, const AbilityEffectReceived&,
+                  engine::With<CharacterComponent>, engine::Without<CurrentCharacter>>;
+
+// Whom a press on the cell would select: the first own character met there, or an enemy under
+// the player's control.
+std::optional<engine::Entity> selection_candidate(SelectionCandidates& candidates, const BoardPositionComponent& cell);
+
 void change_current_character(
     engine::Commands commands, engine::MessageReader<UiCharacterListEvent> list,
     engine::MessageReader<network::NetworkServerResponseEvent> responses,
@@ -83,9 +91,7 @@ void change_current_character_by_click(
     engine::Commands commands, engine::MessageReader<BoardEvent> events,
     engine::Query<const BoardPositionComponent&, engine::With<CellComponent>> tiles,
     engine::Query<engine::Entity, const CharacterState&, engine::With<CurrentCharacter>> current,
-    engine::Query<engine::Entity, const BoardPositionComponent&, const common::Enemy*, const AbilityEffectReceived&,
-                  engine::With<CharacterComponent>, engine::Without<CurrentCharacter>>
-        candidates);
+    SelectionCandidates candidates);
 
 void handle_keyboard_interactions(
     engine::MessageReader<engine::KeyboardInput> keys,

@@ -38,7 +38,7 @@ void ask_move_character(
     engine::Query<const CharacterComponent&, const CharacterState&, engine::With<CurrentCharacter>> current,
     PressableTiles tiles,
     engine::Query<engine::Entity, engine::With<CurrentPlayingPlayer>, engine::Without<common::Enemy>> local_turn,
-    engine::Res<network::Network> network) {
+    SelectionCandidates candidates, engine::Res<network::Network> network) {
     std::optional<engine::Entity> pressed;
     for (const BoardEvent& event : events.read()) {
         if (event.kind == BoardEventKind::Pressed) pressed = event.tile;
@@ -52,7 +52,7 @@ void ask_move_character(
     }
     if (!mover || state != CharacterState::Ready) return;
     const BoardPositionComponent* cell = tiles.get(*pressed);
-    if (!cell) return;
+    if (!cell || selection_candidate(candidates, *cell)) return;
     network->send_request(model::NetworkClientRequest{model::NetworkClientRequest::MoveCharacter{mover->id, cell_of(*cell)}});
 }
 
@@ -118,123 +118,23 @@ void move_character(
     }
 }
 
-std::vector<std::optional<std::string>> displacement_faults(std::span<const CharacterChange> changes,
-                                                            std::span<const model::CellChange> cells,
-                                                            const DisplacementBoard& board) {
-    using Standing = DisplacementBoard::Standing;
-    auto holds = [](const std::vector<model::BoardPosition>& list, model::BoardPosition cell) {
-        return std::find(list.begin(), list.end(), cell) != list.end();
-    };
-    // The action's own obstacles count: a push into a wall it breaks is fine.
-    std::vector<model::BoardPosition> forbidden = board.forbidden;
-    for (const model::CellChange& change : cells) {
-        const auto* modify = change.get_if<model::CellChange::Modify>();
-        if (!modify) continue;
-        std::erase(forbidden, modify->position);
-        if (modify->state.is<model::CellState::Forbidden>()) forbidden.push_back(modify->position);
-    }
-    auto named = [](std::vector<Standing>& standing, const std::string& id) -> Standing* {
-        Standing* found = nullptr;
-        for (Standing& one : standing)
-            if (one.id == id) found = &one;
-        return found;
-    };
-
-    std::vector<Standing> after = board.characters;
-    std::vector<std::string> dying;
-    for (const CharacterChange& change : changes) {
-        if (change.is<CharacterChange::Death>()) dying.push_back(change.character_id());
-        Standing* one = named(after, change.character_id());
-        if (!one) continue;
-        if (const auto* thrown = change.get_if<CharacterChange::Thrown>()) {
-            *one = {one->id, thrown->position, false};
-        } else if (const auto* lifted = change.get_if<CharacterChange::Lifted>()) {
-            *one = {one->id, lifted->position, true};
-        } else if (const auto* placed = change.get_if<CharacterChange::Position>()) {
-            one->cell = placed->position;
-        } else if (change.is<CharacterChange::Unlifted>()) {
-            one->lifted = false;
-        }
-    }
-
-    std::vector<std::optional<std::string>> faults(changes.size());
-    std::vector<Standing> now = board.characters;
-    for (std::size_t k = 0; k < changes.size(); ++k) {
-        const CharacterChange& change = changes[k];
-        const auto* thrown = change.get_if<CharacterChange::Thrown>();
-        const auto* lifted = change.get_if<CharacterChange::Lifted>();
-        const auto* placed = change.get_if<CharacterChange::Position>();
-        const bool unlifted = change.is<CharacterChange::Unlifted>();
-        if (!thrown && !lifted && !placed && !unlifted) continue;
-        Standing* one = named(now, change.character_id());
-        if (!one) {
-            faults[k] = "no such character";
-            continue;
-        }
-        if (unlifted) {
-            one->lifted = false;
-            continue;
-        }
-        const model::BoardPosition to = thrown ? thrown->position : lifted ? lifted->position : placed->position;
-        const bool carried = lifted || (placed && one->lifted);
-        if (!holds(board.tiles, to)) {
-            faults[k] = fmt::format("no tile at ({}, {})", to.i, to.j);
-        } else if (holds(forbidden, to)) {
-            faults[k] = fmt::format("({}, {}) holds an obstacle", to.i, to.j);
-        } else if (!carried) {
-            for (const Standing& other : after) {
-                if (other.id == one->id || other.lifted || !(other.cell == to)) continue;
-                if (std::find(dying.begin(), dying.end(), other.id) != dying.end()) continue;
-                faults[k] = fmt::format("({}, {}) is taken by {}", to.i, to.j, other.id);
-                break;
-            }
-        }
-        if (faults[k]) continue;
-        one->cell = to;
-        if (thrown || lifted) one->lifted = lifted != nullptr;
-    }
-    return faults;
-}
-
 void move_character_by_ability(
     engine::Commands commands,
     engine::Query<const AbilityActionComponent&, const AbilityActionState&, engine::Changed<AbilityActionState>>
         actions,
-    engine::Query<engine::Entity, const CharacterComponent&, engine::Mut<BoardPositionComponent>, const CharacterLifted*>
-        characters,
-    engine::Query<const BoardPositionComponent&, const ForbiddenCell*, engine::With<CellColorState>,
-                  engine::Without<CharacterComponent>>
-        tiles) {
-    std::optional<DisplacementBoard> board;
+    engine::Query<engine::Entity, const CharacterComponent&, engine::Mut<BoardPositionComponent>> characters) {
+    // The server decides where characters stand: a cell with an obstacle or another character is
+    // taken as it says. Cells off the board left the answer when its action was made.
     for (auto [action, state] : actions) {
-        if (state != AbilityActionState::Applied || action.character_changes.empty()) continue;
-        if (!board) {
-            board.emplace();
-            for (auto [cell, forbidden] : tiles) {
-                board->tiles.push_back(cell_of(cell));
-                if (forbidden) board->forbidden.push_back(cell_of(cell));
-            }
-        }
-        board->characters.clear();
-        for (auto [entity, character, position, lift] : characters)
-            board->characters.push_back({character.id, cell_of(position.read()), lift != nullptr});
-        const std::vector<std::optional<std::string>> faults =
-            displacement_faults(action.character_changes, action.cell_changes, *board);
-
-        for (std::size_t k = 0; k < action.character_changes.size(); ++k) {
-            const CharacterChange& change = action.character_changes[k];
+        if (state != AbilityActionState::Applied) continue;
+        for (const CharacterChange& change : action.character_changes) {
             const auto* thrown = change.get_if<CharacterChange::Thrown>();
             const auto* lifted = change.get_if<CharacterChange::Lifted>();
             const auto* placed = change.get_if<CharacterChange::Position>();
             const bool unlifted = change.is<CharacterChange::Unlifted>();
             if (!thrown && !lifted && !placed && !unlifted) continue;
-            if (faults[k]) {
-                engine::log::warn(log_target, "Skipping the displacement of character {}: {}", change.character_id(),
-                                  *faults[k]);
-                continue;
-            }
             std::optional<std::pair<engine::Entity, engine::Mut<BoardPositionComponent>>> named;
-            for (auto [entity, character, position, lift] : characters) {
+            for (auto [entity, character, position] : characters) {
                 if (character.id == change.character_id()) named.emplace(entity, position);
             }
             if (!named) continue;

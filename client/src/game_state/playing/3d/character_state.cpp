@@ -9,10 +9,10 @@ namespace {
 using model::CharacterChange;
 using model::NetworkServerResponse;
 
-template <class F>
-void for_each_named(CharacterStates& characters, const std::string& id, F&& apply) {
+// A dying character plays its death whatever the server says next.
+void set_named_unless_dying(CharacterStates& characters, const std::string& id, std::uint8_t value) {
     for (auto [character, state] : characters) {
-        if (character.id == id) apply(state);
+        if (character.id == id && state.read().value != CharacterState::Dying) state->value = value;
     }
 }
 
@@ -35,9 +35,9 @@ void character_state_from_changes(const std::vector<CharacterChange>& changes, C
         for (auto [character, state] : characters) {
             if (character.id == change.character_id()) named = state;
         }
-        if (!named) continue;
-        if (death) (*named)->value = CharacterState::Dying;
-        else if (named->read().value != CharacterState::Dying) (*named)->value = CharacterState::Hit;
+        // Dying is final: a later hit or a second death asks for no other clip.
+        if (!named || named->read().value == CharacterState::Dying) continue;
+        (*named)->value = death ? CharacterState::Dying : CharacterState::Hit;
     }
 }
 
@@ -70,9 +70,9 @@ void change_character_state_reacting_to_server(engine::MessageReader<network::Ne
     for (const network::NetworkServerResponseEvent& event : responses.read()) {
         const NetworkServerResponse& response = event.response;
         if (const auto* move = response.get_if<NetworkServerResponse::MoveCharacter>()) {
-            for_each_named(characters, move->id, [](auto& state) { state->value = CharacterState::Moving; });
+            set_named_unless_dying(characters, move->id, CharacterState::Moving);
         } else if (const auto* ability = response.get_if<NetworkServerResponse::Ability>()) {
-            for_each_named(characters, ability->caster_id, [](auto& state) { state->value = CharacterState::Attacking; });
+            set_named_unless_dying(characters, ability->caster_id, CharacterState::Attacking);
         } else if (response.is<NetworkServerResponse::EndTurn>()) {
             for (auto [character, state] : characters) {
                 if (!holds_any_of(state.read().value,
@@ -89,16 +89,13 @@ void change_character_state_when_finish_move(
                   engine::Added<common::RemoveComponent<CharacterMove>>>
         arrived) {
     for (auto [entity, state, death, hit] : arrived) {
-        if (death) {
-            state->value = CharacterState::Dying;
-            commands.entity(entity).remove<DeathAfterMove>();
-            if (hit) commands.entity(entity).remove<HitAfterMove>();
-        } else if (hit) {
-            state->value = CharacterState::Hit;
-            commands.entity(entity).remove<HitAfterMove>();
-        } else {
-            state->value = CharacterState::Ready;
-        }
+        if (death) commands.entity(entity).remove<DeathAfterMove>();
+        if (hit) commands.entity(entity).remove<HitAfterMove>();
+        // Killed on the way: its death clip plays on and ends it.
+        if (state.read().value == CharacterState::Dying) continue;
+        if (death) state->value = CharacterState::Dying;
+        else if (hit) state->value = CharacterState::Hit;
+        else state->value = CharacterState::Ready;
     }
 }
 

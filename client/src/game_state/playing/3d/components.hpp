@@ -70,11 +70,14 @@ struct CharacterAnimation {
 struct AbilityActionComponent {
     std::vector<model::CharacterChange> character_changes;
     std::vector<model::CellChange> cell_changes;
+    // The placeholder when the server named a caster the client does not know.
     engine::Entity caster = engine::Entity::placeholder();
     model::BoardPosition caster_position;
     model::BoardPosition target_position;
     std::uint32_t timer_ms = 0;
     std::uint8_t ability = 0;
+
+    bool caster_known() const { return !caster.is_placeholder(); }
 };
 
 enum class AbilityActionState : std::uint8_t { Pending = 0, Applied = 1 };

@@ -281,6 +281,7 @@ void Playing3dPlugin::build(engine::App& app) const {
     // At build time, so the loading screen's warm-up draws every battle material.
     app.add_plugin(SceneryMaterialsPlugin{});
     app.add_message<BoardEvent>();
+    app.add_message<BoardBuiltEvent>();
     app.init_resource<AbilityTargets>();
     if (!app.is_plugin_added<engine::Text3dPlugin>()) app.add_plugin(engine::Text3dPlugin{});
     register_fog_material(app);
@@ -289,6 +290,9 @@ void Playing3dPlugin::build(engine::App& app) const {
     app.init_resource<BoardRandomResource>();
     app.init_resource<BoardCalendarResource>();
     app.init_resource<SpellMeshesResource>();
+    app.init_resource<BorderFxAssetsResource>();
+    app.init_resource<GlyphAssetsResource>();
+    app.init_resource<FogAssetsResource>();
     app.add_message<UiCharacterAbilityEvent>();
     app.add_message<UiPlayerEvent>();
     app.add_message<UiCharacterListEvent>();

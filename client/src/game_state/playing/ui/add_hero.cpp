@@ -403,7 +403,7 @@ void handle_ui_add_hero_action(
             case engine::Interaction::Hovered: background->color = hovered_color; break;
             case engine::Interaction::None: background->color = idle_color; break;
             case engine::Interaction::Pressed: {
-                std::uint32_t total = 0;
+                std::uint64_t total = 0;  // never wraps round to a small sum
                 for (auto [player_gold] : gold) total += player_gold.amount;
                 if (total >= rules::hero_cost(card.hero)) events.write(card);
                 break;

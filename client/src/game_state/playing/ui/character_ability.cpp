@@ -148,8 +148,10 @@ void build_ui_character_ability(
     engine::Commands commands, engine::Res<common::AssetsResource> assets, std::optional<engine::Res<common::AbilityIcons>> icons,
     engine::Query<engine::Entity, engine::With<UiAbilityContainer>> containers, CurrentCharacters current,
     PlayingPlayers playing,
-    engine::Query<engine::Entity, engine::Added<common::RemoveComponent<three_d::CurrentCharacter>>> deselected,
-    engine::Query<engine::Entity, engine::Added<common::RemovedEntity>, engine::With<three_d::CurrentCharacter>> removed,
+    // The current hero leaving the board: it is deselected in the batch that removes it.
+    engine::Query<engine::Entity, engine::Added<common::RemovedEntity>,
+                  engine::With<common::RemoveComponent<three_d::CurrentCharacter>>>
+        removed,
     ActiveButtons active) {
     std::optional<engine::Entity> selected_entity;
     for (auto [entity, character, done, received, enemy, marker] : current) selected_entity = entity;
@@ -162,7 +164,7 @@ void build_ui_character_ability(
                                            engine::BackgroundColor{idle_color});
         }
         // Losing the selection keeps the bar greyed; a removed selection empties it.
-        if (!deselected.is_empty() || removed.is_empty()) return;
+        if (removed.is_empty()) return;
         for (auto [container] : containers) {
             commands.entity(container).despawn_descendants();
             break;

@@ -66,8 +66,10 @@ void build_ui_character_ability(
     engine::Commands commands, engine::Res<common::AssetsResource> assets, std::optional<engine::Res<common::AbilityIcons>> icons,
     engine::Query<engine::Entity, engine::With<UiAbilityContainer>> containers, CurrentCharacters current,
     PlayingPlayers playing,
-    engine::Query<engine::Entity, engine::Added<common::RemoveComponent<three_d::CurrentCharacter>>> deselected,
-    engine::Query<engine::Entity, engine::Added<common::RemovedEntity>, engine::With<three_d::CurrentCharacter>> removed,
+    // The current hero leaving the board: it is deselected in the batch that removes it.
+    engine::Query<engine::Entity, engine::Added<common::RemovedEntity>,
+                  engine::With<common::RemoveComponent<three_d::CurrentCharacter>>>
+        removed,
     ActiveButtons active);
 
 void handle_ui_character_ability_action(

@@ -14,9 +14,6 @@ void build_ui_character_current_info(
     engine::Query<engine::Entity, engine::With<three_d::CharacterComponent>,
                   engine::Added<common::RemoveComponent<three_d::CurrentCharacter>>>
         deselected,
-    engine::Query<engine::Entity, engine::With<three_d::CharacterComponent>, engine::With<three_d::CurrentCharacter>,
-                  engine::Added<common::RemovedEntity>>
-        removed,
     engine::Query<engine::Entity, engine::With<three_d::CurrentPlayingPlayer>> playing) {
     std::optional<engine::Entity> container;
     for (auto [entity] : containers) {
@@ -46,7 +43,8 @@ void build_ui_character_current_info(
             });
         return;
     }
-    if ((!deselected.is_empty() || !removed.is_empty()) && container) commands.entity(*container).despawn_descendants();
+    // A current hero that dies is deselected too, in the batch that removes it.
+    if (!deselected.is_empty() && container) commands.entity(*container).despawn_descendants();
 }
 
 }  // namespace velmorin::game_state::playing::ui::character_current_info

@@ -24,9 +24,6 @@ void build_ui_character_current_info(
     engine::Query<engine::Entity, engine::With<three_d::CharacterComponent>,
                   engine::Added<common::RemoveComponent<three_d::CurrentCharacter>>>
         deselected,
-    engine::Query<engine::Entity, engine::With<three_d::CharacterComponent>, engine::With<three_d::CurrentCharacter>,
-                  engine::Added<common::RemovedEntity>>
-        removed,
     engine::Query<engine::Entity, engine::With<three_d::CurrentPlayingPlayer>> playing);
 
 }  // namespace velmorin::game_state::playing::ui::character_current_info

@@ -3,6 +3,7 @@
 #include "game_state/playing/ui/ui_component/character_health_bar.hpp"
 #include "game_state/playing/ui/ui_component/panel_style.hpp"
 #include "rules/characteristics.hpp"
+#include "rules/texts.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -154,8 +155,10 @@ void handle_ui_character_hover_info(
         return;
     }
     const PopupHealth health = popup_health(character->hero, received->effects);
+    // As the squad screens show it: a hero without a name by its class, a summon by its kind.
+    const std::string name = rules::hero_display_name(character->hero);
     if (roots.is_empty()) {
-        spawn_popup(commands, *assets, *placement, character->hero.name, health);
+        spawn_popup(commands, *assets, *placement, name, health);
         return;
     }
     for (auto [root, node] : roots) {
@@ -166,8 +169,8 @@ void handle_ui_character_hover_info(
             return moved;
         }());
     }
-    for (auto [name] : names)
-        if (name.read().text != character->hero.name) name->text = character->hero.name;
+    for (auto [text] : names)
+        if (text.read().text != name) text->text = name;
     for (auto [localized] : healths)
         if (localized.read().value != health.text) localized->value = health.text;
     for (auto [bar] : bars) {

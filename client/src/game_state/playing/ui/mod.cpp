@@ -1,6 +1,7 @@
 #include "game_state/playing/ui/mod.hpp"
 
 #include "game_state/game_state.hpp"
+#include "game_state/playing/3d/mod.hpp"
 #include "game_state/playing/ui/character_current_info.hpp"
 #include "game_state/playing/ui/end_turn.hpp"
 #include "game_state/playing/ui/gold_forecast.hpp"
@@ -70,6 +71,11 @@ void PlayingUiPlugin::build(engine::App& app) const {
     app.add_message<three_d::UiCharacterAbilityEvent>();
     app.add_message<UiPlayerEvent>();
     app.configure_sets(engine::Update, engine::chain(PlayingUiSet::First, PlayingUiSet::Last));
+    // The world marks what it has just taken away (a deselection, a removal) for the span from its
+    // First part to its Last: the panels that follow those marks run in between.
+    app.configure_sets(engine::Update, engine::SetConfigs(PlayingUiSet::First)
+                                           .after(three_d::Playing3dSet::First)
+                                           .before(three_d::Playing3dSet::Last));
     app.add_systems(engine::OnEnter{GameState::Playing}, system<setup_ui>());
 
     app.add_systems(engine::Update,

@@ -39,7 +39,7 @@ TimerShake timer_shake(float remaining, float delta, float& shake_time) {
 }
 
 void update_ui_timer(
-    engine::ResMut<TurnTimer> timer, engine::Res<engine::Time> time,
+    engine::ResMut<TurnTimer> timer, engine::Res<engine::RealTime> time,
     engine::Query<engine::Entity, engine::Added<three_d::CurrentPlayingPlayer>> started,
     engine::Query<const common::PlayerComponent&, engine::With<three_d::CurrentPlayingPlayer>> current,
     engine::Query<const three_d::CharacterComponent&, const three_d::CharacterState&,
@@ -65,6 +65,7 @@ void update_ui_timer(
             timer->duration = turn_duration_secs(heroes, summons);
         }
     }
+    // The server's turn runs on the wall clock: a slow frame is not cut down to the engine's cap.
     timer->elapsed += time->delta_secs();
     const float remaining = timer->duration - timer->elapsed;
     const engine::Color color = timer_color(remaining);

@@ -16,7 +16,7 @@
 
 namespace velmorin::game_state::playing::ui {
 
-// Lives across matches; only a turn start resets it.
+// Lives across matches; only a turn start resets it. Counts real time.
 struct TurnTimer {
     float elapsed = 0.0f;
     float duration = 60.0f;
@@ -44,7 +44,7 @@ struct TimerShake {
 TimerShake timer_shake(float remaining, float delta, float& shake_time);
 
 void update_ui_timer(
-    engine::ResMut<TurnTimer> timer, engine::Res<engine::Time> time,
+    engine::ResMut<TurnTimer> timer, engine::Res<engine::RealTime> time,
     engine::Query<engine::Entity, engine::Added<three_d::CurrentPlayingPlayer>> started,
     engine::Query<const common::PlayerComponent&, engine::With<three_d::CurrentPlayingPlayer>> current,
     engine::Query<const three_d::CharacterComponent&, const three_d::CharacterState&,

@@ -17,6 +17,7 @@
 #include "game_state/loading/warmup.hpp"
 #include "game_state/playing/3d/character.hpp"
 #include "game_state/playing/3d/character_health_bar.hpp"
+#include "game_state/common/user_data/settings_resource.hpp"
 
 #include <gtest/gtest.h>
 
@@ -139,10 +140,9 @@ TEST_F(Effects, AGenericActionLandsAfterItsWaitAndGoesOnTheNextRun) {
     end_turn("them");
     const engine::Entity caster = spawn("e1", {0, 0});
     ability("e1", AbilityId::ZoneTrap, {1, 0}, {added("h2", damage(12))});
-    ability("nobody", AbilityId::ZoneTrap, {1, 0}, {added("h2", damage(99))});
     battle.frame();
     std::vector<engine::Entity> actions = battle.with<AbilityActionComponent>();
-    ASSERT_EQ(actions.size(), 1u) << "the unknown caster's answer makes no action";
+    ASSERT_EQ(actions.size(), 1u);
     const engine::Entity action = actions.front();
     const AbilityActionComponent& made = *w().get<AbilityActionComponent>(action);
     EXPECT_EQ(made.caster, caster);
@@ -178,10 +178,6 @@ TEST_F(Effects, AnswerEntriesForNobodyOrOffTheBoardAreSkippedWithOneWarningEach)
     const AbilityEffect fog{E::Fog{turns(2)}};
     const std::uint64_t huge = std::numeric_limits<std::uint64_t>::max();
 
-    cast("nobody", AbilityId::ZoneTrap, {1, 0}, {added("h2", damage(99))});
-    EXPECT_TRUE(battle.with<AbilityActionComponent>().empty());
-    EXPECT_EQ(logs.count(engine::log::Level::Warn, "from unknown character nobody"), 1u);
-
     // A generic action (the opponent's trap) and a spell action (ours) are both checked.
     cast("e1", AbilityId::ZoneTrap, {1, 0},
          {CharacterChange{CharacterChange::Position{"h2", {9, 9}}}, CharacterChange{CharacterChange::Thrown{"h2", {huge, 0}}},
@@ -208,6 +204,35 @@ TEST_F(Effects, AnswerEntriesForNobodyOrOffTheBoardAreSkippedWithOneWarningEach)
     EXPECT_EQ(*w().get<BoardPositionComponent>(h1), (BoardPositionComponent{0, 1}));
     cast("h1", AbilityId::LongShot, {1, 0}, {added("h2", damage(7))});
     EXPECT_EQ(effects(h2).size(), 3u);
+}
+
+// Its damage, deaths and cells land; nothing is drawn or recorded for a caster nobody knows.
+TEST_F(Effects, AnAnswerFromAnUnknownCasterLandsWithoutItsCaster) {
+    engine::log::CaptureLogs logs(false);
+    const engine::Entity h1 = spawn("h1", {0, 0});
+    const engine::Entity h2 = spawn("h2", {1, 0});
+    const AbilityEffect glyph{E::Glyph{model::GlyphEffect{model::GlyphEffect::Damage{3}}, turns(2)}};
+    const CellChange wall{CellChange::Modify{{3, 3}, model::CellState{model::CellState::Forbidden{}}}};
+    // A spell ability and a once-per-hero one, both from nobody.
+    ability("nobody", AbilityId::LongShot, {1, 0}, {added("h2", damage(9))}, {on_cell({2, 2}, aoe_trap()), wall});
+    ability("nobody", AbilityId::Blindly, {0, 0}, {CharacterChange{CharacterChange::Death{"h1"}}},
+            {on_cell({2, 1}, glyph)});
+    battle.frame();
+    ASSERT_EQ(battle.with<AbilityActionComponent>().size(), 2u);
+    EXPECT_TRUE(battle.with<AbilitySpellComponent>().empty()) << "no spell without its caster";
+    frames(12);
+    EXPECT_TRUE(effects(h2).empty()) << "not before the generic wait";
+    for (int n = 0; n < 20 && pending_action(); ++n) battle.frame();
+    frames(2);
+    EXPECT_EQ(effects(h2), std::vector<AbilityEffect>{damage(9)});
+    EXPECT_EQ(w().get<CharacterState>(h2)->value, CharacterState::Hit);
+    EXPECT_EQ(w().get<CharacterState>(h1)->value, CharacterState::Dying);
+    EXPECT_TRUE(w().get<ForbiddenCell>(battle.tile_at(3, 3)));
+    EXPECT_EQ(battle.with<GlyphComponent>().size(), 1u);
+    EXPECT_TRUE(battle.with<TrapComponent>().empty()) << "a trap of nobody known could be the opponent's";
+    EXPECT_TRUE(w().get<AbilityConstraintReceived>(h1)->constraints.empty());
+    EXPECT_EQ(logs.count(engine::log::Level::Warn, "from unknown character nobody"), 2u) << "one warning an answer";
+    EXPECT_EQ(logs.count(engine::log::Level::Warn, ""), 2u);
 }
 
 // --- effect lists ---
@@ -308,31 +333,40 @@ TEST_F(Effects, OncePerHeroUsesAreRecordedOnTheTargetUntilTheNextTurn) {
 
 // --- floating texts ---
 
-TEST(FloatingTexts, EachEffectHasItsTextAndColour) {
+TEST(FloatingTexts, EachEffectHasItsTextAndColourInEitherLanguage) {
     using K = model::CharacteristicKind;
     struct Case {
         AbilityEffect effect;
-        const char* text;
+        const char* english;
+        const char* french;
         engine::Color color;
     };
+    const engine::Color purple = engine::Color::srgb(0.8f, 0.55f, 1.0f, 1.0f);
     const Case cases[] = {
-        {damage(12), "- 12", engine::Color::srgb(1.0f, 0.2f, 0.2f, 1.0f)},
-        {E{E::Heal{8}}, "+8", engine::Color::srgb(0.3f, 1.0f, 0.45f, 1.0f)},
-        {E{E::ChangeCharacteristic{stat(K::PA, -1), turns(1)}}, "-1 PA", engine::Color::srgb(0.35f, 0.65f, 1.0f, 1.0f)},
-        {E{E::ChangeCharacteristicSelf{stat(K::PM, 2), turns(1)}}, "+2 PM", engine::Color::srgb(0.45f, 1.0f, 0.35f, 1.0f)},
-        {E{E::ChangeCharacteristic{stat(K::PO, 0), turns(1)}}, "0 PO", engine::Color::srgb(0.55f, 0.75f, 1.0f, 1.0f)},
-        {E{E::ChangeCharacteristic{stat(K::Health, 5), forever()}}, "+5 Health", engine::Color::srgb(1.0f, 0.45f, 0.25f, 1.0f)},
-        {E{E::ChangeCharacteristic{stat(K::Healing, 1), forever()}}, "+1 Healing", engine::Color::srgb(1.0f, 0.45f, 0.8f, 1.0f)},
-        {E{E::ChangeCharacteristic{stat(K::Dodge, 3), forever()}}, "+3 Dodge", engine::Color::srgb(0.8f, 0.55f, 1.0f, 1.0f)},
+        {damage(12), "- 12", "- 12", engine::Color::srgb(1.0f, 0.2f, 0.2f, 1.0f)},
+        {E{E::Heal{8}}, "+8", "+8", engine::Color::srgb(0.3f, 1.0f, 0.45f, 1.0f)},
+        {E{E::ChangeCharacteristic{stat(K::PA, -1), turns(1)}}, "-1 PA", "-1 PA", engine::Color::srgb(0.35f, 0.65f, 1.0f, 1.0f)},
+        {E{E::ChangeCharacteristicSelf{stat(K::PM, 2), turns(1)}}, "+2 PM", "+2 PM", engine::Color::srgb(0.45f, 1.0f, 0.35f, 1.0f)},
+        {E{E::ChangeCharacteristic{stat(K::PO, 0), turns(1)}}, "0 PO", "0 PO", engine::Color::srgb(0.55f, 0.75f, 1.0f, 1.0f)},
+        {E{E::ChangeCharacteristic{stat(K::Health, 5), forever()}}, "+5 Health", "+5 Vie", engine::Color::srgb(1.0f, 0.45f, 0.25f, 1.0f)},
+        {E{E::ChangeCharacteristic{stat(K::Healing, 1), forever()}}, "+1 Healing", "+1 Soin", engine::Color::srgb(1.0f, 0.45f, 0.8f, 1.0f)},
+        {E{E::ChangeCharacteristic{stat(K::Power, 2), forever()}}, "+2 Power", "+2 Puissance", purple},
+        {E{E::ChangeCharacteristicSelf{stat(K::Resistance, -3), turns(2)}}, "-3 Resistance", "-3 Résistance", purple},
+        {E{E::ChangeCharacteristic{stat(K::Blocking, 4), forever()}}, "+4 Blocking", "+4 Blocage", purple},
+        {E{E::ChangeCharacteristic{stat(K::Dodge, 3), forever()}}, "+3 Dodge", "+3 Esquive", purple},
+        {E{E::ChangeCharacteristic{stat(K::Invocation, 1), forever()}}, "+1 Invocation", "+1 Invocation", purple},
     };
     for (const Case& c : cases) {
-        const std::optional<EffectText> text = effect_text(c.effect);
-        ASSERT_TRUE(text) << c.text;
-        EXPECT_EQ(text->text, c.text);
-        EXPECT_EQ(text->color, c.color) << c.text;
+        for (const auto& [language, shown] : {std::pair{common::Language::English, c.english},
+                                              std::pair{common::Language::French, c.french}}) {
+            const std::optional<EffectText> text = effect_text(c.effect, language);
+            ASSERT_TRUE(text) << shown;
+            EXPECT_EQ(text->text, shown);
+            EXPECT_EQ(text->color, c.color) << shown;
+        }
     }
-    EXPECT_FALSE(effect_text(E{E::Silence{turns(1)}}));
-    EXPECT_FALSE(effect_text(E{E::Dot{4, turns(2)}}));
+    EXPECT_FALSE(effect_text(E{E::Silence{turns(1)}}, common::Language::French));
+    EXPECT_FALSE(effect_text(E{E::Dot{4, turns(2)}}, common::Language::English));
 
     // The outline copies: 0.1 behind the text as the camera sees it, 0.06 around it.
     const glm::quat turned = glm::angleAxis(0.7f, glm::normalize(glm::vec3{0.2f, 1.0f, 0.1f}));
@@ -393,6 +427,14 @@ TEST_F(Effects, TextsStackPerCharacterRiseAndGoAfterTheirTime) {
 
     frames(110);  // past 1.6 s, and the frames of removal
     EXPECT_TRUE(battle.with<AbilityEffectCharacteristicChange>().empty());
+
+    // In French the texts read in French.
+    w().insert_resource(common::SettingsResource{.language = common::Language::French});
+    move("h2", {}, {added("h2", E{E::ChangeCharacteristic{stat(model::CharacteristicKind::Dodge, 2), forever()}})});
+    std::vector<std::string> shown;
+    for (engine::Entity layer : battle.with<AbilityEffectTextInfo>()) shown.push_back(w().get<engine::Text3d>(layer)->text);
+    ASSERT_EQ(shown.size(), 13u);
+    EXPECT_EQ(shown[0], "+2 Esquive");
 }
 
 // --- traps ---
@@ -435,23 +477,35 @@ TEST_F(Effects, OwnTrapsShowByGroupAndGoWhenACharacterStepsOnAnyOfThem) {
 // --- glyphs and fog ---
 
 TEST_F(Effects, GlyphsAndFogLieOnTheirCellsUntilTheirListsEmpty) {
+    engine::log::CaptureLogs logs(false);
     spawn("h1", {0, 0});
     const AbilityEffect health_glyph{E::Glyph{model::GlyphEffect{model::GlyphEffect::Health{3}}, turns(1)}};
     const AbilityEffect fog{E::Fog{turns(2)}};
+    // One glyph and one fog a cell for an action: what names the cell again is skipped, said once.
     cast("h1", AbilityId::LongShot, {2, 3}, {},
-         {on_cell({2, 3}, health_glyph), on_cell({2, 3}, health_glyph), on_cell({2, 3}, fog), on_cell({8, 8}, fog)});
+         {on_cell({2, 3}, health_glyph), on_cell({2, 3}, health_glyph), on_cell({2, 3}, fog), on_cell({2, 3}, fog),
+          on_cell({8, 8}, fog)});
+    EXPECT_EQ(logs.count(engine::log::Level::Warn, "Skipping 1 glyph effects of an ability on cells it names again"), 1u);
+    EXPECT_EQ(logs.count(engine::log::Level::Warn, "Skipping 1 fog effects"), 1u);
+    // Another action's glyph on the same cell lies over the first.
+    cast("h1", AbilityId::LongShot, {2, 3}, {}, {on_cell({2, 3}, health_glyph), on_cell({1, 3}, health_glyph)});
     const std::vector<engine::Entity> glyphs = battle.with<GlyphComponent>();
-    ASSERT_EQ(glyphs.size(), 2u) << "two on one cell";
+    ASSERT_EQ(glyphs.size(), 3u);
     for (engine::Entity glyph : glyphs) {
-        EXPECT_EQ(battle.parent_of(glyph), battle.tile_at(2, 3));
         const auto& material = *w().resource<engine::Assets<engine::StandardMaterial>>().get(
             w().get<engine::MeshMaterial3d<engine::StandardMaterial>>(glyph)->handle);
         EXPECT_EQ(material.base_color, engine::Color::srgb(1.0f, 0.08f, 0.58f, 0.2f));
         EXPECT_EQ(material.alpha_mode, engine::AlphaMode::Blend);
         EXPECT_EQ(effects(glyph), std::vector<AbilityEffect>{health_glyph});
+        // Glyphs never fade: they share one square and one material a colour.
+        EXPECT_EQ(w().get<engine::Mesh3d>(glyph)->handle, w().get<engine::Mesh3d>(glyphs[0])->handle);
+        EXPECT_EQ(w().get<engine::MeshMaterial3d<engine::StandardMaterial>>(glyph)->handle,
+                  w().get<engine::MeshMaterial3d<engine::StandardMaterial>>(glyphs[0])->handle);
     }
+    EXPECT_EQ(battle.parent_of(glyphs[0]), battle.tile_at(2, 3));
     const std::vector<engine::Entity> fogs = battle.with<FogComponent>();
     ASSERT_EQ(fogs.size(), 1u);
+    EXPECT_EQ(battle.parent_of(fogs[0]), battle.tile_at(2, 3));
     EXPECT_EQ(w().get<engine::Transform>(fogs[0])->translation, glm::vec3(0.0f, 0.0f, 0.2f));
     const auto& puffs = w().get<engine::Children>(fogs[0])->entities;
     ASSERT_EQ(puffs.size(), 8u);
@@ -462,12 +516,20 @@ TEST_F(Effects, GlyphsAndFogLieOnTheirCellsUntilTheirListsEmpty) {
         EXPECT_EQ(material.params.y, 0.8f);
         EXPECT_EQ(*w().get<engine::Pickable>(puffs[k]), engine::Pickable::ignore());
         EXPECT_EQ(w().get<engine::Transform>(puffs[k])->scale.z, 0.7f * fog_puffs[k].size);
+        EXPECT_EQ(w().get<engine::Mesh3d>(puffs[k])->handle, w().get<engine::Mesh3d>(puffs[0])->handle);
     }
+    // A second fog on the cell puffs with the same materials.
+    cast("h1", AbilityId::LongShot, {2, 3}, {}, {on_cell({2, 3}, fog)});
+    const std::vector<engine::Entity> both = battle.with<FogComponent>();
+    ASSERT_EQ(both.size(), 2u);
+    const engine::Entity second = both[0] == fogs[0] ? both[1] : both[0];
+    EXPECT_EQ(w().get<engine::MeshMaterial3d<FogMaterial>>(w().get<engine::Children>(second)->entities[3])->handle,
+              w().get<engine::MeshMaterial3d<FogMaterial>>(puffs[3])->handle);
 
     end_turn("them");  // the glyphs' last turn; the fog has one more
     frames(1);
     EXPECT_TRUE(battle.with<GlyphComponent>().empty());
-    EXPECT_EQ(battle.with<FogComponent>().size(), 1u);
+    EXPECT_EQ(battle.with<FogComponent>().size(), 2u);
     end_turn("me");
     frames(1);
     EXPECT_TRUE(battle.with<FogComponent>().empty());

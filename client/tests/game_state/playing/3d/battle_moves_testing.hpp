@@ -44,6 +44,9 @@ struct MovesBattle : ::testing::Test {
     BattleApp battle;
     engine::Entity me, them;
 
+    explicit MovesBattle(Pointer pointer = Pointer::None, const BeforeWorld& before_world = {})
+        : battle(GameState::Playing, 6, 7, pointer, before_world) {}
+
     void SetUp() override {
         me = battle.world().spawn(common::PlayerComponent{player_of("me", 0)}, common::Gold{});
         them = battle.world().spawn(common::PlayerComponent{player_of("them", 1)}, common::Gold{}, common::Enemy{});

@@ -4,6 +4,8 @@
 
 #include "engine/picking/picking.hpp"
 #include "game_state/common/remove_entity.hpp"
+#include "game_state/playing/3d/board_grid.hpp"
+#include "game_state/playing/3d/board_terrain.hpp"
 #include "game_state/playing/3d/player_turn.hpp"
 
 #include <gtest/gtest.h>
@@ -130,22 +132,44 @@ TEST(BoardSetUp, TheSeedFixesTheBlocksAndTheirTurns) {
     EXPECT_NE(layout(11), layout(12));
 }
 
-TEST(BoardSetUp, BuildsEveryBoardItGetsAndRefusesOversizedOnes) {
-    BattleApp battle;
-    battle.send(NetworkServerResponse{NetworkServerResponse::PlayerGold{"a", 3}});
-    battle.send(NetworkServerResponse{board_of(3, 2)});
-    battle.send(NetworkServerResponse{board_of(65, 1)});
-    battle.send(NetworkServerResponse{board_of(2, 65)});
-    battle.send(NetworkServerResponse{board_of(64, 64)});
-    battle.send(NetworkServerResponse{board_of(1, 0)});
-    battle.frame();
-    EXPECT_EQ(battle.logs.count(engine::log::Level::Info, "Building new board..."), 3u);
-    EXPECT_EQ(battle.logs.count(engine::log::Level::Warn, "Refusing the server's board"), 2u);
-    EXPECT_EQ(battle.with<CellColorState>().size(), 6u + 64u * 64u);
-    // A second board stands on the first: both are kept.
-    battle.send(NetworkServerResponse{board_of(3, 2)});
-    battle.frame();
-    EXPECT_EQ(battle.with<CellColorState>().size(), 12u + 64u * 64u);
+// A match has one 16 by 16 board, its terrain and its grid, whatever the server sends: a board
+// past 16 on a side or without a cell is refused, and one that comes once the board stands is ignored.
+TEST(BoardSetUp, OneBoardWhateverArrives) {
+    using Frames = std::vector<std::vector<NetworkServerResponse>>;
+    const NetworkServerResponse full{board_of(16, 16)};
+    struct Row {
+        const char* name;
+        Frames frames;
+        std::size_t tiles, terrains;
+        std::size_t refused, ignored;
+    };
+    const std::vector<Row> rows = {
+        {"the board", {{full}}, 256, 1, 0, 0},
+        {"a smaller board", {{NetworkServerResponse{board_of(3, 2)}}}, 6, 1, 0, 0},
+        {"two boards in one frame", {{full, NetworkServerResponse{board_of(3, 2)}}}, 256, 1, 0, 1},
+        {"a board again later", {{full}, {full}}, 256, 1, 0, 1},
+        {"a refused board once the board stands", {{full}, {NetworkServerResponse{board_of(65, 1)}}}, 256, 1, 0, 1},
+        {"too many rows, then the board", {{NetworkServerResponse{board_of(17, 16)}}, {full}}, 256, 1, 1, 0},
+        {"too many cells in a row", {{NetworkServerResponse{board_of(16, 17)}}}, 0, 0, 1, 0},
+        {"no cell", {{NetworkServerResponse{board_of(1, 0)}, NetworkServerResponse{board_of(0, 0)}}}, 0, 0, 2, 0},
+        {"no board", {{NetworkServerResponse{NetworkServerResponse::PlayerGold{"a", 3}}}}, 0, 0, 0, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        BattleApp battle;
+        for (const std::vector<NetworkServerResponse>& frame : row.frames) {
+            for (const NetworkServerResponse& response : frame) battle.send(response);
+            battle.frame();
+        }
+        battle.frame();  // the terrain and the grid follow the built board
+        EXPECT_EQ(battle.with<CellColorState>().size(), row.tiles);
+        EXPECT_EQ(battle.with<BoardTerrain>().size(), row.terrains);
+        EXPECT_EQ(battle.with<engine::MeshMaterial3d<LineMaterial>>().size(), row.terrains);
+        EXPECT_EQ(battle.logs.count(engine::log::Level::Info, "Building new board..."), row.terrains);
+        EXPECT_EQ(battle.logs.count(engine::log::Level::Warn, "Refusing the server's board"), row.refused);
+        EXPECT_EQ(battle.logs.count(engine::log::Level::Warn, "Ignoring the server's board: the match has its board"),
+                  row.ignored);
+    }
 }
 
 TEST(BoardSetUp, RunsOnlyInTheBattleAndItsGameOverStates) {

@@ -194,6 +194,13 @@ TEST_F(Battle, StateMachine) {
         {"death in an end turn", S::Ready, false, server(R::EndTurn{"me", 0, {death("c")}}), S::Dying},
         {"the mover's own death waits", S::Ready, false,
          server(R::MoveCharacter{"c", {{1, 1}}, 1, {death("c")}, false}), S::Moving},
+        // Dying is final, whatever arrives after it.
+        {"move answer while dying", S::Dying, false, server(R::MoveCharacter{"c", {{1, 1}}, 1, {}, false}), S::Dying},
+        {"ability answer while dying", S::Dying, false, server(R::Ability{"c", model::AbilityId(7), {1, 1}, {}, {}}),
+         S::Dying},
+        {"path ends while dying", S::Dying, false, arrive(false, false), S::Dying},
+        {"path ends with a hit while dying", S::Dying, false, arrive(false, true), S::Dying},
+        {"a hit while dying", S::Dying, false, applied({damage("c")}), S::Dying},
     };
     const engine::Entity c = spawn("c", {2, 1});
     for (const Row& row : rows) {
@@ -245,17 +252,10 @@ struct Animated : Battle {
     engine::Entity character, model_player;
     void SetUp() override {
         Battle::SetUp();
-        auto& clips = w().resource_mut<engine::Assets<engine::AnimationClip>>().bypass_change_detection();
-        common::AssetsResource& assets = w().resource_mut<common::AssetsResource>().bypass_change_detection();
-        engine::Handle<engine::AnimationClip>* slots[] = {
-            &assets.warrior_assets.animation0_clip, &assets.warrior_assets.animation1_clip,
-            &assets.warrior_assets.animation2_clip, &assets.warrior_assets.animation3_clip,
-            &assets.warrior_assets.animation4_clip, &assets.warrior_assets.animation5_clip};
-        for (auto* slot : slots) *slot = clips.add(engine::AnimationClip{{}, 1.0f});
+        load_warrior_clips(w());
         end_turn("them");
         character = spawn("a", {1, 2});  // the opponent's: not selected, so its spawn clip plays out
-        model_player = w().spawn(engine::AnimationPlayer{});
-        w().add_child(character, model_player);
+        model_player = give_model_player(w(), character);
     }
     // The clip the player runs, by its number.
     int playing_clip() {
@@ -272,8 +272,7 @@ struct Animated : Battle {
     }
     // Time goes by as the engine's animation step would count it.
     void step(float seconds) {
-        auto player = w().get_mut<engine::AnimationPlayer>(model_player);
-        for (auto& [node, active] : player->active) engine::advance_active_animation(active, seconds, 1.0f);
+        advance_model_player(w(), model_player, seconds);
         battle.frame();
     }
 };
@@ -321,6 +320,27 @@ TEST_F(Animated, TheDeathClipRemovesTheCharacter) {
     EXPECT_EQ(playing_clip(), 2);
     for (int i = 0; i < 20 && !w().get<common::RemovedEntity>(character); ++i) step(0.1f);
     EXPECT_TRUE(w().get<common::RemovedEntity>(character));
+}
+
+// Its path ends while the death clip plays: the death still ends it.
+TEST_F(Animated, AHeroKilledOnItsWayDiesAndGoes) {
+    for (int i = 0; i < 40 && playing_clip() != 5; ++i) step(0.1f);
+    ASSERT_EQ(playing_clip(), 5) << "idle after its spawn";
+    battle.send(NetworkServerResponse{NetworkServerResponse::MoveCharacter{"a", {{2, 2}}, 1, {}, false}});
+    step(0.016f);
+    step(0.016f);
+    AbilityActionComponent killing;
+    killing.character_changes = {death("a")};
+    w().spawn(std::move(killing), AbilityActionState::Applied);
+    bool walked = false;  // the walk ended while the death clip still played
+    for (int i = 0; i < 120 && !w().get<common::RemovedEntity>(character); ++i) {
+        step(0.016f);
+        walked = walked || (!w().get<CharacterMove>(character) && !w().get<common::RemovedEntity>(character));
+        EXPECT_EQ(int(state(character)), int(S::Dying));
+    }
+    EXPECT_TRUE(walked);
+    EXPECT_TRUE(w().get<common::RemovedEntity>(character));
+    EXPECT_EQ(*w().get<BoardPositionComponent>(character), (BoardPositionComponent{2, 2}));
 }
 
 TEST_F(Battle, CharactersFaceWhereTheyWalkAimOrCast) {

@@ -245,7 +245,6 @@ TEST_F(Walks, HitAndDeathWaitForTheEndAndBadMovesAreSkipped) {
 TEST_F(Walks, AbilitiesLiftThrowAndPlaceCharacters) {
     const engine::Entity lifted = put("l", {2, 2});
     const engine::Entity pushed = put("p", {6, 6});
-    const engine::Entity kept = put("k", {4, 4});
     AbilityActionComponent action;
     action.ability = 21;
     action.character_changes = {
@@ -253,14 +252,11 @@ TEST_F(Walks, AbilitiesLiftThrowAndPlaceCharacters) {
         model::CharacterChange{model::CharacterChange::Thrown{"l", {5, 2}}},
         model::CharacterChange{model::CharacterChange::Position{"nobody", {1, 1}}},
         model::CharacterChange{model::CharacterChange::Position{"p", {6, 9}}},
-        model::CharacterChange{model::CharacterChange::Position{"k", {70, 70}}},
     };
     w().spawn(std::move(action), AbilityActionState::Applied);
     frame();
     EXPECT_EQ(*w().get<BoardPositionComponent>(lifted), (BoardPositionComponent{5, 2}));
     EXPECT_EQ(*w().get<BoardPositionComponent>(pushed), (BoardPositionComponent{6, 9}));
-    EXPECT_EQ(*w().get<BoardPositionComponent>(kept), (BoardPositionComponent{4, 4})) << "off the board: stays";
-    EXPECT_EQ(battle.logs.count(engine::log::Level::Warn, "no tile at (70, 70)"), 1u);
     EXPECT_FALSE(w().get<CharacterLifted>(lifted));
     frame(30);
     EXPECT_NEAR(w().get<engine::Transform>(lifted)->translation.x, 5.0f, 1e-4f);
@@ -269,72 +265,58 @@ TEST_F(Walks, AbilitiesLiftThrowAndPlaceCharacters) {
     EXPECT_FALSE(w().get<BoardMovement>(pushed));
 }
 
-TEST(AbilityDisplacementCheck, OffTheBoardOntoObstaclesOrOthersIsRefused) {
-    using model::CellChange;
+struct Displacements : MovesBattle {
+    std::vector<model::BoardPosition> forbidden_cells() const override { return {{8, 8}}; }
+    void TestBody() override {}
+    // Each answer as the server sends it, one a frame, then until they have all landed. The
+    // opponent's trap shows no spell: its answer lands 251 ms after it is read.
+    void answers(const std::vector<std::vector<model::CharacterChange>>& lists) {
+        for (const auto& changes : lists) {
+            send(NetworkServerResponse{NetworkServerResponse::Ability{"caster", model::AbilityId::ZoneTrap, {3, 3}, changes, {}}});
+            frame();
+        }
+        frame(40);
+    }
+};
+
+// The server decides where characters stand: an obstacle or another character on the cell
+// changes nothing; only a character or a cell the client does not have is left out.
+TEST(AbilityDisplacements, LandWhereTheServerSays) {
     using model::CharacterChange;
-    DisplacementBoard board;
-    for (std::uint64_t j = 0; j < 16; ++j)
-        for (std::uint64_t i = 0; i < 16; ++i) board.tiles.push_back({i, j});
-    board.forbidden = {{8, 8}};
-    board.characters = {{"a", {2, 2}}, {"b", {4, 4}}, {"c", {6, 6}}};
     auto placed = [](const char* id, BoardPosition cell) { return CharacterChange{CharacterChange::Position{id, cell}}; };
-    auto wall = [](BoardPosition cell, bool up) {
-        return CellChange{CellChange::Modify{cell, up ? model::CellState{model::CellState::Forbidden{}}
-                                                      : model::CellState{model::CellState::Empty{}}}};
-    };
-    using Faults = std::vector<std::optional<std::string>>;
     struct Row {
         const char* name;
-        std::vector<CharacterChange> changes;
-        std::vector<CellChange> cells;
-        Faults faults;
+        std::vector<std::vector<CharacterChange>> answers;
+        BoardPosition a, b;
     };
     const std::vector<Row> rows = {
-        {"a free cell", {placed("a", {2, 3})}, {}, {std::nullopt}},
-        {"off the board", {placed("a", {16, 2})}, {}, {"no tile at (16, 2)"}},
-        {"far off the board", {placed("a", {2, 1ull << 62})}, {}, {"no tile at (2, 4611686018427387904)"}},
-        {"an obstacle", {placed("a", {8, 8})}, {}, {"(8, 8) holds an obstacle"}},
-        {"another's cell", {placed("a", {4, 4})}, {}, {"(4, 4) is taken by b"}},
-        {"a swap", {placed("a", {4, 4}), placed("b", {2, 2})}, {}, {std::nullopt, std::nullopt}},
-        {"into the cell one leaves later", {placed("a", {6, 6}), placed("c", {7, 6})}, {},
-         {std::nullopt, std::nullopt}},
-        {"onto one who dies in the same answer",
-         {CharacterChange{CharacterChange::Death{"b"}}, placed("a", {4, 4})}, {}, {std::nullopt, std::nullopt}},
-        {"into a wall the answer breaks", {placed("a", {8, 8})}, {wall({8, 8}, false)}, {std::nullopt}},
-        {"onto a cell the answer walls", {placed("a", {3, 3})}, {wall({3, 3}, true)}, {"(3, 3) holds an obstacle"}},
-        {"lifted over its carrier, thrown onto another",
-         {CharacterChange{CharacterChange::Lifted{"a", {4, 4}}}, CharacterChange{CharacterChange::Thrown{"a", {6, 6}}}},
-         {}, {std::nullopt, "(6, 6) is taken by c"}},
-        {"lifted, then thrown clear",
-         {CharacterChange{CharacterChange::Lifted{"a", {4, 4}}}, CharacterChange{CharacterChange::Thrown{"a", {5, 5}}}},
-         {}, {std::nullopt, std::nullopt}},
-        {"unknown characters", {placed("ghost", {1, 1}), CharacterChange{CharacterChange::Unlifted{"ghost"}}}, {},
-         {"no such character", "no such character"}},
-        {"no displacement", {CharacterChange{CharacterChange::Death{"ghost"}}}, {}, {std::nullopt}},
+        {"onto an obstacle", {{placed("a", {8, 8})}}, {8, 8}, {5, 3}},
+        {"thrown onto an obstacle", {{CharacterChange{CharacterChange::Thrown{"a", {8, 8}}}}}, {8, 8}, {5, 3}},
+        {"onto another character", {{placed("a", {5, 3})}}, {5, 3}, {5, 3}},
+        {"onto one killed by an earlier answer", {{CharacterChange{CharacterChange::Death{"b"}}}, {placed("a", {5, 3})}},
+         {5, 3}, {5, 3}},
+        {"two quick casts through each other's cells", {{placed("a", {5, 3})}, {placed("b", {3, 3})}}, {5, 3}, {3, 3}},
+        {"lifted onto its carrier, thrown onto another",
+         {{CharacterChange{CharacterChange::Lifted{"a", {5, 3}}}, CharacterChange{CharacterChange::Thrown{"a", {0, 0}}}}},
+         {0, 0}, {5, 3}},
+        {"off the board", {{placed("a", {3, 16})}}, {3, 3}, {5, 3}},
+        {"an unknown character, then a move", {{placed("ghost", {1, 1}), placed("a", {4, 3})}}, {4, 3}, {5, 3}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(displacement_faults(row.changes, row.cells, board), row.faults);
+        Displacements t;
+        t.SetUp();
+        t.put("caster", {0, 0}, true);  // stands at (0, 0): a throw there shares its cell
+        const engine::Entity a = t.put("a", {3, 3});
+        const engine::Entity b = t.put("b", {5, 3});
+        t.answers(row.answers);
+        EXPECT_EQ(*t.w().get<BoardPositionComponent>(a), (BoardPositionComponent{row.a.i, row.a.j}));
+        EXPECT_EQ(*t.w().get<BoardPositionComponent>(b), (BoardPositionComponent{row.b.i, row.b.j}));
+        // The figure follows its cell.
+        EXPECT_NEAR(t.w().get<engine::Transform>(a)->translation.x, float(row.a.i), 1e-4f);
+        EXPECT_NEAR(t.w().get<engine::Transform>(a)->translation.z, float(row.a.j), 1e-4f);
+        EXPECT_FALSE(t.w().get<CharacterLifted>(a));
     }
-}
-
-TEST_F(Walks, ARefusedDisplacementIsSkippedWithOneWarningAndTheRestApplies) {
-    const engine::Entity pushed = put("p", {3, 3});
-    put("q", {5, 3});
-    AbilityActionComponent action;
-    action.ability = 21;
-    action.character_changes = {
-        model::CharacterChange{model::CharacterChange::Position{"p", {3, 16}}},
-        model::CharacterChange{model::CharacterChange::Position{"p", {5, 3}}},
-        model::CharacterChange{model::CharacterChange::Position{"p", {4, 3}}},
-    };
-    w().spawn(std::move(action), AbilityActionState::Applied);
-    frame(30);
-    EXPECT_EQ(*w().get<BoardPositionComponent>(pushed), (BoardPositionComponent{4, 3}));
-    EXPECT_NEAR(w().get<engine::Transform>(pushed)->translation.x, 4.0f, 1e-4f);
-    EXPECT_EQ(battle.logs.count(engine::log::Level::Warn, "Skipping the displacement of character p: no tile at (3, 16)"),
-              1u);
-    EXPECT_EQ(battle.logs.count(engine::log::Level::Warn, "(5, 3) is taken by q"), 1u);
 }
 
 }  // namespace

@@ -197,6 +197,28 @@ TEST(ActionsDone, EachTurnStartForgetsSpentPointsAndCountsItsSideDown) {
     EXPECT_TRUE(done.cooldowns.empty());
 }
 
+// A movement cost is a count of points: one too large for it stays the largest, never a gift.
+TEST_F(Turns, HugeMovementCostsSpendEveryPointAndGiveNoneBack) {
+    const engine::Entity walker = put("w", {1, 1});
+    using R = NetworkServerResponse;
+    struct Row {
+        std::uint64_t cost;
+        std::int32_t recorded;
+    };
+    const std::int32_t top = std::numeric_limits<std::int32_t>::max();
+    for (const Row& row : {Row{3, 3}, Row{std::uint64_t{1} << 31, top}, Row{(std::uint64_t{1} << 32) + 5, top},
+                           Row{std::numeric_limits<std::uint64_t>::max(), top}}) {
+        SCOPED_TRACE(row.cost);
+        w().get_mut<CharacterActionDone>(walker)->spent.clear();
+        send(R{R::MoveCharacter{"w", {}, row.cost, {}, false}});
+        frame();
+        const CharacterActionDone& done = *w().get<CharacterActionDone>(walker);
+        EXPECT_EQ(done.spent, (std::vector<model::Characteristic>{{model::CharacteristicKind::PM, row.recorded}}));
+        const std::int32_t pm = rules::current_characteristics(hero_with(), done.spent, {}).pm;
+        EXPECT_EQ(pm, std::max(0, rules::current_characteristics(hero_with(), {}, {}).pm - row.recorded));
+    }
+}
+
 TEST_F(Turns, AbilitiesAddTheirCostAndCooldownOnce) {
     const engine::Entity caster = put("c", {1, 1});
     const engine::Entity enemy = put("e", {2, 2}, true);

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 
 namespace velmorin::battle_testing {
@@ -105,17 +106,17 @@ TEST(BattleCameraAndLight, StandOverTheLocalCornerWithTheLightFromBehind) {
 
 // ---- terrain and grid ---------------------------------------------------------------------------
 
-TEST(BoardTerrainAndGrid, EachBoardGetsOnePlaneAndOneGridAtTheirPlaces) {
+TEST(BoardTerrainAndGrid, TheBoardGetsOnePlaneAndOneGridAtTheirPlaces) {
     SceneryBattle battle;
     battle.frame();
     EXPECT_TRUE(battle.with<BoardTerrain>().empty()) << "nothing without a board";
     battle.board();
-    battle.board();
+    battle.frame();
     battle.frame();
     const auto terrains = battle.with<BoardTerrain>();
     const auto grids = battle.with<engine::MeshMaterial3d<LineMaterial>>();
-    ASSERT_EQ(terrains.size(), 2u) << "two boards stack two planes";
-    ASSERT_EQ(grids.size(), 2u);
+    ASSERT_EQ(terrains.size(), 1u);
+    ASSERT_EQ(grids.size(), 1u);
     engine::World& w = battle.world();
     for (engine::Entity terrain : terrains) {
         EXPECT_EQ(w.get<engine::Transform>(terrain)->translation, glm::vec3(7.5f, 0.0002f, 7.5f));
@@ -131,7 +132,6 @@ TEST(BoardTerrainAndGrid, EachBoardGetsOnePlaneAndOneGridAtTheirPlaces) {
         EXPECT_EQ(lines.get(w.get<engine::MeshMaterial3d<LineMaterial>>(grid)->handle)->color,
                   glm::vec4(0.21404f, 0.21404f, 0.21404f, 0.4f));
     }
-    EXPECT_NE(w.get<engine::Mesh3d>(grids[0])->handle, w.get<engine::Mesh3d>(grids[1])->handle) << "a mesh each";
 }
 
 TEST(BoardTerrainAndGrid, TheGridIsTheCellBordersFrameIncluded) {
@@ -219,19 +219,19 @@ TEST(PlacementFire, ShowsOnPlacementCellsAndBurnsBrighterUnderThePointer) {
     EXPECT_EQ(*w.get<engine::Visibility>(battle.halo_of(battle.tile_at(4, 5))), engine::Visibility::Hidden);
 }
 
-TEST(PlacementFire, ASecondBoardReusesTheMeshAndTheTwoMaterials) {
+TEST(PlacementFire, TheHalosShareOneMeshAndTwoMaterials) {
     PlacementFireBattle battle;
     const std::size_t meshes = battle.world().resource<engine::Assets<engine::Mesh>>().size();
-    battle.board();
+    battle.board();  // ignored: the match has its board
     battle.frame();
     battle.frame();
-    EXPECT_EQ(battle.with<PlacementFire>().size(), 512u);
+    EXPECT_EQ(battle.with<PlacementFire>().size(), 256u);
     EXPECT_EQ(battle.world().resource<engine::Assets<PlacementFireMaterial>>().size(), 2u);
     std::set<std::uint32_t> halo_meshes;
     for (engine::Entity halo : battle.with<PlacementFire>())
         halo_meshes.insert(battle.world().get<engine::Mesh3d>(halo)->handle.index);
     EXPECT_EQ(halo_meshes.size(), 1u);
-    EXPECT_GT(battle.world().resource<engine::Assets<engine::Mesh>>().size(), meshes) << "the board's own meshes";
+    EXPECT_EQ(battle.world().resource<engine::Assets<engine::Mesh>>().size(), meshes) << "nothing for a second board";
 }
 
 // ---- braziers -----------------------------------------------------------------------------------
@@ -436,6 +436,49 @@ TEST(ClosingBorder, GlyphsAndRingsEverywhereColumnsOnlyOnTheRingBeingClosed) {
     EXPECT_EQ(kinds[border_fx_glyph], 4);
     EXPECT_EQ(kinds[border_fx_ring], 4);
     EXPECT_EQ(kinds[border_fx_column], 2);
+}
+
+// A message naming one cell 20,000 times lights it once; the effects share their meshes, and a
+// settled glyph gives its own material back.
+TEST(ClosingBorder, EachCellOncePerMessageOneWarningAndSharedMeshes) {
+    SceneryBattle battle;
+    battle.board();
+    battle.frame();
+    engine::World& w = battle.world();
+    auto& materials = w.resource_mut<engine::Assets<engine::StandardMaterial>>().bypass_change_detection();
+    materials.free_unused();
+    const std::size_t materials_before = materials.size();
+    NetworkServerResponse::ClosingBorder border;
+    border.ring = 0;
+    border.cell_changes.assign(20'000, added_effect(0, 7));
+    border.cell_changes.push_back(added_effect(16, 3));
+    border.cell_changes.push_back(added_effect(15, 8));
+    battle.send(NetworkServerResponse{border});
+    battle.frame();
+    std::map<std::uint8_t, int> kinds;
+    for (engine::Entity fx : battle.with<BorderFx>()) kinds[w.get<BorderFx>(fx)->kind]++;
+    EXPECT_EQ(kinds[border_fx_glyph], 2);
+    EXPECT_EQ(kinds[border_fx_ring], 2);
+    EXPECT_EQ(kinds[border_fx_column], 2);
+    EXPECT_EQ(battle.logs.count(engine::log::Level::Warn, "closing border"), 1u);
+    EXPECT_EQ(battle.logs.count(engine::log::Level::Warn,
+                                "Skipping 20000 of the closing border's cells: off the board or named again"),
+              1u);
+    // One mesh for each shape.
+    std::map<std::uint8_t, std::set<std::uint32_t>> meshes;
+    for (engine::Entity fx : battle.with<BorderFx>())
+        meshes[w.get<BorderFx>(fx)->kind].insert(w.get<engine::Mesh3d>(fx)->handle.index);
+    for (const auto& [kind, handles] : meshes) EXPECT_EQ(handles.size(), 1u) << int(kind);
+
+    // Past their times: rings and columns gone, the glyphs settled on one shared material.
+    for (int k = 0; k < 120; ++k) battle.frame();
+    EXPECT_TRUE(battle.with<BorderFx>().empty());
+    const auto glyphs = battle.with<GlyphComponent>();
+    ASSERT_EQ(glyphs.size(), 2u);
+    EXPECT_EQ(w.get<engine::MeshMaterial3d<engine::StandardMaterial>>(glyphs[0])->handle,
+              w.get<engine::MeshMaterial3d<engine::StandardMaterial>>(glyphs[1])->handle);
+    materials.free_unused();
+    EXPECT_EQ(materials.size(), materials_before + 1) << "only the settled glyphs' one material stays";
 }
 
 TEST(ClosingBorder, EachEffectFollowsItsTimeline) {

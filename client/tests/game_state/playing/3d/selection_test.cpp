@@ -3,8 +3,18 @@
 #include "battle_moves_testing.hpp"
 
 #include "engine/input/input.hpp"
+#include "engine/picking/picking.hpp"
+#include "engine/render/camera.hpp"
 #include "engine/ui/visual.hpp"
+#include "engine/window/window.hpp"
+#include "game_state/common/ability_icons.hpp"
+#include "game_state/common/user_data/settings_resource.hpp"
 #include "game_state/playing/3d/character_state.hpp"
+#include "game_state/playing/ui/character_ability.hpp"
+#include "game_state/playing/ui/character_current_info.hpp"
+#include "game_state/playing/ui/character_list.hpp"
+#include "game_state/playing/ui/mod.hpp"
+#include "game_state/playing/ui/ui_component/panel_style.hpp"
 
 namespace velmorin::battle_testing {
 namespace {
@@ -234,6 +244,175 @@ TEST_F(Selection, TheOrangeDiscMarksTheHoveredCardsHeroAndPulses) {
     *w().get_mut<engine::Interaction>(card_h) = engine::Interaction::Hovered;
     frame(2);
     EXPECT_TRUE(discs().empty()) << "an invisible enemy gets no disc";
+}
+
+// Heroes spawned as the server spawns them, given a model that plays their clips, on a board seen
+// through a picking camera and a window whose pointer the test moves and presses.
+struct Pointed : MovesBattle {
+    engine::Entity window, camera;
+    Pointed() : MovesBattle(Pointer::Picking) {}
+    void SetUp() override {
+        MovesBattle::SetUp();
+        load_warrior_clips(w());
+        window = w().spawn(engine::Window{}, engine::PrimaryWindow{});
+        engine::Camera lens;
+        lens.projection = engine::PerspectiveProjection{glm::radians(40.0f), 0.1f, 100.0f};
+        camera = w().spawn(lens, engine::Camera3d{}, engine::MeshPickingCamera{},
+                           engine::Transform::from_xyz(-3.0f, 9.0f, -3.0f).looking_at({7.5f, 0.0f, 7.5f}, {0.0f, 1.0f, 0.0f}));
+        frame();
+    }
+    // A hero of whoever has the turn, shown once its spawn clip runs.
+    engine::Entity spawn(const std::string& id, model::BoardPosition cell, std::vector<model::AbilityEffect> effects = {}) {
+        std::vector<model::CharacterChange> changes;
+        for (model::AbilityEffect& effect : effects)
+            changes.push_back(model::CharacterChange{model::CharacterChange::NewAbilityEffectReceived{id, std::move(effect)}});
+        send(NetworkServerResponse{NetworkServerResponse::SpawnCharacter{hero_with(), id, cell, 0, 0, std::move(changes)}});
+        frame();
+        const engine::Entity character = named(id);
+        const engine::Entity model = give_model_player(w(), character);
+        for (int k = 0; k < 20; ++k) {  // 2 s: the spawn clip has played, the idle loop runs
+            advance_model_player(w(), model, 0.1f);
+            frame();
+        }
+        return character;
+    }
+    // The pointer over a point of the world, pressed or not, for a few frames.
+    void point_at(glm::vec3 at, bool press = false) {
+        const engine::Camera& lens = *w().get<engine::Camera>(camera);
+        const std::optional<glm::vec2> cursor =
+            engine::world_to_viewport(w().get<engine::GlobalTransform>(camera)->matrix, lens.projection, {1280.0f, 720.0f}, at);
+        ASSERT_TRUE(cursor);
+        w().get_mut<engine::Window>(window)->physical_cursor = *cursor;
+        if (press) w().write_message(engine::MouseButtonInput{engine::MouseButton::Left, engine::ButtonState::Pressed, window});
+        frame();
+        if (press) w().write_message(engine::MouseButtonInput{engine::MouseButton::Left, engine::ButtonState::Released, window});
+        frame(2);
+    }
+    glm::vec3 chest(model::BoardPosition cell) { return {float(cell.i), 0.8f, float(cell.j)}; }
+    std::size_t requests() { return battle.logs.count(engine::log::Level::Error, "No stream available to send request"); }
+    std::uint8_t hover(std::uint64_t i, std::uint64_t j) { return w().get<CellEventState>(tile(i, j))->value; }
+};
+
+// Only tiles were pickable: a press on a hero's chest hit the cell behind it and walked the
+// selected hero there.
+TEST_F(Pointed, APressOnAHerosBodySelectsItAndAsksForNoMove) {
+    const engine::Entity h1 = spawn("h1", {4, 4});
+    const engine::Entity h2 = spawn("h2", {7, 4});
+    ASSERT_EQ(*w().get<engine::Visibility>(h2), engine::Visibility::Visible);
+    EXPECT_EQ(current_ids(), std::vector<std::string>{"h2"});
+    frame(2);
+    EXPECT_EQ(state(h2), S::Ready);
+
+    const std::size_t asked = requests();  // the board, on entering the battle
+    point_at(chest({4, 4}), true);
+    EXPECT_EQ(current_ids(), std::vector<std::string>{"h1"});
+    EXPECT_EQ(hover(4, 4), 1) << "over the figure is over its cell";
+    EXPECT_EQ(hover(5, 5), 0);
+    frame(2);
+    point_at(chest({7, 4}), true);
+    EXPECT_EQ(current_ids(), std::vector<std::string>{"h2"});
+    EXPECT_EQ(requests(), asked) << "a press that selects asks the server for nothing";
+
+    // From the figure down to its own tile, the tile stays hovered.
+    point_at({6.6f, 0.0f, 3.6f});
+    EXPECT_EQ(hover(7, 4), 1);
+    EXPECT_EQ(hover(4, 4), 0);
+
+    // A press on a free cell still asks for the move.
+    frame(2);
+    point_at({9.0f, 0.0f, 9.0f}, true);
+    EXPECT_EQ(requests(), asked + 1);
+    (void)h1;
+}
+
+TEST_F(Pointed, AnInvisibleEnemysFigureIsNeverPicked) {
+    end_turn("them");
+    const engine::Entity seen = spawn("seen", {6, 6});
+    const engine::Entity hidden = spawn("hidden", {9, 6}, {model::AbilityEffect{
+                                            model::AbilityEffect::Invisibility{{model::EffectDuration::Forever{}}}}});
+    frame(2);
+    ASSERT_EQ(*w().get<engine::Visibility>(hidden), engine::Visibility::Hidden);
+    point_at(chest({6, 6}));
+    EXPECT_EQ(hover(6, 6), 1);
+    point_at(chest({9, 6}));
+    EXPECT_EQ(hover(9, 6), 0) << "picking it would tell where it stands";
+    EXPECT_EQ(hover(6, 6), 0);
+    (void)seen;
+}
+
+// The selection's marks through the real death and spawn: the green disc, the current-hero panel,
+// the ability bar and the list card all follow.
+struct Marks : MovesBattle {
+    Marks()
+        : MovesBattle(Pointer::None, [](engine::App& app) {
+              common::init_ability_icons(app.world());
+              app.world().init_resource<common::SettingsResource>();
+              app.add_plugin(playing::ui::PlayingUiPlugin{});
+          }) {}
+    void SetUp() override {
+        MovesBattle::SetUp();
+        load_warrior_clips(w());
+    }
+    engine::Entity spawn(const std::string& id, model::BoardPosition cell) {
+        model::Hero hero = hero_with({model::AbilityId::LongShot});
+        send(NetworkServerResponse{NetworkServerResponse::SpawnCharacter{hero, id, cell, 0, 0, {}}});
+        frame(3);
+        return named(id);
+    }
+    std::size_t panel_cards() {
+        return battle.with<playing::ui::UiCharacterCurrentInfoContainer>().empty()
+                   ? 0
+                   : children(battle.with<playing::ui::UiCharacterCurrentInfoContainer>()[0]).size();
+    }
+    std::size_t bar_buttons() { return children(battle.with<playing::ui::character_ability::UiAbilityContainer>().at(0)).size(); }
+    std::vector<engine::Entity> children(engine::Entity e) {
+        const engine::Children* c = w().get<engine::Children>(e);
+        return c ? std::vector<engine::Entity>(c->begin(), c->end()) : std::vector<engine::Entity>{};
+    }
+    std::optional<engine::Color> card_colour(const std::string& id) {
+        for (engine::Entity card : battle.with<UiCharacterListEvent>())
+            if (w().get<UiCharacterListEvent>(card)->character_id == id && w().get<engine::BackgroundColor>(card))
+                return w().get<engine::BackgroundColor>(card)->color;
+        return std::nullopt;
+    }
+};
+
+TEST_F(Marks, OurCurrentHerosDeathEmptiesThePanelAndTheBar) {
+    const engine::Entity h = spawn("h", {4, 4});
+    ASSERT_EQ(current_ids(), std::vector<std::string>{"h"});
+    EXPECT_EQ(panel_cards(), 1u);
+    EXPECT_EQ(bar_buttons(), 2u);
+    EXPECT_EQ(battle.with<CurrentCharacterMarker>().size(), 1u);
+
+    const engine::Entity model = give_model_player(w(), h);
+    send(NetworkServerResponse{NetworkServerResponse::EndTurn{"me", 0, {model::CharacterChange{model::CharacterChange::Death{"h"}}}}});
+    for (int k = 0; k < 80 && !w().get<common::RemovedEntity>(h); ++k) {
+        advance_model_player(w(), model, 0.1f);
+        frame();
+    }
+    ASSERT_TRUE(w().get<common::RemovedEntity>(h)) << "its death clip ended";
+    frame();
+    EXPECT_EQ(panel_cards(), 0u);
+    EXPECT_EQ(bar_buttons(), 0u);
+    EXPECT_TRUE(battle.with<CurrentCharacterMarker>().empty());
+    EXPECT_EQ(card_colour("h"), std::nullopt);
+}
+
+TEST_F(Marks, AnOpponentsSpawnDeselectsAsAnyDeselectionDoes) {
+    spawn("h", {4, 4});
+    end_turn("them");
+    w().write_message(UiCharacterListEvent{"h"});  // selected again from its card in the opponent's turn
+    frame(3);
+    ASSERT_EQ(current_ids(), std::vector<std::string>{"h"});
+    ASSERT_EQ(panel_cards(), 1u);
+    EXPECT_EQ(card_colour("h"), playing::ui::current_color);
+    spawn("foe", {12, 12});
+    EXPECT_TRUE(current_ids().empty());
+    EXPECT_TRUE(battle.with<CurrentCharacterMarker>().empty()) << "the green disc goes";
+    EXPECT_EQ(panel_cards(), 0u);
+    EXPECT_EQ(card_colour("h"), playing::ui::idle_color);
+    for (engine::Entity button : children(battle.with<playing::ui::character_ability::UiAbilityContainer>().at(0)))
+        EXPECT_FALSE(w().get<engine::Button>(button)) << "the bar greys";
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "game_state/playing/ui/your_turn_banner.hpp"
 #include "network/read_buffer.hpp"
 #include "ui_testing.hpp"
+#include "game_state/common/localization/localization.hpp"
 
 #include <cmath>
 #include <limits>
@@ -579,6 +580,71 @@ TEST(BattleInterfaceFrame, SpeaksFrench) {
     EXPECT_EQ(text_under(test.world(), test.only<YourTurnBanner>()), "VOTRE TOUR");
     EXPECT_EQ(text_under(test.world(), test.only<UiGoldForecastButton>()),
               "TOUR|1|VOUS|Tour 3|+500|ADVERSAIRE|Tour 2|+500");
+    test.press(test.only<UiGoldForecastButton>());
+    const std::string popup = text_under(test.world(), test.only<UiGoldForecastPopup>());
+    EXPECT_EQ(popup.substr(0, popup.find("|Tour 4")),
+              "REVENU D'OR|Or gagné au début de chaque tour|Tour 2|Adversaire|+500|Tour 3|Vous|+500");
+    EXPECT_TRUE(popup.ends_with("|Fermer")) << popup;
+}
+
+// Every text the battle's panels show, in both languages, as the localization renders it.
+TEST(BattleInterfaceTexts, EveryPanelTextInBothLanguages) {
+    struct Row {
+        common::LocalizedText text;
+        const char* english;
+        const char* french;
+    };
+    using T = common::LocalizedText;
+    const Row rows[] = {
+        {T{.key = "TURN"}, "TURN", "TOUR"},                                                  // turn counter
+        {T{.key = "Turn {value}", .value = "3"}, "Turn 3", "Tour 3"},                         // forecast, popup rows
+        {T{.key = "You", .uppercase = true}, "YOU", "VOUS"},                                   // forecast sides
+        {T{.key = "Enemy", .uppercase = true}, "ENEMY", "ADVERSAIRE"},
+        {T{.key = "You"}, "You", "Vous"},                                                      // popup rows
+        {T{.key = "Enemy"}, "Enemy", "Adversaire"},
+        {T{.key = "Gold income", .uppercase = true}, "GOLD INCOME", "REVENU D'OR"},            // popup
+        {T{.key = "Gold gained at the start of each turn"}, "Gold gained at the start of each turn",
+         "Or gagné au début de chaque tour"},
+        {T{.key = "Close"}, "Close", "Fermer"},                                                // popup, add-hero panel
+        {T{.key = "End turn"}, "End turn", "Fin du tour"},
+        {T{.key = "Settings"}, "Settings", "Paramètres"},                                      // parameters menu
+        {T{.key = "Surrender"}, "Surrender", "Abandonner"},
+        {T{.key = "PLAYING"}, "PLAYING", "EN JEU"},                                            // player cards
+        {T{.key = "YOUR TURN"}, "YOUR TURN", "VOTRE TOUR"},                                    // turn banner
+        {T{.key = "ENEMY TURN"}, "ENEMY TURN", "TOUR ADVERSE"},
+        {T{.key = "Health: {value}", .value = "37 / 50"}, "Health: 37 / 50", "Vie : 37 / 50"}, // hover popup
+        {T{.key = "Reach: {value}", .value = "1 - 4"}, "Reach: 1 - 4", "Portée : 1 - 4"},     // ability tooltip
+        {T{.key = "LongShot"}, "Long Shot", "Tir lointain"},                                   // ability bar
+        {T{.key = "Casted in line"}, "Casted in line", "Lancement en ligne"},
+        {T{.key = "{value}\n\nActive effects", .value = "PA 6"}, "PA 6\n\nActive effects", "PA 6\n\nEffets actifs"},
+        {T{.key = "{value}\n\nNo active effect", .value = "PA 6"}, "PA 6\n\nNo active effect",
+         "PA 6\n\nAucun effet actif"},                                                       // effects tooltip
+        {T{.key = "Health"}, "Health", "Vie"},                                                 // add-hero cards
+        {T{.key = "Power"}, "Power", "Puissance"},
+        {T{.key = "Healing"}, "Healing", "Soin"},
+        {T{.key = "Resistance"}, "Resistance", "Résistance"},
+        {T{.key = "Blocking"}, "Blocking", "Blocage"},
+        {T{.key = "Dodge"}, "Dodge", "Esquive"},
+        {T{.key = "Invocation"}, "Invocation", "Invocation"},
+        {common::make_localized_text("Gain 50").second, "Gain 50", "Gagne 50"},              // effect lines
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.english);
+        EXPECT_EQ(common::render_localized_text(row.text, common::Language::English), row.english);
+        EXPECT_EQ(common::render_localized_text(row.text, common::Language::French), row.french);
+    }
+}
+
+// Below four frames a second the engine cuts each frame's step to 250 ms; the turn keeps the wall clock.
+TEST(TurnTimer, CountsTheWallClockOnSlowFrames) {
+    UiApp test;
+    test.start_match();
+    test.app.insert_resource(engine::TimeUpdateStrategy::manual(std::chrono::seconds(1)));
+    test.give_turn(test.me);
+    test.frames(12);
+    EXPECT_NEAR(test.world().resource<TurnTimer>().elapsed, 12.0f, 1e-3f);
+    EXPECT_EQ(text_under(test.world(), test.with_id<UiTimerBadge>("me")), "48");
+    EXPECT_FLOAT_EQ(test.world().resource<engine::Time>().delta_secs(), 0.25f) << "the game clock keeps its cap";
 }
 
 TEST(YourTurnBanner, TextSlidesInDriftsAndLeaves) {

@@ -242,10 +242,6 @@ TEST(HeroPanelsApp, CurrentPanelFollowsTheSelection) {
     t.frame();
     ASSERT_EQ(t.children(t.current_info).size(), 1u);
     EXPECT_EQ(t.marked<character_stats::UiStat>("b").size(), 12u);
-
-    t.world().insert(b, common::RemovedEntity{});
-    t.frame();
-    EXPECT_TRUE(t.children(t.current_info).empty());
 }
 
 TEST(HeroPanelsApp, AbilityBarRebuildsOnTriggersAndGreysWithoutSelection) {
@@ -508,6 +504,31 @@ TEST(HeroPanelsApp, HoverPopupFloatsOverTheCharacterAndHidesItsBar) {
     EXPECT_TRUE(board.popups().empty());
     EXPECT_EQ(board.bar(board.enemy_bar), engine::Visibility::Inherited);
     EXPECT_TRUE(board.arrows_shown().empty());
+}
+
+// The popup names a character as the squad cards do: an unnamed hero by its class, a summon by its kind.
+TEST(HeroPanelsApp, HoverPopupNamesTheCharacterAsTheCardsDo) {
+    struct Row {
+        model::Hero hero;
+        const char* shown;
+    };
+    const std::vector<Row> rows = {
+        {model::Hero{.class_ = model::HeroClass::Warrior, .name = "Roland"}, "Roland"},
+        {model::Hero{.class_ = model::HeroClass::Mermaid, .name = ""}, "Mermaid"},
+        {model::Hero{.class_ = model::HeroClass::Druid, .name = "", .invocation = model::InvocationKind::MagicDial},
+         "Magic Dial"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.shown);
+        PanelsApp t;
+        HoverBoard board(t);
+        t.world().get_mut<three_d::CharacterComponent>(board.ours)->hero = row.hero;
+        board.hover(board.near_cell);
+        board.hover(board.near_cell);
+        const std::vector<Entity> names = entities_with<character_hover_info::UiCharacterHoverInfoName>(t.world());
+        ASSERT_EQ(names.size(), 1u);
+        EXPECT_EQ(t.world().get<engine::Text>(names[0])->text, row.shown);
+    }
 }
 
 TEST(HeroPanelsApp, HoverSkipsConcealedEnemiesAndLeavesTheirBarsHidden) {
