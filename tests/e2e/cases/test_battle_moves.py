@@ -22,7 +22,6 @@ OFF_PATH = (5, 8)
 REACH_CELL = (7, 8)  # two cells from the walk's end: within the ability's 1 to 4
 
 
-
 def light(image, cell):
     """How bright a cell's centre shows."""
     return sum(battle.cell_colour(image, cell)) / 3.0
@@ -30,36 +29,6 @@ def light(image, cell):
 
 def blueness(colour):
     return colour[2] - colour[0]
-
-
-
-
-def green_disc(image, cell):
-    """Pixels of the current character's green disc around a cell's centre."""
-    x, y = battle.on_screen(*cell)
-    count = 0
-    for py in range(int(y) - 10, int(y) + 12):
-        for px in range(int(x) - 22, int(x) + 23):
-            r, g, b = image.pixel(px, py)[:3]
-            # Lit, the disc shows a pale green brighter than any grass.
-            count += g > 235 and g - r > 40 and g - b > 60
-    return count
-
-
-def steady_cells(cells, tolerance=10):
-    """A check for wait_for_picture: true once the cells' colours hold within
-    the tolerance between two screenshots (the flames flicker over the board,
-    so they never hold exactly)."""
-    last = {}
-
-    def check(image):
-        now = [battle.cell_colour(image, cell, 6) for cell in cells]
-        before = last.get("colours")
-        last["colours"] = now
-        return before is not None and all(max(abs(a - b) for a, b in zip(p, q)) < tolerance
-                                          for p, q in zip(now, before))
-
-    return check
 
 
 class BattleMovesTest(harness.E2ETestCase):
@@ -91,12 +60,12 @@ class BattleMovesTest(harness.E2ETestCase):
         # The pointer off the board; the spawn clips play out.
         display.mouse_move(SCREEN[0] - 5, SCREEN[1] // 2)
         start, _ = screens.wait_for_picture(
-            display, "battle-start", steady_cells([H1, H2] + WALK + [OFF_PATH, REACH_CELL]), 30)
+            display, "battle-start", battle.steady_cells([H1, H2] + WALK + [OFF_PATH, REACH_CELL]), 30)
 
         # h1 selected by a press on its cell: the green disc moves under it.
         window.click(*(int(c) for c in battle.on_screen(*H1)))
         screens.wait_for_picture(
-            display, "battle-selected", lambda im: green_disc(im, H1) > green_disc(start, H1) + 20, 30)
+            display, "battle-selected", lambda im: battle.green_disc(im, H1) > battle.green_disc(start, H1) + 20, 30)
 
         # Hovering the end of a walk lights the path's cells.
         end_x, end_y = (int(c) for c in battle.on_screen(*WALK[-1]))
@@ -119,7 +88,7 @@ class BattleMovesTest(harness.E2ETestCase):
 
         def arrived(image):
             # The green disc goes with its hero; the path's light is gone.
-            return (green_disc(image, WALK[-1]) > 20 and green_disc(image, H1) < 10
+            return (battle.green_disc(image, WALK[-1]) > 20 and battle.green_disc(image, H1) < 10
                     and light(image, WALK[0]) < light(lit, WALK[0]) - 30)
 
         moved, _ = screens.wait_for_picture(display, "battle-moved", arrived, 30)

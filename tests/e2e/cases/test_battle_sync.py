@@ -17,7 +17,7 @@ TITLE = "Velmorin !"
 SCREEN = (1280, 720)
 CHEST = 0.8  # height of a hero's chest above its cell
 H1, H2, FOE = (4, 6), (7, 3), (12, 11)
-FREE = (9, 8)
+FREE = (8, 5)  # within h2's three movement points
 WALK = [(5, 6), (6, 6)]
 PULLED_FROM = (8, 6)
 
@@ -26,18 +26,7 @@ def chest(cell):
     return tuple(int(c) for c in battle.on_screen(cell[0], cell[1], CHEST))
 
 
-def green_disc(image, cell):
-    """Pixels of the current character's green disc around a cell's centre."""
-    x, y = battle.on_screen(*cell)
-    count = 0
-    for py in range(int(y) - 10, int(y) + 12):
-        for px in range(int(x) - 22, int(x) + 23):
-            r, g, b = image.pixel(px, py)[:3]
-            count += g > 235 and g - r > 40 and g - b > 60
-    return count
-
-
-# Our second hero card, under the first, in the top-left hero list.
+# Our second hero card, beside the first in the top-left hero list.
 SECOND_CARD = (86, 94, 146, 178)
 
 
@@ -54,20 +43,6 @@ def logged(program, text, start):
 
 def pointer_off_board(display):
     display.mouse_move(SCREEN[0] - 5, SCREEN[1] // 2)
-
-
-def steady(cells, tolerance=10):
-    """True once the cells' colours hold between two screenshots (the braziers flicker)."""
-    last = {}
-
-    def check(image):
-        now = [battle.cell_colour(image, cell, 6) for cell in cells]
-        before = last.get("colours")
-        last["colours"] = now
-        return before is not None and all(max(abs(a - b) for a, b in zip(p, q)) < tolerance
-                                          for p, q in zip(now, before))
-
-    return check
 
 
 class BattleSyncTest(harness.E2ETestCase):
@@ -95,17 +70,17 @@ class BattleSyncTest(harness.E2ETestCase):
         self.assertEqual(logged(program, "Building new board...", mark), 1)
         self.assertEqual(logged(program, "Ignoring the server's board: the match has its board", mark), 2)
         pointer_off_board(display)
-        start, _ = screens.wait_for_picture(display, "sync-board", steady([H1, H2, FREE]), 30)
+        start, _ = screens.wait_for_picture(display, "sync-board", battle.steady_cells([H1, H2, FREE]), 30)
         # Each cell's block still shows through the one terrain.
         self.assertGreater(battle.tile_edges(start), 1.4)
 
         # h2 spawned last and is current; a press on h1's chest selects h1.
         window.click(*chest(H1))
         screens.wait_for_picture(display, "sync-chest-h1",
-                                 lambda im: green_disc(im, H1) > 20 and green_disc(im, H2) < 10, 30)
+                                 lambda im: battle.green_disc(im, H1) > 20 and battle.green_disc(im, H2) < 10, 30)
         window.click(*chest(H2))
         screens.wait_for_picture(display, "sync-chest-h2",
-                                 lambda im: green_disc(im, H2) > 20 and green_disc(im, H1) < 10, 30)
+                                 lambda im: battle.green_disc(im, H2) > 20 and battle.green_disc(im, H1) < 10, 30)
         # Hovering a free cell lights the path on the tiles of the one board.
         free_x, free_y = (int(c) for c in battle.on_screen(*FREE))
         window.mouse_move(free_x, free_y + 1)
@@ -143,7 +118,7 @@ class BattleSyncTest(harness.E2ETestCase):
         mark = screens.play_from_home(display, window, program, SCREEN)
         program.wait_for_log(re.compile(r"Ok\(EndTurn\(\"opponent"), 30, start=mark)
         pointer_off_board(display)
-        board, _ = screens.wait_for_picture(display, "sync-before-walk", steady([H1, PULLED_FROM] + WALK), 30)
+        board, _ = screens.wait_for_picture(display, "sync-before-walk", battle.steady_cells([H1, PULLED_FROM] + WALK), 30)
 
         server.release()
         program.wait_for_log("Character h1 ends its walk on (%d, %d)" % end, 60, start=mark)

@@ -161,3 +161,31 @@ def tile_edges(image):
             across += gap(at(i + 0.3, j), at(i + 0.7, j))
             within += gap(at(i - 0.2, j), at(i + 0.2, j))
     return across / max(within, 1.0)
+
+
+def green_disc(image, cell):
+    """Pixels of the current character's green disc around a cell's centre."""
+    x, y = on_screen(*cell)
+    count = 0
+    for py in range(int(y) - 10, int(y) + 12):
+        for px in range(int(x) - 22, int(x) + 23):
+            r, g, b = image.pixel(px, py)[:3]
+            # Lit, the disc shows a pale green brighter than any grass.
+            count += g > 235 and g - r > 40 and g - b > 60
+    return count
+
+
+def steady_cells(cells, tolerance=10):
+    """A check for wait_for_picture: true once the cells' colours hold within
+    the tolerance between two screenshots (the flames flicker over the board,
+    so they never hold exactly)."""
+    last = {}
+
+    def check(image):
+        now = [cell_colour(image, cell, 6) for cell in cells]
+        before = last.get("colours")
+        last["colours"] = now
+        return before is not None and all(max(abs(a - b) for a, b in zip(p, q)) < tolerance
+                                          for p, q in zip(now, before))
+
+    return check
