@@ -45,7 +45,7 @@ BAD_MESSAGES = [
         damage("ghost", 5), death("ghost"), position("ghost", (3, 3)), position("m1", (70, 70))]), None),
     ("a summon off the board", summon(WARRIOR, "s1", (40, 2)), None),
     ("a closing border past the board", closing_border(99, [cell_effect((99, 99), {"Damage": 1})]),
-     "Skipping the closing border's effect at (99, 99)"),
+     "Skipping 1 of the closing border's cells: off the board or named again"),
     ("gold of a player who does not exist", player_gold("nobody", 7), None),
     ("a cooldown of a player who does not exist", cooldown_cancelled("nobody", 0),
      "Skipping a cancelled cooldown for hero 0"),
