@@ -422,11 +422,12 @@ TEST(Installer, ANewBuildThatCannotStartStopsTheScriptAndKeepsEveryFile) {
     const std::filesystem::path errors = temp.path() / "errors.txt";
     ASSERT_EQ(run_installer(update / "install.sh", update / "velmorin", program, temp.path() / "config", errors), 1);
 
-    const std::string message = read_file(errors);
+    // After the shell's own line on the missing interpreter.
+    const std::string message = read_file(temp.path() / "config" / "velmorin" / "update-error.txt");
+    EXPECT_TRUE(read_file(errors).ends_with(message)) << read_file(errors);
     const std::string start = "Velmorin could not finish installing the update: could not start " + program.string() +
                               " (status 127)\nTemporary files: " + update.string() + "\nBackup, if created: ";
     ASSERT_TRUE(message.starts_with(start)) << message;
-    EXPECT_EQ(read_file(temp.path() / "config" / "velmorin" / "update-error.txt"), message);
     const std::filesystem::path backup = message.substr(start.size(), message.size() - start.size() - 1);
     EXPECT_EQ(backup.parent_path(), app);
     EXPECT_EQ(read_file(backup), old_build);
