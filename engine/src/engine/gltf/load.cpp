@@ -23,8 +23,9 @@ namespace {
 using detail::Budget;
 using detail::decode_image;
 using detail::read_floats;
+using detail::read_matrices;
 using detail::read_uints;
-using detail::to_vectors;
+using detail::read_vectors;
 
 constexpr std::string_view LOG_TARGET = "engine::gltf";
 
@@ -61,31 +62,33 @@ Result<std::optional<GltfPrimitive>> convert_primitive(const tinygltf::Model& m,
     };
     const int position = attribute("POSITION");
     if (position < 0) return unexpected(fmt::format("{}: primitive without POSITION", what));
-    auto positions = read_floats(m, position, 3, what + " POSITION", budget);
+    auto positions = read_vectors<glm::vec3>(m, position, what + " POSITION", budget);
     if (!positions) return unexpected(positions.error());
-    out.positions = to_vectors<glm::vec3, 3>(*positions);
+    out.positions = std::move(*positions);
     const std::size_t n = out.positions.size();
 
-    auto optional_attribute = [&](const char* name, int components, auto& target) -> Result<void> {
+    auto optional_attribute = [&](const char* name, auto& target) -> Result<void> {
         const int index = attribute(name);
         if (index < 0) return {};
-        auto values = read_floats(m, index, components, what + " " + name, budget);
-        if (!values) return unexpected(values.error());
-        if (values->size() != n * std::size_t(components))
-            return unexpected(fmt::format("{}: {} has {} elements for {} positions", what, name,
-                                          values->size() / std::size_t(components), n));
         using V = typename std::decay_t<decltype(target)>::value_type;
-        target = to_vectors<V, V::length()>(*values);
+        auto values = read_vectors<V>(m, index, what + " " + name, budget);
+        if (!values) return unexpected(values.error());
+        if (values->size() != n)
+            return unexpected(fmt::format("{}: {} has {} elements for {} positions", what, name, values->size(), n));
+        target = std::move(*values);
         return {};
     };
-    if (auto r = optional_attribute("NORMAL", 3, out.normals); !r) return unexpected(r.error());
-    if (auto r = optional_attribute("TEXCOORD_0", 2, out.uvs); !r) return unexpected(r.error());
-    if (auto r = optional_attribute("TANGENT", 4, out.tangents); !r) return unexpected(r.error());
-    if (auto r = optional_attribute("WEIGHTS_0", 4, out.weights); !r) return unexpected(r.error());
+    if (auto r = optional_attribute("NORMAL", out.normals); !r) return unexpected(r.error());
+    if (auto r = optional_attribute("TEXCOORD_0", out.uvs); !r) return unexpected(r.error());
+    if (auto r = optional_attribute("TANGENT", out.tangents); !r) return unexpected(r.error());
+    if (auto r = optional_attribute("WEIGHTS_0", out.weights); !r) return unexpected(r.error());
     if (const int joints = attribute("JOINTS_0"); joints >= 0) {
         auto values = read_uints(m, joints, 4, what + " JOINTS_0", budget);
         if (!values) return unexpected(values.error());
         if (values->size() != n * 4) return unexpected(fmt::format("{}: JOINTS_0 count differs from POSITION", what));
+        // the narrow copy stands beside the wide one for a moment
+        if (auto charged = budget.charge(n, sizeof(glm::u16vec4), what + " JOINTS_0"); !charged)
+            return unexpected(charged.error());
         out.joints.resize(n);
         for (std::size_t i = 0; i < n; ++i)
             for (int c = 0; c < 4; ++c) {
@@ -348,14 +351,10 @@ Result<GltfSkin> convert_skin(const tinygltf::Model& m, const tinygltf::Skin& s,
     if (s.inverseBindMatrices >= 0) {
         auto it = binds.read.find(s.inverseBindMatrices);
         if (it == binds.read.end()) {
-            auto flat = read_floats(m, s.inverseBindMatrices, 16, what + " inverse bind matrices", budget,
-                                    binds.wanted[s.inverseBindMatrices]);
-            if (!flat) return unexpected(flat.error());
-            std::vector<glm::mat4> matrices(flat->size() / 16);
-            for (std::size_t j = 0; j < matrices.size(); ++j)
-                for (int c = 0; c < 4; ++c)
-                    for (int r = 0; r < 4; ++r) matrices[j][c][r] = (*flat)[j * 16 + std::size_t(c * 4 + r)];
-            it = binds.read.emplace(s.inverseBindMatrices, std::move(matrices)).first;
+            auto matrices = read_matrices(m, s.inverseBindMatrices, what + " inverse bind matrices", budget,
+                                          binds.wanted[s.inverseBindMatrices]);
+            if (!matrices) return unexpected(matrices.error());
+            it = binds.read.emplace(s.inverseBindMatrices, std::move(*matrices)).first;
         }
         if (it->second.size() < out.joints.size())
             return unexpected(fmt::format("{}: {} inverse bind matrices for {} joints", what, it->second.size(), out.joints.size()));
@@ -400,15 +399,12 @@ Result<GltfAnimation> convert_animation(const tinygltf::Model& m, const tinygltf
         channel.times = std::move(*times);
 
         const int components = channel.path == GltfChannelPath::Rotation ? 4 : 3;
-        auto values = read_floats(m, s.output, components, what + " output", budget);
+        auto values = read_vectors<glm::vec4>(m, s.output, what + " output", budget, components);
         if (!values) return unexpected(values.error());
         const std::size_t per_key = channel.interpolation == GltfInterpolation::CubicSpline ? 3 : 1;
-        if (values->size() != channel.times.size() * per_key * std::size_t(components))
-            return unexpected(fmt::format("{}: {} output values for {} keys", what, values->size() / std::size_t(components),
-                                          channel.times.size()));
-        channel.values.resize(values->size() / std::size_t(components), glm::vec4(0.0f));
-        for (std::size_t v = 0; v < channel.values.size(); ++v)
-            for (int k = 0; k < components; ++k) channel.values[v][k] = (*values)[v * std::size_t(components) + std::size_t(k)];
+        if (values->size() != channel.times.size() * per_key)
+            return unexpected(fmt::format("{}: {} output values for {} keys", what, values->size(), channel.times.size()));
+        channel.values = std::move(*values);
         out.duration = std::max(out.duration, channel.times.back());
         out.channels.push_back(std::move(channel));
     }

@@ -293,20 +293,63 @@ bool decode_image(tinygltf::Image* image, const int index, std::string* err, std
     return true;
 }
 
-Result<std::vector<float>> read_floats(const tinygltf::Model& m, int index, int components, const std::string& what,
-                                       Budget& budget, std::size_t max_elements) {
-    auto view = view_accessor(m, index, components, what);
-    if (!view) return unexpected(view.error());
-    const std::size_t count = std::min(view->count, max_elements);
-    if (auto charged = budget.charge(count, sizeof(float) * std::size_t(components), what); !charged)
-        return unexpected(charged.error());
-    std::vector<float> out(count * static_cast<std::size_t>(components));
+namespace {
+
+// `count` elements of `components` floats each, handed to `store(element, component, value)`.
+template <class Store>
+Result<void> read_elements(const AccessorView& view, std::size_t count, int components, int index,
+                           const std::string& what, Store store) {
     for (std::size_t e = 0; e < count; ++e)
         for (int c = 0; c < components; ++c) {
-            const float f = read_float(*view, e, c);
+            const float f = read_float(view, e, c);
             if (!std::isfinite(f)) return unexpected(fmt::format("{}: accessor {} holds a value that is not finite", what, index));
-            out[e * std::size_t(components) + std::size_t(c)] = f;
+            store(e, c, f);
         }
+    return {};
+}
+
+}  // namespace
+
+Result<std::vector<float>> read_floats(const tinygltf::Model& m, int index, int components, const std::string& what,
+                                       Budget& budget) {
+    auto view = view_accessor(m, index, components, what);
+    if (!view) return unexpected(view.error());
+    if (auto charged = budget.charge(view->count, sizeof(float) * std::size_t(components), what); !charged)
+        return unexpected(charged.error());
+    std::vector<float> out(view->count * static_cast<std::size_t>(components));
+    auto read = read_elements(*view, view->count, components, index, what,
+                              [&](std::size_t e, int c, float f) { out[e * std::size_t(components) + std::size_t(c)] = f; });
+    if (!read) return unexpected(read.error());
+    return out;
+}
+
+template <class V>
+Result<std::vector<V>> read_vectors(const tinygltf::Model& m, int index, const std::string& what, Budget& budget,
+                                    int components) {
+    if (components == 0) components = V::length();
+    auto view = view_accessor(m, index, components, what);
+    if (!view) return unexpected(view.error());
+    if (auto charged = budget.charge(view->count, sizeof(V), what); !charged) return unexpected(charged.error());
+    std::vector<V> out(view->count, V(0.0f));
+    auto read = read_elements(*view, view->count, components, index, what,
+                              [&](std::size_t e, int c, float f) { out[e][c] = f; });
+    if (!read) return unexpected(read.error());
+    return out;
+}
+
+template Result<std::vector<glm::vec2>> read_vectors(const tinygltf::Model&, int, const std::string&, Budget&, int);
+template Result<std::vector<glm::vec3>> read_vectors(const tinygltf::Model&, int, const std::string&, Budget&, int);
+template Result<std::vector<glm::vec4>> read_vectors(const tinygltf::Model&, int, const std::string&, Budget&, int);
+
+Result<std::vector<glm::mat4>> read_matrices(const tinygltf::Model& m, int index, const std::string& what, Budget& budget,
+                                             std::size_t max_elements) {
+    auto view = view_accessor(m, index, 16, what);
+    if (!view) return unexpected(view.error());
+    const std::size_t count = std::min(view->count, max_elements);
+    if (auto charged = budget.charge(count, sizeof(glm::mat4), what); !charged) return unexpected(charged.error());
+    std::vector<glm::mat4> out(count);
+    auto read = read_elements(*view, count, 16, index, what, [&](std::size_t e, int c, float f) { out[e][c / 4][c % 4] = f; });
+    if (!read) return unexpected(read.error());
     return out;
 }
 
