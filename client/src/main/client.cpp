@@ -12,6 +12,7 @@
 #include "game_assets_embedded.hpp"
 #include "game_state/common/user_data/user_data_savers.hpp"
 #include "game_state/plugin.hpp"
+#include "game_state/update/worker.hpp"
 #include "main/args.hpp"
 #include "main/client.hpp"
 #include "menu_background/plugin.hpp"
@@ -34,6 +35,7 @@ int run_client(const Args& args, const std::function<void(engine::App&)>& prepar
     auto saves = std::make_shared<velmorin::util::SaveWriter>();
     auto handler = engine::platform::install_interrupt_handler([saves] {
         engine::log::info(LOG_TARGET, "Ctrl+C received, bye dear friend...");
+        velmorin::game_state::update::remove_update_folder_at_exit();
         velmorin::util::flush_saves_before_interrupt_exit(*saves);
     });
     if (!handler) {
@@ -67,6 +69,8 @@ int run_client(const Args& args, const std::function<void(engine::App&)>& prepar
         app.run();
         engine::log::info(LOG_TARGET, "See you later little POS !");
     }
+    // A download still under way stops with the process: its partial file goes first.
+    velmorin::game_state::update::remove_update_folder_at_exit();
     // A window closed without an exit message ends the loop too: nothing queued may be lost.
     velmorin::util::finish_saves_at_exit(*saves);
     engine::log::info(LOG_TARGET, "Bye dear friend...");

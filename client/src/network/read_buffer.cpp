@@ -1,5 +1,7 @@
 #include "network/read_buffer.hpp"
 
+#include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "model/model_json.hpp"
@@ -9,10 +11,6 @@ namespace velmorin::network {
 namespace {
 
 bool is_whitespace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-bool starts_scalar(char c) {
-    return c == '-' || (c >= '0' && c <= '9') || c == 't' || c == 'f' || c == 'n';
-}
 
 // Outside texts JSON has only these bytes; any other one shows at once that the
 // value is broken, without waiting for it to close.
@@ -24,6 +22,83 @@ bool may_appear_outside_texts(char c) {
 // Bytes that end a bare number or literal.
 bool ends_scalar(char c) {
     return is_whitespace(c) || c == '{' || c == '}' || c == '[' || c == ']' || c == ',' || c == ':' || c == '"';
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+using Scalar = ValueScanState::Scalar;
+
+// Where a number's grammar goes with `c`; nothing when `c` cannot continue it.
+std::optional<Scalar> next_number_step(Scalar step, char c) {
+    const bool digit = is_digit(c);
+    const bool exponent = c == 'e' || c == 'E';
+    switch (step) {
+    case Scalar::Minus:
+        if (c == '0') return Scalar::Zero;
+        if (digit) return Scalar::Integer;
+        return std::nullopt;
+    case Scalar::Integer:
+        if (digit) return Scalar::Integer;
+        [[fallthrough]];
+    case Scalar::Zero:  // a leading zero is the whole integer part
+        if (c == '.') return Scalar::Point;
+        if (exponent) return Scalar::Exponent;
+        return std::nullopt;
+    case Scalar::Point: return digit ? std::optional(Scalar::Fraction) : std::nullopt;
+    case Scalar::Fraction:
+        if (digit) return Scalar::Fraction;
+        if (exponent) return Scalar::Exponent;
+        return std::nullopt;
+    case Scalar::Exponent:
+        if (c == '+' || c == '-') return Scalar::ExponentSign;
+        return digit ? std::optional(Scalar::ExponentDigits) : std::nullopt;
+    case Scalar::ExponentSign:
+    case Scalar::ExponentDigits: return digit ? std::optional(Scalar::ExponentDigits) : std::nullopt;
+    case Scalar::Literal: break;
+    }
+    return std::nullopt;
+}
+
+bool number_may_end(Scalar step) {
+    return step == Scalar::Zero || step == Scalar::Integer || step == Scalar::Fraction || step == Scalar::ExponentDigits;
+}
+
+// Starts a bare number or literal at `c`; false when no JSON value starts so.
+bool start_scalar(ValueScanState& state, char c) {
+    for (std::string_view literal : {std::string_view("true"), std::string_view("false"), std::string_view("null")}) {
+        if (c == literal.front()) {
+            state.scalar = Scalar::Literal;
+            state.literal = literal;
+            state.literal_seen = 1;
+            return true;
+        }
+    }
+    if (c == '-') state.scalar = Scalar::Minus;
+    else if (c == '0') state.scalar = Scalar::Zero;
+    else if (is_digit(c)) state.scalar = Scalar::Integer;
+    else return false;
+    return true;
+}
+
+enum class ScalarByte : std::uint8_t { Taken, Ends, NotJson };
+
+// One byte after the start of a bare number or literal. Each byte is looked at
+// once: a run such as `0000` or `truetrue` is found not to be JSON at its second
+// value, rather than read value by value.
+ScalarByte scan_scalar_byte(ValueScanState& state, char c) {
+    if (state.scalar == Scalar::Literal) {
+        if (state.literal_seen < state.literal.size()) {
+            if (c != state.literal[state.literal_seen]) return ScalarByte::NotJson;
+            ++state.literal_seen;
+            return ScalarByte::Taken;
+        }
+        return ends_scalar(c) ? ScalarByte::Ends : ScalarByte::NotJson;
+    }
+    if (std::optional<Scalar> next = next_number_step(state.scalar, c)) {
+        state.scalar = *next;
+        return ScalarByte::Taken;
+    }
+    return ends_scalar(c) && number_may_end(state.scalar) ? ScalarByte::Ends : ScalarByte::NotJson;
 }
 
 }  // namespace
@@ -40,7 +115,7 @@ ValueScanResult scan_value(std::string_view pending, ValueScanState& state) {
             } else if (c == '"') {
                 state.kind = Kind::String;
                 state.in_string = true;
-            } else if (starts_scalar(c)) {
+            } else if (start_scalar(state, c)) {
                 state.kind = Kind::Scalar;
             } else {
                 state.offset = i + 1;
@@ -62,25 +137,23 @@ ValueScanResult scan_value(std::string_view pending, ValueScanState& state) {
             }
             continue;
         }
+        if (state.kind == Kind::Scalar) {
+            // the decoder needs the byte that ends it
+            const ScalarByte seen = scan_scalar_byte(state, c);
+            if (seen == ScalarByte::Taken) continue;
+            state.offset = i + 1;
+            return {seen == ScalarByte::Ends ? ValueScanStatus::Complete : ValueScanStatus::NotJson, i + 1};
+        }
         if (!may_appear_outside_texts(c)) {
             state.offset = i + 1;
             return {ValueScanStatus::NotJson, i + 1};
         }
-        if (state.kind == Kind::Container) {
-            if (c == '"') {
-                state.in_string = true;
-            } else if (c == '{' || c == '[') {
-                ++state.depth;
-            } else if (c == '}' || c == ']') {
-                if (--state.depth == 0) {
-                    state.offset = i + 1;
-                    return {ValueScanStatus::Complete, i + 1};
-                }
-            }
-            continue;
-        }
-        // a bare number or literal: the decoder needs the byte that ends it
-        if (ends_scalar(c)) {
+        // inside an array or object
+        if (c == '"') {
+            state.in_string = true;
+        } else if (c == '{' || c == '[') {
+            ++state.depth;
+        } else if ((c == '}' || c == ']') && --state.depth == 0) {
             state.offset = i + 1;
             return {ValueScanStatus::Complete, i + 1};
         }
@@ -118,14 +191,34 @@ void consume(NetworkReadBuffer& buffer, std::size_t count) {
     }
 }
 
+// `locate` walks the bytes up to the error once more: counted with the rest.
+void located(NetworkReadBuffer& buffer, model::json::Error& error, std::string_view text) {
+    model::json::locate(error, text);
+    buffer.bytes_scanned += std::min(error.offset, text.size());
+}
+
 TakeResult emptied(NetworkReadBuffer& buffer, model::json::Error error, std::string_view pending) {
-    model::json::locate(error, pending);
+    located(buffer, error, pending);
     clear_read_buffer(buffer);
     return {TakeStatus::Emptied, std::nullopt, std::move(error)};
 }
 
+// A bare number or literal, whose end the scan knows: decoded without the byte
+// after it, which is the start of the next value.
+TakeResult take_scalar(NetworkReadBuffer& buffer, std::string_view scalar) {
+    buffer.bytes_scanned += scalar.size();
+    model::json::Result<model::NetworkServerResponse> decoded =
+        model::json::decode_text<model::NetworkServerResponse>(scalar);
+    consume(buffer, scalar.size());
+    if (decoded) return {TakeStatus::Message, std::move(decoded.value()), {}};
+    buffer.bytes_scanned += std::min(decoded.error().offset, scalar.size());
+    return {TakeStatus::Dropped, std::nullopt, decoded.error()};
+}
+
 }  // namespace
 
+// Each byte is looked at no more than four times: by the scan, again by the scan
+// when it ended a bare scalar, by the decoder and by the location of an error.
 TakeResult take_one_message(NetworkReadBuffer& buffer) {
     using model::json::PrefixStatus;
     if (!buffer.parse_pending) return {};
@@ -142,8 +235,11 @@ TakeResult take_one_message(NetworkReadBuffer& buffer) {
         buffer.parse_pending = false;
         return {TakeStatus::Incomplete, std::nullopt, {"EOF while parsing a value", pending.size()}};
     case ValueScanStatus::NotJson:
+        // where the next value would start cannot be known
+        return emptied(buffer, {"malformed JSON", scanned.length - 1}, pending);
     case ValueScanStatus::Complete: break;
     }
+    if (buffer.scan.kind == ValueScanState::Kind::Scalar) return take_scalar(buffer, pending.substr(0, scanned.length - 1));
 
     const std::string_view value = pending.substr(0, scanned.length);
     buffer.bytes_scanned += value.size();
@@ -153,6 +249,7 @@ TakeResult take_one_message(NetworkReadBuffer& buffer) {
         consume(buffer, decoded.end);
         return {TakeStatus::Message, std::move(decoded.value), {}};
     case PrefixStatus::Invalid:
+        buffer.bytes_scanned += std::min(decoded.error.offset, value.size());  // located by the decoder
         consume(buffer, decoded.end);
         return {TakeStatus::Dropped, std::nullopt, std::move(decoded.error)};
     case PrefixStatus::Incomplete:

@@ -19,18 +19,24 @@ namespace velmorin::network {
 // Where the scan of one JSON value stands. Offsets are from the first unconsumed byte.
 struct ValueScanState {
     enum class Kind : std::uint8_t { None, Container, String, Scalar };
+    // How far a bare number or literal has got: a byte it cannot take ends it or shows it is not JSON.
+    enum class Scalar : std::uint8_t { Minus, Zero, Integer, Point, Fraction, Exponent, ExponentSign, ExponentDigits, Literal };
     Kind kind = Kind::None;  // None: only whitespace seen so far
     std::size_t offset = 0;  // bytes already scanned
     std::size_t depth = 0;   // open arrays and objects
     bool in_string = false;
     bool escape = false;  // the previous string byte was a backslash
+    Scalar scalar = Scalar::Minus;
+    std::string_view literal;     // Literal: "true", "false" or "null"
+    std::size_t literal_seen = 0;  // Literal: its bytes read so far
 };
 
 enum class ValueScanStatus : std::uint8_t {
     Whitespace,  // nothing but whitespace so far
     Incomplete,  // a value has begun and not ended
     Complete,    // `length` bytes hold the value (and, for a bare scalar, the byte that ends it)
-    NotJson,     // `length` bytes end with one that no JSON value can hold there
+    NotJson,     // `length` bytes end with one that no JSON value can hold there (a bare number or
+                 // literal must be followed by white space or punctuation: `00`, `0004S` and `truex` are not JSON)
 };
 
 struct ValueScanResult {

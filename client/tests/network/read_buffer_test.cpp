@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,14 @@ TEST(ValueScanTest, FindsWhereAValueEndsAcrossPieces) {
         {"stray byte in an open object", {"{\"a\":", " @@"}, ValueScanStatus::NotJson, 7},
         {"the same byte inside a text", {"{\"a\":\"@@"}, ValueScanStatus::Incomplete, 0},
         {"value after bytes already scanned", {"  ", " [", "]"}, ValueScanStatus::Complete, 5},
+        // a bare number or literal ends only at white space or punctuation
+        {"number with every part", {"-0.5e+1", "0 "}, ValueScanStatus::Complete, 9},
+        {"leading zero then a digit", {"00"}, ValueScanStatus::NotJson, 2},
+        {"digits then a letter", {"12", "34S"}, ValueScanStatus::NotJson, 5},
+        {"point without a digit", {"1.e"}, ValueScanStatus::NotJson, 3},
+        {"sign alone", {"- "}, ValueScanStatus::NotJson, 2},
+        {"literals back to back", {"truetrue"}, ValueScanStatus::NotJson, 5},
+        {"misspelt literal", {"nul", "1"}, ValueScanStatus::NotJson, 4},
     };
     for (const ScanCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -116,6 +126,54 @@ TEST(ReadBufferTest, RefusedValuesAreDroppedExactlyAndNonJsonEmptiesTheBuffer) {
     const TakeResult next = take_one_message(buffer);
     ASSERT_EQ(next.status, TakeStatus::Message);
     EXPECT_EQ(*next.response, NetworkServerResponse(NetworkServerResponse::PlayerGold{"p1", 7}));
+}
+
+std::string fixture(const std::string& name) {
+    std::ifstream in(std::string(NETWORK_TEST_DATA) + "/" + name, std::ios::binary);
+    EXPECT_TRUE(in) << "missing fixture " << name;
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A run of digits or letters once cost a rescan of the whole run for each byte
+// the decoder took, and a frame per byte. Now each byte is looked at no more than
+// four times, and the run is gone within two frames of its last byte.
+TEST(ReadBufferTest, RunsOfDigitsOrLettersAreClearedAtOnce) {
+    struct Case {
+        std::string name;
+        std::string bytes;
+    };
+    std::string literals;
+    while (literals.size() < 64 * 1024) literals += "true";
+    const std::vector<Case> cases = {
+        {"zeros", fixture("25-reader-zeros-64KiB.txt")},
+        {"digits then a letter", fixture("25-reader-digits-then-letter.txt")},
+        {"digits then a bracket", fixture("25-reader-digits-then-bracket.txt")},
+        // JSON, but no number the decoder can hold: dropped whole
+        {"one long number", std::string(64 * 1024 - 1, '7') + " "},
+        {"literals", literals + " "},
+        {"numbers", std::string(1000, '1') + "." + std::string(1000, '2') + "e1.5"},
+    };
+    constexpr std::size_t max_scans_per_byte = 4;
+    constexpr std::size_t max_frames_to_clear = 2;
+    for (const Case& c : cases) {
+        for (std::size_t piece : {c.bytes.size(), std::size_t(4096)}) {
+            SCOPED_TRACE(c.name + " in pieces of " + std::to_string(piece));
+            NetworkReadBuffer buffer;
+            // one read a frame, as the reader takes what the socket holds
+            for (std::size_t at = 0; at < c.bytes.size(); at += piece) {
+                append_received(buffer, std::string_view(c.bytes).substr(at, piece));
+                EXPECT_NE(take_one_message(buffer).status, TakeStatus::Message);
+            }
+            std::size_t frames = 1;
+            while (unconsumed_size(buffer) > 0 && frames < max_frames_to_clear + 8) {
+                EXPECT_NE(take_one_message(buffer).status, TakeStatus::Message);
+                ++frames;
+            }
+            EXPECT_EQ(unconsumed_size(buffer), 0u);
+            EXPECT_LE(frames, max_frames_to_clear);
+            EXPECT_LE(buffer.bytes_scanned, max_scans_per_byte * c.bytes.size());
+        }
+    }
 }
 
 }  // namespace

@@ -272,7 +272,7 @@ constexpr std::size_t MiB = std::size_t(1) << 20;
 struct Refused {
     const char* file;
     const char* error;
-    std::size_t max_decoded;  // bytes the refusal may have cost
+    std::size_t max_decoded;  // bytes the refusal may have cost beyond reading the JSON
 };
 
 class GltfBrokenFile : public ::testing::TestWithParam<Refused> {};
@@ -283,7 +283,7 @@ TEST_P(GltfBrokenFile, IsRefusedWithinItsBudget) {
     auto model = load_gltf(read(GetParam().file), GetParam().file, {}, &stats);
     ASSERT_FALSE(model);
     EXPECT_THAT(model.error(), HasSubstr(GetParam().error));
-    EXPECT_LE(stats.decoded_bytes, GetParam().max_decoded);
+    EXPECT_LE(stats.decoded_bytes - stats.json_bytes, GetParam().max_decoded);
     EXPECT_LE(stats.decoded_bytes, GltfLimits{}.max_decoded_bytes);
 }
 
@@ -322,7 +322,7 @@ TEST(GltfBrokenFile, BrokenEmbeddedImagesAreRefusedWithAReason) {
         auto model = load_gltf(text_with(test_model::png_2x2, test_model::base64(read(c.file))), c.file, {}, &stats);
         ASSERT_FALSE(model) << c.file;
         EXPECT_THAT(model.error(), HasSubstr(c.error));
-        EXPECT_LE(stats.decoded_bytes, 4u) << "at most the pixel its header claims";
+        EXPECT_EQ(stats.decoded_bytes, stats.json_bytes) << "no pixel charged";
     }
 }
 
@@ -349,7 +349,7 @@ TEST(GltfBrokenFile, SharedInverseBindAccessorIsReadOnceForTheJointsUsed) {
     ASSERT_EQ(model->skins.size(), 200u);
     EXPECT_EQ(model->skins[199].inverse_bind_matrices, std::vector<glm::mat4>{glm::mat4(0.0f)});
     EXPECT_EQ(stats.accessor_reads, 1u);
-    EXPECT_EQ(stats.decoded_bytes, sizeof(glm::mat4));
+    EXPECT_EQ(stats.decoded_bytes - stats.json_bytes, sizeof(glm::mat4));
 }
 
 TEST(GltfBrokenFile, LongNodeChainIsCheckedInLinearSteps) {

@@ -10,6 +10,7 @@
 
 #include "engine/render/loaders.hpp"
 #include "engine/render/png.hpp"
+#include "made_png.hpp"
 
 namespace engine {
 namespace {
@@ -31,28 +32,9 @@ std::span<const std::byte> as_bytes(const std::vector<std::uint8_t>& v) {
     return {reinterpret_cast<const std::byte*>(v.data()), v.size()};
 }
 
-void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    for (int s = 24; s >= 0; s -= 8) out.push_back(std::uint8_t(v >> s));
-}
-
-void chunk(std::vector<std::uint8_t>& out, const char* type, const std::vector<std::uint8_t>& body) {
-    put32(out, std::uint32_t(body.size()));
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), body.begin(), body.end());
-    put32(out, 0);  // CRC: no decoder of ours checks it
-}
-
 // A header claiming `width` x `height`, a few bytes of data, an end.
 std::vector<std::uint8_t> header_only(std::uint32_t width, std::uint32_t height) {
-    std::vector<std::uint8_t> out{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    std::vector<std::uint8_t> ihdr;
-    put32(ihdr, width);
-    put32(ihdr, height);
-    ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});
-    chunk(out, "IHDR", ihdr);
-    chunk(out, "IDAT", {0x78, 0x9c, 0x03, 0x00});
-    chunk(out, "IEND", {});
-    return out;
+    return made_png::file({.width = width, .height = height}, {0x78, 0x9c, 0x03, 0x00});
 }
 
 // A 3 x 2 image written by the engine's own writer.
@@ -86,6 +68,9 @@ TEST(DecodePng, BrokenFilesAreRefusedBeforeAnyPixelIsMade) {
         {"no pixels", header_only(0, 16), "no pixels"},
         {"chunk past the end", truncated, "runs past the end"},
         {"not a PNG", {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0, 0, 0}, "not a PNG file"},
+        // 4096 x 4096 at 16 bits a channel, interlaced: its rows and its 16-bit image hold 256 MiB.
+        {"16 bits, interlaced", broken("22-png-rgba16-adam7-4096.png"),
+         "would hold 256 MiB, more than the 208 MiB an image may"},
     };
     for (const Refused& c : cases) {
         std::size_t decoded = 1;
@@ -100,7 +85,7 @@ TEST(DecodePng, EmptyDataChunksAreSkipped) {
     const std::vector<std::uint8_t> plain = small_png();
     // An empty IDAT between the header (8 + 25 bytes) and the data.
     std::vector<std::uint8_t> padded(plain.begin(), plain.begin() + 33);
-    chunk(padded, "IDAT", {});
+    made_png::chunk(padded, "IDAT", {});
     padded.insert(padded.end(), plain.begin() + 33, plain.end());
 
     auto scan = scan_png(padded);
@@ -115,9 +100,37 @@ TEST(DecodePng, EmptyDataChunksAreSkipped) {
         EXPECT_EQ(image->width, 3u);
         EXPECT_EQ(image->height, 2u);
         EXPECT_EQ(image->format, ImageFormat::Rgba8Unorm);
-        EXPECT_EQ(decoded, 3u * 2u * 4u);
+        EXPECT_GE(decoded, 2u * 3u * 2u * 4u) << "stb's pixels and the copy at least";
         EXPECT_EQ(std::to_integer<int>(image->data[23]), 230);
     }
+    // An empty IDAT before the data, as a file of the second campaign has it.
+    auto before_data = decode_png(as_bytes(broken("03-png-empty-idat-before-data.png")), false);
+    EXPECT_TRUE(before_data) << before_data.error();
+}
+
+// A decoding is charged what it holds: the header's depth, channels and
+// interlace count, as stb's own allocations do.
+TEST(DecodePng, ADecodingIsChargedWhatItHolds) {
+    const made_png::Header plain{.width = 64, .height = 64, .bit_depth = 8, .color_type = 6};
+    made_png::Header deep = plain;
+    deep.bit_depth = 16;
+    deep.interlaced = true;
+    made_png::Header grey = plain;
+    grey.color_type = 0;
+    std::vector<std::size_t> charged;
+    for (const made_png::Header& header : {plain, deep, grey}) {
+        const std::vector<std::uint8_t> file = made_png::image(header);
+        auto scan = scan_png(file);
+        ASSERT_TRUE(scan) << scan.error();
+        std::size_t decoded = 0;
+        auto image = decode_png(as_bytes(file), false, &decoded);
+        ASSERT_TRUE(image) << image.error();
+        EXPECT_EQ(image->data.size(), 64u * 64u * 4u);
+        EXPECT_GE(decoded, png_decode_bytes(*scan));
+        charged.push_back(decoded);
+    }
+    EXPECT_GT(charged[1], charged[0] + 64 * 64 * 8) << "16 bits a channel hold a second image";
+    EXPECT_GE(charged[2], 2u * 64 * 64 * 4) << "grey comes out as RGBA, copied once";
 }
 
 }  // namespace

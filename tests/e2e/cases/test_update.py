@@ -11,6 +11,7 @@ import hashlib
 import json
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import time
@@ -211,6 +212,40 @@ class UpdateScreenTest(harness.E2ETestCase):
         self.assertFalse(shows_button(after), "the Continue button is still there")
         window.key("Escape")
         self.assertEqual(program.wait_exit(10), 0)
+
+    def test_an_interrupted_download_leaves_no_update_folder(self):
+        """Escape or SIGTERM while the download stands at 42 %: the program ends, its partial file with it."""
+        body = bytes(SIZE)
+        service = UpdateServer(self.out, {
+            "/download/linux/manifest.json": {"body_hex": json.dumps({
+                "build_id": OTHER_BUILD, "sha256": hashlib.sha256(body).hexdigest(), "size": SIZE}).encode().hex()},
+            "/download/linux/velmorin?build=" + OTHER_BUILD: {
+                "body_hex": body[:SENT].hex(), "content_length": SIZE, "hold_ms": 120000},
+        })
+        self.addCleanup(service.stop)
+        shutil.copyfile(service.ca, Options.update_program + ".ca.pem")
+        display = self.start_display("%dx%dx24" % SCREEN)
+        for way_out, code in (("Escape", 0), ("SIGTERM", 130)):
+            with self.subTest(way_out):
+                temp = os.path.join(self.out, "tmp-" + way_out)
+                os.makedirs(temp)
+                program = self.start_program([], display=display, path=Options.update_program, name=way_out,
+                                             env={"TMPDIR": temp})
+                window = display.wait_for_window(TITLE, 20, program)
+                # 42 % on screen: every byte sent is in the file (it is written before the progress is sent).
+                def at_42(image):
+                    rows = find_rows(image, FILL, range(SCREEN[0] // 2 - 200, SCREEN[0] // 2 + 200, 4))
+                    return bool(rows) and 140 <= len(runs(image, FILL, rows[len(rows) // 2])) <= 165
+                self.wait_for_screen(display, "downloading-" + way_out, at_42)
+                folders = [f for f in os.listdir(temp) if f.startswith("velmorin-update-")]
+                self.assertEqual(len(folders), 1, "the download has no folder of its own")
+                self.assertEqual(os.path.getsize(os.path.join(temp, folders[0], "velmorin")), SENT)
+                if way_out == "Escape":
+                    window.key("Escape")
+                else:
+                    program.send_signal(signal.SIGTERM)
+                self.assertEqual(program.wait_exit(10), code)
+                self.assertEqual(os.listdir(temp), [], "the partial download stayed")
 
 
 if __name__ == "__main__":

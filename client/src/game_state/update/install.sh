@@ -53,7 +53,15 @@ while :; do
     sleep 1
 done
 
-(cd -- "$executable_dir" && exec "$executable" &) || fail "could not start $executable"
+# The new program is waited for: a shell learns that it could not be started
+# (no interpreter or loader, not executable, its folder gone) only from the
+# exec's own status, 126 or 127. Until it ends, the backup and the download stay.
+(cd -- "$executable_dir" 2>/dev/null || exit 126; exec "$executable") &
+wait "$!"
+status=$?
+case $status in
+    126 | 127) fail "could not start $executable (status $status)" ;;
+esac
 
 rm -f -- "$backup" || fail "could not delete $backup"
 rm -f -- "$download" || fail "could not delete $download"

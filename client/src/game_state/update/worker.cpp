@@ -7,8 +7,11 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <span>
 #include <system_error>
 #include <vector>
@@ -39,17 +42,60 @@ std::string_view embedded_text(std::string_view path) {
     return {reinterpret_cast<const char*>(bytes->data()), bytes->size()};
 }
 
+// The update folders the worker owns, shared with the program's ways out: a
+// download may be under way when the program ends.
+struct FolderOwnership {
+    std::mutex lock;
+    std::set<std::filesystem::path> owned;
+    bool closing = false;  // no folder is made once the program ends
+};
+
+FolderOwnership& folder_ownership() {
+    // Never destroyed: a worker may still run while the process exits.
+    static FolderOwnership* ownership = new FolderOwnership;
+    return *ownership;
+}
+
+void remove_folder(const std::filesystem::path& path) {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+}
+
 // Removes the update folder on every way out, until the installer takes it over.
 class UpdateFolder {
 public:
     ~UpdateFolder() { remove(); }
-    void adopt(std::filesystem::path path) { path_ = std::move(path); }
-    void release() { path_.clear(); }
+
+    // A new "velmorin-update-XXXXXX" folder under `temp_root`; 0 or the errno of the failure.
+    int create(const std::filesystem::path& temp_root) {
+        FolderOwnership& ownership = folder_ownership();
+        std::lock_guard guard(ownership.lock);
+        if (ownership.closing) return ECANCELED;
+        std::string pattern = (temp_root / (std::string(folder_prefix) + "XXXXXX")).string();
+        if (::mkdtemp(pattern.data()) == nullptr) return errno;
+        path_ = pattern;
+        ownership.owned.insert(path_);
+        return 0;
+    }
     void remove() {
         if (path_.empty()) return;
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
+        FolderOwnership& ownership = folder_ownership();
+        std::lock_guard guard(ownership.lock);
+        if (ownership.owned.erase(path_) > 0) remove_folder(path_);
         path_.clear();
+    }
+    // Runs `start` and, when it succeeds, gives the folder up; nothing runs when
+    // the program's end has removed the folder already.
+    Outcome hand_over(const std::function<Outcome()>& start) {
+        FolderOwnership& ownership = folder_ownership();
+        std::lock_guard guard(ownership.lock);
+        if (!ownership.owned.contains(path_)) return failure("Starting update installer", "the program is closing");
+        Outcome started = start();
+        if (started) {
+            ownership.owned.erase(path_);
+            path_.clear();
+        }
+        return started;
     }
     const std::filesystem::path& path() const { return path_; }
 
@@ -185,9 +231,8 @@ Outcome run_steps(const engine::Sender<UpdateStatus>& sender, const UpdateSettin
         return {};
     }
 
-    std::string pattern = (settings.temp_root / (std::string(folder_prefix) + "XXXXXX")).string();
-    if (::mkdtemp(pattern.data()) == nullptr) return failure("Creating update directory", errno_text(errno));
-    folder.adopt(pattern);
+    if (int error = folder.create(settings.temp_root); error != 0)
+        return failure("Creating update directory", errno_text(error));
     const std::filesystem::path download = folder.path() / download_name;
 
     FileHandle out(::open(download.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
@@ -250,12 +295,14 @@ Outcome run_steps(const engine::Sender<UpdateStatus>& sender, const UpdateSettin
         executable = *running;
     }
 
-    engine::Result<void> started = engine::platform::spawn_detached(
-        installer_shell, {script.string(), download.string(), executable.string(), std::to_string(settings.parent_id)});
-    if (!started) return failure("Starting update installer", started.error());
-
     // From here on the installer removes the folder, or names it in its error.
-    folder.release();
+    Outcome handed_over = folder.hand_over([&]() -> Outcome {
+        engine::Result<void> started = engine::platform::spawn_detached(
+            installer_shell, {script.string(), download.string(), executable.string(), std::to_string(settings.parent_id)});
+        if (!started) return failure("Starting update installer", started.error());
+        return {};
+    });
+    if (!handed_over) return handed_over;
     if (!send(sender, InstallerStarted{})) return failure("Update screen closed", "the receiver is gone");
     return {};
 }
@@ -264,7 +311,9 @@ Outcome run_steps(const engine::Sender<UpdateStatus>& sender, const UpdateSettin
 
 UpdateSettings built_in_update_settings() {
     UpdateSettings settings;
-    if (!build_update_host().empty()) settings.origin = "https://" + std::string(build_update_host());
+    // A program without its build's identifier could never tell that it is current.
+    if (!build_update_host().empty() && !build_id().empty())
+        settings.origin = "https://" + std::string(build_update_host());
     settings.ca_bundle = std::string(embedded_text("ca-certificates.crt"));
     settings.build_id = std::string(build_id());
     settings.temp_root = engine::platform::temp_dir();
@@ -273,6 +322,14 @@ UpdateSettings built_in_update_settings() {
 }
 
 std::string_view installer_script() { return embedded_text("install.sh"); }
+
+void remove_update_folder_at_exit() {
+    FolderOwnership& ownership = folder_ownership();
+    std::lock_guard guard(ownership.lock);
+    ownership.closing = true;
+    for (const std::filesystem::path& path : ownership.owned) remove_folder(path);
+    ownership.owned.clear();
+}
 
 void run_update(engine::Sender<UpdateStatus> sender, UpdateSettings settings) {
     UpdateFolder folder;

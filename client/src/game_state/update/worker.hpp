@@ -55,4 +55,10 @@ std::string_view installer_script();
 
 void run_update(engine::Sender<UpdateStatus> sender, UpdateSettings settings);
 
+// For the program's ways out (the end of the frame loop, an interrupt): removes
+// the update folder while the worker owns it, partial download and all, and
+// keeps the worker from making another. Once the installer has started, the
+// folder is the installer's and stays.
+void remove_update_folder_at_exit();
+
 }  // namespace velmorin::game_state::update

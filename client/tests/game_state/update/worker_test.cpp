@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -361,4 +362,77 @@ TEST(RunUpdate, ARunThatCannotConnectSafelyOrReportEndsCleanly) {
     EXPECT_EQ(logs.count(engine::log::Level::Error, "Update failed: Update screen closed"), 1u);
     EXPECT_TRUE(std::filesystem::is_empty(temp.path()));
     EXPECT_EQ(server.requests(), std::string(manifest_path) + "\n" + exe_route + "\n");
+}
+
+namespace {
+
+// A process identifier that no process has any more.
+pid_t ended_process() {
+    pid_t pid = 0;
+    char name[] = "true";
+    char* args[] = {name, nullptr};
+    EXPECT_EQ(posix_spawn(&pid, "/bin/true", nullptr, nullptr, args, environ), 0);
+    waitpid(pid, nullptr, 0);
+    return pid;
+}
+
+// Runs the installer script to its end, as the worker starts it; its standard error goes to `errors`.
+int run_installer(const std::filesystem::path& script, const std::filesystem::path& download,
+                  const std::filesystem::path& executable, const std::filesystem::path& config_home,
+                  const std::filesystem::path& errors) {
+    std::vector<std::string> args = {"/bin/sh", script.string(), download.string(), executable.string(),
+                                     std::to_string(ended_process())};
+    std::vector<std::string> env = {"XDG_CONFIG_HOME=" + config_home.string(), "PATH=/usr/bin:/bin"};
+    std::vector<char*> argv, envp;
+    for (std::string& a : args) argv.push_back(a.data());
+    for (std::string& e : env) envp.push_back(e.data());
+    argv.push_back(nullptr);
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, "/bin/sh", &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+// A new build that the system cannot start (here its interpreter is missing)
+// stops the installer with status 1 before any clean-up: the message names the
+// files kept, and the old program is still there as the backup.
+TEST(Installer, ANewBuildThatCannotStartStopsTheScriptAndKeepsEveryFile) {
+    TempFolder temp;
+    const std::filesystem::path update = temp.path() / "velmorin-update-Ab12Cd";
+    const std::filesystem::path app = temp.path() / "app";
+    const std::filesystem::path program = app / "velmorin";
+    std::filesystem::create_directories(update);
+    std::filesystem::create_directories(app);
+    const std::string old_build = "#!/bin/sh\necho old > started\n";
+    const std::string new_build = "#!/nonexistent/interpreter\necho new > started\n";
+    write_file(program, old_build);
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    write_file(update / "velmorin", new_build);
+    write_file(update / "install.sh", installer_script());
+
+    const std::filesystem::path errors = temp.path() / "errors.txt";
+    ASSERT_EQ(run_installer(update / "install.sh", update / "velmorin", program, temp.path() / "config", errors), 1);
+
+    // After the shell's own line on the missing interpreter.
+    const std::string message = read_file(temp.path() / "config" / "velmorin" / "update-error.txt");
+    EXPECT_TRUE(read_file(errors).ends_with(message)) << read_file(errors);
+    const std::string start = "Velmorin could not finish installing the update: could not start " + program.string() +
+                              " (status 127)\nTemporary files: " + update.string() + "\nBackup, if created: ";
+    ASSERT_TRUE(message.starts_with(start)) << message;
+    const std::filesystem::path backup = message.substr(start.size(), message.size() - start.size() - 1);
+    EXPECT_EQ(backup.parent_path(), app);
+    EXPECT_EQ(read_file(backup), old_build);
+    EXPECT_EQ(read_file(update / "velmorin"), new_build);
+    EXPECT_EQ(read_file(update / "install.sh"), installer_script());
+    EXPECT_EQ(read_file(program), new_build);
+    EXPECT_FALSE(std::filesystem::exists(app / "started"));
 }

@@ -151,7 +151,8 @@ struct GltfModel {
 // What one file may cost. The defaults hold every model the game ships many
 // times over (the largest decodes to well under 1 MiB).
 struct GltfLimits {
-    // Accessor elements and image pixels together, as the model holds them.
+    // What reading the file holds, charged before it is made: the objects its
+    // JSON becomes, accessor elements, and each image's decoding at its peak.
     std::size_t max_decoded_bytes = std::size_t(64) << 20;
     std::uint32_t max_image_side = 4096;
     // Arrays and objects inside one another, checked before the JSON parser
@@ -165,6 +166,9 @@ struct GltfLoadStats {
     std::uint32_t json_depth = 0;    // deepest nesting seen (the scan stops just past the cap)
     std::size_t nodes_visited = 0;   // steps of the hierarchy check
     std::size_t accessor_reads = 0;
+    std::size_t json_values = 0;     // counted before the JSON parser sees the text (the count stops at the limit)
+    std::size_t json_bytes = 0;      // the part of decoded_bytes charged for them (and a GLB's binary chunk)
+    std::size_t joint_indices_checked = 0;
 };
 
 // `what` names the model in log lines and errors (usually its asset path).

@@ -1,12 +1,14 @@
 // tinygltf parses and decodes (base64, images); everything it hands back is
 // checked here before use: indices, counts, strides and ranges come from the
 // file and are outside input.
+#include <nlohmann/json.hpp>
 #include <tiny_gltf.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <span>
 #include <utility>
 
 #include <fmt/format.h>
@@ -21,8 +23,9 @@ namespace {
 using detail::Budget;
 using detail::decode_image;
 using detail::read_floats;
+using detail::read_matrices;
 using detail::read_uints;
-using detail::to_vectors;
+using detail::read_vectors;
 
 constexpr std::string_view LOG_TARGET = "engine::gltf";
 
@@ -59,31 +62,33 @@ Result<std::optional<GltfPrimitive>> convert_primitive(const tinygltf::Model& m,
     };
     const int position = attribute("POSITION");
     if (position < 0) return unexpected(fmt::format("{}: primitive without POSITION", what));
-    auto positions = read_floats(m, position, 3, what + " POSITION", budget);
+    auto positions = read_vectors<glm::vec3>(m, position, what + " POSITION", budget);
     if (!positions) return unexpected(positions.error());
-    out.positions = to_vectors<glm::vec3, 3>(*positions);
+    out.positions = std::move(*positions);
     const std::size_t n = out.positions.size();
 
-    auto optional_attribute = [&](const char* name, int components, auto& target) -> Result<void> {
+    auto optional_attribute = [&](const char* name, auto& target) -> Result<void> {
         const int index = attribute(name);
         if (index < 0) return {};
-        auto values = read_floats(m, index, components, what + " " + name, budget);
-        if (!values) return unexpected(values.error());
-        if (values->size() != n * std::size_t(components))
-            return unexpected(fmt::format("{}: {} has {} elements for {} positions", what, name,
-                                          values->size() / std::size_t(components), n));
         using V = typename std::decay_t<decltype(target)>::value_type;
-        target = to_vectors<V, V::length()>(*values);
+        auto values = read_vectors<V>(m, index, what + " " + name, budget);
+        if (!values) return unexpected(values.error());
+        if (values->size() != n)
+            return unexpected(fmt::format("{}: {} has {} elements for {} positions", what, name, values->size(), n));
+        target = std::move(*values);
         return {};
     };
-    if (auto r = optional_attribute("NORMAL", 3, out.normals); !r) return unexpected(r.error());
-    if (auto r = optional_attribute("TEXCOORD_0", 2, out.uvs); !r) return unexpected(r.error());
-    if (auto r = optional_attribute("TANGENT", 4, out.tangents); !r) return unexpected(r.error());
-    if (auto r = optional_attribute("WEIGHTS_0", 4, out.weights); !r) return unexpected(r.error());
+    if (auto r = optional_attribute("NORMAL", out.normals); !r) return unexpected(r.error());
+    if (auto r = optional_attribute("TEXCOORD_0", out.uvs); !r) return unexpected(r.error());
+    if (auto r = optional_attribute("TANGENT", out.tangents); !r) return unexpected(r.error());
+    if (auto r = optional_attribute("WEIGHTS_0", out.weights); !r) return unexpected(r.error());
     if (const int joints = attribute("JOINTS_0"); joints >= 0) {
         auto values = read_uints(m, joints, 4, what + " JOINTS_0", budget);
         if (!values) return unexpected(values.error());
         if (values->size() != n * 4) return unexpected(fmt::format("{}: JOINTS_0 count differs from POSITION", what));
+        // the narrow copy stands beside the wide one for a moment
+        if (auto charged = budget.charge(n, sizeof(glm::u16vec4), what + " JOINTS_0"); !charged)
+            return unexpected(charged.error());
         out.joints.resize(n);
         for (std::size_t i = 0; i < n; ++i)
             for (int c = 0; c < 4; ++c) {
@@ -346,14 +351,10 @@ Result<GltfSkin> convert_skin(const tinygltf::Model& m, const tinygltf::Skin& s,
     if (s.inverseBindMatrices >= 0) {
         auto it = binds.read.find(s.inverseBindMatrices);
         if (it == binds.read.end()) {
-            auto flat = read_floats(m, s.inverseBindMatrices, 16, what + " inverse bind matrices", budget,
-                                    binds.wanted[s.inverseBindMatrices]);
-            if (!flat) return unexpected(flat.error());
-            std::vector<glm::mat4> matrices(flat->size() / 16);
-            for (std::size_t j = 0; j < matrices.size(); ++j)
-                for (int c = 0; c < 4; ++c)
-                    for (int r = 0; r < 4; ++r) matrices[j][c][r] = (*flat)[j * 16 + std::size_t(c * 4 + r)];
-            it = binds.read.emplace(s.inverseBindMatrices, std::move(matrices)).first;
+            auto matrices = read_matrices(m, s.inverseBindMatrices, what + " inverse bind matrices", budget,
+                                          binds.wanted[s.inverseBindMatrices]);
+            if (!matrices) return unexpected(matrices.error());
+            it = binds.read.emplace(s.inverseBindMatrices, std::move(*matrices)).first;
         }
         if (it->second.size() < out.joints.size())
             return unexpected(fmt::format("{}: {} inverse bind matrices for {} joints", what, it->second.size(), out.joints.size()));
@@ -398,15 +399,12 @@ Result<GltfAnimation> convert_animation(const tinygltf::Model& m, const tinygltf
         channel.times = std::move(*times);
 
         const int components = channel.path == GltfChannelPath::Rotation ? 4 : 3;
-        auto values = read_floats(m, s.output, components, what + " output", budget);
+        auto values = read_vectors<glm::vec4>(m, s.output, what + " output", budget, components);
         if (!values) return unexpected(values.error());
         const std::size_t per_key = channel.interpolation == GltfInterpolation::CubicSpline ? 3 : 1;
-        if (values->size() != channel.times.size() * per_key * std::size_t(components))
-            return unexpected(fmt::format("{}: {} output values for {} keys", what, values->size() / std::size_t(components),
-                                          channel.times.size()));
-        channel.values.resize(values->size() / std::size_t(components), glm::vec4(0.0f));
-        for (std::size_t v = 0; v < channel.values.size(); ++v)
-            for (int k = 0; k < components; ++k) channel.values[v][k] = (*values)[v * std::size_t(components) + std::size_t(k)];
+        if (values->size() != channel.times.size() * per_key)
+            return unexpected(fmt::format("{}: {} output values for {} keys", what, values->size(), channel.times.size()));
+        channel.values = std::move(*values);
         out.duration = std::max(out.duration, channel.times.back());
         out.channels.push_back(std::move(channel));
     }
@@ -455,16 +453,26 @@ Result<GltfModel> convert(tinygltf::Model& m, Budget& budget, GltfLoadStats& sta
         if (!skin) return unexpected(skin.error());
         out.skins.push_back(std::move(*skin));
     }
-    // A skinned mesh may only name joints its skin has.
+    // A skinned mesh may only name joints its skin has. Each mesh's highest
+    // joint is found once, however many nodes use the mesh.
+    constexpr std::int32_t not_walked = -2, no_joints = -1;
+    std::vector<std::int32_t> highest_joint(out.meshes.size(), not_walked);
     for (std::size_t i = 0; i < out.nodes.size(); ++i) {
         const GltfNode& node = out.nodes[i];
         if (!node.mesh || !node.skin) continue;
+        std::int32_t& highest = highest_joint[*node.mesh];
+        if (highest == not_walked) {
+            highest = no_joints;
+            for (const GltfPrimitive& p : out.meshes[*node.mesh].primitives)
+                for (const glm::u16vec4& j : p.joints) {
+                    stats.joint_indices_checked += 4;
+                    highest = std::max({highest, std::int32_t(j[0]), std::int32_t(j[1]), std::int32_t(j[2]), std::int32_t(j[3])});
+                }
+        }
+        ++stats.joint_indices_checked;
         const std::size_t joints = out.skins[*node.skin].joints.size();
-        for (const GltfPrimitive& p : out.meshes[*node.mesh].primitives)
-            for (const glm::u16vec4& j : p.joints)
-                for (int c = 0; c < 4; ++c)
-                    if (j[c] >= joints)
-                        return unexpected(fmt::format("node {}: joint {} is past the {} joints of skin {}", i, j[c], joints, *node.skin));
+        if (highest != no_joints && std::size_t(highest) >= joints)
+            return unexpected(fmt::format("node {}: joint {} is past the {} joints of skin {}", i, highest, joints, *node.skin));
     }
     for (std::size_t i = 0; i < m.scenes.size(); ++i) {
         GltfScene scene;
@@ -530,6 +538,148 @@ std::uint32_t nesting_depth(std::string_view json, std::uint32_t limit) {
     return deepest;
 }
 
+// ---- What reading the JSON costs
+
+// tinygltf builds a tree of the whole text, then its objects from the tree,
+// and we build ours from those: an element of three bytes ("{},") costs
+// kilobytes. The cost is counted here, in one pass that builds nothing, and
+// charged before tinygltf sees the text. Measured against what is really held
+// (the gltf tests count every allocation), with room to spare.
+constexpr std::size_t value_bytes = 384;        // any value: its node in the tree and tinygltf's copy
+constexpr std::size_t member_bytes = 512;       // a key: its map entry in the tree and in tinygltf's maps
+constexpr std::size_t text_byte_bytes = 6;      // each byte of a text or key, held several times over
+constexpr std::size_t growth = 3;               // a vector that doubles holds both blocks for a moment
+
+enum class JsonRole : std::uint8_t { Other, Root, RootExtensions, Lights, Mesh, Animation };
+
+struct ElementKind {
+    std::string_view key;
+    std::size_t bytes;  // tinygltf's object and ours, each in a vector that grows
+    JsonRole role = JsonRole::Other;
+};
+
+constexpr ElementKind top_level_kinds[] = {
+    {"accessors", growth * sizeof(tinygltf::Accessor)},
+    {"animations", growth * (sizeof(tinygltf::Animation) + sizeof(GltfAnimation)), JsonRole::Animation},
+    {"buffers", growth * sizeof(tinygltf::Buffer)},
+    {"bufferViews", growth * sizeof(tinygltf::BufferView)},
+    {"cameras", growth * sizeof(tinygltf::Camera)},
+    {"images", growth * (sizeof(tinygltf::Image) + sizeof(GltfImage))},
+    {"materials", growth * (sizeof(tinygltf::Material) + sizeof(GltfMaterial))},
+    {"meshes", growth * (sizeof(tinygltf::Mesh) + sizeof(GltfMesh)), JsonRole::Mesh},
+    {"nodes", growth * (sizeof(tinygltf::Node) + sizeof(GltfNode))},
+    {"samplers", growth * sizeof(tinygltf::Sampler)},
+    {"scenes", growth * (sizeof(tinygltf::Scene) + sizeof(GltfScene))},
+    {"skins", growth * (sizeof(tinygltf::Skin) + sizeof(GltfSkin))},
+    // a texture is made once for each colour space a material uses it in
+    {"textures", growth * (sizeof(tinygltf::Texture) + 2 * sizeof(GltfTexture))},
+};
+constexpr ElementKind mesh_kinds[] = {{"primitives", growth * (sizeof(tinygltf::Primitive) + sizeof(GltfPrimitive))}};
+constexpr ElementKind animation_kinds[] = {
+    {"channels", growth * (sizeof(tinygltf::AnimationChannel) + sizeof(GltfChannel))},
+    {"samplers", growth * sizeof(tinygltf::AnimationSampler)},
+};
+constexpr ElementKind lights_kinds[] = {{"lights", growth * sizeof(tinygltf::Light)}};
+
+// nlohmann's SAX events over the text; stops as soon as the cost passes `limit`.
+class JsonCost {
+public:
+    explicit JsonCost(std::size_t limit) : limit_(limit) {}
+
+    std::size_t bytes = 0;
+    std::size_t values = 0;
+    bool over = false;
+
+    bool null() { return scalar(0); }
+    bool boolean(bool) { return scalar(0); }
+    bool number_integer(std::int64_t) { return scalar(0); }
+    bool number_unsigned(std::uint64_t) { return scalar(0); }
+    bool number_float(double, const std::string&) { return scalar(0); }
+    bool string(std::string& text) { return scalar(text.size()); }
+    bool binary(nlohmann::json::binary_t&) { return scalar(0); }
+    bool start_object(std::size_t) { return open(true); }
+    bool start_array(std::size_t) { return open(false); }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+    bool key(std::string& key) {
+        Frame& object = stack_.back();
+        // only the few objects whose keys decide what their members become keep them
+        if (object.role != JsonRole::Other) object.key = key;
+        return add(member_bytes + text_byte_bytes * key.size());
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+private:
+    struct Frame {
+        bool object = false;
+        JsonRole role = JsonRole::Other;  // of this object, or of an array's elements
+        std::size_t element_bytes = 0;    // an array's, on top of each element's own
+        std::string key;                  // an object's current key, when its role needs it
+    };
+
+    bool add(std::size_t more) {
+        bytes += more;
+        if (bytes > limit_) over = true;
+        return !over;
+    }
+    // What a value costs where it stands, and the frame it opens if it is a container.
+    Frame place(bool object) {
+        Frame frame;
+        frame.object = object;
+        if (stack_.empty()) {
+            frame.role = JsonRole::Root;
+            return frame;
+        }
+        const Frame& parent = stack_.back();
+        if (!parent.object) {
+            if (object) frame.role = parent.role;
+            return frame;
+        }
+        auto kinds_of = [](JsonRole role) -> std::span<const ElementKind> {
+            switch (role) {
+            case JsonRole::Root: return top_level_kinds;
+            case JsonRole::Mesh: return mesh_kinds;
+            case JsonRole::Animation: return animation_kinds;
+            case JsonRole::Lights: return lights_kinds;
+            default: return {};
+            }
+        };
+        if (!object) {
+            for (const ElementKind& kind : kinds_of(parent.role))
+                if (kind.key == parent.key) {
+                    frame.role = kind.role;
+                    frame.element_bytes = kind.bytes;
+                }
+        } else if (parent.role == JsonRole::Root && parent.key == "extensions") {
+            frame.role = JsonRole::RootExtensions;
+        } else if (parent.role == JsonRole::RootExtensions && parent.key == "KHR_lights_punctual") {
+            frame.role = JsonRole::Lights;
+        }
+        return frame;
+    }
+    std::size_t element_bytes() const {
+        return !stack_.empty() && !stack_.back().object ? stack_.back().element_bytes : 0;
+    }
+    bool scalar(std::size_t text_bytes) {
+        ++values;
+        return add(value_bytes + element_bytes() + text_byte_bytes * text_bytes);
+    }
+    bool open(bool object) {
+        ++values;
+        Frame frame = place(object);
+        if (!add(value_bytes + element_bytes())) return false;
+        stack_.push_back(std::move(frame));
+        return true;
+    }
+    bool close() {
+        stack_.pop_back();
+        return true;
+    }
+
+    std::size_t limit_;
+    std::vector<Frame> stack_;
+};
+
 }  // namespace
 
 Result<GltfModel> load_gltf(std::span<const std::uint8_t> bytes, std::string_view what, const GltfLimits& limits,
@@ -554,6 +704,18 @@ Result<GltfModel> load_gltf(std::span<const std::uint8_t> bytes, std::string_vie
     stats.json_depth = nesting_depth(json, limits.max_json_depth);
     if (stats.json_depth > limits.max_json_depth)
         return fail(fmt::format("the JSON nests deeper than {} levels", limits.max_json_depth));
+    // A JSON that does not parse is left to tinygltf, which says why.
+    JsonCost cost(budget.limit);
+    (void)nlohmann::json::sax_parse(json.begin(), json.end(), &cost, nlohmann::json::input_format_t::json,
+                                    /*strict=*/false);
+    // tinygltf copies a GLB's binary chunk into its first buffer.
+    const std::size_t binary_chunk = binary ? bytes.size() - std::min(bytes.size(), json.size() + 20) : 0;
+    stats.json_values = cost.values;
+    if (cost.over || cost.bytes + binary_chunk > budget.limit)
+        return fail(fmt::format("reading its JSON ({} values and more) would pass the model's limit of {} MiB",
+                                cost.values, budget.limit >> 20));
+    stats.json_bytes = cost.bytes + binary_chunk;
+    budget.used += stats.json_bytes;
 
     RefusedFiles refused;
     tinygltf::TinyGLTF loader;

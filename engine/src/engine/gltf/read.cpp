@@ -4,8 +4,9 @@
 #include "engine/gltf/read.hpp"
 
 // stb compiled here, static and for the two formats glTF allows: the rest of
-// stb's decoders stay out of reach of model files, and the failure reason is
-// ours to clear.
+// stb's decoders stay out of reach of model files, the failure reason is ours
+// to clear, and what it allocates is counted and capped.
+#include "engine/render/decoder_memory.hpp"
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
@@ -23,6 +24,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <span>
 
 #include <fmt/format.h>
 
@@ -170,9 +173,44 @@ Result<void> Budget::charge(std::size_t count, std::size_t element_size, const s
 namespace {
 // stb leaves some failures without a reason, and never clears the last one.
 const char* reason_of(const char* reason) { return reason ? reason : "the decoder gives no reason"; }
+
+// The game's models embed only PNG; a progressive JPEG's scans each cost a walk over the whole image.
+constexpr std::size_t max_jpeg_scans = 16;
+
+std::size_t be16(const unsigned char* p) { return (std::size_t(p[0]) << 8) | p[1]; }
+
+// The scans of a JPEG file, counted from its markers in one pass; nothing when
+// its markers do not read. Each scan of a progressive JPEG walks the whole
+// image again.
+std::optional<std::size_t> jpeg_scans(std::span<const std::uint8_t> file) {
+    if (file.size() < 4 || file[0] != 0xFF || file[1] != 0xD8) return std::nullopt;
+    std::size_t scans = 0;
+    std::size_t at = 2;
+    while (at < file.size()) {
+        if (file[at] != 0xFF) return std::nullopt;
+        while (at < file.size() && file[at] == 0xFF) ++at;  // fill bytes
+        if (at >= file.size()) break;
+        const std::uint8_t marker = file[at++];
+        if (marker == 0xD9) break;                                          // end of image
+        if ((marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) continue;  // no length
+        if (file.size() - at < 2 || be16(&file[at]) < 2 || be16(&file[at]) > file.size() - at) return std::nullopt;
+        at += be16(&file[at]);
+        if (marker != 0xDA) continue;
+        ++scans;
+        // The scan's data runs to the next marker that is not a stuffed byte or a restart.
+        while (at + 1 < file.size() &&
+               !(file[at] == 0xFF && file[at + 1] != 0x00 && !(file[at + 1] >= 0xD0 && file[at + 1] <= 0xD7)))
+            ++at;
+        if (at + 1 >= file.size()) break;
+    }
+    return scans;
+}
+
 }  // namespace
 
 // Images arrive as bytes (a data URI or a GLB buffer view); always RGBA8.
+// Each is charged what its decoding really holds at once: what the header
+// shows first, then stb's own allocations, counted and capped by the budget.
 bool decode_image(tinygltf::Image* image, const int index, std::string* err, std::string*, int, int,
                   const unsigned char* bytes, int size, void* user) {
     const ImageContext& context = *static_cast<const ImageContext*>(user);
@@ -195,12 +233,14 @@ bool decode_image(tinygltf::Image* image, const int index, std::string* err, std
     const unsigned char* data = bytes;
     int data_size = size;
     int w = 0, h = 0, components = 0;
+    std::size_t least = 0;  // what the header shows the decoding must hold
     stbi__g_failure_reason = nullptr;
     if (looks_like_png(file)) {
         auto scan = scan_png(file, context.max_side);
         if (!scan) return refuse("cannot be decoded: " + scan.error());
         w = int(scan->width);
         h = int(scan->height);
+        least = png_decode_bytes(*scan);
         if (scan->empty_idat) {
             stripped = without_empty_idat(file);
             data = stripped.data();
@@ -208,45 +248,108 @@ bool decode_image(tinygltf::Image* image, const int index, std::string* err, std
         }
     } else if (!stbi_info_from_memory(bytes, size, &w, &h, &components)) {
         return refuse(fmt::format("cannot be decoded: {}", reason_of(stbi_failure_reason())));
+    } else if (std::optional<std::size_t> scans = jpeg_scans(file); !scans) {
+        return refuse("cannot be decoded: its JPEG markers do not read");
+    } else if (*scans > max_jpeg_scans) {
+        return refuse(fmt::format("is a JPEG of {} scans, more than the {} we take", *scans, max_jpeg_scans));
     }
     if (w <= 0 || h <= 0 || std::uint32_t(w) > context.max_side || std::uint32_t(h) > context.max_side)
         return refuse(fmt::format("is {} x {} pixels, more than the {} x {} we take", w, h, context.max_side, context.max_side));
-    if (auto charged = context.budget->charge(std::size_t(w) * std::size_t(h), 4, fmt::format("image {}", index)); !charged) {
-        if (err) *err += charged.error() + "\n";
+    const std::size_t pixel_bytes = std::size_t(w) * std::size_t(h) * 4;
+    Budget& budget = *context.budget;
+    const std::size_t left = budget.limit - budget.used;
+    auto over_budget = [&] {
+        if (err) *err += fmt::format("image {}: decoding it would pass the model's limit of {} MiB\n", index, budget.limit >> 20);
         return false;
-    }
+    };
+    if (std::max(least, 2 * pixel_bytes) > left) return over_budget();
+    DecoderMemory memory{.cap = left};
+    DecoderMemoryScope counted(memory);
     int dw = 0, dh = 0;
     stbi__g_failure_reason = nullptr;
     unsigned char* pixels = stbi_load_from_memory(data, data_size, &dw, &dh, &components, 4);
-    if (!pixels) return refuse(fmt::format("cannot be decoded: {}", reason_of(stbi_failure_reason())));
+    if (!pixels) {
+        if (memory.refused) return over_budget();
+        return refuse(fmt::format("cannot be decoded: {}", reason_of(stbi_failure_reason())));
+    }
     if (dw != w || dh != h) {
         stbi_image_free(pixels);
         return refuse("cannot be decoded: its size differs from its header");
+    }
+    // stb's result and the model's copy, together, may be the most held at once
+    const std::size_t held = std::max(memory.peak, memory.held + pixel_bytes);
+    if (held > left) {
+        stbi_image_free(pixels);
+        return over_budget();
     }
     image->width = w;
     image->height = h;
     image->component = 4;
     image->bits = 8;
     image->pixel_type = TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE;
-    image->image.assign(pixels, pixels + std::size_t(w) * std::size_t(h) * 4);
+    image->image.assign(pixels, pixels + pixel_bytes);
     stbi_image_free(pixels);
+    if (!budget.charge(held, 1, "image")) return over_budget();
     return true;
 }
 
-Result<std::vector<float>> read_floats(const tinygltf::Model& m, int index, int components, const std::string& what,
-                                       Budget& budget, std::size_t max_elements) {
-    auto view = view_accessor(m, index, components, what);
-    if (!view) return unexpected(view.error());
-    const std::size_t count = std::min(view->count, max_elements);
-    if (auto charged = budget.charge(count, sizeof(float) * std::size_t(components), what); !charged)
-        return unexpected(charged.error());
-    std::vector<float> out(count * static_cast<std::size_t>(components));
+namespace {
+
+// `count` elements of `components` floats each, handed to `store(element, component, value)`.
+template <class Store>
+Result<void> read_elements(const AccessorView& view, std::size_t count, int components, int index,
+                           const std::string& what, Store store) {
     for (std::size_t e = 0; e < count; ++e)
         for (int c = 0; c < components; ++c) {
-            const float f = read_float(*view, e, c);
+            const float f = read_float(view, e, c);
             if (!std::isfinite(f)) return unexpected(fmt::format("{}: accessor {} holds a value that is not finite", what, index));
-            out[e * std::size_t(components) + std::size_t(c)] = f;
+            store(e, c, f);
         }
+    return {};
+}
+
+}  // namespace
+
+Result<std::vector<float>> read_floats(const tinygltf::Model& m, int index, int components, const std::string& what,
+                                       Budget& budget) {
+    auto view = view_accessor(m, index, components, what);
+    if (!view) return unexpected(view.error());
+    if (auto charged = budget.charge(view->count, sizeof(float) * std::size_t(components), what); !charged)
+        return unexpected(charged.error());
+    std::vector<float> out(view->count * static_cast<std::size_t>(components));
+    auto read = read_elements(*view, view->count, components, index, what,
+                              [&](std::size_t e, int c, float f) { out[e * std::size_t(components) + std::size_t(c)] = f; });
+    if (!read) return unexpected(read.error());
+    return out;
+}
+
+template <class V>
+Result<std::vector<V>> read_vectors(const tinygltf::Model& m, int index, const std::string& what, Budget& budget,
+                                    int components) {
+    if (components == 0) components = V::length();
+    auto view = view_accessor(m, index, components, what);
+    if (!view) return unexpected(view.error());
+    if (auto charged = budget.charge(view->count, sizeof(V), what); !charged) return unexpected(charged.error());
+    std::vector<V> out(view->count, V(0.0f));
+    auto read = read_elements(*view, view->count, components, index, what,
+                              [&](std::size_t e, int c, float f) { out[e][c] = f; });
+    if (!read) return unexpected(read.error());
+    return out;
+}
+
+template Result<std::vector<glm::vec2>> read_vectors(const tinygltf::Model&, int, const std::string&, Budget&, int);
+template Result<std::vector<glm::vec3>> read_vectors(const tinygltf::Model&, int, const std::string&, Budget&, int);
+template Result<std::vector<glm::vec4>> read_vectors(const tinygltf::Model&, int, const std::string&, Budget&, int);
+
+Result<std::vector<glm::mat4>> read_matrices(const tinygltf::Model& m, int index, const std::string& what, Budget& budget,
+                                             std::size_t max_elements) {
+    auto view = view_accessor(m, index, 16, what);
+    if (!view) return unexpected(view.error());
+    const std::size_t count = std::min(view->count, max_elements);
+    if (auto charged = budget.charge(count, sizeof(glm::mat4), what); !charged) return unexpected(charged.error());
+    std::vector<glm::mat4> out(count);
+    auto read = read_elements(*view, count, 16, index, what, [&](std::size_t e, int c, float f) { out[e][c / 4][c % 4] = f; });
+    if (!read) return unexpected(read.error());
     return out;
 }
 

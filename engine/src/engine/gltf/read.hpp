@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
 #include <tiny_gltf.h>
 
 #include "engine/core/result.hpp"
@@ -39,20 +43,19 @@ bool decode_image(tinygltf::Image* image, const int index, std::string* err, std
 inline constexpr std::size_t all_elements = std::numeric_limits<std::size_t>::max();
 
 // An accessor's elements, `components` floats each (normalised integers
-// scaled to 0..1 or -1..1), at most `max_elements` of them; an error names
-// `what` and what is wrong.
+// scaled to 0..1 or -1..1); an error names `what` and what is wrong.
 Result<std::vector<float>> read_floats(const tinygltf::Model& m, int index, int components, const std::string& what,
-                                       Budget& budget, std::size_t max_elements = all_elements);
+                                       Budget& budget);
+// An accessor's elements read straight into vectors of floats (glm::vec2, vec3 or vec4), with no flat
+// copy; `components` (when fewer than the vector's) fills the first ones and leaves the rest 0.
+template <class V>
+Result<std::vector<V>> read_vectors(const tinygltf::Model& m, int index, const std::string& what, Budget& budget,
+                                    int components = 0);
+// Column-major 4 x 4 matrices, at most `max_elements` of them.
+Result<std::vector<glm::mat4>> read_matrices(const tinygltf::Model& m, int index, const std::string& what, Budget& budget,
+                                             std::size_t max_elements = all_elements);
 // Unsigned integer elements (indices, joints).
 Result<std::vector<std::uint32_t>> read_uints(const tinygltf::Model& m, int index, int components, const std::string& what,
                                               Budget& budget);
-
-template <class V, int N>
-std::vector<V> to_vectors(const std::vector<float>& flat) {
-    std::vector<V> out(flat.size() / N);
-    for (std::size_t i = 0; i < out.size(); ++i)
-        for (int c = 0; c < N; ++c) out[i][c] = flat[i * N + std::size_t(c)];
-    return out;
-}
 
 }  // namespace engine::gltf::detail

@@ -4,6 +4,7 @@
 
 #include "engine/asset_server/server.hpp"
 #include "engine/render/custom_material.hpp"
+#include "engine/render/decoder_memory.hpp"
 #include "engine/render/png.hpp"
 
 #define STB_IMAGE_STATIC
@@ -27,6 +28,12 @@ Result<Image> decode_png(std::span<const std::byte> bytes, bool linear, std::siz
     const std::span<const std::uint8_t> file(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     auto scan = scan_png(file);
     if (!scan) return unexpected(scan.error());
+    auto too_costly = [](const std::string& needed) {
+        return unexpected("decoding the PNG image would hold " + needed + " MiB, more than the " +
+                          std::to_string(kMaxImageDecodeBytes >> 20) + " MiB an image may");
+    };
+    if (std::size_t least = png_decode_bytes(*scan); least > kMaxImageDecodeBytes)
+        return too_costly(std::to_string(least >> 20));
     std::vector<std::uint8_t> stripped;
     const std::uint8_t* data = file.data();
     std::size_t size = file.size();
@@ -35,6 +42,9 @@ Result<Image> decode_png(std::span<const std::byte> bytes, bool linear, std::siz
         data = stripped.data();
         size = stripped.size();
     }
+    const std::size_t image_bytes = std::size_t(scan->width) * scan->height * 4;
+    DecoderMemory memory{.cap = kMaxImageDecodeBytes};
+    DecoderMemoryScope counted(memory);
     int width = 0;
     int height = 0;
     int channels = 0;
@@ -43,6 +53,7 @@ Result<Image> decode_png(std::span<const std::byte> bytes, bool linear, std::siz
     stbi__g_failure_reason = nullptr;
     stbi_uc* pixels = stbi_load_from_memory(data, int(size), &width, &height, &channels, 4);
     if (!pixels) {
+        if (memory.refused) return too_costly("more than " + std::to_string(kMaxImageDecodeBytes >> 20));
         const char* reason = stbi_failure_reason();
         return unexpected(std::string("not a PNG image: ") + (reason ? reason : "the decoder gives no reason"));
     }
@@ -54,10 +65,12 @@ Result<Image> decode_png(std::span<const std::byte> bytes, bool linear, std::siz
     image.width = std::uint32_t(width);
     image.height = std::uint32_t(height);
     image.format = linear ? ImageFormat::Rgba8Unorm : ImageFormat::Rgba8Srgb;
-    image.data.resize(std::size_t(width) * std::size_t(height) * 4);
+    image.data.resize(image_bytes);
     std::memcpy(image.data.data(), pixels, image.data.size());
+    // stb's result and the copy, together, may be the most held at once
+    const std::size_t held = std::max(memory.peak, memory.held + image_bytes);
     stbi_image_free(pixels);
-    if (decoded_bytes) *decoded_bytes = image.data.size();
+    if (decoded_bytes) *decoded_bytes = held;
     return image;
 }
 

@@ -11,8 +11,10 @@
 namespace engine {
 
 // sRGB unless `linear`. The file is checked with `scan_png` first, so an image
-// wider or taller than kMaxImageSide is refused before any pixel is decoded;
-// `decoded_bytes` receives the pixel bytes made (0 on a refusal).
+// wider or taller than kMaxImageSide, or one whose decoding would hold more
+// than kMaxImageDecodeBytes, is refused before any pixel is decoded;
+// `decoded_bytes` receives the most the decoding held at once, the image
+// handed back included (0 on a refusal).
 Result<Image> decode_png(std::span<const std::byte> bytes, bool linear, std::size_t* decoded_bytes = nullptr);
 Result<ShaderSource> decode_spirv(std::span<const std::byte> bytes);
 
