@@ -41,12 +41,12 @@ void GameStatePlugin::build(engine::App& app) const {
     app.add_plugin(loading::LoadingPlugin{});
     app.add_plugin(home::HomePlugin{});
     app.add_plugin(match_making::MatchMakingPlugin{});
+    app.add_plugin(playing::PlayingPlugin{});
+    app.add_plugin(game_over::GameOverPlugin{});
     app.add_plugin(squads::SquadsPlugin{});
     app.add_plugin(squad_edition::SquadEditionPlugin{});
     app.add_plugin(input_text::InputTextPlugin{});
     app.add_plugin(hero_edition::HeroEditionPlugin{});
-    app.add_plugin(playing::PlayingPlugin{});
-    app.add_plugin(game_over::GameOverPlugin{});
 
     app.add_plugin(TutorialPlugin{});
     app.add_plugin(update::UpdatePlugin{});

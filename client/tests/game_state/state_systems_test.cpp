@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/audio/audio.hpp"
 #include "engine/asset_server/server.hpp"
@@ -119,4 +123,32 @@ TEST(GameStatePlugin, StartsInUpdatingGoesOnToLoadingAndReadsTheUserFiles) {
     }
     std::filesystem::remove_all(folder);
     unsetenv("XDG_CONFIG_HOME");
+}
+
+// Systems with no edge between them run in the order their plugins registered them: the battle's
+// and the game-over screens' come before the editing screens'.
+TEST(GameStatePlugin, RegistersTheScreensInTheirFixedOrder) {
+    App app;
+    app.add_plugin(MinimalPlugins{});
+    app.insert_resource(EmbeddedSource{{state_test_assets_embedded_table()}});
+    app.add_plugin(AssetPlugin{});
+    app.add_plugin(engine::AudioPlugin{});
+    app.add_plugin(FileLoadersPlugin{});
+    app.add_plugin(GltfPlugin{});
+    app.add_plugin(velmorin::game_state::GameStatePlugin{});
+    const std::vector<std::string> names = app.schedules().get_or_create(Update).ordered_names();
+    const auto position = [&](std::string_view system) {
+        const auto found = std::find_if(names.begin(), names.end(),
+                                        [&](const std::string& name) { return name.ends_with(system); });
+        EXPECT_NE(found, names.end()) << system;
+        return found - names.begin();
+    };
+    // Systems whose symbol the program does not export carry no name; these do.
+    const std::vector<std::string_view> in_order{
+        "home::handle_home_interaction",          "match_making::handle_cancel",
+        "three_d::spawn_character",               "game_over::handle_game_over_interactions",
+        "squads::handle_squads_interaction",      "squad_edition::handle_squad_edition_interaction",
+        "input_text::handle_input_text_interaction"};
+    for (std::size_t k = 1; k < in_order.size(); ++k)
+        EXPECT_LT(position(in_order[k - 1]), position(in_order[k])) << in_order[k - 1] << " then " << in_order[k];
 }

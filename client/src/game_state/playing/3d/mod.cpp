@@ -241,13 +241,14 @@ void register_world_systems(engine::App& app) {
                     engine::systems(system<move_skybox>(),          // background_skybox
                                     system<setup_board_terrain>(),  // board_terrain
                                     system<setup_board_grid>(),     // board_grid
-                                    system<animate_brazier>(),      // brazier
                                     system<handle_closing_border>(),  // border_glyph
                                     system<animate_border_fx>(),      // border_glyph
                                     system<update_placement_fire>().after<color_cell>()  // placement_fire
                                     )
                         .in_set(Playing3dSet::First)
                         .run_if(run_if_condition));
+    // The braziers burn under the same condition, unordered against the deferred removals.
+    app.add_systems(engine::Update, system<animate_brazier>().run_if(run_if_condition));
 
     // Group H: floating effect texts.
     app.add_systems(engine::Update,
