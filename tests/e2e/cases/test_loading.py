@@ -8,11 +8,11 @@ built while loading."""
 
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 import harness  # noqa: E402
+from harness import frames, screens  # noqa: E402
 
 TITLE = "Velmorin !"
 SCREEN = (1280, 720)
@@ -41,7 +41,7 @@ def count_pixels(image, wanted, box, tolerance=12):
 
 
 def visit_home(test, display, program):
-    time.sleep(SETTLE_S)
+    frames.settle(SETTLE_S)
 
 
 # Each visit takes the program from where the previous one left it.
@@ -52,12 +52,16 @@ class LoadingTest(harness.E2ETestCase):
     def test_loading_screen_leads_to_home_with_every_pipeline_built(self):
         display = self.start_display("%dx%dx24" % SCREEN)
         server = self.start_server({"steps": []})
-        program = self.start_program(["--port", server.port], display=display)
+        # The program keeps the loading screen while this file exists: a fast machine shows it for a moment.
+        hold = os.path.join(self.out, "loading-hold")
+        open(hold, "w").close()
+        program = self.start_program(["--port", server.port], display=display, path=self.held_program_path,
+                                     env={"VELMORIN_TEST_LOADING_HOLD": hold})
         display.wait_for_window(TITLE, 20, program)
         program.wait_for_log("Entered state Loading", 20)
 
-        shot = self.shoot_loading_screen(display, program)
-        image = harness.read_png(shot)
+        image = self.shoot_loading_screen(display, program)
+        os.remove(hold)
         cx, cy = SCREEN[0] // 2, SCREEN[1] // 2
         # The title and the bar stand as one column in the middle: the bar's
         # 360 x 10 px frame lies 30 px below the centre, the title above it.
@@ -86,21 +90,17 @@ class LoadingTest(harness.E2ETestCase):
         self.assertNotIn("NotLoaded", program.messages())
 
     def shoot_loading_screen(self, display, program):
-        """A screenshot of the loading screen once its title shows, taken and
-        finished before Home was entered."""
-        deadline = time.monotonic() + 20
-        shots = 0
-        while time.monotonic() < deadline:
-            shots += 1
-            path = display.screenshot("loading")
-            if "Entered state Home" in program.messages("velmorin::game_state"):
-                self.fail("Home was entered before a screenshot of the loading screen (%d taken)" % shots)
-            image = harness.read_png(path)
-            cx, cy = SCREEN[0] // 2, SCREEN[1] // 2
-            # Once the font is there, and before the fade has begun.
-            if count_pixels(image, TITLE_TEXT, TITLE_BOX(cx, cy), tolerance=20) > TITLE_PIXELS:
-                return path
-        self.fail("the loading screen's title never showed")
+        """The picture of the loading screen once its title shows (the font has landed); the program
+        holds the screen, so Home is never entered before it."""
+        cx, cy = SCREEN[0] // 2, SCREEN[1] // 2
+        try:
+            image, _ = screens.wait_for_picture(
+                display, "loading",
+                lambda im: count_pixels(im, TITLE_TEXT, TITLE_BOX(cx, cy), tolerance=20) > TITLE_PIXELS, 20)
+        except harness.HarnessError:
+            self.fail("the loading screen's title never showed")
+        self.assertNotIn("Entered state Home", program.messages("velmorin::game_state"))
+        return image
 
 
 if __name__ == "__main__":

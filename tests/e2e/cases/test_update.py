@@ -3,8 +3,8 @@ download stops at 42 % and then breaks off; the screen shows the progress, then
 the failure line with its Continue button, which a click takes on to loading.
 
 Runs the test-only program velmorin_update_e2e (the game's own objects, looking
-for updates at https://127.0.0.1:<fixed port>, trusting the authority found
-beside it), in French, as a system whose language is French shows this screen."""
+for updates at https://127.0.0.1 on the port its service got, trusting the
+authority found beside it), in French, as a system whose language is French shows this screen."""
 
 import argparse
 import hashlib
@@ -19,6 +19,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 import harness  # noqa: E402
+from harness import frames  # noqa: E402
 
 SCREEN = (1280, 720)
 TITLE = "Velmorin !"
@@ -32,7 +33,7 @@ TRACK = (11, 13, 17)        # sRGB (0.045, 0.05, 0.065)
 BUTTON = (33, 36, 41)       # sRGB (0.13, 0.14, 0.16)
 TEXT = (230, 232, 235)      # sRGB (0.9, 0.91, 0.92)
 
-Options = argparse.Namespace(update_program=None, update_port=None)
+Options = argparse.Namespace(update_program=None)
 
 
 def near(colour, target, tolerance=6):
@@ -84,7 +85,7 @@ def status_width(image, bar_top):
 
 
 class UpdateServer:
-    """update_server.py from the client's tests, on the port the program was built with."""
+    """update_server.py from the client's tests, on a port the system chose: the program is told it."""
 
     def __init__(self, out, routes):
         self.folder = os.path.join(out, "update-service")
@@ -96,13 +97,19 @@ class UpdateServer:
                               "client", "tests", "game_state", "update", "update_server.py")
         self.log = open(os.path.join(self.folder, "server.log"), "w")
         self.process = subprocess.Popen(
-            [sys.executable, script, "--dir", self.folder, "--config", config, "--port", str(Options.update_port)],
+            [sys.executable, script, "--dir", self.folder, "--config", config, "--port", "0"],
             stdout=self.log, stderr=subprocess.STDOUT)
         deadline = time.monotonic() + 20
         while not os.path.exists(os.path.join(self.folder, "port")):
             if self.process.poll() is not None or time.monotonic() > deadline:
                 raise harness.HarnessError("the update service did not start: see %s" % self.log.name)
             time.sleep(0.05)
+
+    @property
+    def env(self):
+        """What tells the test program where the service listens."""
+        with open(os.path.join(self.folder, "port")) as f:
+            return {"VELMORIN_UPDATE_TEST_PORT": f.read().strip()}
 
     @property
     def ca(self):
@@ -122,11 +129,11 @@ class UpdateServer:
 class UpdateScreenTest(harness.E2ETestCase):
     def wait_for_screen(self, display, name, accept, timeout_s=15):
         """Screenshots until `accept(image)` holds; returns the image."""
-        deadline = time.monotonic() + timeout_s
+        deadline = frames.Deadline(timeout_s)
         while True:
             path = display.screenshot(name)
             image = harness.read_png(path)
-            if accept(image) or time.monotonic() > deadline:
+            if accept(image) or deadline.passed():
                 return image
             time.sleep(0.2)
 
@@ -152,7 +159,7 @@ class UpdateScreenTest(harness.E2ETestCase):
 
         display = self.start_display("%dx%dx24" % SCREEN)
         program = self.start_program([], display=display, path=Options.update_program,
-                                     env={"LANG": "fr_FR.UTF-8"})
+                                     env={"LANG": "fr_FR.UTF-8", **service.env})
         window = display.wait_for_window(TITLE, 20, program)
 
         # Progress: the fill covers 42 % of the 360 px bar, the line reads in French.
@@ -230,7 +237,7 @@ class UpdateScreenTest(harness.E2ETestCase):
                 temp = os.path.join(self.out, "tmp-" + way_out)
                 os.makedirs(temp)
                 program = self.start_program([], display=display, path=Options.update_program, name=way_out,
-                                             env={"TMPDIR": temp})
+                                             env={"TMPDIR": temp, **service.env})
                 window = display.wait_for_window(TITLE, 20, program)
                 # 42 % on screen: every byte sent is in the file (it is written before the progress is sent).
                 def at_42(image):
@@ -251,6 +258,5 @@ class UpdateScreenTest(harness.E2ETestCase):
 if __name__ == "__main__":
     parser = argparse.ArgumentParser(add_help=False)
     parser.add_argument("--update-program", required=True)
-    parser.add_argument("--update-port", type=int, required=True)
     Options, rest = parser.parse_known_args()
     sys.exit(harness.run(rest))

@@ -30,6 +30,7 @@ SKIP_RETURN_CODE = 77
 
 class Config:
     program = None
+    held_program = None
     output_dir = None
     window_support = False
 
@@ -63,6 +64,13 @@ class E2ETestCase(unittest.TestCase):
         if not Config.program:
             self.fail("no --program given")
         return Config.program
+
+    @property
+    def held_program_path(self):
+        """The game with the holds a case may ask for (see tests/e2e/program)."""
+        if not Config.held_program:
+            self.fail("no --held-program given")
+        return Config.held_program
 
     def start_display(self, size="1280x720x24", background="black"):
         # Each display has its own folder: its cookie file and log are its own.
@@ -123,11 +131,13 @@ def _last_screenshot(display, program):
 def run(argv=None):
     parser = argparse.ArgumentParser(description="Runs end-to-end tests of velmorin.")
     parser.add_argument("--program", help="the velmorin executable")
+    parser.add_argument("--held-program", help="the velmorin_e2e executable: the game with test holds")
     parser.add_argument("--output-dir", help="where each test writes its logs and screenshots")
     parser.add_argument("--window-support", choices=("on", "off"), default="off",
                         help="on: the program opens a window, so a missing window fails")
     args, rest = parser.parse_known_args(argv)
     Config.program = os.path.abspath(args.program) if args.program else None
+    Config.held_program = os.path.abspath(args.held_program) if args.held_program else None
     Config.output_dir = os.path.abspath(args.output_dir) if args.output_dir else None
     Config.window_support = args.window_support == "on"
     processes.install_safety_net()

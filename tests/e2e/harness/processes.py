@@ -8,6 +8,8 @@ import signal
 import subprocess
 import time
 
+from . import frames
+
 _children = {}
 
 
@@ -80,11 +82,12 @@ def install_safety_net():
 
 
 def poll_until(predicate, timeout_s, interval_s=0.05):
-    """Calls `predicate` until it returns something true or time runs out;
-    returns its last result."""
-    deadline = time.monotonic() + timeout_s
+    """Calls `predicate` until it returns something true or the wait has run
+    out (its time, and the frames that time holds: see frames.py); returns its
+    last result."""
+    deadline = frames.Deadline(timeout_s)
     while True:
         result = predicate()
-        if result or time.monotonic() >= deadline:
+        if result or deadline.passed():
             return result
         time.sleep(interval_s)

@@ -10,7 +10,7 @@ import threading
 import time
 from dataclasses import dataclass
 
-from . import processes
+from . import frames, processes
 from .processes import HarnessError
 
 LOG_LINE = re.compile(r"^\[(\S+) (ERROR|WARN|INFO|DEBUG|TRACE) +(\S+)\] (.*)$")
@@ -114,6 +114,9 @@ class Program:
         if not os.access(self.path, os.X_OK):
             raise HarnessError("no program at %s" % self.path)
         os.makedirs(self.out_dir, exist_ok=True)
+        # Its frames are what the harness's waits count (frames.py).
+        frame_log = self.env.setdefault("VELMORIN_FRAME_LOG", os.path.join(self.out_dir, self.name + ".frames.log"))
+        frames.watch(frames.FrameLog(frame_log, lambda: self._process is not None and self.running))
         self._process = processes.spawn([self.path, *self.args], env=self.env, stdin=subprocess.DEVNULL,
                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=self.out_dir)
         self._stderr = _Stream(self._process.stderr, os.path.join(self.out_dir, self.name + ".stderr.log"),
@@ -168,7 +171,7 @@ class Program:
                 return pattern.search(line.message) is not None
             return pattern in line.message
 
-        deadline = time.monotonic() + timeout_s
+        deadline = frames.Deadline(timeout_s)
         with self._changed:
             while True:
                 for line in self._stderr.lines[start:]:
@@ -177,11 +180,10 @@ class Program:
                 if self._stderr.closed:
                     reason = "the program ended (%s)" % self._process.wait()
                     break
-                left = deadline - time.monotonic()
-                if left <= 0:
+                if deadline.passed():
                     reason = "%.0f s passed" % timeout_s
                     break
-                self._changed.wait(min(left, 0.2))
+                self._changed.wait(deadline.left())
         tail = "\n".join(l.text for l in self._stderr.lines[-15:])
         raise HarnessError("no log line with %r: %s. Last lines:\n%s" % (pattern, reason, tail))
 

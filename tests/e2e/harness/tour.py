@@ -5,6 +5,7 @@ player to press, and its "Tutorial" file."""
 import os
 import time
 
+from . import frames
 from .images import near, read_png
 from .processes import HarnessError, poll_until
 
@@ -113,9 +114,9 @@ class Panel:
 
 def settled_panel(display, name, timeout_s=20):
     """The panel once two screenshots in a row agree (the buttons grow in)."""
-    deadline = time.monotonic() + timeout_s
+    deadline = frames.Deadline(timeout_s)
     previous = None
-    while time.monotonic() < deadline:
+    while not deadline.passed():
         panel = Panel(read_png(display.screenshot(name)))
         if panel.present and len(panel.buttons) > 0:
             if panel.shape() == previous:

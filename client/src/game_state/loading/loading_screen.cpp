@@ -17,7 +17,7 @@ constexpr engine::Color title_color = engine::Color::srgb(0.9f, 0.91f, 0.92f, 1.
 constexpr engine::Color bar_background = engine::Color::srgb(0.045f, 0.05f, 0.065f, 1.0f);
 
 void watch_assets(const engine::AssetServer& server, const AssetsLoading& loading,
-                  const common::SquadsResource& squads, engine::Mut<LoadingStep>& step,
+                  const common::SquadsResource& squads, bool held, engine::Mut<LoadingStep>& step,
                   engine::Query<engine::Mut<engine::Node>, engine::With<LoadingBarFill>>& fills) {
     bool done = loading.tasks.empty();
     if (loading.handles.empty()) {
@@ -42,7 +42,7 @@ void watch_assets(const engine::AssetServer& server, const AssetsLoading& loadin
         for (auto [fill] : fills)
             if (fill.read().width != engine::percent(progress)) fill->width = engine::percent(progress);
     }
-    if (done && squads.is_loaded) {
+    if (done && squads.is_loaded && !held) {
         step->phase = loading_phase_warmup;
         engine::log::debug(LOG_TARGET, "Assets loaded: {} handles", loading.handles.size());
     }
@@ -105,10 +105,12 @@ void manage_loading(engine::Res<engine::AssetServer> server, engine::Res<AssetsL
                     engine::Query<engine::Mut<LoadingStep>> steps,
                     engine::Query<engine::Mut<engine::Node>, engine::With<LoadingBarFill>> fills,
                     engine::Query<engine::Mut<engine::Text>> texts,
-                    engine::ResMut<engine::NextState<GameState>> next_state) {
+                    engine::ResMut<engine::NextState<GameState>> next_state,
+                    std::optional<engine::Res<LoadingHoldResource>> hold) {
+    const bool held = hold && (*hold)->held;
     for (auto [step] : steps) {
         switch (step.read().phase) {
-            case loading_phase_assets: watch_assets(*server, *loading, *squads, step, fills); break;
+            case loading_phase_assets: watch_assets(*server, *loading, *squads, held, step, fills); break;
             case loading_phase_closing: {
                 step->timer -= 2.0f * time->delta_secs();
                 const float timer = step.read().timer;

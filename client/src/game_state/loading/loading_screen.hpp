@@ -2,6 +2,7 @@
 // The loading screen: the product name over a progress bar, and the three
 // phases it goes through (assets, warm-up, fade) before `Home`.
 #include <cstdint>
+#include <optional>
 
 #include "engine/asset_server/server.hpp"
 #include "engine/ecs/ecs.hpp"
@@ -22,6 +23,12 @@ struct LoadingStep {
     std::uint32_t phase = loading_phase_assets;
     // Fade time left, from 1.0 down; only meaningful while closing.
     float timer = 0.0f;
+};
+
+// While present and held, the screen stays in its assets' phase once they have landed. Only a test
+// program inserts it, to look at a screen that a fast machine shows for a moment.
+struct LoadingHoldResource {
+    bool held = true;
 };
 
 // The bar's inner node, whose width is the progress.
@@ -46,6 +53,7 @@ void manage_loading(engine::Res<engine::AssetServer> server, engine::Res<AssetsL
                     engine::Query<engine::Mut<LoadingStep>> steps,
                     engine::Query<engine::Mut<engine::Node>, engine::With<LoadingBarFill>> fills,
                     engine::Query<engine::Mut<engine::Text>> texts,
-                    engine::ResMut<engine::NextState<GameState>> next_state);
+                    engine::ResMut<engine::NextState<GameState>> next_state,
+                    std::optional<engine::Res<LoadingHoldResource>> hold);
 
 }  // namespace velmorin::game_state::loading
