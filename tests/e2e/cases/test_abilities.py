@@ -8,12 +8,11 @@ hides it."""
 import os
 import signal
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 import harness  # noqa: E402
-from harness import battle, screens  # noqa: E402
+from harness import battle, frames, screens  # noqa: E402
 
 TITLE = "Velmorin !"
 SCREEN = (1280, 720)
@@ -94,9 +93,9 @@ def watch_text(display, name, box, test, timeout_s):
     """Screenshots from before a floating text shows until it has gone: the
     (top, bottom) rows of the text in each picture that showed it."""
     sightings = []
-    deadline = time.monotonic() + timeout_s
+    deadline = frames.Deadline(timeout_s)
     n = 0
-    while time.monotonic() < deadline:
+    while not deadline.passed():
         image = harness.read_png(display.screenshot("%s-%d" % (name, n)))
         n += 1
         points = matching(image, box, test)

@@ -8,12 +8,11 @@ mid-match shows the aborted screen, whose Quit leads home."""
 import os
 import signal
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 import harness  # noqa: E402
-from harness import battle, screens  # noqa: E402
+from harness import battle, frames, screens  # noqa: E402
 from harness.images import srgb8  # noqa: E402
 
 WINDOW = "Velmorin !"
@@ -97,8 +96,8 @@ class BattleInterfaceTest(harness.E2ETestCase):
         removal's: screenshots until one shows it, however slow the frames."""
         start = wait_for_line(program, "Turn banner: " + text, 20, mark)
         name = "banner-" + text.split()[0].lower()
-        deadline = time.monotonic() + 60
-        while time.monotonic() < deadline:
+        deadline = frames.Deadline(60)
+        while not deadline.passed():
             seen = len(program.log())
             image = harness.read_png(display.screenshot(name))
             if differing(before, image, BANNER) > 400:

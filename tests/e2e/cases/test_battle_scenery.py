@@ -5,12 +5,11 @@ built during the match."""
 
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 import harness  # noqa: E402
-from harness import battle, screens  # noqa: E402
+from harness import battle, frames, screens  # noqa: E402
 
 TITLE = "Velmorin !"
 SCREEN = (1280, 720)
@@ -97,7 +96,7 @@ class BattleSceneryTest(harness.E2ETestCase):
             display, "border", lambda im: sum(reddened(theirs, im, cell) for cell in BORDER_CELLS) >= 8, 30)
         # The rings and columns are gone within 2.1 s of the message, even at a few frames a second;
         # the glyphs stay, faint red.
-        time.sleep(4.0)
+        frames.settle(4.0)
         glyphs = harness.read_png(display.screenshot("glyphs"))
         self.assertGreaterEqual(sum(reddened(theirs, glyphs, cell) for cell in BORDER_CELLS), 8)
         self.interrupt_battle(program, server)

@@ -5,12 +5,11 @@ no server listening the game reaches its server-unavailable state."""
 import os
 import socket
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 import harness  # noqa: E402
-from harness import screens  # noqa: E402
+from harness import frames, screens  # noqa: E402
 
 TITLE = "Velmorin !"
 SCREEN = (1280, 720)
@@ -75,7 +74,7 @@ class MatchMakingTest(harness.E2ETestCase):
         self.assertIsNotNone(arc, "no bright quarter of the circle")
 
         # The circle turns: later pictures differ inside its box, and only the bright quarter moves.
-        time.sleep(0.3)
+        frames.settle(0.3)
         second = harness.read_png(display.screenshot("match-making-later"))
         left, top, right, bottom = circle_box
         changed = sum(1 for y in range(top, bottom) for x in range(left, right)

@@ -11,6 +11,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 import harness  # noqa: E402
+from harness import frames  # noqa: E402
 
 TITLE = "Velmorin !"
 SCREEN = (1280, 720)
@@ -61,10 +62,10 @@ def cast_shown(image, heroes, rings, glow, least_lit):
 
 def wait_for_cast(display, name, heroes, rings, glow, least_lit):
     """The last screenshot, taken once the cast stands on its slots or the limit has passed."""
-    deadline = time.monotonic() + SETTLE_LIMIT_S
+    deadline = frames.Deadline(SETTLE_LIMIT_S)
     while True:
         image = harness.read_png(display.screenshot(name))
-        if cast_shown(image, heroes, rings, glow, least_lit) or time.monotonic() > deadline:
+        if cast_shown(image, heroes, rings, glow, least_lit) or deadline.passed():
             return image
         time.sleep(0.5)
 
