@@ -3,11 +3,15 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <span>
 #include <set>
 #include <vector>
 
 #include "engine/asset/assets.hpp"
 #include "engine/ecs/ecs.hpp"
+#include "engine/render/loaders.hpp"
 #include "engine/render/png.hpp"
 #include "game_state/common/ability_icons.hpp"
 #include "game_state/common/equipment_icons.hpp"
@@ -262,32 +266,62 @@ TEST(EquipmentIconChoice, KindsOfTheBonusesInOrder) {
     EXPECT_EQ(equipment_icon_key(model::EquipmentId::BeastWhistle), EquipmentIconKey::single(Kind::Invocation));
 }
 
-// All 121 icons over grey, three times their size, for a look by eye.
-TEST(IconDrawing, WritesAContactSheet) {
+// Every icon over grey, three times its size, for a look by eye: read back, each slot of the sheet
+// shows its own icon and no two slots look alike.
+TEST(IconDrawing, WritesAContactSheetWhereEverySlotShowsItsIcon) {
     std::vector<engine::Image> all;
-    for (const AbilityIconKey key : ability_icon_keys())
+    const std::vector<AbilityIconKey> abilities = ability_icon_keys();
+    for (const AbilityIconKey key : abilities)
         all.push_back(key.is_pair() ? pair(Cat(key.first), Cat(key.second)) : single(Cat(key.second)));
     for (const EquipmentIconKey key : equipment_icon_keys())
         all.push_back(draw_equipment_icon_image(Kind(key.first), key.second));
-    constexpr std::uint32_t per_row = 11, scale = 3, cell = (icon_side + 4) * scale;
-    const std::uint32_t rows = (66 + per_row - 1) / per_row + (55 + per_row - 1) / per_row;
+    constexpr std::uint32_t per_row = 11, scale = 3, cell = (icon_side + 4) * scale, grey = 96;
+    const auto rows_of = [](std::size_t count) { return std::uint32_t((count + per_row - 1) / per_row); };
+    const std::uint32_t ability_rows = rows_of(abilities.size());
+    const std::uint32_t rows = ability_rows + rows_of(all.size() - abilities.size());
+    // Equipment starts on a fresh row.
+    const auto slot_origin = [&](std::size_t n) {
+        const std::size_t slot = n < abilities.size() ? n : ability_rows * per_row + (n - abilities.size());
+        return std::pair{std::uint32_t(slot % per_row) * cell + 2 * scale, std::uint32_t(slot / per_row) * cell + 2 * scale};
+    };
+    const auto over_grey = [](const Rgba& p, int k) { return std::uint8_t((p[k] * p[3] + grey * (255 - p[3])) / 255); };
     engine::RgbaImage sheet;
     sheet.width = per_row * cell;
     sheet.height = rows * cell;
-    sheet.pixels.assign(std::size_t(sheet.width) * sheet.height * 4, 96);
+    sheet.pixels.assign(std::size_t(sheet.width) * sheet.height * 4, grey);
     for (std::size_t n = 0; n < all.size(); ++n) {
-        // equipment starts on a fresh row
-        const std::size_t slot = n < 66 ? n : (66 + per_row - 1) / per_row * per_row + (n - 66);
-        const std::uint32_t x0 = std::uint32_t(slot % per_row) * cell + 2 * scale;
-        const std::uint32_t y0 = std::uint32_t(slot / per_row) * cell + 2 * scale;
+        const auto [x0, y0] = slot_origin(n);
         for (std::uint32_t y = 0; y < icon_side * scale; ++y)
             for (std::uint32_t x = 0; x < icon_side * scale; ++x) {
                 const Rgba p = pixel(all[n], y / scale, x / scale);
                 std::uint8_t* out = &sheet.pixels[(std::size_t(y0 + y) * sheet.width + x0 + x) * 4];
-                for (int k = 0; k < 3; ++k) out[k] = std::uint8_t((p[k] * p[3] + out[k] * (255 - p[3])) / 255);
+                for (int k = 0; k < 3; ++k) out[k] = over_grey(p, k);
                 out[3] = 255;
             }
     }
     const std::filesystem::path path = std::filesystem::current_path() / "icon_contact_sheet.png";
     ASSERT_TRUE(engine::write_png(path.string(), sheet));
+
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const auto read = engine::decode_png(std::as_bytes(std::span(bytes)), true);
+    ASSERT_TRUE(read.has_value());
+    ASSERT_EQ(read->width, sheet.width);
+    ASSERT_EQ(read->height, sheet.height);
+    std::set<std::vector<std::uint8_t>> slots;
+    for (std::size_t n = 0; n < all.size(); ++n) {
+        const auto [x0, y0] = slot_origin(n);
+        std::vector<std::uint8_t> shown, expected;
+        for (std::uint32_t y = 0; y < icon_side * scale; ++y)
+            for (std::uint32_t x = 0; x < icon_side * scale; ++x) {
+                const Rgba p = pixel(*read, y0 + y, x0 + x), icon = pixel(all[n], y / scale, x / scale);
+                for (int k = 0; k < 3; ++k) {
+                    shown.push_back(std::uint8_t(p[k]));
+                    expected.push_back(over_grey(icon, k));
+                }
+            }
+        EXPECT_EQ(shown, expected) << "slot " << n;
+        slots.insert(std::move(shown));
+    }
+    EXPECT_EQ(slots.size(), all.size());
 }
