@@ -41,21 +41,6 @@ std::optional<SettingsResource> read_settings_file() {
     return decoded.value();
 }
 
-bool load_user_data_files(SquadsResource& squads, KeyboardBindingsResource& bindings, SettingsResource& settings) {
-    if (auto file = read_squads_file()) {
-        squads.squads = std::move(file->squads);
-        squads.selected = file->selected;
-    }
-    std::optional<KeyboardBindingsResource> read_bindings = read_keyboard_bindings_file();
-    std::optional<SettingsResource> read_settings = read_settings_file();
-    if (read_settings) settings = *read_settings;
-    squads.is_loaded = true;
-    bindings.is_loaded = true;
-    // The file's bindings replace the resource whole, its own flag included.
-    if (read_bindings) bindings = *read_bindings;
-    return read_settings.has_value();
-}
-
 void setup_loading_user_settings(engine::Commands commands, engine::ResMut<SquadsResource> squads,
                                  engine::ResMut<KeyboardBindingsResource> bindings,
                                  engine::ResMut<SettingsResource> settings) {

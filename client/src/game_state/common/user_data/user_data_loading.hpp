@@ -18,14 +18,10 @@ std::optional<KeyboardBindingsResource> read_keyboard_bindings_file();
 // Keys missing from the file take the values of `default_settings` of this moment.
 std::optional<SettingsResource> read_settings_file();
 
-// The three reads in order, applied to the resources; both `is_loaded` flags end
-// true, except that a bindings file brings its own. Returns whether the
-// settings were replaced (only then do they count as modified).
-bool load_user_data_files(SquadsResource& squads, KeyboardBindingsResource& bindings, SettingsResource& settings);
-
-// The same as a system for the entry of Loading: the bindings read from their
-// file replace the resource through the commands, after `is_loaded` was raised;
-// the settings count as modified only when a valid file replaced them.
+// The three reads in order, applied to the resources at the entry of Loading; both
+// `is_loaded` flags end true, except that a bindings file brings its own: it replaces
+// the resource through the commands, after the flag was raised. The settings count as
+// modified only when a valid file replaced them.
 void setup_loading_user_settings(engine::Commands commands, engine::ResMut<SquadsResource> squads,
                                  engine::ResMut<KeyboardBindingsResource> bindings,
                                  engine::ResMut<SettingsResource> settings);

@@ -1,5 +1,6 @@
 #include "game_state/common/user_data/user_data_loading.hpp"
 
+#include "engine/app/app.hpp"
 #include "engine/log/log.hpp"
 #include "temp_user_data.hpp"
 
@@ -10,14 +11,30 @@ namespace {
 
 using testing::TempUserData;
 
+struct LoadedFiles {
+    SquadsResource squads;
+    KeyboardBindingsResource bindings;
+    SettingsResource settings;
+};
+
+// The loading screen's own system, run once on resources holding what a first frame holds.
+LoadedFiles load_in_an_app(const SettingsResource& settings) {
+    engine::App app;
+    app.init_resource<SquadsResource>();
+    app.init_resource<KeyboardBindingsResource>();
+    app.insert_resource(settings);
+    app.add_systems(engine::Startup, engine::system<setup_loading_user_settings>());
+    app.update();
+    engine::World& world = app.world();
+    return {world.resource<SquadsResource>(), world.resource<KeyboardBindingsResource>(),
+            world.resource<SettingsResource>()};
+}
+
 TEST(UserDataLoading, FirstStartKeepsTheDefaultsAndRaisesTheFlags) {
     TempUserData data;
     engine::log::CaptureLogs logs;
-    SquadsResource squads;
-    KeyboardBindingsResource bindings;
-    SettingsResource settings{0.5f, 0.5f, Language::French};
+    const auto [squads, bindings, settings] = load_in_an_app(SettingsResource{0.5f, 0.5f, Language::French});
 
-    EXPECT_FALSE(load_user_data_files(squads, bindings, settings));
     EXPECT_EQ(squads.squads, default_squads());
     EXPECT_TRUE(squads.is_loaded);
     EXPECT_EQ(bindings, (KeyboardBindingsResource{.is_loaded = true}));
@@ -31,11 +48,8 @@ TEST(UserDataLoading, TakesSquadsSelectedAndTheBindingsOwnFlag) {
     data.write("SquadResource", R"({"squads":[],"selected":3,"edited":3,"hero_edited":2,"is_loaded":false})");
     data.write("KeyboardBindings", R"(["KeyW","KeyS","KeyE","KeyA",false])");
     data.write("Settings", R"({"music_volume":5,"effects_volume":-2})");
-    SquadsResource squads;
-    KeyboardBindingsResource bindings;
-    SettingsResource settings{0.5f, 0.5f, Language::French};
+    const auto [squads, bindings, settings] = load_in_an_app(SettingsResource{0.5f, 0.5f, Language::French});
 
-    EXPECT_TRUE(load_user_data_files(squads, bindings, settings));
     EXPECT_TRUE(squads.squads.empty());
     EXPECT_EQ(squads.selected, 3u);
     EXPECT_EQ(squads.edited, 0u) << "the file's edited index is not used";
