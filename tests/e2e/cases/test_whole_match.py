@@ -33,6 +33,8 @@ ZED = (4, 6)
 WALK = [(5, 6), (6, 6), (7, 6)]
 BRUTE, ROBIN = (8, 6), (10, 9)
 ZED_AGAIN = (9, 8)
+# Over a standing character's chest, above the head of one standing a cell nearer the camera.
+TARGET_BODY_HEIGHT = 0.9
 
 
 
@@ -113,14 +115,16 @@ class WholeMatchTest(HeroEditionSteps, harness.E2ETestCase):
 
     def cast(self, display, pointer, server, caster, presses, target, in_reach, before, ability, name):
         """The ability `presses` steps along the bar, armed by key: its reach lit over the in_reach cell, then
-        cast on the target; checks the server was asked for `ability` there."""
+        cast on the character standing on the target; checks the server was asked for `ability` there."""
         for _ in range(presses):
             pointer.window.key("d")
             pointer.wait_frames()
-        pointer.move(*match.cell_point(*target))
+        # On the target's body, as a player aims: a hero standing in front may hide the target's feet.
+        body = match.cell_point(*target, height=TARGET_BODY_HEIGHT)
+        pointer.move(*body)
         screens.wait_for_picture(display, name, lambda im: match.reach_shown(before, im, in_reach), 10)
         sent = len(server.requests())
-        pointer.press(*match.cell_point(*target))
+        pointer.press(*body)
         cast = server.wait_for_request(match.wants_ability(caster, "*", target), 10, start=sent)
         self.assertEqual(cast["Ability"][1], ability)
         display.screenshot(name + "-spell")
