@@ -2,6 +2,7 @@
 // the timer, the counter and forecast, End turn and the parameters menu.
 #include <gtest/gtest.h>
 
+#include "engine/ui/ui_plugin.hpp"
 #include "game_state/common/settings_panel.hpp"
 #include "game_state/playing/3d/player_gold.hpp"
 #include "game_state/playing/ui/character_ability.hpp"
@@ -477,9 +478,6 @@ TEST(GoldIncomePopup, OpensOnceClosesByItsButtonsOrATurnEnd) {
     test.press(button);
     test.only<UiGoldForecastPopup>();
 
-    // A press inside the panel is not a press on the backdrop.
-    const engine::Entity panel = test.children(popup)[0];
-    EXPECT_EQ(test.world().get<engine::Interaction>(panel), nullptr);
     test.press(popup);
     EXPECT_TRUE(entities_with<UiGoldForecastPopup>(test.world()).empty());
 
@@ -495,6 +493,34 @@ TEST(GoldIncomePopup, OpensOnceClosesByItsButtonsOrATurnEnd) {
     test.press(button);
     EXPECT_NE(text_under(test.world(), test.only<UiGoldForecastPopup>()).find("Turn 3|You|+500|Turn 4|Enemy|+300"),
               std::string::npos);
+}
+
+// Through the interface's own pointer handling: the panel blocks a press from the backdrop behind it.
+TEST(GoldIncomePopup, APressInsideThePanelIsNotAPressOnTheBackdrop) {
+    UiApp test;
+    test.app.add_plugin(engine::UiPlugin{});
+    test.world().resource<engine::UiWindow>() = engine::UiWindow{{1280.0f, 720.0f}, 1.0f};
+    test.start_match();
+    const auto click = [&](glm::vec2 point) {
+        for (auto [pressed, just] : {std::pair{false, false}, std::pair{true, true}, std::pair{false, false}}) {
+            test.world().resource<engine::UiPointerInput>() = engine::UiPointerInput{point, pressed, just};
+            test.frame();
+        }
+    };
+    const auto centre = [&](engine::Entity node) {
+        const engine::ComputedNode& computed = *test.world().get<engine::ComputedNode>(node);
+        return computed.position + computed.size * 0.5f;
+    };
+    click(centre(test.only<UiGoldForecastButton>()));
+    const engine::Entity popup = test.only<UiGoldForecastPopup>();
+    test.frame();
+    const engine::Entity panel = test.children(popup)[0];
+    const engine::ComputedNode& box = *test.world().get<engine::ComputedNode>(panel);
+    // Inside its padding, clear of the rows and the Close button.
+    click(box.position + glm::vec2(8.0f, 8.0f));
+    EXPECT_EQ(entities_with<UiGoldForecastPopup>(test.world()).size(), 1u) << "a press inside the panel closed it";
+    click(box.position + glm::vec2(-20.0f, box.size.y * 0.5f));
+    EXPECT_TRUE(entities_with<UiGoldForecastPopup>(test.world()).empty()) << "a press beside the panel kept it";
 }
 
 TEST(EndTurn, ShownOnlyOnTheLocalTurnWithACharacterOnTheBoard) {
