@@ -174,10 +174,7 @@ class BattleInterfaceTest(harness.E2ETestCase):
         window.click(*map(int, screens.centre(QUIT)))
         program.wait_for_log("Entered state Home", 20, start=mark)
         program.wait_for_log("Home screen with", 20, start=mark)
-        # The two interface materials are not warmed up yet: their first draw builds their pipeline.
-        late = [p for p in screens.late_pipelines(program)
-                if "YourTurnMaterial" not in p and "GameOverMaterial" not in p]
-        self.assertEqual(late, [])
+        self.assertEqual(screens.late_pipelines(program), [])
         window.key("Escape")
         self.assertEqual(program.wait_exit(10), 0)
         self.assertEqual(server.stop(), 0)
