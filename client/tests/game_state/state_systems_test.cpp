@@ -99,19 +99,28 @@ TEST(RemoveState, SparesNamedObserversEngineEntitiesAndTheMenuScene) {
     for (Entity kept : {named, window, scene, hero, hero_part}) EXPECT_TRUE(w.is_alive(kept)) << to_string(kept);
 }
 
+namespace {
+
+// The state machine with every screen, on the test's embedded assets.
+void add_the_game_states(App& app) {
+    app.add_plugin(MinimalPlugins{});
+    app.insert_resource(EmbeddedSource{{state_test_assets_embedded_table()}});
+    app.add_plugin(AssetPlugin{});
+    app.add_plugin(engine::AudioPlugin{});
+    app.add_plugin(FileLoadersPlugin{});
+    app.add_plugin(GltfPlugin{});
+    app.add_plugin(velmorin::game_state::GameStatePlugin{});
+}
+
+}  // namespace
+
 TEST(GameStatePlugin, StartsInUpdatingGoesOnToLoadingAndReadsTheUserFiles) {
     char folder[] = "/tmp/velmorin-state-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
     setenv("XDG_CONFIG_HOME", folder, 1);
     {
         App app;
-        app.add_plugin(MinimalPlugins{});
-        app.insert_resource(EmbeddedSource{{state_test_assets_embedded_table()}});
-        app.add_plugin(AssetPlugin{});
-        app.add_plugin(engine::AudioPlugin{});
-        app.add_plugin(FileLoadersPlugin{});
-        app.add_plugin(GltfPlugin{});
-        app.add_plugin(velmorin::game_state::GameStatePlugin{});
+        add_the_game_states(app);
         EXPECT_EQ(app.world().resource<State<GameState>>().current, GameState::Updating);
         EXPECT_FALSE(app.world().resource<velmorin::game_state::common::SquadsResource>().is_loaded);
         // Without an update service the worker answers at once, read in the first frame's update.
@@ -129,13 +138,7 @@ TEST(GameStatePlugin, StartsInUpdatingGoesOnToLoadingAndReadsTheUserFiles) {
 // and the game-over screens' come before the editing screens'.
 TEST(GameStatePlugin, RegistersTheScreensInTheirFixedOrder) {
     App app;
-    app.add_plugin(MinimalPlugins{});
-    app.insert_resource(EmbeddedSource{{state_test_assets_embedded_table()}});
-    app.add_plugin(AssetPlugin{});
-    app.add_plugin(engine::AudioPlugin{});
-    app.add_plugin(FileLoadersPlugin{});
-    app.add_plugin(GltfPlugin{});
-    app.add_plugin(velmorin::game_state::GameStatePlugin{});
+    add_the_game_states(app);
     const std::vector<std::string> names = app.schedules().get_or_create(Update).ordered_names();
     const auto position = [&](std::string_view system) {
         const auto found = std::find_if(names.begin(), names.end(),
