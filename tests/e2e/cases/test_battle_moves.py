@@ -36,12 +36,9 @@ class BattleMovesTest(harness.E2ETestCase):
 
     def test_select_path_move_reach_and_turns(self):
         display = self.start_display("%dx%dx24" % SCREEN)
-        warrior = battle.hero("Warrior", "", abilities=["CelestialHit"])
-        me = battle.player(battle.my_id(), "me", 0, squad=[warrior, warrior])
-        them = battle.player(battle.OPPONENT_ID, "Rival", 1, squad=[warrior])
+        warrior, opening = battle.warriors_opening(["CelestialHit"])
         server = self.start_server({"steps": [
-            {"expect": {"FindOpponent": ["*", "*", "*"]}, "send": [{"FindOpponent": [me, them]}], "note": "pairing"},
-            {"expect": "NewBoard", "note": "the battle asks for its board"},
+            *opening,
             {"send": [battle.board(16, 16),
                       battle.spawn(warrior, "h1", H1), battle.spawn(warrior, "h2", H2, hero_index=1),
                       battle.end_turn(battle.OPPONENT_ID), battle.spawn(warrior, "foe", FOE),

@@ -50,12 +50,9 @@ class BattleSyncTest(harness.E2ETestCase):
 
     def test_body_presses_select_and_a_repeated_board_keeps_its_tiles(self):
         display = self.start_display("%dx%dx24" % SCREEN)
-        warrior = battle.hero("Warrior", "", abilities=["CelestialHit"])
-        me = battle.player(battle.my_id(), "me", 0, squad=[warrior, warrior])
-        them = battle.player(battle.OPPONENT_ID, "Rival", 1, squad=[warrior])
+        warrior, opening = battle.warriors_opening(["CelestialHit"])
         server = self.start_server({"steps": [
-            {"expect": {"FindOpponent": ["*", "*", "*"]}, "send": [{"FindOpponent": [me, them]}], "note": "pairing"},
-            {"expect": "NewBoard", "note": "the battle asks for its board"},
+            *opening,
             # The board, the same board again, and one the client refuses: one board stands.
             {"send": [battle.board(16, 16), battle.board(16, 16), battle.board(65, 1),
                       battle.spawn(warrior, "h1", H1), battle.spawn(warrior, "h2", H2, hero_index=1),
@@ -96,13 +93,10 @@ class BattleSyncTest(harness.E2ETestCase):
 
     def test_a_hero_killed_on_its_way_goes_and_a_pull_takes_its_cell(self):
         display = self.start_display("%dx%dx24" % SCREEN)
-        warrior = battle.hero("Warrior", "")
-        me = battle.player(battle.my_id(), "me", 0, squad=[warrior, warrior])
-        them = battle.player(battle.OPPONENT_ID, "Rival", 1, squad=[warrior])
+        warrior, opening = battle.warriors_opening()
         end = WALK[-1]
         server = self.start_server({"steps": [
-            {"expect": {"FindOpponent": ["*", "*", "*"]}, "send": [{"FindOpponent": [me, them]}], "note": "pairing"},
-            {"expect": "NewBoard", "note": "the battle asks for its board"},
+            *opening,
             {"send": [battle.board(16, 16),
                       battle.spawn(warrior, "h1", H1), battle.spawn(warrior, "h2", PULLED_FROM, hero_index=1),
                       battle.end_turn(battle.OPPONENT_ID), battle.spawn(warrior, "foe", FOE)]},

@@ -26,6 +26,17 @@ def pairing(step=0, me_first=True, opponent_id=OPPONENT_ID, opponent_name="Rival
     return {"FindOpponent": [me, them]}
 
 
+def warriors_opening(abilities=()):
+    """Two warriors of ours against one of theirs: the warrior, and the script's first steps (the pairing,
+    then the battle asking for its board)."""
+    warrior = hero("Warrior", "", abilities=abilities)
+    me = player(my_id(), "me", 0, squad=[warrior, warrior])
+    them = player(OPPONENT_ID, "Rival", 1, squad=[warrior])
+    return warrior, [
+        {"expect": {"FindOpponent": ["*", "*", "*"]}, "send": [{"FindOpponent": [me, them]}], "note": "pairing"},
+        {"expect": "NewBoard", "note": "the battle asks for its board"}]
+
+
 def board(rows, cells, forbidden=()):
     """A board of `rows` rows of `cells` empty cells; `forbidden` (i, j) cells hold obstacles."""
     grid = [[{"Empty": []} for _ in range(cells)] for _ in range(rows)]
