@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <optional>
+#include <string>
 
 namespace velmorin::game_state::playing::three_d {
 namespace {
@@ -353,6 +356,126 @@ TEST(HandBuiltSpells, PosesAtFixedTimes) {
         }
     }
     EXPECT_FALSE(hand_built_spell_pose(AbilityId::Fireball, 0, clock_at(0.3f)));
+}
+
+// The thirteen spells the test above leaves out: a moment of each particle role, the figures worked out
+// apart from the code; caster (2, 3) and target (5, 7), so that no axis stands in for the flight.
+TEST(HandBuiltSpells, EachRoleHasItsPoseAtAChosenMoment) {
+    using A = AbilityId;
+    struct Expected {
+        glm::vec3 position;  // NaN: a coordinate drawn from the particle's hash
+        glm::vec3 scale;
+        float opacity;
+        glm::quat rotation;
+    };
+    struct Case {
+        A ability;
+        std::uint64_t index;
+        float t;  // spell time; `at_impact`: the impact itself
+        std::optional<Expected> pose;
+    };
+    const float free = std::numeric_limits<float>::quiet_NaN();
+    const float at_impact = -1.0f;
+    const std::optional<Expected> hidden;
+    const auto shown = [](glm::vec3 position, glm::vec3 scale, float opacity, glm::quat rotation) {
+        return std::optional<Expected>{Expected{position, scale, opacity, rotation}};
+    };
+    using turn = glm::quat;  // w, x, y, z
+    const turn none{1.0f, 0.0f, 0.0f, 0.0f};
+    const Case cases[] = {
+        // the caster's ring swells and fades
+        {A::BeadyEyes, 0, 0.5f, shown({2.0f, 0.9f, 3.0f}, {1.31139f, 1.31139f, 1.31139f}, 0.444444f, none)},
+        // the right eye, opening
+        {A::BeadyEyes, 2, 0.3f, shown({2.15f, 1.0f, 3.0f}, {0.240211f, 0.240211f, 0.240211f}, 1.0f, none)},
+        // the bolt in flight
+        {A::Blindly, 0, 0.4f, shown({3.8f, 0.52f, 5.4f}, {0.25f, 0.25f, 0.25f}, 0.9f, none)},
+        {A::Blindly, 1, 0.5f, hidden},
+        // the orbiting motes fading over the target
+        {A::Blindly, 3, 1.2f, shown({5.28949f, 0.961818f, 6.65548f}, {0.12f, 0.12f, 0.12f}, 0.46875f, none)},
+        // the core ahead of the arcing projectile
+        {A::IncendiaryFire, 2, 0.3f,
+         shown({3.76824f, 1.6904f, 5.35766f}, {0.173171f, 0.173171f, 0.173171f}, 1.0f, none)},
+        // the burning disc
+        {A::IncendiaryFire, 13, 0.7f, shown({5.0f, 0.04f, 7.0f}, {4.01705f, 1.0f, 4.01705f}, 0.333333f, none)},
+        // an ember leaving the target at the impact
+        {A::IncendiaryFire, 5, at_impact, shown({5.0f, 0.2f, 7.0f}, {0.25f, 0.25f, 0.25f}, 0.9f, none)},
+        // the third flame, lighting up
+        {A::FlamingArrow, 5, 0.45f, shown({5.75f, 0.25f, 8.0f}, {0.399061f, 0.399061f, 0.399061f}, 0.536657f, none)},
+        // the first flame, dying
+        {A::FlamingArrow, 3, 1.2f, shown({5.15f, 0.25f, 7.2f}, {0.395638f, 0.395638f, 0.395638f}, 0.340136f, none)},
+        {A::FlamingArrow, 4, 0.35f, hidden},
+        // the ring at the caster's feet
+        {A::SuddenDexterity, 0, 0.3f, shown({2.0f, 0.05f, 3.0f}, {1.55f, 1.0f, 1.55f}, 0.6f, none)},
+        // a streak circling the caster, facing its way
+        {A::SuddenDexterity, 3, 0.05f,
+         shown({1.48282f, 0.7f, 3.18715f}, {0.03f, 0.03f, 0.5f}, 0.4f, turn{0.172728f, 0.0f, -0.98497f, 0.0f})},
+        // the upper ring, fading
+        {A::SlowingArrow, 3, 1.25f, shown({5.0f, 0.15f, 7.0f}, {0.780702f, 0.780702f, 0.780702f}, 0.269006f, none)},
+        // a mote sinking around the target
+        {A::SlowingArrow, 5, 0.9f,
+         shown({4.74458f, 0.150882f, 6.76071f}, {0.159766f, 0.159766f, 0.159766f}, 0.452632f, none)},
+        {A::SlowingArrow, 2, 0.4f, hidden},
+        // the bolt in flight
+        {A::EvilFog, 0, 0.45f, shown({3.5f, 0.55f, 5.0f}, {0.35f, 0.35f, 0.35f}, 0.9f, none)},
+        {A::EvilFog, 0, 0.7f, hidden},
+        // a cloud of the fog
+        {A::EvilFog, 4, 1.2f, shown({free, 0.434965f, free}, {1.50776f, 1.50776f, 1.50776f}, 0.450484f, none)},
+        // the aura growing
+        {A::SpiritualWithdrawal, 0, 0.2f, shown({2.0f, 0.6f, 3.0f}, {1.17592f, 1.17592f, 1.17592f}, 0.35f, none)},
+        // a mote spiralling up, in the last fade
+        {A::SpiritualWithdrawal, 2, 1.15f, shown({1.49277f, 0.0816667f, 3.2864f}, {0.08f, 0.08f, 0.08f}, 0.5f, none)},
+        // an odd ring closing on the target, turned its way
+        {A::PsychicAttack, 1, 0.2f,
+         shown({5.0f, 0.6f, 7.0f}, {3.45571f, 3.45571f, 3.45571f}, 0.533333f, turn{0.902701f, -0.182987f, -0.381656f, -0.0773655f})},
+        // the burst after impact
+        {A::PsychicAttack, 3, 1.0f, shown({5.0f, 0.6f, 7.0f}, {1.7f, 1.7f, 1.7f}, 0.5f, none)},
+        {A::PsychicAttack, 0, 0.9f, hidden},
+        // the disc spreading before the impact
+        {A::Kindling, 8, 0.65f, shown({5.0f, 0.03f, 7.0f}, {3.5f, 1.0f, 3.5f}, 0.4375f, none)},
+        // the disc fading after it
+        {A::Kindling, 8, 1.2f, shown({5.0f, 0.03f, 7.0f}, {4.0f, 1.0f, 4.0f}, 0.214286f, none)},
+        // an ember landed and gone
+        {A::Kindling, 3, 1.6f, shown({free, 0.1f, free}, {0.09f, 0.09f, 0.09f}, 0.0f, none)},
+        // the turning ring
+        {A::Apprentice, 0, 0.2f,
+         shown({5.0f, 0.05f, 7.0f}, {1.54074f, 1.54074f, 1.54074f}, 1.0f, turn{0.955336f, 0.0f, 0.29552f, 0.0f})},
+        // the column rising
+        {A::Apprentice, 1, 0.45f, shown({5.0f, 0.875f, 7.0f}, {1.0f, 1.75f, 1.0f}, 0.5f, none)},
+        // a mote climbing around the column
+        {A::Apprentice, 4, 0.2f, shown({4.91502f, 1.476f, 6.50728f}, {0.09f, 0.09f, 0.09f}, 0.666667f, none)},
+        // the bolt in flight
+        {A::Weakness, 0, 0.4f, shown({3.5f, 0.55f, 5.0f}, {0.4f, 0.4f, 0.4f}, 0.9f, none)},
+        // a cone coming down, upside down
+        {A::Weakness, 2, 0.75f,
+         shown({4.68527f, 1.6321f, 6.84688f}, {1.2f, 1.2f, 1.2f}, 0.7875f, turn{0.0f, 1.0f, 0.0f, 0.0f})},
+        {A::Weakness, 1, 0.6f, hidden},
+        // the tilted dial growing
+        {A::MagicDial, 0, 0.1f,
+         shown({5.0f, 0.9f, 7.0f}, {0.784f, 0.784f, 0.784f}, 0.6f, turn{0.968912f, 0.247404f, 0.0f, 0.0f})},
+        // the hour hand, in the last fade
+        {A::MagicDial, 3, 1.25f,
+         shown({5.13912f, 0.918795f, 7.02817f}, {0.05f, 0.03f, 0.28f}, 0.5f, turn{0.722547f, 0.184497f, 0.645536f, 0.164832f})},
+        // the minute hand
+        {A::MagicDial, 2, 0.1f,
+         shown({5.15452f, 0.91355f, 7.03777f}, {0.05f, 0.03f, 0.3136f}, 1.0f, turn{0.741065f, 0.189225f, 0.624191f, 0.159382f})},
+    };
+    for (const Case& c : cases) {
+        AbilitySpellComponent spell = hand_clock(c.ability, c.t, {2, 0, 3}, {5, 0, 7});
+        if (c.t == at_impact) spell.elapsed = spell.impact;
+        const std::string what = std::string(model::name(c.ability)) + " #" + std::to_string(c.index) + " at " +
+                                 std::to_string(spell.elapsed);
+        const auto pose = hand_built_spell_pose(c.ability, c.index, spell);
+        ASSERT_EQ(pose.has_value(), c.pose.has_value()) << what;
+        if (!pose) continue;
+        for (int axis = 0; axis < 3; ++axis) {
+            if (!std::isnan(c.pose->position[axis])) {
+                EXPECT_NEAR(pose->position[axis], c.pose->position[axis], 1e-4f) << what;
+            }
+            EXPECT_NEAR(pose->scale[axis], c.pose->scale[axis], 1e-4f) << what;
+        }
+        EXPECT_NEAR(pose->opacity, c.pose->opacity, 1e-4f) << what;
+        EXPECT_NEAR(std::abs(glm::dot(pose->rotation, c.pose->rotation)), 1.0f, 1e-5f) << what;
+    }
 }
 
 }  // namespace
