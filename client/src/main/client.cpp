@@ -1,5 +1,6 @@
 // The game as one application: logging, interrupt handler, the application and
 // its plugins, the frame loop, the farewell.
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,9 @@ namespace velmorin {
 namespace {
 
 constexpr std::string_view LOG_TARGET = "velmorin";
+// Under the user's cache folder: lost, it is only rebuilt.
+constexpr std::string_view pipeline_cache_folder = "velmorin";
+constexpr std::string_view pipeline_cache_name = "pipeline-cache";
 
 int run_client(const Args& args, const std::function<void(engine::App&)>& prepare) {
     engine::log::info(LOG_TARGET, "Starting client !");
@@ -56,6 +60,8 @@ int run_client(const Args& args, const std::function<void(engine::App&)>& prepar
         window.monitor = engine::MonitorSelection::Current;
         defaults.primary_window = window;
         defaults.embedded = engine::EmbeddedSource{{game_assets_embedded_table()}};
+        if (auto cache = engine::platform::cache_dir_from(std::getenv("XDG_CACHE_HOME"), std::getenv("HOME")))
+            defaults.pipeline_cache_file = (*cache / pipeline_cache_folder / pipeline_cache_name).string();
         app.add_plugin(defaults);
         if (prepare) prepare(app);
 

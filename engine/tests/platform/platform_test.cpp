@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <regex>
 #include <set>
 #include <thread>
@@ -43,4 +45,40 @@ TEST(Platform, CurrentExeAndEnvironment) {
     ASSERT_TRUE(exe.has_value());
     EXPECT_EQ(exe->filename(), "engine_platform_tests");
     EXPECT_FALSE(platform::env_var("VELMORIN_SURELY_UNSET_VARIABLE").has_value());
+}
+
+TEST(Platform, CacheFolderIsAnAbsoluteXdgCacheHomeElseUnderHome) {
+    struct Case {
+        const char* xdg;
+        const char* home;
+        std::optional<std::filesystem::path> expected;
+    };
+    for (const Case& c : {Case{"/var/cache/me", "/home/me", "/var/cache/me"},
+                          Case{"relative/cache", "/home/me", "/home/me/.cache"},
+                          Case{"", "/home/me", "/home/me/.cache"}, Case{nullptr, "/home/me", "/home/me/.cache"},
+                          Case{nullptr, "home/me", std::nullopt}, Case{nullptr, nullptr, std::nullopt}}) {
+        EXPECT_EQ(platform::cache_dir_from(c.xdg, c.home), c.expected)
+            << (c.xdg ? c.xdg : "(unset)") << " " << (c.home ? c.home : "(unset)");
+    }
+}
+
+TEST(Platform, AnAtomicWriteReplacesTheFileWholeAndLeavesNothingBeside) {
+    const auto folder = platform::temp_dir() / ("velmorin-atomic-" + std::to_string(platform::process_id()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const auto file = folder / "kept";
+    const auto read = [&] {
+        std::ifstream in(file, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::string large(1 << 20, 'x');
+    for (const std::string& content : {std::string("first"), large, std::string()}) {
+        EXPECT_FALSE(platform::write_file_atomically(file, content));
+        EXPECT_EQ(read(), content);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+    }
+    // Into a folder that is not there: an error, and the old file untouched.
+    EXPECT_TRUE(platform::write_file_atomically(folder / "missing" / "kept", "lost"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
+    std::filesystem::remove_all(folder);
 }

@@ -48,6 +48,7 @@ void DefaultPlugins::build(App& app) const {
     RenderPlugin render;
     render.headless = headless_renderer || !primary_window;
     render.validation = render_validation;
+    render.pipeline_cache_file = pipeline_cache_file;
     app.add_plugin(render);
     app.add_plugin(UiPlugin{});
     app.add_plugin(PickingPlugin{});

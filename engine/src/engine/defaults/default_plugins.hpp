@@ -4,6 +4,7 @@
 // and animation, the renderer, the interface and picking, plus the glue that
 // feeds the window's cursor and size to the interface.
 #include <optional>
+#include <string>
 
 #include "engine/app/app.hpp"
 #include "engine/asset/embedded.hpp"
@@ -21,6 +22,7 @@ struct DefaultPlugins {
     EmbeddedSource embedded;
     bool headless_renderer = false;
     bool render_validation = false;
+    std::string pipeline_cache_file;  // where the renderer keeps the driver's pipeline cache; empty: nowhere
 
     void build(App& app) const;
 };

@@ -4,12 +4,14 @@
 #include <signal.h>
 #include <spawn.h>
 #include <unistd.h>
+#include <fcntl.h>
 #include <uuid/uuid.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <atomic>
 #include <thread>
 
 extern char** environ;
@@ -88,6 +90,49 @@ Result<void> spawn_detached(const std::filesystem::path& program, const std::vec
     int error = posix_spawn(&pid, program.c_str(), nullptr, &attributes, argv.data(), environ);
     posix_spawnattr_destroy(&attributes);
     if (error != 0) return unexpected("could not start " + program.string() + ": " + std::strerror(error));
+    return {};
+}
+
+std::optional<std::filesystem::path> cache_dir_from(const char* xdg_cache_home, const char* home) {
+    if (xdg_cache_home != nullptr) {
+        std::filesystem::path cache(xdg_cache_home);
+        if (cache.is_absolute()) return cache;
+    }
+    if (home == nullptr) return std::nullopt;
+    std::filesystem::path home_path(home);
+    if (!home_path.is_absolute()) return std::nullopt;
+    return home_path / ".cache";
+}
+
+std::error_code write_file_atomically(const std::filesystem::path& path, std::string_view content) {
+    static std::atomic<unsigned> counter{0};
+    std::filesystem::path temporary = path;
+    temporary += "." + std::to_string(getpid()) + "." + std::to_string(counter.fetch_add(1)) + ".tmp";
+    const auto failed = [&temporary](int code) {
+        unlink(temporary.c_str());
+        return std::error_code(code != 0 ? code : EIO, std::generic_category());
+    };
+    // O_EXCL: never write into a file someone else left under this name.
+    const int file = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (file < 0) return std::error_code(errno != 0 ? errno : EIO, std::generic_category());
+    for (std::size_t written = 0; written < content.size();) {
+        const ssize_t n = write(file, content.data() + written, content.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            const int code = errno;
+            close(file);
+            return failed(code);
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    // The rename must not land before the data does.
+    if (fsync(file) != 0) {
+        const int code = errno;
+        close(file);
+        return failed(code);
+    }
+    if (close(file) != 0) return failed(errno);
+    if (rename(temporary.c_str(), path.c_str()) != 0) return failed(errno);
     return {};
 }
 

@@ -4,6 +4,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "engine/core/result.hpp"
@@ -20,6 +22,15 @@ std::optional<std::string> env_var(const char* name);
 std::filesystem::path temp_dir();
 std::optional<std::filesystem::path> current_exe();
 int process_id();
+
+// The folder for files a program may lose and remake: $XDG_CACHE_HOME when it is an absolute
+// path, else ~/.cache; nothing without either.
+std::optional<std::filesystem::path> cache_dir_from(const char* xdg_cache_home, const char* home);
+
+// Writes `content` to a new file beside `path`, flushed to the disk, then renames it over `path`:
+// a reader finds the old file or the new one whole. The folder must exist; on failure nothing is
+// left beside the old file.
+std::error_code write_file_atomically(const std::filesystem::path& path, std::string_view content);
 
 // A random (version 4) UUID in its 36-character lower-case form.
 std::string uuid_v4();

@@ -37,6 +37,7 @@ bool create_renderer(World& world, RenderContext& context, const RenderPlugin& p
     settings.height = plugin.height;
     settings.validation = plugin.validation;
     settings.vsync = plugin.vsync;
+    settings.pipeline_cache_file = plugin.pipeline_cache_file;
     if (!plugin.headless) {
         const auto window = primary_window(world);
         NativeWindows* native = world.get_resource<NativeWindows>();

@@ -39,6 +39,7 @@ struct RenderPlugin {
     std::uint32_t height = 720;
     bool validation = false;
     bool vsync = true;
+    std::string pipeline_cache_file;  // where the driver's pipeline cache is kept between runs; empty: nowhere
     void build(App& app) const;
 };
 

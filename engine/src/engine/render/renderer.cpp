@@ -3,6 +3,7 @@
 #include "engine_shaders_embedded.hpp"
 #include "engine/log/log.hpp"
 #include "engine/render/vk/gpu_types.hpp"
+#include "engine/render/vk/pipeline_cache_file.hpp"
 #include "engine/render/vk/renderer_state.hpp"
 #include "engine/render/vk/vk_util.hpp"
 
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <type_traits>
 
@@ -92,6 +94,37 @@ bool ensure_buffer(Renderer::State& s, vk::Buffer& buffer, VkDeviceSize size, Vk
     return true;
 }
 
+namespace {
+
+std::vector<std::byte> read_kept_pipeline_cache(const RendererSettings& settings, const vk::Device& device) {
+    if (settings.pipeline_cache_file.empty()) return {};
+    const std::filesystem::path path(settings.pipeline_cache_file);
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) return {};
+    auto kept = vk::read_pipeline_cache_file(path, vk::pipeline_cache_origin(device.properties));
+    if (!kept) {
+        log::info(target, "Ignoring the pipeline cache {}: {}", path.string(), kept.error());
+        return {};
+    }
+    log::debug(target, "Pipeline cache of {} bytes read from {}", kept->size(), path.string());
+    return std::move(*kept);
+}
+
+void keep_pipeline_cache(const RendererSettings& settings, const vk::Device& device, const vk::PipelineCache& pipelines) {
+    if (settings.pipeline_cache_file.empty()) return;
+    const std::vector<std::byte> data = pipelines.data();
+    auto written = vk::write_pipeline_cache_file(settings.pipeline_cache_file,
+                                                 vk::pipeline_cache_origin(device.properties), data);
+    if (!written)
+        log::warn(target, "Could not keep the pipeline cache in {}: {}", settings.pipeline_cache_file,
+                  written.error());
+    else if (*written)
+        log::debug(target, "Pipeline cache of {} bytes kept in {}", data.size(),
+                   settings.pipeline_cache_file);
+}
+
+}  // namespace
+
 Result<std::unique_ptr<Renderer>> Renderer::create(const RendererSettings& settings) {
     std::unique_ptr<Renderer> renderer(new Renderer());
     renderer->state_ = std::make_unique<State>();
@@ -106,11 +139,13 @@ Result<std::unique_ptr<Renderer>> Renderer::create(const RendererSettings& setti
     if (!device) return unexpected(device.error());
     s.device = std::move(*device);
     s.allocator = std::make_unique<vk::Allocator>(*s.device, settings.force_staging);
+    const std::vector<std::byte> kept_cache = read_kept_pipeline_cache(settings, *s.device);
     s.pipelines = std::make_unique<vk::PipelineCache>(
         *s.device, vk::ShaderCode{engine_shader("shaders/engine/standard.vert.spv"), engine_shader("shaders/engine/standard.frag.spv"),
                        engine_shader("shaders/engine/composite.vert.spv"),
                        engine_shader("shaders/engine/composite.frag.spv"), engine_shader("shaders/engine/ui.vert.spv"),
-                       engine_shader("shaders/engine/ui.frag.spv")});
+                       engine_shader("shaders/engine/ui.frag.spv")},
+        kept_cache);
     for (FrameContext& f : s.frames) make_frame(s, f);
 
     SamplerDescriptor nearest;
@@ -168,6 +203,7 @@ Renderer::~Renderer() {
     vk::destroy_texture(*s.device, *s.allocator, s.headless_output);
     for (auto& [descriptor, sampler] : s.samplers) vkDestroySampler(d, sampler, nullptr);
     vk::destroy_swapchain(*s.device, s.swapchain);
+    keep_pipeline_cache(s.settings, *s.device, *s.pipelines);
     s.pipelines.reset();
     s.allocator.reset();
     s.device.reset();

@@ -48,6 +48,8 @@ struct RendererSettings {
     // Opaque standard materials get pipelines made for their switches (unlit, fog, normal map, two sides):
     // the software device runs both sides of every branch for every pixel otherwise.
     bool specialise_materials = true;
+    // Where the driver's pipeline cache is kept between runs; empty: nowhere.
+    std::string pipeline_cache_file;
     // Window mode: the instance extensions the window needs and how to make its surface.
     std::vector<const char*> instance_extensions;
     std::function<VkSurfaceKHR_T*(VkInstance_T*)> create_surface;

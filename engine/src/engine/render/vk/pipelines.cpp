@@ -90,7 +90,8 @@ PipelineKey custom_pipeline_key(std::uint32_t type, const MaterialTypeDesc& desc
     return key;
 }
 
-PipelineCache::PipelineCache(const Device& device, const ShaderCode& code) : device_(device) {
+PipelineCache::PipelineCache(const Device& device, const ShaderCode& code, std::span<const std::byte> initial_data)
+    : device_(device) {
     VkDevice d = device.device;
     modules_[0] = make_module(d, code.standard_vert);
     modules_[1] = make_module(d, code.standard_frag);
@@ -140,7 +141,20 @@ PipelineCache::PipelineCache(const Device& device, const ShaderCode& code) : dev
     ui.pPushConstantRanges = &ui_push;
     VELMORIN_VK(vkCreatePipelineLayout(d, &ui, nullptr, &ui_layout_));
     VkPipelineCacheCreateInfo cache{VK_STRUCTURE_TYPE_PIPELINE_CACHE_CREATE_INFO};
+    cache.initialDataSize = initial_data.size();
+    cache.pInitialData = initial_data.empty() ? nullptr : initial_data.data();
     VELMORIN_VK(vkCreatePipelineCache(d, &cache, nullptr, &cache_));
+}
+
+std::vector<std::byte> PipelineCache::data() const {
+    std::size_t size = 0;
+    if (vkGetPipelineCacheData(device_.device, cache_, &size, nullptr) != VK_SUCCESS) return {};
+    std::vector<std::byte> bytes(size);
+    // VK_INCOMPLETE when it grew in between: what was written is a whole, smaller cache.
+    const VkResult result = vkGetPipelineCacheData(device_.device, cache_, &size, bytes.data());
+    if (result != VK_SUCCESS && result != VK_INCOMPLETE) return {};
+    bytes.resize(size);
+    return bytes;
 }
 
 PipelineCache::~PipelineCache() {

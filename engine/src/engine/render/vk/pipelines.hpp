@@ -112,7 +112,8 @@ struct ShaderCode {
 
 class PipelineCache {
 public:
-    PipelineCache(const Device& device, const ShaderCode& code);
+    // `initial_data`: what the driver gave for this device in an earlier run (it checks it again).
+    PipelineCache(const Device& device, const ShaderCode& code, std::span<const std::byte> initial_data = {});
     ~PipelineCache();
     PipelineCache(const PipelineCache&) = delete;
     PipelineCache& operator=(const PipelineCache&) = delete;
@@ -129,6 +130,8 @@ public:
     }
     std::size_t custom_type_count() const { return custom_types_.size(); }
     std::size_t size() const { return pipelines_.size(); }
+    // The driver's cache as it stands, to be kept for the next run.
+    std::vector<std::byte> data() const;
 
     // Counting from a mark: the keys of the pipelines made after it, in order.
     void mark() {
