@@ -1,6 +1,7 @@
 // The battle's character cards of the 14 classes and the 8 summons with a
 // model, drawn on the software device with the program's own skins: every
 // portrait shows its figure standing clear in the middle of the frame.
+#include "../../render_app.hpp"
 #include "engine/defaults/default_plugins.hpp"
 #include "engine/render/png.hpp"
 #include "engine/render/render_plugin.hpp"
@@ -43,12 +44,7 @@ bool is_frame_background(const std::uint8_t* p) {
 
 TEST(PortraitsRender, EveryCardShowsItsFigureInTheMiddleOfItsPortrait) {
     engine::App app;
-    engine::DefaultPlugins defaults;
-    defaults.primary_window = std::nullopt;  // headless, 1280 x 720
-    defaults.render_validation = true;
-    defaults.embedded = engine::EmbeddedSource{{portraits_assets_embedded_table()}};
-    app.add_plugin(defaults);
-    app.insert_resource(engine::TimeUpdateStrategy::manual(std::chrono::milliseconds(100)));
+    testing::add_headless_render_defaults(app, portraits_assets_embedded_table(), std::chrono::milliseconds(100));
     engine::World& w = app.world();
 
     common::AssetsResource assets;
