@@ -1,5 +1,6 @@
 // The stage drawn headless at 1280 x 720 with the program's own models: a lit
 // floor under fog, four heroes and the rings' glow.
+#include "../game_state/render_app.hpp"
 #include "menu_background/plugin.hpp"
 #include "menu_scene/plugin.hpp"
 #include "menu_scene/stage.hpp"
@@ -49,12 +50,7 @@ struct HomeShot {
 // Home after 1.5 s (spawned, revealed, grown in), with or without the backdrop over it.
 HomeShot render_home(bool with_background, const char* png) {
     engine::App app;
-    engine::DefaultPlugins defaults;
-    defaults.primary_window = std::nullopt;  // headless, 1280 x 720
-    defaults.render_validation = true;
-    defaults.embedded = engine::EmbeddedSource{{game_assets_embedded_table()}};
-    app.add_plugin(defaults);
-    app.insert_resource(engine::TimeUpdateStrategy::manual(std::chrono::milliseconds(100)));
+    velmorin::testing::add_headless_render_defaults(app, game_assets_embedded_table(), std::chrono::milliseconds(100));
     app.init_state(GameState::Loading);
     if (with_background) app.add_plugin(menu_background::MenuBackgroundPlugin{});
     app.add_plugin(MenuScenePlugin{});

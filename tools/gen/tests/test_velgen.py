@@ -22,6 +22,26 @@ BODY = [{"bone": "torso", "at": [0, 16, 0], "size": [10, 10, 6], "color": "c"},
         {"bone": "head", "at": [0, 25.5, 0], "size": [9, 9, 9], "color": "c", "decal": "face"}]
 
 
+FIGURE = BODY + [{"bone": "leg_r", "at": [2.5, 6.5, 0], "size": [4, 9, 4], "color": "c", "mirror": True}]
+
+
+def skin_faces(desc, built=None):
+    """Builds a model (unless given it built); returns its boxes, its decoded skin (w, h, rgba) and, read from its UVs, each face's
+    texel rectangle (x, y, w, h) and whether its first corner takes the rectangle's top-left texel."""
+    doc, skin = built or model.build(desc, "m")
+    parsed, blob = gltf.read(doc.glb())
+    w, h, pixels = png.decode_rgba(skin)
+    uv = gltf.read_accessor(parsed, blob, parsed["meshes"][0]["primitives"][0]["attributes"]["TEXCOORD_0"])
+    rects, upright = {}, {}
+    for f in range(len(uv) // 4):
+        us = [uv[f * 4 + k][0] * w for k in range(4)]
+        vs = [uv[f * 4 + k][1] * h for k in range(4)]
+        key = (f // len(model.FACES), model.FACES[f % len(model.FACES)][0])
+        rects[key] = tuple(round(c) for c in (min(us), min(vs), max(us) - min(us), max(vs) - min(vs)))
+        upright[key] = (us[0], vs[0]) == (min(us), min(vs))
+    return model.expand_boxes(desc)[0], (w, h, pixels), rects, upright
+
+
 class PngTest(unittest.TestCase):
     def test_round_trip_keeps_every_channel(self):
         pixels = bytes((x * 37 + y * 11) % 256 for y in range(3) for x in range(5 * 4))
@@ -67,33 +87,21 @@ class ModelTest(unittest.TestCase):
         self.assertEqual(len(left), 1)
         self.assertEqual(left[0]["at"], (-6.5, 16.0, 0.0))
 
-    def test_atlas_regions_do_not_overlap_and_uvs_stay_inside_them(self):
-        boxes, colors = model.expand_boxes(character(BODY + [
-            {"bone": "torso", "at": [0, 5, 0], "size": [20, 3, 20], "color": "c"}]))
-        w, h, _, regions, _ = model.build_atlas(boxes, colors)
-        rects = []
-        for i, box in enumerate(boxes):
-            bw, bh, bd, rw, rh = model._tiles(box)
-            x, y = regions[i]
-            self.assertLessEqual(x + rw, w)
-            self.assertLessEqual(y + rh, h)
-            for ox, oy, ow, oh in rects:
-                self.assertFalse(x < ox + ow and ox < x + rw and y < oy + oh and oy < y + rh, "regions overlap")
-            rects.append((x, y, rw, rh))
-        _, _, uv, _, _, owner = model.build_geometry(boxes, regions, w, h, 1.0)
-        for face, i in enumerate(owner):
-            x, y = regions[i]
-            _, _, _, rw, rh = model._tiles(boxes[i])
-            for k in range(4):
-                u, v = uv[(face * 4 + k) * 2], uv[(face * 4 + k) * 2 + 1]
-                self.assertTrue(x <= u * w + 1e-6 and u * w <= x + rw + 1e-6)
-                self.assertTrue(y <= v * h + 1e-6 and v * h <= y + rh + 1e-6)
+    def test_every_face_wears_its_own_texels_and_no_other_face_shares_them(self):
+        desc = character(FIGURE + [{"bone": "torso", "at": [0, 5, 0], "size": [20, 3, 20], "color": "c"}])
+        _, (w, h, _), rects, _ = skin_faces(desc)
+        self.assertEqual(len(rects), 6 * len(model.expand_boxes(desc)[0]))
+        taken = {}
+        for key, (x, y, rw, rh) in rects.items():
+            self.assertTrue(0 <= x and x + rw <= w and 0 <= y and y + rh <= h, key)
+            for texel in ((x + u, y + v) for v in range(rh) for u in range(rw)):
+                self.assertNotIn(texel, taken, "%s and %s share a texel" % (key, taken.get(texel)))
+                taken[texel] = key
 
     def test_box_faces_point_outwards(self):
         # Counter-clockwise seen from outside: the winding normal agrees with the stored normal.
         boxes, colors = model.expand_boxes(character(BODY))
-        w, h, _, regions, _ = model.build_atlas(boxes, colors)
-        pos, nor, _, _, idx, _ = model.build_geometry(boxes, regions, w, h, 1.0)
+        pos, nor, _, _, idx, _ = model.build_geometry(boxes, {}, 1, 1, 1.0)
         for t in range(0, len(idx), 3):
             a, b, c = (pos[i * 3:i * 3 + 3] for i in idx[t:t + 3])
             e1 = [b[k] - a[k] for k in range(3)]
@@ -111,18 +119,69 @@ class ModelTest(unittest.TestCase):
         self.assertEqual(len(blob), parsed["buffers"][0]["byteLength"])
 
 
+class SkinLayoutTest(unittest.TestCase):
+    def test_the_skin_shows_the_figure_from_the_front(self):
+        boxes, (w, h, pixels), rects, _ = skin_faces(character(FIGURE))
+        front = {box["bone"]: rects[(i, "front")] for i, box in enumerate(boxes)}
+        head, torso, arm_r, arm_l, leg_r, leg_l = (front[b] for b in ("head", "torso", "arm_r", "arm_l", "leg_r",
+                                                                      "leg_l"))
+
+        def centre(r):
+            return r[0] + r[2] / 2
+
+        # Seen from the front, the figure's right hand is on the viewer's left.
+        self.assertEqual(head[1] + head[3], torso[1], "head on the torso")
+        self.assertLessEqual(abs(centre(head) - centre(torso)), 0.5)
+        self.assertEqual(arm_r[0] + arm_r[2], torso[0], "right arm beside the torso")
+        self.assertEqual(arm_l[0], torso[0] + torso[2], "left arm beside the torso")
+        for arm in (arm_r, arm_l):
+            self.assertTrue(torso[1] <= arm[1] and arm[1] + arm[3] <= torso[1] + torso[3])
+        for leg in (leg_r, leg_l):
+            self.assertEqual(leg[1], torso[1] + torso[3], "legs under the torso")
+        self.assertTrue(torso[0] < leg_r[0] and leg_r[0] + leg_r[2] < leg_l[0] and leg_l[0] + leg_l[2] <= torso[0] + torso[2],
+                        "legs apart under the torso")
+        # Nothing else touches the figure: it stands alone on a clear margin.
+        x0, y0 = arm_r[0], head[1]
+        x1, y1 = arm_l[0] + arm_l[2], leg_r[1] + leg_r[3]
+        ring = [(x, y) for x in range(x0 - 1, x1 + 1) for y in (y0 - 1, y1)] + \
+               [(x, y) for y in range(y0 - 1, y1 + 1) for x in (x0 - 1, x1)]
+        self.assertTrue(all(0 <= x < w and 0 <= y < h for x, y in ring))
+        self.assertEqual([pixels[(y * w + x) * 4 + 3] for x, y in ring], [0] * len(ring))
+
+
 class ShippedCharactersTest(unittest.TestCase):
     """Poses every hero and summon description as the board shows it, in model units."""
 
     @classmethod
     def setUpClass(cls):
-        cls.models = {}
+        cls.models, cls.descriptions, cls.built = {}, {}, {}
         for group in ("classes", "summons"):
             folder = os.path.join(MODELS, group)
             for file in sorted(os.listdir(folder)):
                 name = file[:-len(".toml")]
-                doc, _ = model.build(model.load(os.path.join(folder, file)), name)
+                cls.descriptions[name] = model.load(os.path.join(folder, file))
+                doc, _ = cls.built[name] = model.build(cls.descriptions[name], name)
                 cls.models[name] = contact_sheet.Model(doc.glb())
+
+    # The portraits on the cards keep the proportions they had.
+    SKIN_SIZES = {"bowman": (64, 112), "doctor": (64, 80), "druid": (64, 112), "dwarf": (64, 128), "ghost": (64, 72),
+                  "medium": (128, 48), "mermaid": (64, 88), "necromancer": (64, 136), "robot": (64, 88),
+                  "scientist": (64, 104), "thief": (64, 104), "troll": (128, 64), "warrior": (128, 80),
+                  "wizard": (128, 72), "apprentice": (128, 56), "diciple": (64, 80), "dragon_robot": (128, 64),
+                  "greed": (64, 80), "magic_dial": (64, 72), "sincere": (64, 56), "tree": (128, 56),
+                  "workbench": (64, 48)}
+
+    def test_every_face_wears_the_texels_painted_for_it_on_a_skin_of_the_same_size(self):
+        for name, desc in self.descriptions.items():
+            with self.subTest(name):
+                boxes, (w, h, pixels), rects, upright = skin_faces(desc, self.built[name])
+                self.assertEqual((w, h), self.SKIN_SIZES[name])
+                tiles = model.face_tiles(boxes, model.expand_boxes(desc)[1], desc.get("seed", 7))
+                for key, (x, y, rw, rh) in rects.items():
+                    self.assertTrue(upright[key], key)
+                    seen = [tuple(pixels[((y + v) * w + x + u) * 4:((y + v) * w + x + u) * 4 + 3])
+                            for v in range(rh) for u in range(rw)]
+                    self.assertEqual(seen, [rgb for row in tiles[key] for rgb in row], key)
 
     @staticmethod
     def bounds(m, clip, t):

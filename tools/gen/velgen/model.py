@@ -1,4 +1,4 @@
-"""Turns a box-model description (TOML) into a glTF document with an atlas skin, skeleton and clips."""
+"""Turns a box-model description (TOML) into a glTF document with a skin image, skeleton and clips."""
 import math
 import tomllib
 
@@ -95,49 +95,238 @@ def expand_boxes(desc):
 
 def _tiles(box):
     w, h, d = (max(1, int(round(s))) for s in box["size"])
-    # Unwrap: top and bottom in the first row, the four sides below.
+    # A box's unwrap: top and bottom in the first row, the four sides below.
     return w, h, d, 2 * (w + d), d + h
 
 
-def build_atlas(boxes, colors, seed=1):
-    """Packs every box's unwrap on shelves; returns (width, height, rgba, regions)."""
+def _face_size(face, w, h, d):
+    return {"front": (w, h), "back": (w, h), "right": (d, h), "left": (d, h), "top": (w, d), "bottom": (w, d)}[face]
+
+
+def _placement(box):
+    """The box's centre and rotation matrix in model pixels."""
+    m = _rot_matrix(box["rot"])
+    center = box["at"]
+    if "pivot" in box:  # turn about a grip point instead of the box centre
+        pv = [float(c) for c in box["pivot"]]
+        off = _apply(m, [center[k] - pv[k] for k in range(3)])
+        center = tuple(pv[k] + off[k] for k in range(3))
+    return center, m
+
+
+def atlas_size(boxes):
+    """The size a plain shelf packing of every box's unwrap takes: the skins keep it, and with it the
+    proportions of the portraits on the cards."""
     sizes = [_tiles(b) for b in boxes]
-    # Faces first, so that the skin shown on the interface cards opens with the character's face.
     order = sorted(range(len(boxes)), key=lambda i: (not boxes[i].get("decal", "").startswith(("face", "eyes", "visor", "goggles")),
                                                      -sizes[i][4], -sizes[i][3], i))
     best = None
     for width in (32, 64, 128, 256, 512):
         if any(s[3] > width for s in sizes):
             continue
-        packed, x, y, shelf = {}, 0, 0, 0
+        x, y, shelf = 0, 0, 0
         for i in order:
             rw, rh = sizes[i][3], sizes[i][4]
             if x + rw > width:
                 x, y, shelf = 0, y + shelf, 0
-            packed[i] = (x, y)
             x += rw
             shelf = max(shelf, rh)
         height = -(-(y + shelf) // 8) * 8  # no need for powers of two: nearest texels, no mipmaps
         key = (width * height, max(width, height))
         if best is None or key < best[0]:
-            best = (key, width, height, packed)
-    _, width, height, regions = best
-    pixels = bytearray(width * height * 4)
-    glow_px = bytearray(width * height * 4)
-    glow_names = set(colors_glow(boxes))
+            best = (key, width, height)
+    return best[1], best[2]
+
+
+# Front-view samples sit 0.3 model pixel past a pixel line, off the half and quarter lines that box edges fall on.
+_SAMPLE_OFFSET = 0.3
+# In the front view a face seen edge-on is darkened to this, one facing the viewer not at all: the figure shows
+# its shape.
+_SIDE_SHADE = 0.7
+
+
+def _ray_hit(box, center, m, x, y):
+    """Where the ray from the viewer (at -Z) through (x, y) enters the box: (depth, face, su, sv, facing) or None."""
+    rel = (x - center[0], y - center[1], -1e4 - center[2])
+    o = [sum(m[k][i] * rel[k] for k in range(3)) for i in range(3)]  # into the box frame: transpose
+    d = [m[2][i] for i in range(3)]
+    half = [s / 2 for s in box["size"]]
+    near, far, axis, sign = -1e18, 1e18, None, 0
+    for k in range(3):
+        if abs(d[k]) < 1e-12:
+            if abs(o[k]) > half[k]:
+                return None
+            continue
+        t1, t2 = (-half[k] - o[k]) / d[k], (half[k] - o[k]) / d[k]
+        if min(t1, t2) > near:
+            near, axis, sign = min(t1, t2), k, (-1 if d[k] > 0 else 1)
+        far = min(far, max(t1, t2))
+    if axis is None or near > far:
+        return None
+    normal = [0, 0, 0]
+    normal[axis] = sign
+    face, _, right, down, (iu, iv) = next(f for f in FACES if list(f[1]) == normal)
+    hit = [o[k] + near * d[k] for k in range(3)]
+    su = sum(hit[k] * right[k] for k in range(3)) / half[iu] if half[iu] else 0.0
+    sv = sum(hit[k] * down[k] for k in range(3)) / half[iv] if half[iv] else 0.0
+    facing = -sum(m[2][k] * normal[k] for k in range(3))
+    return near, face, su, sv, facing
+
+
+def front_view(boxes, tiles):
+    """The figure as the viewer in front of it sees it, one texel to a model pixel.
+
+    Returns (width, height, pixels, hits): pixels row by row as RGBA tuples or None, and hits the
+    (box, face, u, v) texel each pixel shows. Column 0 is the viewer's left, the figure's right (+X)."""
+    lo, hi = [1e18, 1e18], [-1e18, -1e18]
+    placed = [_placement(b) for b in boxes]
+    for box, (center, m) in zip(boxes, placed):
+        half = [s / 2 for s in box["size"]]
+        for corner in range(8):
+            local = [half[k] * (1 if corner >> k & 1 else -1) for k in range(3)]
+            p = _apply(m, local)
+            for k in range(2):
+                lo[k], hi[k] = min(lo[k], center[k] + p[k]), max(hi[k], center[k] + p[k])
+    x0, y0 = math.ceil(hi[0] - 1e-9), math.ceil(hi[1] - 1e-9)
+    width, height = max(1, x0 - math.floor(lo[0] + 1e-9)), max(1, y0 - math.floor(lo[1] + 1e-9))
+    pixels, hits = [None] * (width * height), [None] * (width * height)
+    for row in range(height):
+        for col in range(width):
+            x, y = x0 - col - _SAMPLE_OFFSET, y0 - row - _SAMPLE_OFFSET
+            best = None
+            for i, (box, (center, m)) in enumerate(zip(boxes, placed)):
+                hit = _ray_hit(box, center, m, x, y)
+                if hit and (best is None or hit[0] < best[0][0]):
+                    best = (hit, i)
+            if best is None:
+                continue
+            (_, face, su, sv, facing), i = best
+            tw, th = _face_size(face, *_tiles(boxes[i])[:3])
+            u = min(tw - 1, max(0, int((su + 1) / 2 * tw)))
+            v = min(th - 1, max(0, int((sv + 1) / 2 * th)))
+            f = _SIDE_SHADE + (1 - _SIDE_SHADE) * max(0.0, min(1.0, facing))
+            pixels[row * width + col] = paint.shade(tiles[(i, face)][v][u], f) + (255,)
+            hits[row * width + col] = (i, face, u, v)
+    return width, height, pixels, hits
+
+
+def _faces_in_place(boxes, width, height, hits):
+    """The faces the front view shows whole, texel for pixel: {(box, face): (col, row)} of their first texel."""
+    first = {}
+    for p, hit in enumerate(hits):
+        if hit and hit[2] == 0 and hit[3] == 0:
+            first.setdefault(hit[:2], (p % width, p // width))
+    out = {}
+    for (i, face), (c0, r0) in first.items():
+        tw, th = _face_size(face, *_tiles(boxes[i])[:3])
+        if c0 + tw <= width and r0 + th <= height and all(
+                hits[(r0 + v) * width + c0 + u] == (i, face, u, v) for v in range(th) for u in range(tw)):
+            out[(i, face)] = (c0, r0)
+    return out
+
+
+class _Sheet:
+    """Occupied texels of the skin, one integer bit mask per row."""
+
+    def __init__(self, width, height):
+        self.width, self.height, self.rows = width, height, [0] * height
+
+    def take(self, x, y, w, h, pad):
+        x0, x1 = max(0, x - pad), min(self.width, x + w + pad)
+        mask = ((1 << (x1 - x0)) - 1) << x0
+        for r in range(max(0, y - pad), min(self.height, y + h + pad)):
+            self.rows[r] |= mask
+
+    def find(self, w, h):
+        """The first free place for a w by h rectangle, row by row, or None."""
+        if w > self.width or h > self.height:
+            return None
+        full = (1 << self.width) - 1
+        starts = (1 << (self.width - w + 1)) - 1
+        for y in range(self.height - h + 1):
+            band = 0
+            for r in range(y, y + h):
+                band |= self.rows[r]
+            free = ~band & full
+            runs = free
+            for k in range(1, w):
+                runs &= free >> k
+            runs &= starts
+            if runs:
+                return (runs & -runs).bit_length() - 1, y
+        return None
+
+
+def _layout(boxes, size, figure_size, in_place, margin, gap, centred):
+    """Places the figure and every face not in it; returns (figure origin, {(box, face): (x, y)}) or None."""
+    width, height = size
+    fw, fh = figure_size
+    if fw + 2 * margin > width or fh + 2 * margin > height:
+        return None
+    fx, fy = ((width - fw) // 2, (height - fh) // 2) if centred else (margin, margin)
+    sheet = _Sheet(width, height)
+    sheet.take(fx, fy, fw, fh, margin)
+    regions = {key: (fx + c, fy + r) for key, (c, r) in in_place.items()}
+    rest = []
     for i, box in enumerate(boxes):
-        w, h, d, _, _ = sizes[i]
-        ox, oy = regions[i]
-        for face, origin in _face_origins(w, h, d):
+        for face, *_ in FACES:
+            if (i, face) not in in_place:
+                rest.append((_face_size(face, *_tiles(box)[:3]), i, face))
+    rest.sort(key=lambda f: (-f[0][1], -f[0][0], f[1], f[2]))
+    for (w, h), i, face in rest:
+        spot = sheet.find(w, h)
+        if spot is None:
+            return None
+        sheet.take(spot[0], spot[1], w, h, gap)
+        regions[(i, face)] = spot
+    return (fx, fy), regions
+
+
+def face_tiles(boxes, colors, seed=1):
+    """The painted texels of every face, {(box, face): rows of RGB}: what the model wears, wherever it lies."""
+    tiles = {}
+    for i, box in enumerate(boxes):
+        w, h, d, _, _ = _tiles(box)
+        for face, *_ in FACES:
             fw, fh = _face_size(face, w, h, d)
             tile = [[(0, 0, 0)] * fw for _ in range(fh)]
             paint.paint_face(tile, fw, fh, box["rgb"], face, box, colors, seed + i * 31 + len(face))
-            for v in range(fh):
-                for u in range(fw):
-                    px = ((oy + origin[1] + v) * width + ox + origin[0] + u) * 4
-                    pixels[px:px + 4] = bytes(tile[v][u]) + b"\xff"
-                    if box["colorname"] in glow_names:
-                        glow_px[px:px + 4] = bytes(tile[v][u]) + b"\xff"
+            tiles[(i, face)] = tile
+    return tiles
+
+
+def build_atlas(boxes, colors, seed=1):
+    """Lays the skin out as the figure seen from the front, every face it shows whole mapped where it is
+    seen, the other faces packed around it; returns (width, height, rgba, regions, glow rgba or None),
+    regions giving the top-left texel of each (box, face)."""
+    tiles = face_tiles(boxes, colors, seed)
+    fw, fh, figure, hits = front_view(boxes, tiles)
+    in_place = _faces_in_place(boxes, fw, fh, hits)
+    width, height = atlas_size(boxes)
+    placed = None
+    while placed is None:
+        # Roomier first; a skin that cannot hold the figure at its size grows rather than fail.
+        for margin, gap, centred in ((4, 1, True), (3, 1, True), (2, 1, True), (2, 0, True), (1, 0, True), (1, 0, False)):
+            placed = _layout(boxes, (width, height), (fw, fh), in_place, margin, gap, centred)
+            if placed:
+                break
+        else:
+            height += 8
+    (ox, oy), regions = placed
+    pixels = bytearray(width * height * 4)
+    glow_names = set(colors_glow(boxes))
+    glow_px = bytearray(width * height * 4)
+    for p, rgba in enumerate(figure):
+        if rgba:
+            px = ((oy + p // fw) * width + ox + p % fw) * 4
+            pixels[px:px + 4] = bytes(rgba)
+    for (i, face), (x, y) in regions.items():
+        for v, line in enumerate(tiles[(i, face)]):
+            for u, rgb in enumerate(line):
+                px = ((y + v) * width + x + u) * 4
+                pixels[px:px + 4] = bytes(rgb) + b"\xff"
+                if boxes[i]["colorname"] in glow_names:
+                    glow_px[px:px + 4] = bytes(rgb) + b"\xff"
     return width, height, pixels, regions, (glow_px if glow_names else None)
 
 
@@ -145,35 +334,18 @@ def colors_glow(boxes):
     return [b["colorname"] for b in boxes if b.get("glow")]
 
 
-def _face_size(face, w, h, d):
-    return {"front": (w, h), "back": (w, h), "right": (d, h), "left": (d, h), "top": (w, d), "bottom": (w, d)}[face]
-
-
-def _face_origins(w, h, d):
-    return (("top", (d, 0)), ("bottom", (d + w, 0)), ("right", (0, d)), ("front", (d, d)),
-            ("left", (d + w, d)), ("back", (2 * d + w, d)))
-
-
 def build_geometry(boxes, regions, atlas_w, atlas_h, scale, joint_of=None):
     """Returns per-vertex lists (positions, normals, uvs, joints) and indices, plus per-box colour ids."""
     pos, nor, uv, joints, idx, owner = [], [], [], [], [], []
     for i, box in enumerate(boxes):
         w, h, d, _, _ = _tiles(box)
-        ox, oy = regions[i]
-        origins = dict(_face_origins(w, h, d))
         half = [s / 2 for s in box["size"]]
-        m = _rot_matrix(box["rot"])
-        center = box["at"]
-        if "pivot" in box:  # turn about a grip point instead of the box centre
-            pv = [float(c) for c in box["pivot"]]
-            off = _apply(m, [center[k] - pv[k] for k in range(3)])
-            center = tuple(pv[k] + off[k] for k in range(3))
-        texel = {"front": (w, h), "back": (w, h), "right": (d, h), "left": (d, h), "top": (w, d), "bottom": (w, d)}
+        center, m = _placement(box)
         for face, n, right, down, (iu, iv) in FACES:
-            tw, th = texel[face]
-            fx, fy = origins[face]
-            u0, v0 = (ox + fx) / atlas_w, (oy + fy) / atlas_h
-            u1, v1 = (ox + fx + tw) / atlas_w, (oy + fy + th) / atlas_h
+            tw, th = _face_size(face, w, h, d)
+            fx, fy = regions.get((i, face), (0, 0))
+            u0, v0 = fx / atlas_w, fy / atlas_h
+            u1, v1 = (fx + tw) / atlas_w, (fy + th) / atlas_h
             corners = ((-1, -1, u0, v0), (-1, 1, u0, v1), (1, 1, u1, v1), (1, -1, u1, v0))
             base = len(pos) // 3
             nn = _apply(m, n)
@@ -211,7 +383,7 @@ def build(desc, name):
         png = encode_rgba(aw, ah, pixels)
     else:
         aw = ah = 1
-        regions = {i: (0, 0) for i in range(len(boxes))}
+        regions = {}
     pos, nor, uv, joints, idx, owner = build_geometry(
         boxes, regions, aw, ah, scale, (lambda b: bone_index[b]) if bones else None)
 

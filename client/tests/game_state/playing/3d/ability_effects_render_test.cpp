@@ -1,6 +1,7 @@
 // The effects as the player sees them, on the software device: a damage text
 // in red and a heal in green over their characters, and fog puffs over a cell;
 // and the fog shader's pixels against its CPU reference.
+#include "../../render_app.hpp"
 #include "render_fixture.hpp"
 
 #include "battle_testing.hpp"
@@ -121,12 +122,7 @@ struct Shot {
 
 TEST(AbilityEffectsRender, DamageHealAndFogShowOverTheBoard) {
     engine::App app;
-    engine::DefaultPlugins defaults;
-    defaults.primary_window = std::nullopt;
-    defaults.render_validation = true;
-    defaults.embedded = engine::EmbeddedSource{{effects_assets_embedded_table()}};
-    app.add_plugin(defaults);
-    app.insert_resource(engine::TimeUpdateStrategy::manual(std::chrono::milliseconds(50)));
+    testing::add_headless_render_defaults(app, effects_assets_embedded_table(), std::chrono::milliseconds(50));
     app.init_state(GameState::Playing);
     engine::World& w = app.world();
     common::AssetsResource assets;

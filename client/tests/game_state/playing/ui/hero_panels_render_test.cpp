@@ -1,5 +1,6 @@
 // A hero list card, the current hero's detailed card and the ability bar,
 // drawn on the software device with the program's font and images.
+#include "../../render_app.hpp"
 #include "engine/defaults/default_plugins.hpp"
 #include "engine/render/png.hpp"
 #include "engine/render/render_plugin.hpp"
@@ -62,12 +63,7 @@ int count_in(const engine::RgbaImage& image, Box box, Rgb colour, int tolerance)
 
 TEST(HeroPanelsRender, CardsAndAbilityBar) {
     engine::App app;
-    engine::DefaultPlugins defaults;
-    defaults.primary_window = std::nullopt;  // headless, 1280 x 720
-    defaults.render_validation = true;
-    defaults.embedded = engine::EmbeddedSource{{hero_panels_assets_embedded_table()}};
-    app.add_plugin(defaults);
-    app.insert_resource(engine::TimeUpdateStrategy::manual(std::chrono::milliseconds(100)));
+    testing::add_headless_render_defaults(app, hero_panels_assets_embedded_table(), std::chrono::milliseconds(100));
     app.init_state(GameState::Playing);
     app.add_message<network::NetworkServerResponseEvent>();
     app.add_plugin(button_style::ButtonStylePlugin{});
