@@ -229,6 +229,7 @@ void handle_squad_edition_interaction(
             case Kind::CostText: break;
         }
     }
+    // One press of Add hero makes one hero, however many names arrive.
     if (*awaiting_name) {
         for (const common::InputTextEvent& name : names.read()) {
             common::SquadsResource& resource = *squads;
@@ -240,6 +241,7 @@ void handle_squad_edition_interaction(
             resource.hero_edited = list.size() - 1;
             *awaiting_name = false;
             next_state->set(GameState::HeroEdition);
+            break;
         }
     }
     names.clear();

@@ -328,6 +328,7 @@ void handle_squads_interaction(
                 break;
         }
     }
+    // One press of Create makes one squad, however many names arrive.
     if (*creating) {
         for (const common::InputTextEvent& name : names.read()) {
             common::SquadsResource& resource = *squads;
@@ -335,6 +336,7 @@ void handle_squads_interaction(
             resource.edited = resource.squads.size() - 1;
             *creating = false;
             next_state->set(GameState::SquadEdition);
+            break;
         }
     }
     names.clear();

@@ -129,12 +129,14 @@ TEST(InputTextScreen, ShowsThePromptTakesTypedTextAndHandsItBack) {
     EXPECT_FALSE(test.world().resource<engine::TextInputEnabled>().enabled);
 }
 
-TEST(InputTextScreen, EnterAndOkInOneFrameSubmitTwiceButAskForOneState) {
+// One submission a screen: a second one in the frame would make a second squad or hero.
+TEST(InputTextScreen, EnterAndOkInOneFrameSubmitOnce) {
     InputTextApp test({32, std::nullopt, GameState::Squads}, common::Language::French);
     EXPECT_EQ(text_under(test.world(), entities_with<InputTextContainer>(test.world()).at(0)), "Ok");  // the empty field, then the label
     set_interaction(test.world(), entities_with<InputTextBtn>(test.world()).at(0), engine::Interaction::Pressed);
-    test.keys({special(LogicalKey::Kind::Enter)});
-    EXPECT_EQ(test.submitted(), (std::vector<std::string>{"", ""}));
+    test.keys({typed("a"), special(LogicalKey::Kind::Enter), typed("b"), special(LogicalKey::Kind::Enter)});
+    EXPECT_EQ(test.submitted(), std::vector<std::string>{"a"});
+    EXPECT_EQ(test.field(), "a");
     EXPECT_EQ(test.requested(), GameState::Squads);
 }
 
@@ -146,6 +148,11 @@ TEST(InputTextScreen, WithoutReturnStateStaysWithItsText) {
     test.app.update();
     EXPECT_EQ(test.field(), "x");
     EXPECT_EQ(test.world().resource<engine::State<GameState>>().get(), GameState::InputText);
+    // Submitted once, it takes no more keys nor presses.
+    set_interaction(test.world(), entities_with<InputTextBtn>(test.world()).at(0), engine::Interaction::Pressed);
+    test.keys({typed("y"), special(LogicalKey::Kind::Enter)});
+    EXPECT_EQ(test.field(), "x");
+    EXPECT_TRUE(test.submitted().empty());
 }
 
 }  // namespace

@@ -165,6 +165,7 @@ TEST(SquadEditionScreen, AddHeroAsksForANameAndOpensTheNewHero) {
               (common::InputTextResource{16, "Enter hero name", GameState::SquadEdition}));
     test.enter(GameState::InputText);
     test.world().write_message(common::InputTextEvent{"Zoé"});
+    test.world().write_message(common::InputTextEvent{"Again"});  // makes no second hero
     test.enter(GameState::SquadEdition);
     ASSERT_EQ(test.squads().squads[1].squad.size(), 2u);
     EXPECT_EQ(test.squads().squads[1].squad[1], hero("Zoé"));

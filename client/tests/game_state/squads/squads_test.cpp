@@ -195,8 +195,10 @@ TEST(SquadsScreen, CreateAsksForANameAndOpensTheNewSquad) {
     EXPECT_EQ(test.world().resource<common::InputTextResource>(),
               (common::InputTextResource{32, "Enter squad name", GameState::Squads}));
 
+    // A second name in the same frame makes no second squad.
     test.enter(GameState::InputText);
     test.world().write_message(common::InputTextEvent{""});
+    test.world().write_message(common::InputTextEvent{"Again"});
     test.enter(GameState::Squads);
     ASSERT_EQ(test.squads().squads.size(), 2u);
     EXPECT_EQ(test.squads().squads[1], (model::Squad{"", {}}));
