@@ -279,14 +279,21 @@ void build_footer(engine::Commands commands, std::optional<engine::Res<common::A
 }
 
 void handle_squads_interaction(
+    engine::Commands commands,
     engine::Query<const engine::Interaction&, const SquadsEvent&, engine::Mut<engine::BackgroundColor>,
-                  engine::Changed<engine::Interaction>>
+                  engine::Changed<engine::Interaction>, engine::Without<common::StaleListRow>>
         buttons,
+    engine::Query<engine::Entity, const SquadsEvent&> rows,
     engine::MessageReader<common::InputTextEvent> names, engine::ResMut<common::SquadsResource> squads,
     engine::ResMut<engine::NextState<GameState>> next_state, engine::ResMut<common::InputTextResource> request,
     engine::MessageWriter<toast::ToastEvent> toasts, engine::Local<bool> creating) {
     using Kind = SquadsEvent::Kind;
+    const auto names_a_squad = [](const SquadsEvent& event) {
+        return event.kind == Kind::Select || event.kind == Kind::Edit || event.kind == Kind::Delete;
+    };
+    bool list_changed = false;
     for (auto [interaction, event, background] : buttons) {
+        if (list_changed && names_a_squad(event)) continue;
         // The selected squad's button keeps its look and does nothing.
         if (event.kind == Kind::Select && event.index == squads.read().selected) continue;
         const bool removing = event.kind == Kind::Delete;
@@ -300,7 +307,10 @@ void handle_squads_interaction(
             case engine::Interaction::Pressed: break;
         }
         switch (event.kind) {
-            case Kind::Select: squads->selected = event.index; break;
+            case Kind::Select:
+                if (event.index >= squads.read().squads.size()) break;
+                squads->selected = event.index;
+                break;
             case Kind::Back: next_state->set(GameState::Home); break;
             case Kind::Create:
                 next_state->set(GameState::InputText);
@@ -308,6 +318,7 @@ void handle_squads_interaction(
                 *creating = true;
                 break;
             case Kind::Edit:
+                if (event.index >= squads.read().squads.size()) break;
                 squads->edited = event.index;
                 next_state->set(GameState::SquadEdition);
                 break;
@@ -321,6 +332,7 @@ void handle_squads_interaction(
                 common::SquadsResource& resource = *squads;
                 resource.squads.erase(resource.squads.begin() + static_cast<std::ptrdiff_t>(event.index));
                 resource.selected = selected_after_delete(resource.selected, resource.squads.size());
+                list_changed = true;
                 break;
             }
             case Kind::Play:
@@ -336,10 +348,12 @@ void handle_squads_interaction(
             resource.edited = resource.squads.size() - 1;
             *creating = false;
             next_state->set(GameState::SquadEdition);
+            list_changed = true;
             break;
         }
     }
     names.clear();
+    if (list_changed) common::mark_rows_stale(commands, rows, names_a_squad);
 }
 
 void handle_change_squads(engine::Commands commands, engine::Res<common::SquadsResource> squads,

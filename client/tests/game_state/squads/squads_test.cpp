@@ -153,6 +153,13 @@ TEST(SquadsScreen, SelectEditDeleteAndStaleRows) {
     EXPECT_EQ(test.squads().squads.size(), 4u);
     EXPECT_EQ(test.squads().selected, 3u);  // now the squad that was E
     EXPECT_EQ(test.squads().edited, 9u);
+    // Until the rows follow, a row of the old list names another squad (D's delete now names E) or none.
+    const SquadsResource after_delete = test.squads();
+    for (SquadsEvent stale : {SquadsEvent{Kind::Delete, 3}, SquadsEvent{Kind::Edit, 4}, SquadsEvent{Kind::Select, 2}})
+        set_interaction(test.world(), test.buttons(stale).at(0), engine::Interaction::Pressed);
+    test.app.update();
+    EXPECT_EQ(test.squads(), after_delete);
+    EXPECT_FALSE(test.requested());
     test.app.update();  // the rows follow one frame later
     EXPECT_EQ(test.list_text(), "A|500|C|500|D|500|E|500|Create squad");
 
