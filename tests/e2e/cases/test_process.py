@@ -60,7 +60,7 @@ class InterruptTest(harness.E2ETestCase):
 
 class StopTest(harness.E2ETestCase):
     """A stop is an exit: status 1, a message saying what and where, nothing
-    written over the player's file."""
+    written over the player's file; a failure to start never passes for success."""
 
     def test_a_refused_file_stops_the_program_and_stays_as_it_was(self):
         display = self.start_display("800x600x24")
@@ -90,6 +90,13 @@ class StopTest(harness.E2ETestCase):
                 with open(path, "rb") as f:
                     self.assertEqual(f.read(), content)
                 os.remove(path)
+
+    def test_no_graphics_device_is_a_failure(self):
+        display = self.start_display("800x600x24")
+        program = self.start_program(display=display, env={"VK_ICD_FILENAMES": os.path.join(self.out, "no-icd.json")})
+        self.assertEqual(program.wait_exit(60), 1)
+        self.assertTrue([l for l in program.log() if l.level == "ERROR" and l.target.startswith("engine::")],
+                        "\n".join(l.text for l in program.log()[-10:]))
 
 
 if __name__ == "__main__":
