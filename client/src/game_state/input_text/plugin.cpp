@@ -1,6 +1,7 @@
 #include "game_state/input_text/plugin.hpp"
 
 #include "engine/render/camera.hpp"
+#include "game_state/common/clipped_line.hpp"
 #include "game_state/common/localization/localization.hpp"
 #include "game_state/common/settings_panel.hpp"
 #include "game_state/state_systems.hpp"
@@ -80,6 +81,7 @@ void build_input_text(engine::Commands commands, engine::Res<common::InputTextRe
     field.margin.bottom = engine::px(20.0f);
     field.justify_content = engine::JustifyContent::Center;
     field.align_items = engine::AlignItems::Center;
+    field = common::clipped_line_box(field, common::KeptEnd::End);
 
     engine::Node ok = common::menu_centred_box(engine::px(50.0f), engine::px(30.0f));
 
@@ -94,9 +96,8 @@ void build_input_text(engine::Commands commands, engine::Res<common::InputTextRe
                     }
                     box.spawn(field, engine::BackgroundColor{engine::Color::black()})
                         .with_children([&](engine::ChildSpawner& inner) {
-                            engine::Text typed = common::menu_text("", 14.0f, font);
-                            typed.wrap = false;
-                            inner.spawn(engine::Node{}, std::move(typed), InputText{});
+                            inner.spawn(common::clipped_line(), common::one_line(common::menu_text("", 14.0f, font)),
+                                        InputText{});
                         });
                     box.spawn(ok, engine::Button{}, engine::Interaction::None, engine::BackgroundColor{ok_color},
                               InputTextBtn{})

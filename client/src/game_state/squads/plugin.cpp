@@ -3,6 +3,7 @@
 #include "engine/log/log.hpp"
 #include "engine/render/camera.hpp"
 #include "game_state/common/add_icon.hpp"
+#include "game_state/common/clipped_line.hpp"
 #include "game_state/common/list_scroll.hpp"
 #include "game_state/common/localization/localization.hpp"
 #include "game_state/common/menu_header.hpp"
@@ -118,7 +119,12 @@ void spawn_row(engine::ChildSpawner& list, const model::Squad& squad, std::size_
                              engine::BorderRadius::max());
             });
         wrapper.spawn(button({SquadsEvent::Kind::Edit, index}, card)).with_children([&](engine::ChildSpawner& c) {
-            c.spawn(engine::Node{}, menu_text(squad.name, 22.0f, font));
+            engine::Node name_box;
+            name_box.width = engine::percent(100.0f);
+            c.spawn(common::clipped_line_box(name_box, common::KeptEnd::Start))
+                .with_children([&](engine::ChildSpawner& line) {
+                    line.spawn(common::clipped_line(), common::one_line(menu_text(squad.name, 22.0f, font)));
+                });
             c.spawn(classes).with_children([&](engine::ChildSpawner& row_of_classes) {
                 for (const model::Hero& hero : squad.squad) {
                     row_of_classes.spawn(picture, engine::UiImage{common::class_skin_image(assets, hero.class_)},
