@@ -48,6 +48,7 @@ int run_client(const Args& args, const std::function<void(engine::App&)>& prepar
         engine::log::debug(LOG_TARGET, "Ctrl+C handler installed");
     }
 
+    int status = 0;
     {
         engine::App app;
         app.insert_resource(engine::ClearColor{engine::Color::black()});
@@ -72,7 +73,8 @@ int run_client(const Args& args, const std::function<void(engine::App&)>& prepar
         app.add_plugin(velmorin::toast::ToastPlugin{});
         app.add_plugin(velmorin::network::NetworkPlugin{args.server_address, args.port});
         app.add_systems(engine::Update, velmorin::close_on_esc);
-        app.run();
+        // A window or graphics device that could not be opened is a failure, never reported as success.
+        status = app.run();
         engine::log::info(LOG_TARGET, "See you later little POS !");
     }
     // A download still under way stops with the process: its partial file goes first.
@@ -80,7 +82,7 @@ int run_client(const Args& args, const std::function<void(engine::App&)>& prepar
     // A window closed without an exit message ends the loop too: nothing queued may be lost.
     velmorin::util::finish_saves_at_exit(*saves);
     engine::log::info(LOG_TARGET, "Bye dear friend...");
-    return 0;
+    return status;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -96,4 +97,16 @@ TEST(Program, InterruptEndsWith130AndNoFarewell) {
 TEST(Program, TerminateIsAnInterruptToo) {
     ProcessRun run = run_program({}, "Ctrl+C handler installed", SIGTERM);
     EXPECT_EQ(run.exit_code, 130);
+}
+
+// A display that cannot be opened is a failure, never reported as success.
+TEST(Program, NoDisplayEndsWithAFailure) {
+    char folder[] = "/tmp/velmorin-process-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    ProcessRun run = run_program({}, "", 0,
+                                 {"DISPLAY=:7913", "SDL_VIDEODRIVER=x11", "VELMORIN_LOG_STYLE=never",
+                                  std::string("XDG_CONFIG_HOME=") + folder});
+    EXPECT_EQ(run.exit_code, 1) << run.err;
+    EXPECT_NE(run.err.find("ERROR engine::window] "), std::string::npos) << run.err;
+    std::filesystem::remove_all(folder);
 }

@@ -58,5 +58,46 @@ class InterruptTest(harness.E2ETestCase):
         self.assertEqual(server.events("connected"), [])
 
 
+class StopTest(harness.E2ETestCase):
+    """A stop is an exit: status 1, a message saying what and where, nothing
+    written over the player's file; a failure to start never passes for success."""
+
+    def test_a_refused_file_stops_the_program_and_stays_as_it_was(self):
+        display = self.start_display("800x600x24")
+        # (the file, what the program refuses, the refusal)
+        cases = [
+            ("SquadResource", b'{"squads":[],"selected":0,"edited":0,"hero_edited":0,',
+             "Failed deserializing user squad file as SquadsResource.: "),
+            ("KeyboardBindings", b'{"next_character":"keyd","previous_character":"Left","next_ability":"D",'
+                                 b'"previous_ability":"Q","is_loaded":true}',
+             "Failed deserializing keyboard bindings file as KeyboardBindingsResource.: "),
+        ]
+        os.makedirs(self.user_data_dir, exist_ok=True)
+        for index, (key, content, refusal) in enumerate(cases):
+            with self.subTest(file=key):
+                path = os.path.join(self.user_data_dir, key)
+                with open(path, "wb") as f:
+                    f.write(content)
+                program = self.start_program(display=display, name="refused-%d" % index,
+                                             user_data=harness.UserData(squads=None))
+                self.assertEqual(program.wait_exit(60), 1)
+                stops = [l for l in program.log() if l.message.startswith(refusal)]
+                self.assertEqual(len(stops), 1, "\n".join(l.text for l in program.log()[-10:]))
+                self.assertEqual(stops[0].level, "ERROR")
+                self.assertTrue(stops[0].message.endswith(". File left unchanged: " + os.path.abspath(path)),
+                                stops[0].message)
+                self.assertNotIn("Aborted", "\n".join(l.text for l in program.log()))
+                with open(path, "rb") as f:
+                    self.assertEqual(f.read(), content)
+                os.remove(path)
+
+    def test_no_graphics_device_is_a_failure(self):
+        display = self.start_display("800x600x24")
+        program = self.start_program(display=display, env={"VK_ICD_FILENAMES": os.path.join(self.out, "no-icd.json")})
+        self.assertEqual(program.wait_exit(60), 1)
+        self.assertTrue([l for l in program.log() if l.level == "ERROR" and l.target.startswith("engine::")],
+                        "\n".join(l.text for l in program.log()[-10:]))
+
+
 if __name__ == "__main__":
     sys.exit(harness.run())

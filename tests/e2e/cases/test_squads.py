@@ -12,6 +12,7 @@ sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 import harness  # noqa: E402
 from harness import screens  # noqa: E402
+from harness.hero_screens import OK_BUTTON  # noqa: E402
 from harness.processes import poll_until  # noqa: E402
 
 TITLE = "Velmorin !"
@@ -46,6 +47,25 @@ def select_centre(index, squads):
     return MIDDLE - 251 + 16, row_top(index, squads) + 65
 
 
+# The widest letters, as many as a squad name and a hero name take.
+LONG_SQUAD = "W" * 32
+LONG_HERO = "W" * 16
+# The text panel is 200 px wide with 10 px of padding around its field.
+FIELD = (MIDDLE - 90, MIDDLE + 90)
+BACK = (35, SCREEN[1] - 35)
+
+
+def squad_edition_shown(image):
+    """The squad edition screen's cost card stands at the foot of the screen."""
+    return image.count_near(COST, (540, 640, 740, 712)) > 300
+
+
+def text_outside(image, left, right, top=0, bottom=SCREEN[1]):
+    """Text-coloured pixels in the band top..bottom left of `left` or right of `right`."""
+    return sum(image.count_near(screens.TEXT, box, tolerance=screens.TEXT_TOLERANCE)
+               for box in ((0, top, left, bottom), (right, top, SCREEN[0], bottom)))
+
+
 def saved_squads(case):
     path = os.path.join(case.out, "config", harness.user_data.PRODUCT_FOLDER, "SquadResource")
     try:
@@ -56,6 +76,9 @@ def saved_squads(case):
 
 
 class SquadsTest(harness.E2ETestCase):
+    # The long names' case walks through four screens on the software device.
+    time_limit_s = 120
+
     def start(self, user_data=harness.RETURNING_PLAYER, steps=()):
         display = self.start_display("%dx%dx24" % SCREEN)
         server = self.start_server({"steps": list(steps)})
@@ -181,6 +204,71 @@ class SquadsTest(harness.E2ETestCase):
         self.assertEqual(screens.late_pipelines(program), [])
         window.key("Escape")
         self.assertEqual(program.wait_exit(10), 0)
+
+    def long_names_stay_in_their_fields(self, language):
+        """A squad and a hero named with the widest letters: the typed text keeps its end in view inside the
+        field, and every row and card holding the names clips them to itself."""
+        settings = {"music_volume": 1.0, "effects_volume": 1.0, "language": language}
+        display, server, program, window = self.start(harness.UserData(squads=[harness.DUO], settings=settings))
+        tag = language.lower()
+        self.open_squads(display, program, window, 1)
+        mark = len(program.log())
+        window.click(*create_centre(1))
+        self.wait_state(program, "InputText", mark)
+        display.type_text(LONG_SQUAD)
+        # The whole name is typed once the field's text reaches its right edge; nothing runs past the panel.
+        image, box = screens.wait_for_picture(
+            display, "long-squad-name-" + tag,
+            lambda im: (lambda b: b if b and b[2] >= FIELD[1] - 4 else None)(
+                screens.text_box(im, (FIELD[0] - 120, 250, FIELD[1] + 120, 470))), 10)
+        self.assertGreaterEqual(box[0], FIELD[0], "the typed name runs out of its field on the left")
+        self.assertLessEqual(box[2], FIELD[1], "the typed name runs out of its field on the right")
+        self.assertEqual(text_outside(image, FIELD[0], FIELD[1]), 0)
+        window.key("Return")
+        program.wait_for_log("Squad edition of %s with 0 heroes" % LONG_SQUAD, 10, start=mark)
+        display.mouse_move(SCREEN[0] - 1, 30)
+        screens.wait_for_picture(display, "long-squad-edition-" + tag, squad_edition_shown, 5)
+
+        mark = len(program.log())
+        window.click(MIDDLE, 320)
+        self.wait_state(program, "InputText", mark)
+        display.type_text(LONG_HERO)
+        window.key("Return")
+        program.wait_for_log("Hero edition of %s" % LONG_HERO, 10, start=mark)
+        display.mouse_move(SCREEN[0] - 1, 30)
+        # The hero card's gold frame at the right; the name stops at the cost badge.
+        screens.wait_for_picture(display, "long-hero-edition-" + tag,
+                                 lambda im: im.count_near(GOLD, (975, 390, 1140, 630)) > 500, 5)
+
+        mark = len(program.log())
+        window.click(*OK_BUTTON)
+        program.wait_for_log("Squad edition of %s with 1 heroes" % LONG_SQUAD, 10, start=mark)
+        display.mouse_move(SCREEN[0] - 1, 30)
+        # The card's red remove button at its foot, the name bar above it.
+        screens.wait_for_picture(display, "long-hero-card-" + tag,
+                                 lambda im: squad_edition_shown(im) and
+                                 im.count_near(harness.srgb8(0.72, 0.16, 0.16), (470, 430, 630, 470)) > 1000, 5)
+
+        mark = len(program.log())
+        window.click(*BACK)
+        program.wait_for_log("Squads screen with 2 squads", 10, start=mark)
+        display.mouse_move(SCREEN[0] - 1, 30)
+        # The second row's card spans x 431 to 881 right of its select button; its name stays inside.
+        top = row_top(1, 2)
+        image, _ = screens.wait_for_picture(
+            display, "long-squad-row-" + tag,
+            lambda im: im.count_near(screens.BUTTON, (MIDDLE - 248, top + 52, MIDDLE - 222, top + 78)) > 300 and
+            screens.text_box(im, (MIDDLE - 209, top + 25, MIDDLE + 241, top + 60)) is not None, 5)
+        self.assertEqual(text_outside(image, MIDDLE - 209, MIDDLE + 241, top + 25, top + 60), 0)
+        self.assertEqual(screens.late_pipelines(program), [])
+        window.key("Escape")
+        self.assertEqual(program.wait_exit(10), 0)
+
+    def test_long_names_stay_in_their_fields(self):
+        self.long_names_stay_in_their_fields("English")
+
+    def test_long_names_stay_in_their_fields_in_french(self):
+        self.long_names_stay_in_their_fields("French")
 
     def test_in_french(self):
         french = harness.UserData(squads=[harness.DUO],

@@ -1,5 +1,6 @@
 #include "game_state/hero_edition/card.hpp"
 
+#include "game_state/common/clipped_line.hpp"
 #include "rules/characteristics.hpp"
 #include "rules/costs.hpp"
 #include "rules/texts.hpp"
@@ -137,6 +138,7 @@ void spawn_card(engine::ChildSpawner& container, const common::AssetsResource& a
     engine::Node badge;
     badge.height = px(26.0f);
     badge.min_width = px(30.0f);
+    badge.flex_shrink = 0.0f;  // a long name gives way, not the cost
     badge.padding = engine::UiRect{px(8.0f), px(8.0f), px(0.0f), px(0.0f)};
     badge.column_gap = px(3.0f);
     badge.justify_content = engine::JustifyContent::Center;
@@ -167,7 +169,10 @@ void spawn_card(engine::ChildSpawner& container, const common::AssetsResource& a
                engine::BorderRadius::all(px(16.0f)), std::move(shadow))
         .with_children([&](engine::ChildSpawner& parts) {
             parts.spawn(header, engine::BackgroundColor{header_color}).with_children([&](engine::ChildSpawner& top) {
-                top.spawn(engine::Node{}, edition_text(rules::hero_display_name(hero), 18.0f, font));
+                top.spawn(common::clipped_leading_box()).with_children([&](engine::ChildSpawner& name) {
+                    name.spawn(engine::Node{},
+                               common::one_line(edition_text(rules::hero_display_name(hero), 18.0f, font)));
+                });
                 top.spawn(badge, engine::BackgroundColor{gold_color}, engine::BorderRadius::max())
                     .with_children([&](engine::ChildSpawner& cost) {
                         cost.spawn(sized_node(18.0f, 18.0f), engine::UiImage{.image = assets.coins_image}, pass_pointer());

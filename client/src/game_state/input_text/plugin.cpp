@@ -1,6 +1,7 @@
 #include "game_state/input_text/plugin.hpp"
 
 #include "engine/render/camera.hpp"
+#include "game_state/common/clipped_line.hpp"
 #include "game_state/common/localization/localization.hpp"
 #include "game_state/common/settings_panel.hpp"
 #include "game_state/state_systems.hpp"
@@ -80,6 +81,7 @@ void build_input_text(engine::Commands commands, engine::Res<common::InputTextRe
     field.margin.bottom = engine::px(20.0f);
     field.justify_content = engine::JustifyContent::Center;
     field.align_items = engine::AlignItems::Center;
+    field = common::clipped_line_box(field, common::KeptEnd::End);
 
     engine::Node ok = common::menu_centred_box(engine::px(50.0f), engine::px(30.0f));
 
@@ -94,9 +96,8 @@ void build_input_text(engine::Commands commands, engine::Res<common::InputTextRe
                     }
                     box.spawn(field, engine::BackgroundColor{engine::Color::black()})
                         .with_children([&](engine::ChildSpawner& inner) {
-                            engine::Text typed = common::menu_text("", 14.0f, font);
-                            typed.wrap = false;
-                            inner.spawn(engine::Node{}, std::move(typed), InputText{});
+                            inner.spawn(common::clipped_line(), common::one_line(common::menu_text("", 14.0f, font)),
+                                        InputText{});
                         });
                     box.spawn(ok, engine::Button{}, engine::Interaction::None, engine::BackgroundColor{ok_color},
                               InputTextBtn{})
@@ -109,24 +110,34 @@ void build_input_text(engine::Commands commands, engine::Res<common::InputTextRe
 }
 
 void handle_input_text_interaction(
-    engine::MessageReader<engine::KeyboardInput> keys,
+    engine::Commands commands, engine::MessageReader<engine::KeyboardInput> keys,
     engine::Query<const engine::Interaction&, engine::With<InputTextBtn>, engine::Changed<engine::Interaction>> ok,
-    engine::Query<engine::Mut<engine::Text>, engine::With<InputText>> fields,
+    engine::Query<engine::Entity, engine::Mut<engine::Text>, engine::With<InputText>,
+                  engine::Without<InputTextSubmitted>>
+        fields,
     engine::MessageWriter<common::InputTextEvent> submitted, engine::ResMut<common::InputTextResource> request,
     engine::ResMut<engine::NextState<GameState>> next_state) {
+    // One submission a screen: Enter and Ok in one frame, or keys after Enter, would make a second squad or hero.
+    bool done = false;
+    const auto submit_once = [&](engine::Entity field, const std::string& text) {
+        submit(text, submitted, *request, *next_state);
+        commands.entity(field).insert(InputTextSubmitted{});
+        done = true;
+    };
     for (const engine::KeyboardInput& key : keys.read()) {
-        for (auto [text] : fields) {
+        if (done) break;
+        for (auto [field, text] : fields) {
             std::string typed = text.read().text;
             switch (apply_key_to_text(typed, key, request.read().max_length)) {
                 case KeyOutcome::Ignored: break;
                 case KeyOutcome::Edited: text->text = std::move(typed); break;
-                case KeyOutcome::Submit: submit(typed, submitted, *request, *next_state); break;
+                case KeyOutcome::Submit: submit_once(field, typed); break;
             }
         }
     }
     for (auto [interaction] : ok) {
-        if (interaction != engine::Interaction::Pressed) continue;
-        for (auto [text] : fields) submit(text.read().text, submitted, *request, *next_state);
+        if (done || interaction != engine::Interaction::Pressed) continue;
+        for (auto [field, text] : fields) submit_once(field, text.read().text);
     }
 }
 

@@ -22,6 +22,8 @@ struct InputTextContainer {};
 // The text node of the field; its text is the typed value.
 struct InputText {};
 struct InputTextBtn {};
+// On the text node once a text was submitted: the screen is on its way out and takes no more input.
+struct InputTextSubmitted {};
 
 enum class KeyOutcome : std::uint8_t { Ignored, Edited, Submit };
 
@@ -36,9 +38,11 @@ void build_input_text(engine::Commands commands, engine::Res<common::InputTextRe
                       std::optional<engine::Res<common::AssetsResource>> assets);
 
 void handle_input_text_interaction(
-    engine::MessageReader<engine::KeyboardInput> keys,
+    engine::Commands commands, engine::MessageReader<engine::KeyboardInput> keys,
     engine::Query<const engine::Interaction&, engine::With<InputTextBtn>, engine::Changed<engine::Interaction>> ok,
-    engine::Query<engine::Mut<engine::Text>, engine::With<InputText>> fields,
+    engine::Query<engine::Entity, engine::Mut<engine::Text>, engine::With<InputText>,
+                  engine::Without<InputTextSubmitted>>
+        fields,
     engine::MessageWriter<common::InputTextEvent> submitted, engine::ResMut<common::InputTextResource> request,
     engine::ResMut<engine::NextState<GameState>> next_state);
 

@@ -1,4 +1,5 @@
 #include "game_state/common/add_icon.hpp"
+#include "game_state/common/clipped_line.hpp"
 #include "game_state/common/settings_panel.hpp"
 #include "game_state/squad_edition/plugin.hpp"
 #include "game_state/squads/plugin.hpp"
@@ -57,6 +58,7 @@ void spawn_card(engine::ChildSpawner& list, const model::Hero& hero, std::size_t
     name_bar.height = engine::px(24.0f);
     name_bar.margin.right = engine::px(70.0f);
     name_bar.flex_shrink = 0.0f;
+    name_bar = common::clipped_line_box(name_bar, common::KeptEnd::Start);
 
     engine::Node frame = centred({});
     frame.flex_grow = 1.0f;
@@ -108,9 +110,8 @@ void spawn_card(engine::ChildSpawner& list, const model::Hero& hero, std::size_t
         .with_children([&](engine::ChildSpawner& c) {
             c.spawn(name_bar, engine::BackgroundColor{name_bar_color}, engine::BorderRadius::all(engine::px(6.0f)))
                 .with_children([&](engine::ChildSpawner& bar) {
-                    engine::Text name = menu_text(rules::hero_display_name(hero), 14.0f, font);
-                    name.wrap = false;
-                    bar.spawn(engine::Node{}, std::move(name));
+                    bar.spawn(common::clipped_line(),
+                              common::one_line(menu_text(rules::hero_display_name(hero), 14.0f, font)));
                 });
             c.spawn(frame, engine::BackgroundColor{dark_panel}, engine::BorderColor::all(frame_gold),
                     engine::BorderRadius::all(engine::px(8.0f)))

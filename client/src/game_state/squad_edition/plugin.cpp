@@ -180,14 +180,21 @@ void build_footer(engine::Commands commands, std::optional<engine::Res<common::A
 }
 
 void handle_squad_edition_interaction(
+    engine::Commands commands,
     engine::Query<const engine::Interaction&, const SquadEditionItem&, engine::Mut<engine::BackgroundColor>,
-                  engine::Changed<engine::Interaction>>
+                  engine::Changed<engine::Interaction>, engine::Without<common::StaleListRow>>
         buttons,
+    engine::Query<engine::Entity, const SquadEditionItem&> cards,
     engine::MessageReader<common::InputTextEvent> names, engine::ResMut<common::SquadsResource> squads,
     engine::ResMut<engine::NextState<GameState>> next_state, engine::ResMut<common::InputTextResource> request,
     engine::MessageWriter<toast::ToastEvent> toasts, engine::Local<bool> awaiting_name) {
     using Kind = SquadEditionItem::Kind;
+    const auto names_a_hero = [](const SquadEditionItem& item) {
+        return item.kind == Kind::EditHero || item.kind == Kind::RemoveHero;
+    };
+    bool heroes_changed = false;
     for (auto [interaction, item, background] : buttons) {
+        if (heroes_changed && names_a_hero(item)) continue;
         const bool removing = item.kind == Kind::RemoveHero;
         switch (interaction) {
             case engine::Interaction::Hovered:
@@ -220,6 +227,7 @@ void handle_squad_edition_interaction(
                 common::SquadsResource& resource = *squads;
                 std::vector<model::Hero>& list = resource.squads[static_cast<std::size_t>(resource.edited)].squad;
                 list.erase(list.begin() + static_cast<std::ptrdiff_t>(item.index));
+                heroes_changed = true;
                 break;
             }
             case Kind::Play:
@@ -229,6 +237,7 @@ void handle_squad_edition_interaction(
             case Kind::CostText: break;
         }
     }
+    // One press of Add hero makes one hero, however many names arrive.
     if (*awaiting_name) {
         for (const common::InputTextEvent& name : names.read()) {
             common::SquadsResource& resource = *squads;
@@ -240,9 +249,12 @@ void handle_squad_edition_interaction(
             resource.hero_edited = list.size() - 1;
             *awaiting_name = false;
             next_state->set(GameState::HeroEdition);
+            heroes_changed = true;
+            break;
         }
     }
     names.clear();
+    if (heroes_changed) common::mark_rows_stale(commands, cards, names_a_hero);
 }
 
 void handle_change_squad_edition(

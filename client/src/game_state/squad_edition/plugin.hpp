@@ -12,6 +12,7 @@
 #include "engine/window/window.hpp"
 #include "game_state/common/assets_resource.hpp"
 #include "game_state/common/input_text.hpp"
+#include "game_state/common/stale_rows.hpp"
 #include "game_state/common/user_data/squads_resource.hpp"
 #include "game_state/game_state.hpp"
 #include "game_state/squad_edition/ui.hpp"
@@ -76,9 +77,11 @@ void build_footer(engine::Commands commands, std::optional<engine::Res<common::A
                   engine::Res<common::SquadsResource> squads);
 
 void handle_squad_edition_interaction(
+    engine::Commands commands,
     engine::Query<const engine::Interaction&, const SquadEditionItem&, engine::Mut<engine::BackgroundColor>,
-                  engine::Changed<engine::Interaction>>
+                  engine::Changed<engine::Interaction>, engine::Without<common::StaleListRow>>
         buttons,
+    engine::Query<engine::Entity, const SquadEditionItem&> cards,
     engine::MessageReader<common::InputTextEvent> names, engine::ResMut<common::SquadsResource> squads,
     engine::ResMut<engine::NextState<GameState>> next_state, engine::ResMut<common::InputTextResource> request,
     engine::MessageWriter<toast::ToastEvent> toasts, engine::Local<bool> awaiting_name);

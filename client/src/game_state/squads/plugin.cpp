@@ -3,6 +3,7 @@
 #include "engine/log/log.hpp"
 #include "engine/render/camera.hpp"
 #include "game_state/common/add_icon.hpp"
+#include "game_state/common/clipped_line.hpp"
 #include "game_state/common/list_scroll.hpp"
 #include "game_state/common/localization/localization.hpp"
 #include "game_state/common/menu_header.hpp"
@@ -118,7 +119,12 @@ void spawn_row(engine::ChildSpawner& list, const model::Squad& squad, std::size_
                              engine::BorderRadius::max());
             });
         wrapper.spawn(button({SquadsEvent::Kind::Edit, index}, card)).with_children([&](engine::ChildSpawner& c) {
-            c.spawn(engine::Node{}, menu_text(squad.name, 22.0f, font));
+            engine::Node name_box;
+            name_box.width = engine::percent(100.0f);
+            c.spawn(common::clipped_line_box(name_box, common::KeptEnd::Start))
+                .with_children([&](engine::ChildSpawner& line) {
+                    line.spawn(common::clipped_line(), common::one_line(menu_text(squad.name, 22.0f, font)));
+                });
             c.spawn(classes).with_children([&](engine::ChildSpawner& row_of_classes) {
                 for (const model::Hero& hero : squad.squad) {
                     row_of_classes.spawn(picture, engine::UiImage{common::class_skin_image(assets, hero.class_)},
@@ -279,14 +285,21 @@ void build_footer(engine::Commands commands, std::optional<engine::Res<common::A
 }
 
 void handle_squads_interaction(
+    engine::Commands commands,
     engine::Query<const engine::Interaction&, const SquadsEvent&, engine::Mut<engine::BackgroundColor>,
-                  engine::Changed<engine::Interaction>>
+                  engine::Changed<engine::Interaction>, engine::Without<common::StaleListRow>>
         buttons,
+    engine::Query<engine::Entity, const SquadsEvent&> rows,
     engine::MessageReader<common::InputTextEvent> names, engine::ResMut<common::SquadsResource> squads,
     engine::ResMut<engine::NextState<GameState>> next_state, engine::ResMut<common::InputTextResource> request,
     engine::MessageWriter<toast::ToastEvent> toasts, engine::Local<bool> creating) {
     using Kind = SquadsEvent::Kind;
+    const auto names_a_squad = [](const SquadsEvent& event) {
+        return event.kind == Kind::Select || event.kind == Kind::Edit || event.kind == Kind::Delete;
+    };
+    bool list_changed = false;
     for (auto [interaction, event, background] : buttons) {
+        if (list_changed && names_a_squad(event)) continue;
         // The selected squad's button keeps its look and does nothing.
         if (event.kind == Kind::Select && event.index == squads.read().selected) continue;
         const bool removing = event.kind == Kind::Delete;
@@ -300,7 +313,10 @@ void handle_squads_interaction(
             case engine::Interaction::Pressed: break;
         }
         switch (event.kind) {
-            case Kind::Select: squads->selected = event.index; break;
+            case Kind::Select:
+                if (event.index >= squads.read().squads.size()) break;
+                squads->selected = event.index;
+                break;
             case Kind::Back: next_state->set(GameState::Home); break;
             case Kind::Create:
                 next_state->set(GameState::InputText);
@@ -308,6 +324,7 @@ void handle_squads_interaction(
                 *creating = true;
                 break;
             case Kind::Edit:
+                if (event.index >= squads.read().squads.size()) break;
                 squads->edited = event.index;
                 next_state->set(GameState::SquadEdition);
                 break;
@@ -321,6 +338,7 @@ void handle_squads_interaction(
                 common::SquadsResource& resource = *squads;
                 resource.squads.erase(resource.squads.begin() + static_cast<std::ptrdiff_t>(event.index));
                 resource.selected = selected_after_delete(resource.selected, resource.squads.size());
+                list_changed = true;
                 break;
             }
             case Kind::Play:
@@ -328,6 +346,7 @@ void handle_squads_interaction(
                 break;
         }
     }
+    // One press of Create makes one squad, however many names arrive.
     if (*creating) {
         for (const common::InputTextEvent& name : names.read()) {
             common::SquadsResource& resource = *squads;
@@ -335,9 +354,12 @@ void handle_squads_interaction(
             resource.edited = resource.squads.size() - 1;
             *creating = false;
             next_state->set(GameState::SquadEdition);
+            list_changed = true;
+            break;
         }
     }
     names.clear();
+    if (list_changed) common::mark_rows_stale(commands, rows, names_a_squad);
 }
 
 void handle_change_squads(engine::Commands commands, engine::Res<common::SquadsResource> squads,

@@ -11,6 +11,7 @@
 #include "engine/ui/visual.hpp"
 #include "game_state/common/assets_resource.hpp"
 #include "game_state/common/input_text.hpp"
+#include "game_state/common/stale_rows.hpp"
 #include "game_state/common/user_data/squads_resource.hpp"
 #include "game_state/game_state.hpp"
 #include "shell/toast.hpp"
@@ -59,9 +60,11 @@ void build_squads(engine::Commands commands, std::optional<engine::Res<common::A
 void build_footer(engine::Commands commands, std::optional<engine::Res<common::AssetsResource>> assets);
 
 void handle_squads_interaction(
+    engine::Commands commands,
     engine::Query<const engine::Interaction&, const SquadsEvent&, engine::Mut<engine::BackgroundColor>,
-                  engine::Changed<engine::Interaction>>
+                  engine::Changed<engine::Interaction>, engine::Without<common::StaleListRow>>
         buttons,
+    engine::Query<engine::Entity, const SquadsEvent&> rows,
     engine::MessageReader<common::InputTextEvent> names, engine::ResMut<common::SquadsResource> squads,
     engine::ResMut<engine::NextState<GameState>> next_state, engine::ResMut<common::InputTextResource> request,
     engine::MessageWriter<toast::ToastEvent> toasts, engine::Local<bool> creating);

@@ -77,8 +77,10 @@ TEST(InputTextKeys, FollowTheByteLimitAndRemoveWholeCharacters) {
 struct InputTextApp {
     engine::App app;
 
-    explicit InputTextApp(common::InputTextResource request, common::Language language = common::Language::English) {
+    explicit InputTextApp(common::InputTextResource request, common::Language language = common::Language::English,
+                          bool laid_out = false) {
         app.add_plugin(engine::MinimalPlugins{});
+        if (laid_out) app.add_plugin(engine::UiPlugin{});
         app.init_state(GameState::Squads);
         app.add_message<KeyboardInput>();
         app.insert_resource(common::SettingsResource{1.0f, 1.0f, language});
@@ -129,12 +131,14 @@ TEST(InputTextScreen, ShowsThePromptTakesTypedTextAndHandsItBack) {
     EXPECT_FALSE(test.world().resource<engine::TextInputEnabled>().enabled);
 }
 
-TEST(InputTextScreen, EnterAndOkInOneFrameSubmitTwiceButAskForOneState) {
+// One submission a screen: a second one in the frame would make a second squad or hero.
+TEST(InputTextScreen, EnterAndOkInOneFrameSubmitOnce) {
     InputTextApp test({32, std::nullopt, GameState::Squads}, common::Language::French);
     EXPECT_EQ(text_under(test.world(), entities_with<InputTextContainer>(test.world()).at(0)), "Ok");  // the empty field, then the label
     set_interaction(test.world(), entities_with<InputTextBtn>(test.world()).at(0), engine::Interaction::Pressed);
-    test.keys({special(LogicalKey::Kind::Enter)});
-    EXPECT_EQ(test.submitted(), (std::vector<std::string>{"", ""}));
+    test.keys({typed("a"), special(LogicalKey::Kind::Enter), typed("b"), special(LogicalKey::Kind::Enter)});
+    EXPECT_EQ(test.submitted(), std::vector<std::string>{"a"});
+    EXPECT_EQ(test.field(), "a");
     EXPECT_EQ(test.requested(), GameState::Squads);
 }
 
@@ -146,6 +150,34 @@ TEST(InputTextScreen, WithoutReturnStateStaysWithItsText) {
     test.app.update();
     EXPECT_EQ(test.field(), "x");
     EXPECT_EQ(test.world().resource<engine::State<GameState>>().get(), GameState::InputText);
+    // Submitted once, it takes no more keys nor presses.
+    set_interaction(test.world(), entities_with<InputTextBtn>(test.world()).at(0), engine::Interaction::Pressed);
+    test.keys({typed("y"), special(LogicalKey::Kind::Enter)});
+    EXPECT_EQ(test.field(), "x");
+    EXPECT_TRUE(test.submitted().empty());
+}
+
+// The field clips its text; a text too long for it keeps its end, where typing happens, in view.
+TEST(InputTextScreen, ALongTextKeepsItsEndInTheField) {
+    InputTextApp test({32, "Enter squad name", GameState::Squads}, common::Language::English, true);
+    const engine::Entity text = entities_with<InputText>(test.world()).at(0);
+    const engine::Entity field = test.world().get<engine::Parent>(text)->get();
+    const auto box = [&](engine::Entity e) { return *test.world().get<engine::ComputedNode>(e); };
+    EXPECT_TRUE(clips(test.world().get<engine::Node>(field)->overflow.x));
+    for (const auto& [typing, overflows] : {std::pair{std::string("Ab"), false}, std::pair{std::string(32, 'W'), true}}) {
+        SCOPED_TRACE(typing);
+        test.keys({typed(typing)});
+        test.app.update();
+        const engine::ComputedNode typed_box = box(text), field_box = box(field);
+        ASSERT_GT(typed_box.size.x, 0.0f);
+        EXPECT_EQ(typed_box.size.x > field_box.size.x, overflows);
+        if (overflows) {
+            EXPECT_NEAR(typed_box.position.x + typed_box.size.x, field_box.position.x + field_box.size.x, 1.0f);
+        } else {  // centred while it fits
+            EXPECT_NEAR(typed_box.position.x + typed_box.size.x / 2, field_box.position.x + field_box.size.x / 2, 1.0f);
+        }
+        test.keys(std::vector<KeyboardInput>(typing.size(), special(LogicalKey::Kind::Backspace)));
+    }
 }
 
 }  // namespace

@@ -129,6 +129,14 @@ TEST(SquadEditionScreen, RemovingHeroesRebuildsTheCardsAndTheCost) {
     test.press({Kind::RemoveHero, 1});
     EXPECT_EQ(test.squads().squads[1].squad.size(), 2u);
     EXPECT_EQ(test.squads().hero_edited, 7u);
+    // Until the cards follow, B's old card names C: pressing it opens and removes nothing.
+    const SquadsResource after_removal = test.squads();
+    for (Kind kind : {Kind::RemoveHero, Kind::EditHero})
+        set_interaction(test.world(), test.one([&](const SquadEditionItem& i) { return i == SquadEditionItem{kind, 1}; }),
+                        engine::Interaction::Pressed);
+    test.app.update();
+    EXPECT_EQ(test.squads(), after_removal);
+    EXPECT_FALSE(test.requested());
     test.app.update();
     EXPECT_EQ(test.cost_text(), "1000 / 10000");
     auto removes = entities_with<SquadEditionItem>(
@@ -165,6 +173,7 @@ TEST(SquadEditionScreen, AddHeroAsksForANameAndOpensTheNewHero) {
               (common::InputTextResource{16, "Enter hero name", GameState::SquadEdition}));
     test.enter(GameState::InputText);
     test.world().write_message(common::InputTextEvent{"Zoé"});
+    test.world().write_message(common::InputTextEvent{"Again"});  // makes no second hero
     test.enter(GameState::SquadEdition);
     ASSERT_EQ(test.squads().squads[1].squad.size(), 2u);
     EXPECT_EQ(test.squads().squads[1].squad[1], hero("Zoé"));

@@ -80,8 +80,9 @@ TEST(ListScroll, WheelDragClampAndThumb) {
 struct SquadsApp {
     engine::App app;
 
-    explicit SquadsApp(std::vector<model::Squad> squads, std::uint64_t selected = 0) {
+    explicit SquadsApp(std::vector<model::Squad> squads, std::uint64_t selected = 0, bool laid_out = false) {
         app.add_plugin(engine::MinimalPlugins{});
+        if (laid_out) app.add_plugin(engine::UiPlugin{});
         app.init_state(GameState::Home);
         app.add_message<engine::MouseWheel>();
         app.add_message<engine::MouseMotion>();
@@ -153,6 +154,13 @@ TEST(SquadsScreen, SelectEditDeleteAndStaleRows) {
     EXPECT_EQ(test.squads().squads.size(), 4u);
     EXPECT_EQ(test.squads().selected, 3u);  // now the squad that was E
     EXPECT_EQ(test.squads().edited, 9u);
+    // Until the rows follow, a row of the old list names another squad (D's delete now names E) or none.
+    const SquadsResource after_delete = test.squads();
+    for (SquadsEvent stale : {SquadsEvent{Kind::Delete, 3}, SquadsEvent{Kind::Edit, 4}, SquadsEvent{Kind::Select, 2}})
+        set_interaction(test.world(), test.buttons(stale).at(0), engine::Interaction::Pressed);
+    test.app.update();
+    EXPECT_EQ(test.squads(), after_delete);
+    EXPECT_FALSE(test.requested());
     test.app.update();  // the rows follow one frame later
     EXPECT_EQ(test.list_text(), "A|500|C|500|D|500|E|500|Create squad");
 
@@ -169,6 +177,31 @@ TEST(SquadsScreen, SelectEditDeleteAndStaleRows) {
     EXPECT_EQ(test.squads().edited, 2u);
     EXPECT_EQ(test.squads().selected, 0u);
     EXPECT_EQ(test.requested(), GameState::SquadEdition);
+}
+
+// A name too long for its card is clipped to the card's width, its start in view.
+TEST(SquadsScreen, ALongNameStaysInItsCard) {
+    const std::vector<model::Squad> squads = {{"Ab", {}}, {std::string(32, 'W'), {}}};
+    SquadsApp test(squads, 0, true);
+    test.app.update();
+    for (const auto& [index, overflows] : {std::pair{0u, false}, std::pair{1u, true}}) {
+        SCOPED_TRACE(index);
+        const engine::Entity card = test.buttons({Kind::Edit, index}).at(0);
+        const std::vector<engine::Entity> names = entities_with<engine::Text>(
+            test.world(), [&](const engine::Text& t) { return t.text == squads[index].name; });
+        ASSERT_EQ(names.size(), 1u);
+        const engine::Entity name = names[0];
+        const engine::Entity box = test.world().get<engine::Parent>(name)->get();
+        EXPECT_TRUE(clips(test.world().get<engine::Node>(box)->overflow.x));
+        const engine::ComputedNode name_box = *test.world().get<engine::ComputedNode>(name);
+        const engine::ComputedNode line_box = *test.world().get<engine::ComputedNode>(box);
+        const engine::ComputedNode card_box = *test.world().get<engine::ComputedNode>(card);
+        EXPECT_EQ(name_box.size.x > line_box.size.x, overflows);
+        EXPECT_GE(line_box.position.x, card_box.position.x);
+        EXPECT_LE(line_box.position.x + line_box.size.x, card_box.position.x + card_box.size.x);
+        if (overflows) EXPECT_NEAR(name_box.position.x, line_box.position.x, 1.0f);
+        else EXPECT_NEAR(name_box.position.x + name_box.size.x / 2, line_box.position.x + line_box.size.x / 2, 1.0f);
+    }
 }
 
 TEST(SquadsScreen, DeletingTheLastSquads) {
@@ -195,8 +228,10 @@ TEST(SquadsScreen, CreateAsksForANameAndOpensTheNewSquad) {
     EXPECT_EQ(test.world().resource<common::InputTextResource>(),
               (common::InputTextResource{32, "Enter squad name", GameState::Squads}));
 
+    // A second name in the same frame makes no second squad.
     test.enter(GameState::InputText);
     test.world().write_message(common::InputTextEvent{""});
+    test.world().write_message(common::InputTextEvent{"Again"});
     test.enter(GameState::Squads);
     ASSERT_EQ(test.squads().squads.size(), 2u);
     EXPECT_EQ(test.squads().squads[1], (model::Squad{"", {}}));

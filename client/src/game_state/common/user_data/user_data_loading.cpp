@@ -9,13 +9,19 @@ namespace {
 
 constexpr std::string_view log_target = "velmorin::game_state::loading";
 
+// Nothing has written the file yet: the player is told which one, and that it is as they left it.
+[[noreturn]] void refuse_file(std::string_view key, std::string_view refusal, const std::string& error) {
+    util::stop_program(std::string(refusal) + ": " + error +
+                       ". File left unchanged: " + (util::user_data_dir() / key).string());
+}
+
 }  // namespace
 
 std::optional<SquadsFileContent> read_squads_file() {
     util::UserDataContent content = util::read_user_data(squads_key);
     if (!content) return std::nullopt;
     auto decoded = decode_squads_file(content.value());
-    if (!decoded) util::stop_program("Failed deserializing user squad file as SquadsResource.: " + decoded.error());
+    if (!decoded) refuse_file(squads_key, "Failed deserializing user squad file as SquadsResource.", decoded.error());
     return std::move(decoded.value());
 }
 
@@ -24,8 +30,8 @@ std::optional<KeyboardBindingsResource> read_keyboard_bindings_file() {
     if (!content) return std::nullopt;
     auto decoded = decode_keyboard_bindings(content.value());
     if (!decoded) {
-        util::stop_program("Failed deserializing keyboard bindings file as KeyboardBindingsResource.: " +
-                           decoded.error());
+        refuse_file(keyboard_bindings_key, "Failed deserializing keyboard bindings file as KeyboardBindingsResource.",
+                    decoded.error());
     }
     return decoded.value();
 }

@@ -76,15 +76,21 @@ TEST(UserDataLoading, InvalidSettingsAreLoggedAndIgnored) {
     }
 }
 
+// A stop, not an abort: status 1, the refusal, the file's full path, and the file as it was.
 TEST(UserDataLoadingDeathTest, UnusableSquadsOrBindingsStop) {
     TempUserData data;
+    const std::string folder = data.folder().string();
     for (std::string_view squads : {
              R"({"squads":[],"selected":0,"edited":0,"is_loaded":true})",
              R"({"squads":[],"selected":0,"edited":0,"hero_edited":0,"is_loaded":true}x)",
              "",
          }) {
         data.write("SquadResource", std::string(squads));
-        EXPECT_DEATH(read_squads_file(), "Failed deserializing user squad file as SquadsResource\\.: ") << squads;
+        EXPECT_EXIT(read_squads_file(), ::testing::ExitedWithCode(1),
+                    "Failed deserializing user squad file as SquadsResource\\.: .+\\. File left unchanged: " +
+                        folder + "/SquadResource")
+            << squads;
+        EXPECT_EQ(data.read("SquadResource"), squads);
     }
     for (std::string_view bindings : {
              R"({"next_character":"d","previous_character":"Left","next_ability":"D","previous_ability":"Q",)"
@@ -93,9 +99,12 @@ TEST(UserDataLoadingDeathTest, UnusableSquadsOrBindingsStop) {
              "",
          }) {
         data.write("KeyboardBindings", std::string(bindings));
-        EXPECT_DEATH(read_keyboard_bindings_file(),
-                     "Failed deserializing keyboard bindings file as KeyboardBindingsResource\\.: ")
+        EXPECT_EXIT(read_keyboard_bindings_file(), ::testing::ExitedWithCode(1),
+                    "Failed deserializing keyboard bindings file as KeyboardBindingsResource\\.: .+\\. "
+                    "File left unchanged: " +
+                        folder + "/KeyboardBindings")
             << bindings;
+        EXPECT_EQ(data.read("KeyboardBindings"), bindings);
     }
 }
 
