@@ -81,7 +81,7 @@ class BadServerTest(harness.E2ETestCase):
     def test_the_server_closes_the_connection_mid_turn(self):
         display, frames, game = self.our_hero_on_the_board()
         game.close(match.wants_move("m1"), note="gone while our hero walks")
-        server = self.start_server(game.script(), timeout_s=self.time_limit_s - 10)
+        server = self.start_server(game.script())
         program, pointer = self.play(display, server, frames)
         screens.wait_for_settled_picture(display, "our-turn", match.end_turn_shown, 30)
 
@@ -115,7 +115,7 @@ class BadServerTest(harness.E2ETestCase):
         game.send(end_turn(OPPONENT_ID, gold=3000), note="the turn passes, as it should")
         game.send(end_game(game.me), note="the match ends")
         game.client_closes()
-        server = self.start_server(game.script(), timeout_s=self.time_limit_s - 10)
+        server = self.start_server(game.script())
         program, pointer = self.play(display, server, frames)
 
         for number, (what, message, said) in enumerate(BAD_MESSAGES + [("bytes that are no JSON", None, None)]):

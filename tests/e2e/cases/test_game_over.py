@@ -106,7 +106,7 @@ class GameOverTest(harness.E2ETestCase):
         steps = match_steps(0, battle.OPPONENT_ID)
         steps[2]["send"] = [battle.end_turn(battle.OPPONENT_ID, changes=[battle.death("m1")]),
                             {"EndGameWithDeath": [battle.OPPONENT_ID, "m1"]}]
-        server = self.start_server({"steps": steps}, timeout_s=115)
+        server = self.start_server({"steps": steps})
         program = self.start_program(["--port", server.port], display=display, log_filter="info")
         window = display.wait_for_window(WINDOW, 20, program)
         mark = screens.play_from_home(display, window, program, SCREEN)

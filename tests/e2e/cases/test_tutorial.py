@@ -37,7 +37,7 @@ class TutorialTest(harness.E2ETestCase):
 
     def test_a_new_player_is_shown_the_tour_until_skipping_it(self):
         display = self.start_display("%dx%dx24" % SCREEN)
-        server = self.start_server({"steps": []}, timeout_s=100)
+        server = self.start_server({"steps": []})
 
         # A new player: no user data at all.
         program, window = self.launch(display, server, "program")

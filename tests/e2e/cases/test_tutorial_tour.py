@@ -147,7 +147,7 @@ class TutorialTourTest(harness.E2ETestCase):
         game.board(16, 16, note="the practice board")
         game.send(end_game(game.me), note="the practice battle is won")
         game.client_closes("the client leaves the practice battle")
-        server = self.start_server(game.script(), timeout_s=self.time_limit_s - 10)
+        server = self.start_server(game.script())
 
         frames = os.path.join(self.out, "frames.log")
         program = self.start_program(["--port", server.port], display=display, log_filter="info",

@@ -189,7 +189,7 @@ class WholeMatchTest(HeroEditionSteps, harness.E2ETestCase):
                 note="their turn: Brute placed")
         game.on(match.wants_surrender(), end_game(OPPONENT_ID), note="we give up")
         game.client_closes("the client leaves the lost match")
-        server = self.start_server(game.script(), timeout_s=self.time_limit_s - 10)
+        server = self.start_server(game.script())
 
         frames = os.path.join(self.out, "frames.log")
         program = self.start_program(["--port", server.port], display=display, log_filter="info",

@@ -18,7 +18,7 @@ import sys
 import tempfile
 import unittest
 
-from . import processes
+from . import frames, processes
 from .display import Display
 from .processes import HarnessError
 from .program import Program, program_env
@@ -39,8 +39,21 @@ class CaseTimeout(AssertionError):
     pass
 
 
+_limit = None  # the running case's frames.WallLimit
+
+
 def _on_alarm(_number, _frame):
+    more_s = _limit.more_s() if _limit is not None else 0
+    if more_s > 0:
+        signal.alarm(more_s)
+        return
     raise CaseTimeout("the test ran past its time limit")
+
+
+def _restore_limit(limit, alarm_s):
+    global _limit
+    _limit = limit
+    signal.alarm(alarm_s)
 
 
 class E2ETestCase(unittest.TestCase):
@@ -57,7 +70,10 @@ class E2ETestCase(unittest.TestCase):
         signal.signal(signal.SIGALRM, _on_alarm)
         # Registered first, so it runs after every other cleanup; an outer
         # test's limit (a test running a test) comes back afterwards.
-        self.addCleanup(signal.alarm, signal.alarm(self.time_limit_s))
+        global _limit
+        outer = _limit
+        _limit = frames.WallLimit(self.time_limit_s)
+        self.addCleanup(_restore_limit, outer, signal.alarm(self.time_limit_s))
 
     @property
     def program_path(self):
@@ -80,7 +96,10 @@ class E2ETestCase(unittest.TestCase):
         self.addCleanup(display.stop)
         return display.start()
 
-    def start_server(self, script, timeout_s=25.0, name="server"):
+    def start_server(self, script, timeout_s=None, name="server"):
+        """The scripted server; it gives up after `timeout_s`, by default the longest the case may run."""
+        if timeout_s is None:
+            timeout_s = self.time_limit_s * frames.WALL_CAP_FACTOR
         server = ServerProcess(script, self.out, timeout_s, name)
         self.addCleanup(server.stop)
         return server.start()

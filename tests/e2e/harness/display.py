@@ -10,7 +10,7 @@ import time
 import unittest
 from dataclasses import dataclass
 
-from . import processes, xproto
+from . import frames, processes, xproto
 from .processes import HarnessError
 
 START_TIMEOUT_S = 10.0
@@ -161,7 +161,7 @@ class Display:
     def wait_for_window(self, title, timeout_s, program=None):
         """The window titled `title` once it is visible. Fails at the time-out,
         or at once when `program` ends first."""
-        deadline = time.monotonic() + timeout_s
+        deadline = frames.Deadline(timeout_s)
         while True:
             found = self.find_windows(title)
             if found:
@@ -169,7 +169,7 @@ class Display:
             if program is not None and not program.running:
                 raise HarnessError("the program ended (%s) before a window %r appeared"
                                    % (program.returncode, title))
-            if time.monotonic() >= deadline:
+            if deadline.passed():
                 raise HarnessError("no window %r within %.0f s" % (title, timeout_s))
             time.sleep(0.1)
 

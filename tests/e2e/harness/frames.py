@@ -4,7 +4,8 @@ Every wait of the harness is written as a time, sized for a quiet machine; on a
 loaded one the program draws fewer frames in that time, so a wait only gives up
 once its time has passed and the program has drawn the frames that time holds
 at FRAMES_PER_SECOND (or the program no longer runs). WALL_CAP_FACTOR times the
-time is the most any wait lasts, so that a hung run still fails.
+time is the most any wait lasts, so that a hung run still fails. A case's own
+time limit (WallLimit) and the scripted server's are stretched the same way.
 
 The frames are the lines of the program's frame log (VELMORIN_FRAME_LOG), which
 the harness asks every program it starts to write."""
@@ -44,12 +45,20 @@ class FrameLog:
 
 
 _watched = None
+_counted_before = 0  # frames of the programs watched before the current one
 
 
 def watch(frame_log):
     """The frame log that the waits count from now on (the program started last)."""
-    global _watched
+    global _watched, _counted_before
+    if _watched is not None:
+        _counted_before += _watched.count()
     _watched = frame_log
+
+
+def total():
+    """Frames drawn by every program watched so far, the current one's included."""
+    return _counted_before + (_watched.count() if _watched is not None else 0)
 
 
 def drawn():
@@ -79,6 +88,25 @@ class Deadline:
     def left(self, longest_s=0.2):
         """How long a blocking wait may sleep before it looks again."""
         return max(min(self.start + self.timeout_s - time.monotonic(), longest_s), 0.02)
+
+
+class WallLimit:
+    """A case's limit of `limit_s`: past it, the case may go on only while the programs have drawn fewer
+    frames than that time holds at FRAMES_PER_SECOND (the machine is slow, not the case hung), and never
+    past WALL_CAP_FACTOR times the limit."""
+
+    def __init__(self, limit_s):
+        self.limit_s = limit_s
+        self.start = time.monotonic()
+        self.first_frame = total()
+
+    def more_s(self):
+        """Seconds the case may still run before it is looked at again; 0: its time is up."""
+        elapsed = time.monotonic() - self.start
+        left = self.limit_s * WALL_CAP_FACTOR - elapsed
+        if left <= 0 or total() - self.first_frame >= self.limit_s * FRAMES_PER_SECOND:
+            return 0
+        return max(1, min(5, int(left)))
 
 
 def settle(seconds, interval_s=0.05):

@@ -99,8 +99,11 @@ class Program:
     """The program started with `args` and `env`; its standard error is parsed
     into log lines (and copied to program.stderr.log in the output folder)."""
 
-    def __init__(self, path, args, env, out_dir, name="program"):
+    def __init__(self, path, args, env, out_dir, name="program", draws_frames=True):
+        """`draws_frames`: one of our programs, whose frame log the waits count (frames.py); any other
+        program is waited on by the clock."""
         self.path = path
+        self.draws_frames = draws_frames
         self.args = [str(a) for a in args]
         self.env = env
         self.out_dir = out_dir
@@ -115,8 +118,12 @@ class Program:
             raise HarnessError("no program at %s" % self.path)
         os.makedirs(self.out_dir, exist_ok=True)
         # Its frames are what the harness's waits count (frames.py).
-        frame_log = self.env.setdefault("VELMORIN_FRAME_LOG", os.path.join(self.out_dir, self.name + ".frames.log"))
-        frames.watch(frames.FrameLog(frame_log, lambda: self._process is not None and self.running))
+        if self.draws_frames:
+            frame_log = self.env.setdefault("VELMORIN_FRAME_LOG",
+                                            os.path.join(self.out_dir, self.name + ".frames.log"))
+            frames.watch(frames.FrameLog(frame_log, lambda: self._process is not None and self.running))
+        else:
+            frames.watch(None)
         self._process = processes.spawn([self.path, *self.args], env=self.env, stdin=subprocess.DEVNULL,
                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=self.out_dir)
         self._stderr = _Stream(self._process.stderr, os.path.join(self.out_dir, self.name + ".stderr.log"),

@@ -117,7 +117,7 @@ class ProgramSignalTest(unittest.TestCase):
     def program(self, path, *args):
         out = tempfile.mkdtemp()
         self.addCleanup(shutil.rmtree, out, True)
-        program = harness.Program(path, args, dict(os.environ), out)
+        program = harness.Program(path, args, dict(os.environ), out, draws_frames=False)
         self.addCleanup(program.stop)
         return program.start()
 
