@@ -398,24 +398,27 @@ TEST(AudioStreams, TheMixerThreadPlaysStreamsWhileChannelsChange) {
     const Handle<AudioSource> track = sources.add(*looped);
     const Handle<AudioSource> jingle = sources.add(*once);
     const std::uint32_t music_id = type_id<AudioChannel<MusicTag>>();
+    const std::uint32_t main_id = type_id<Audio>();
     auto& music = app.world().resource<AudioChannel<MusicTag>>();
 
-    for (int frame = 0; frame < 40; ++frame) {
+    // The jingle, not looped, ends once the mixer has pulled it through: until
+    // then the frames switch the music's track and volume under its feet.
+    app.world().resource<Audio>().play(jingle);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    int frame = 0;
+    do {
         music.set_volume(frame % 3 == 0 ? 2.0f : -12.0f);
         if (frame % 5 == 0) {
             music.stop();
             music.play_looped(track);
         }
         app.update();
+        ++frame;
         EXPECT_EQ(output.playing(music_id), 1u);
-    }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    } while (output.playing(main_id) != 0 && std::chrono::steady_clock::now() < deadline);
+    EXPECT_EQ(output.playing(main_id), 0u);
     music.stop();
-    music.play(jingle);
     app.update();
-    // A stream that is not looped ends once the mixer has pulled it through.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (output.playing(music_id) != 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(output.playing(music_id), 0u);
-    app.update();
 }
