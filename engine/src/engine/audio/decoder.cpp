@@ -60,7 +60,7 @@ constexpr int frame_bytes = int(sizeof(float)) * audio_channels;
 constexpr std::size_t converted_frames = 1024;
 
 std::int16_t to_sample(float value) {
-    return std::int16_t(std::nearbyint(std::clamp(value * 32768.0f, -32768.0f, 32767.0f)));
+    return std::int16_t(std::nearbyint(std::clamp(value * 32767.0f, -32768.0f, 32767.0f)));
 }
 
 }  // namespace decoding
