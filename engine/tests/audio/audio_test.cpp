@@ -40,6 +40,16 @@ std::vector<std::byte> tone(const std::string& format, int rate, int channels, d
                     "synth " + std::to_string(seconds) + " sine " + std::to_string(frequency) + " gain -3");
 }
 
+// An app with the mixer open on the dummy driver and a music channel.
+struct MixerApp {
+    App app;
+    MixerApp() {
+        app.add_plugin(MinimalPlugins{});
+        app.add_plugin(AudioPlugin{});
+        add_audio_channel<MusicTag>(app);
+    }
+};
+
 std::vector<std::byte> tone_mp3() { return tone("mp3", 48000, 2, 0.5, 440); }
 }  // namespace
 
@@ -53,10 +63,8 @@ TEST(Audio, DecibelsToGain) {
 }
 
 TEST(Audio, ChannelsPlayLoopStopAndKeepTheirVolume) {
-    App app;
-    app.add_plugin(MinimalPlugins{});
-    app.add_plugin(AudioPlugin{});
-    add_audio_channel<MusicTag>(app);
+    MixerApp mixer;
+    App& app = mixer.app;
     auto& output = app.world().resource<AudioOutput>();
     ASSERT_TRUE(output.has_device()) << "the dummy driver should open";
 
@@ -382,10 +390,8 @@ TEST(AudioStreams, TheLoaderStreamsLongSoundsOnly) {
 // On the device the mixer's own thread pulls the streams while the frame loop
 // switches tracks and volumes (the thread sanitizer watches this one).
 TEST(AudioStreams, TheMixerThreadPlaysStreamsWhileChannelsChange) {
-    App app;
-    app.add_plugin(MinimalPlugins{});
-    app.add_plugin(AudioPlugin{});
-    add_audio_channel<MusicTag>(app);
+    MixerApp mixer;
+    App& app = mixer.app;
     auto& output = app.world().resource<AudioOutput>();
     ASSERT_TRUE(output.has_device()) << "the dummy driver should open";
 

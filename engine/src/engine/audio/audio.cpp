@@ -170,7 +170,6 @@ AudioOutput::~AudioOutput() {
 
 void AudioOutput::apply(std::uint32_t id, std::vector<AudioCommand>& commands, const Assets<AudioSource>& sources) {
     Impl::Channel& channel = impl_->channel(id);
-    impl_->streams.collect();
     for (const AudioCommand& command : commands) {
         switch (command.kind) {
             case AudioCommand::Kind::SetVolume:
