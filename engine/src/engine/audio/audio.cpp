@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
-#include <sndfile.h>
 
 #include <algorithm>
 #include <atomic>
@@ -13,6 +12,8 @@
 #include <utility>
 
 #include "engine/asset_server/server.hpp"
+#include "engine/audio/decoder.hpp"
+#include "engine/audio/stream.hpp"
 #include "engine/log/log.hpp"
 
 namespace engine {
@@ -38,104 +39,21 @@ float decibels_to_gain(float decibels) {
     return std::pow(10.0f, decibels / 20.0f);
 }
 
-namespace {
-
-// libsndfile reads the file through these, straight from memory.
-struct MemoryFile {
-    std::span<const std::byte> bytes;
-    sf_count_t position = 0;
-};
-
-sf_count_t memory_length(void* user) { return sf_count_t(static_cast<MemoryFile*>(user)->bytes.size()); }
-
-sf_count_t memory_seek(sf_count_t offset, int whence, void* user) {
-    auto* file = static_cast<MemoryFile*>(user);
-    const auto size = sf_count_t(file->bytes.size());
-    sf_count_t base = whence == SEEK_CUR ? file->position : whence == SEEK_END ? size : 0;
-    file->position = std::clamp<sf_count_t>(base + offset, 0, size);
-    return file->position;
-}
-
-sf_count_t memory_read(void* out, sf_count_t count, void* user) {
-    auto* file = static_cast<MemoryFile*>(user);
-    const auto left = sf_count_t(file->bytes.size()) - file->position;
-    const sf_count_t n = std::clamp<sf_count_t>(count, 0, left);
-    if (n > 0) std::memcpy(out, file->bytes.data() + file->position, std::size_t(n));
-    file->position += n;
-    return n;
-}
-
-sf_count_t memory_write(const void*, sf_count_t, void*) { return 0; }
-
-sf_count_t memory_tell(void* user) { return static_cast<MemoryFile*>(user)->position; }
-
-struct SndfileCloser {
-    void operator()(SNDFILE* file) const { sf_close(file); }
-};
-struct StreamFreer {
-    void operator()(SDL_AudioStream* stream) const { SDL_FreeAudioStream(stream); }
-};
-
-// Moves what the stream has converted to the end of `out`.
-bool drain(SDL_AudioStream* stream, std::vector<std::int16_t>& out) {
-    const int available = SDL_AudioStreamAvailable(stream);
-    if (available <= 0) return true;
-    const std::size_t start = out.size();
-    out.resize(start + std::size_t(available) / sizeof(std::int16_t));
-    const int got = SDL_AudioStreamGet(stream, out.data() + start, available);
-    if (got < 0) return false;
-    out.resize(start + std::size_t(got) / sizeof(std::int16_t));
-    return true;
-}
-
-}  // namespace
-
 Result<AudioSource> decode_audio(std::span<const std::byte> bytes) {
-    MemoryFile memory{bytes};
-    SF_VIRTUAL_IO io{memory_length, memory_seek, memory_read, memory_write, memory_tell};
-    SF_INFO info{};
-    std::unique_ptr<SNDFILE, SndfileCloser> file(sf_open_virtual(&io, SFM_READ, &info, &memory));
-    if (!file) return unexpected(std::string("not a sound file: ") + sf_strerror(nullptr));
-    if (info.channels <= 0 || info.samplerate <= 0) return unexpected(std::string("a sound file without samples"));
-
-    // Floats keep the resampler from clipping; the stream ends in the mixer's format.
-    // SDL picks its sample converters on the first stream without a lock: sounds
-    // decoded on two threads at once must not make their streams together.
-    static std::mutex stream_creation;
-    std::unique_lock creating(stream_creation);
-    std::unique_ptr<SDL_AudioStream, StreamFreer> stream(SDL_NewAudioStream(
-        AUDIO_F32SYS, Uint8(std::min(info.channels, 255)), info.samplerate, AUDIO_S16SYS, audio_channels,
-        audio_sample_rate));
-    creating.unlock();
-    if (!stream) return unexpected(std::string("cannot convert this sound: ") + SDL_GetError());
-
+    auto opened = SoundDecoder::open(bytes);
+    if (!opened) return unexpected(opened.error());
+    SoundDecoder& decoder = **opened;
     auto sound = std::make_shared<DecodedSound>();
-    if (info.frames > 0 && info.frames < sf_count_t(1) << 31) {
-        const double ratio = double(audio_sample_rate) / info.samplerate;
-        sound->samples.reserve(std::size_t(double(info.frames) * ratio + 1024) * audio_channels);
+    const std::size_t declared = decoder.declared_frames();
+    if (declared > 0 && declared < std::size_t(1) << 31) sound->samples.reserve((declared + 1024) * audio_channels);
+    constexpr std::size_t step_frames = 16384;
+    while (!decoder.ended()) {
+        const std::size_t start = sound->samples.size();
+        sound->samples.resize(start + step_frames * audio_channels);
+        const std::size_t got = decoder.read(std::span(sound->samples).subspan(start));
+        sound->samples.resize(start + got * audio_channels);
     }
-    constexpr sf_count_t block_frames = 4096;
-    std::vector<float> block(std::size_t(block_frames) * std::size_t(info.channels));
-    sf_count_t read_frames = 0;
-    for (;;) {
-        const sf_count_t got = sf_readf_float(file.get(), block.data(), block_frames);
-        if (got <= 0) break;
-        read_frames += got;
-        const int length = int(got * info.channels * sf_count_t(sizeof(float)));
-        if (SDL_AudioStreamPut(stream.get(), block.data(), length) != 0 || !drain(stream.get(), sound->samples))
-            return unexpected(std::string("cannot convert this sound: ") + SDL_GetError());
-    }
-    if (sf_error(file.get()) != SF_ERR_NO_ERROR)
-        return unexpected(std::string("broken sound file: ") + sf_strerror(file.get()));
-    // The resampler holds back its last few hundred frames even when flushed: feed it silence,
-    // then cut the result to the length of the sound, so that its tail is kept.
-    std::fill(block.begin(), block.end(), 0.0f);
-    const int silence = int(block.size() * sizeof(float));
-    if (SDL_AudioStreamPut(stream.get(), block.data(), silence) != 0 || SDL_AudioStreamFlush(stream.get()) != 0 ||
-        !drain(stream.get(), sound->samples))
-        return unexpected(std::string("cannot convert this sound: ") + SDL_GetError());
-    const auto frames = std::size_t((read_frames * audio_sample_rate + info.samplerate - 1) / info.samplerate);
-    sound->samples.resize(std::min(sound->samples.size(), frames * audio_channels));
+    if (decoder.failed()) return unexpected(decoder.error_message());
     if (sound->samples.empty()) return unexpected(std::string("a sound file without samples"));
     sound->samples.shrink_to_fit();
 
@@ -143,7 +61,29 @@ Result<AudioSource> decode_audio(std::span<const std::byte> bytes) {
     sound->chunk.abuf = reinterpret_cast<Uint8*>(sound->samples.data());
     sound->chunk.alen = Uint32(sound->samples.size() * sizeof(std::int16_t));
     sound->chunk.volume = MIX_MAX_VOLUME;
-    return AudioSource{sound};
+    return AudioSource{sound, nullptr};
+}
+
+Result<AudioSource> stream_audio(std::span<const std::byte> bytes) {
+    auto opened = SoundDecoder::open(bytes);
+    if (!opened) return unexpected(opened.error());
+    SoundDecoder& decoder = **opened;
+    std::vector<std::int16_t> first(1024 * audio_channels);
+    if (decoder.read(first) == 0) {
+        if (decoder.failed()) return unexpected(decoder.error_message());
+        return unexpected(std::string("a sound file without samples"));
+    }
+    auto encoded = std::make_shared<EncodedSound>();
+    encoded->bytes = bytes;
+    encoded->frames = decoder.declared_frames();
+    return AudioSource{nullptr, std::move(encoded)};
+}
+
+Result<AudioSource> load_audio(std::span<const std::byte> bytes) {
+    auto opened = SoundDecoder::open(bytes);
+    if (!opened) return unexpected(opened.error());
+    const double seconds = double((*opened)->declared_frames()) / audio_sample_rate;
+    return seconds > audio_streamed_from_secs ? stream_audio(bytes) : decode_audio(bytes);
 }
 
 struct AudioOutput::Impl {
@@ -158,6 +98,7 @@ struct AudioOutput::Impl {
     std::uint32_t voice_owner[voice_count] = {};
     std::shared_ptr<DecodedSound> voice_sound[voice_count];
     std::atomic<float>* voice_gain[voice_count] = {};
+    AudioStreams streams;
 
     Channel& channel(std::uint32_t id) {
         auto& slot = channels[id];
@@ -167,19 +108,18 @@ struct AudioOutput::Impl {
 };
 
 namespace {
-// Scales a voice's 16-bit samples by its channel's gain, saturating, so that
-// gains above 0 dB are possible.
+// A voice's effect: its samples scaled by its channel's gain.
 void apply_gain(int, void* stream, int length, void* user) {
     auto* gain = static_cast<std::atomic<float>*>(user);
     if (!gain) return;
-    float g = gain->load(std::memory_order_relaxed);
-    if (g == 1.0f) return;
-    auto* samples = static_cast<Sint16*>(stream);
-    int count = length / int(sizeof(Sint16));
-    for (int i = 0; i < count; ++i) {
-        float v = float(samples[i]) * g;
-        samples[i] = Sint16(std::clamp(v, -32768.0f, 32767.0f));
-    }
+    scale_samples({static_cast<std::int16_t*>(stream), std::size_t(length) / sizeof(std::int16_t)},
+                  gain->load(std::memory_order_relaxed));
+}
+
+// Called by the mixer on the audio thread, before it adds the voices.
+void mix_streams(void* user, Uint8* stream, int length) {
+    static_cast<AudioStreams*>(user)->mix(
+        {reinterpret_cast<std::int16_t*>(stream), std::size_t(length) / sizeof(std::int16_t)});
 }
 }  // namespace
 
@@ -204,6 +144,7 @@ AudioOutput::AudioOutput() : impl_(std::make_unique<Impl>()) {
         return;
     }
     Mix_AllocateChannels(voice_count);
+    Mix_HookMusic(mix_streams, &impl_->streams);
     open_ = true;
 }
 
@@ -219,6 +160,7 @@ AudioOutput& AudioOutput::operator=(AudioOutput&& other) noexcept {
 AudioOutput::~AudioOutput() {
     if (!impl_) return;
     if (open_) {
+        Mix_HookMusic(nullptr, nullptr);
         Mix_HaltChannel(-1);
         for (auto& s : impl_->voice_sound) s.reset();
         Mix_CloseAudio();
@@ -239,10 +181,16 @@ void AudioOutput::apply(std::uint32_t id, std::vector<AudioCommand>& commands, c
                 for (int v = 0; v < voice_count; ++v) {
                     if (impl_->voice_gain[v] == &channel.gain && Mix_Playing(v)) Mix_HaltChannel(v);
                 }
+                impl_->streams.stop(id);
                 break;
             case AudioCommand::Kind::Play: {
                 if (!open_) break;
                 const AudioSource* source = sources.get(command.source);
+                if (source && source->streamed()) {
+                    if (!impl_->streams.play(*source, id, &channel.gain, command.looped))
+                        log::debug(LOG_TARGET, "Every stream is busy or a sound did not open; it is dropped");
+                    break;
+                }
                 // A placeholder or a sound not loaded yet plays nothing.
                 if (!source || !source->sound || source->sound->samples.empty()) break;
                 int voice = -1;
@@ -280,11 +228,18 @@ std::size_t AudioOutput::playing(std::uint32_t id) const {
     if (it == impl_->channels.end()) return 0;
     for (int v = 0; v < voice_count; ++v)
         if (impl_->voice_gain[v] == &it->second->gain && Mix_Playing(v)) ++n;
-    return n;
+    return n + impl_->streams.playing(id);
 }
+
+void AudioOutput::collect_streams() { impl_->streams.collect(); }
+
+namespace {
+void collect_audio_streams(ResMut<AudioOutput> output) { output.bypass_change_detection().collect_streams(); }
+}  // namespace
 
 void AudioPlugin::build(App& app) const {
     app.world().insert_resource(AudioOutput{});
+    app.add_systems(Last, system<collect_audio_streams>());
     app.init_resource<Assets<AudioSource>>();
     add_audio_channel<MainChannel>(app);
 }
@@ -295,7 +250,7 @@ namespace engine {
 
 void AudioLoaderPlugin::build(App& app) const {
     app.world().resource<AssetServer>().register_loader<AudioSource>(
-        {".mp3", ".ogg", ".wav"}, [](std::span<const std::byte> bytes, LoadContext&) { return decode_audio(bytes); });
+        {".mp3", ".ogg", ".wav"}, [](std::span<const std::byte> bytes, LoadContext&) { return load_audio(bytes); });
 }
 
 }  // namespace engine

@@ -3,7 +3,8 @@
 // stage in issue order. The main channel is `AudioChannel<MainChannel>`
 // (alias `Audio`); others are registered with `add_audio_channel<Tag>`.
 // Volumes are in decibels; -60 dB and below is silence, gains above 0 dB are
-// applied by the mixer. With no audio device everything is accepted and silent.
+// applied by the mixer, to decoded and streamed sounds alike. With no audio
+// device everything is accepted and silent.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -20,23 +21,41 @@ namespace engine {
 inline constexpr int audio_sample_rate = 48000;
 inline constexpr int audio_channels = 2;
 
-// A decoded sound, ready to mix. Decoded once, when it is loaded.
+// A sound file kept as it is, decoded as it plays.
+struct EncodedSound {
+    std::span<const std::byte> bytes;
+    std::size_t frames = 0;  // the length the file declares, in mixer frames
+};
+
+// A sound ready to mix: decoded once, when it is loaded, or, for a long one,
+// kept as its file and decoded as it plays.
 struct AudioSource {
     std::shared_ptr<struct DecodedSound> sound;
+    std::shared_ptr<const EncodedSound> encoded;
 
+    bool streamed() const { return encoded != nullptr; }
     // Interleaved signed 16-bit frames at `audio_sample_rate`, `audio_channels`
-    // wide; empty for a placeholder.
+    // wide; empty for a placeholder or a streamed sound.
     std::span<const std::int16_t> samples() const;
-    std::size_t frames() const { return samples().size() / audio_channels; }
+    std::size_t frames() const { return encoded ? encoded->frames : samples().size() / audio_channels; }
     double duration_secs() const { return double(frames()) / audio_sample_rate; }
 };
 
 // Decodes an MP3, OGG Vorbis, FLAC or WAV file held in memory, whether or not
 // an audio device is open. Safe to call from any thread.
 Result<AudioSource> decode_audio(std::span<const std::byte> bytes);
+// A sound that plays from `bytes`, which must outlive every copy of it; the
+// file is checked here (it opens and its first frames decode).
+Result<AudioSource> stream_audio(std::span<const std::byte> bytes);
+
+// Sounds longer than this are streamed by the loader; shorter ones are decoded.
+inline constexpr double audio_streamed_from_secs = 10.0;
+// What the loader does with a file: `stream_audio` or `decode_audio` by its length.
+Result<AudioSource> load_audio(std::span<const std::byte> bytes);
 
 // Registers the sound loader (MP3, OGG, WAV) with the app's asset server.
-// Add after `AssetPlugin` and `AudioPlugin`.
+// Add after `AssetPlugin` and `AudioPlugin`. Long sounds stream from the
+// embedded bytes, which live as long as the program.
 struct AudioLoaderPlugin {
     void build(App& app) const;
 };
@@ -79,6 +98,8 @@ public:
     float volume_decibels(std::uint32_t channel) const;
     // Sounds a channel is playing now.
     std::size_t playing(std::uint32_t channel) const;
+    // Frees the streams that ended and opens each loop's next pass (every frame).
+    void collect_streams();
 
 private:
     struct Impl;
