@@ -61,6 +61,37 @@ void BM_PlainLoopIterate10k(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainLoopIterate10k);
 
+// One component, written: the query's step against a loop over the dense
+// arrays, which keeps the changed tick the query's `Mut` stamps.
+void BM_QueryIterateOne10k(benchmark::State& state) {
+    World world;
+    for (int i = 0; i < 10'000; ++i) world.spawn(Position{}, Velocity{});
+    for (auto _ : state) {
+        Query<Mut<Position>> q(QueryContext{&world, Tick{0}, world.increment_change_tick()});
+        for (auto [p] : q) p->x += 1.0f;
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * 10'000);
+}
+BENCHMARK(BM_QueryIterateOne10k);
+
+void BM_PlainLoopIterateOne10k(benchmark::State& state) {
+    World world;
+    for (int i = 0; i < 10'000; ++i) world.spawn(Position{}, Velocity{});
+    Storage<Position>& positions = world.storage<Position>();
+    for (auto _ : state) {
+        Tick now = world.increment_change_tick();
+        const std::size_t size = positions.size();
+        for (std::uint32_t slot = 0; slot < size; ++slot) {
+            positions.value(slot).x += 1.0f;
+            positions.ticks(slot).changed = now;
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * 10'000);
+}
+BENCHMARK(BM_PlainLoopIterateOne10k);
+
 void BM_SpawnDespawnChurn(benchmark::State& state) {
     World world;
     std::vector<Entity> live;
