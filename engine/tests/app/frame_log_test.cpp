@@ -54,3 +54,25 @@ TEST(FrameLog, WritesOneLinePerFrameWithEverySchedulesTimeAndAddedParts) {
     EXPECT_FALSE(FrameLog::open((path / "no-such-folder" / "frames.log").string()));
     EXPECT_TRUE(logs.contains("cannot write the frame log"));
 }
+
+// Frames run untimed until a log is there; from then on each frame is a line, numbered as the app counts.
+TEST(FrameLog, ALogInsertedLaterStartsAtTheCurrentFrame) {
+    const auto path =
+        std::filesystem::temp_directory_path() / ("velmorin-frame-log-late-" + std::to_string(::getpid()));
+    {
+        App app;
+        app.add_systems(Update, add_own_part);
+        run_frames(app, 2);
+        EXPECT_TRUE(app.world().resource<FramePhases>().phases.size() <= 1u);  // only the part the system adds
+        auto log = FrameLog::open(path.string());
+        ASSERT_TRUE(log);
+        app.world().insert_resource(*log);
+        run_frames(app, 2);
+    }
+    const auto lines = lines_of(path);
+    std::filesystem::remove(path);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].rfind("frame=2 start_ms=0.000 ", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1].rfind("frame=3 ", 0), 0u) << lines[1];
+    EXPECT_NE(lines[1].find(" Update="), std::string::npos) << lines[1];
+}
