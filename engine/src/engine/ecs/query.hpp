@@ -41,6 +41,11 @@ struct QueryCursor {
 };
 
 // ---- terms: one per item or filter --------------------------------------
+// A term says what a query reads (`init` finds the storage once per run);
+// its `Bound` state, made by `bind` for an iterator or a lookup, holds the
+// storage's arrays as they are now, so that a step reads them with no reload
+// through the storage. The arrays move only when the storage's version does,
+// and the iterator compares the versions at every step (`stale`).
 template <class X>
 struct Term;
 
@@ -52,11 +57,13 @@ struct Term<Entity> {
     static constexpr std::size_t storage_slots = 0;
     void init(const QueryContext&, StorageBase**&) {}
     StorageBase* driver() const { return nullptr; }
-    void bind(const StorageBase*) {}
-    bool stale() const { return false; }
-    bool matches(const QueryCursor&) { return true; }
-    void drive(std::uint32_t) {}
-    Item fetch(const QueryCursor& c) const { return c.entity; }
+    struct Bound {
+        bool stale() const { return false; }
+        bool matches(const QueryCursor&) { return true; }
+        void drive(std::uint32_t) {}
+        Item fetch(const QueryCursor& c) const { return c.entity; }
+    };
+    void bind(Bound&, const StorageBase*) const {}
 };
 
 // Stands in for a storage that does not exist yet, so that terms never test
@@ -68,48 +75,34 @@ Storage<T>& absent_storage() {
 }
 
 template <class T>
-struct ComponentTerm {
-    // Set by init; no defaults, since every query run builds these.
-    Storage<T>* storage;
-    Tick last_run;
-    Tick this_run;
-    bool found;  // the world has this storage (else `storage` is the absent one)
-    // Set by `bind`, on the copy of the terms an iterator (or a lookup) works
-    // with: the storage's arrays as they are now, so that a step reads them
-    // with no reload through the storage. They move only when the storage's
-    // version does, and the iterator compares it at every step. A required
-    // term whose storage drives the loop has no `sparse`: the cursor's slot
-    // is its slot (and this costs no register for a flag).
+struct ComponentTerm;
+
+// A term's storage, bound. A required term whose storage drives the loop
+// has no `sparse`: the cursor's slot is its slot (and this costs no
+// register for a flag).
+template <class T>
+struct BoundArrays {
     const std::uint64_t* version_ptr;
     std::uint64_t version;
     const std::uint32_t* sparse;
     std::size_t sparse_size;
     T* values;
     ComponentTicks* all_ticks;
-    std::uint32_t at;  // an item's slot, found by `matches` for `fetch`
-    static constexpr std::size_t storage_slots = 1;
-    // `cache` remembers the storage across runs of a system: once a storage
-    // exists it lives as long as the world.
-    void init(const QueryContext& c, StorageBase**& cache) {
-        StorageBase*& cached = *cache++;
-        if (!cached) cached = c.world->storage_ptr(type_id<T>());
-        found = cached != nullptr;
-        storage = found ? static_cast<Storage<T>*>(cached) : &absent_storage<T>();
-        last_run = c.last_run;
-        this_run = c.this_run;
-    }
-    void bind(const StorageBase*) {
+    Tick last_run;
+    Tick this_run;
+
+    void bind_arrays(const ComponentTerm<T>& t, const StorageBase* driver, bool required) {
         static constexpr std::uint32_t no_slots[1] = {StorageBase::npos};
-        version_ptr = &storage->version();
+        Storage<T>& s = *t.storage;
+        version_ptr = &s.version();
         version = *version_ptr;
-        sparse_size = storage->sparse_size();
-        sparse = sparse_size ? storage->sparse_data() : no_slots;
-        values = storage->values_data();
-        all_ticks = storage->ticks_data();
-    }
-    void bind_required(const StorageBase* d) {
-        bind(d);
-        if (static_cast<const StorageBase*>(storage) == d) sparse = nullptr;
+        sparse_size = s.sparse_size();
+        sparse = sparse_size ? s.sparse_data() : no_slots;
+        if (required && static_cast<const StorageBase*>(&s) == driver) sparse = nullptr;
+        values = s.values_data();
+        all_ticks = s.ticks_data();
+        last_run = t.last_run;
+        this_run = t.this_run;
     }
     bool stale() const { return *version_ptr != version; }
     std::uint32_t lookup(std::uint32_t index) const { return index < sparse_size ? sparse[index] : StorageBase::npos; }
@@ -122,8 +115,27 @@ struct ComponentTerm {
         if (!ticks) __builtin_unreachable();
         return ChangeView{ticks, last_run, this_run};
     }
-    // The only required term of its query drives it; the others have no item slot.
     void drive(std::uint32_t) {}
+};
+
+template <class T>
+struct ComponentTerm {
+    // Set by init; no defaults, since every query run builds these.
+    Storage<T>* storage;
+    Tick last_run;
+    Tick this_run;
+    bool found;  // the world has this storage (else `storage` is the absent one)
+    static constexpr std::size_t storage_slots = 1;
+    // `cache` remembers the storage across runs of a system: once a storage
+    // exists it lives as long as the world.
+    void init(const QueryContext& c, StorageBase**& cache) {
+        StorageBase*& cached = *cache++;
+        if (!cached) cached = c.world->storage_ptr(type_id<T>());
+        found = cached != nullptr;
+        storage = found ? static_cast<Storage<T>*>(cached) : &absent_storage<T>();
+        last_run = c.last_run;
+        this_run = c.this_run;
+    }
 };
 
 // An item the entity must have; it drives iteration when its storage is the smallest.
@@ -132,34 +144,46 @@ struct RequiredTerm : ComponentTerm<T> {
     static constexpr bool required = true;
     static constexpr bool is_filter = false;
     StorageBase* driver() const { return this->found ? this->storage : nullptr; }
-    void bind(const StorageBase* d) { this->bind_required(d); }
-    bool matches(const QueryCursor& c) {
-        if (!this->sparse) {
-            this->at = c.driver_slot;
-            return true;
+    struct BoundItem : BoundArrays<T> {
+        std::uint32_t at;  // the slot `matches` found, for `fetch`
+        bool matches(const QueryCursor& c) {
+            if (!this->sparse) {
+                at = c.driver_slot;
+                return true;
+            }
+            at = this->lookup(c.entity.index);
+            return at != StorageBase::npos;
         }
-        this->at = this->lookup(c.entity.index);
-        return this->at != StorageBase::npos;
-    }
-    void drive(std::uint32_t slot) { this->at = slot; }
+        // The only required term of its query drives it.
+        void drive(std::uint32_t slot) { at = slot; }
+    };
 };
 
 template <class T>
 struct Term<const T&> : RequiredTerm<T> {
     using Item = const T&;
-    Item fetch(const QueryCursor&) const { return this->values[this->at]; }
+    struct Bound : RequiredTerm<T>::BoundItem {
+        Item fetch(const QueryCursor&) const { return this->values[this->at]; }
+    };
+    void bind(Bound& b, const StorageBase* d) const { b.bind_arrays(*this, d, true); }
 };
 
 template <class T>
 struct Term<Mut<T>> : RequiredTerm<T> {
     using Item = Mut<T>;
-    Item fetch(const QueryCursor&) const { return Mut<T>(&this->values[this->at], this->view(this->at)); }
+    struct Bound : RequiredTerm<T>::BoundItem {
+        Item fetch(const QueryCursor&) const { return Mut<T>(&this->values[this->at], this->view(this->at)); }
+    };
+    void bind(Bound& b, const StorageBase* d) const { b.bind_arrays(*this, d, true); }
 };
 
 template <class T>
 struct Term<Ref<T>> : RequiredTerm<T> {
     using Item = Ref<T>;
-    Item fetch(const QueryCursor&) const { return Ref<T>(&this->values[this->at], this->view(this->at)); }
+    struct Bound : RequiredTerm<T>::BoundItem {
+        Item fetch(const QueryCursor&) const { return Ref<T>(&this->values[this->at], this->view(this->at)); }
+    };
+    void bind(Bound& b, const StorageBase* d) const { b.bind_arrays(*this, d, true); }
 };
 
 template <class T>
@@ -168,11 +192,14 @@ struct Term<const T*> : ComponentTerm<T> {
     static constexpr bool is_filter = false;
     using Item = const T*;
     StorageBase* driver() const { return nullptr; }
-    bool matches(const QueryCursor&) { return true; }
-    Item fetch(const QueryCursor& c) const {
-        std::uint32_t slot = this->lookup(c.entity.index);
-        return slot == StorageBase::npos ? nullptr : &this->values[slot];
-    }
+    struct Bound : BoundArrays<T> {
+        bool matches(const QueryCursor&) { return true; }
+        Item fetch(const QueryCursor& c) const {
+            std::uint32_t slot = this->lookup(c.entity.index);
+            return slot == StorageBase::npos ? nullptr : &this->values[slot];
+        }
+    };
+    void bind(Bound& b, const StorageBase* d) const { b.bind_arrays(*this, d, false); }
 };
 
 template <class T>
@@ -181,12 +208,15 @@ struct Term<std::optional<Mut<T>>> : ComponentTerm<T> {
     static constexpr bool is_filter = false;
     using Item = std::optional<Mut<T>>;
     StorageBase* driver() const { return nullptr; }
-    bool matches(const QueryCursor&) { return true; }
-    Item fetch(const QueryCursor& c) const {
-        std::uint32_t slot = this->lookup(c.entity.index);
-        if (slot == StorageBase::npos) return std::nullopt;
-        return Mut<T>(&this->values[slot], this->view(slot));
-    }
+    struct Bound : BoundArrays<T> {
+        bool matches(const QueryCursor&) { return true; }
+        Item fetch(const QueryCursor& c) const {
+            std::uint32_t slot = this->lookup(c.entity.index);
+            if (slot == StorageBase::npos) return std::nullopt;
+            return Mut<T>(&this->values[slot], this->view(slot));
+        }
+    };
+    void bind(Bound& b, const StorageBase* d) const { b.bind_arrays(*this, d, false); }
 };
 
 template <class T>
@@ -194,8 +224,10 @@ struct Term<With<T>> : ComponentTerm<T> {
     static constexpr bool required = true;
     static constexpr bool is_filter = true;
     StorageBase* driver() const { return this->found ? this->storage : nullptr; }
-    void bind(const StorageBase* d) { this->bind_required(d); }
-    bool matches(const QueryCursor& c) { return this->present(c); }
+    struct Bound : BoundArrays<T> {
+        bool matches(const QueryCursor& c) { return this->present(c); }
+    };
+    void bind(Bound& b, const StorageBase* d) const { b.bind_arrays(*this, d, true); }
 };
 
 template <class T>
@@ -203,7 +235,10 @@ struct Term<Without<T>> : ComponentTerm<T> {
     static constexpr bool required = false;
     static constexpr bool is_filter = true;
     StorageBase* driver() const { return nullptr; }
-    bool matches(const QueryCursor& c) { return this->lookup(c.entity.index) == StorageBase::npos; }
+    struct Bound : BoundArrays<T> {
+        bool matches(const QueryCursor& c) { return this->lookup(c.entity.index) == StorageBase::npos; }
+    };
+    void bind(Bound& b, const StorageBase* d) const { b.bind_arrays(*this, d, false); }
 };
 
 // Added and Changed: present, with that tick newer than the system's last run.
@@ -213,12 +248,14 @@ struct TickTerm : ComponentTerm<T> {
     static constexpr bool is_filter = true;
     static constexpr bool checks_ticks = true;
     StorageBase* driver() const { return this->found ? this->storage : nullptr; }
-    void bind(const StorageBase* d) { this->bind_required(d); }
-    bool matches(const QueryCursor& c) {
-        std::uint32_t slot = this->slot(c);
-        if (slot == StorageBase::npos) return false;
-        return (this->all_ticks[slot].*Which).is_newer_than(this->last_run, this->this_run);
-    }
+    struct Bound : BoundArrays<T> {
+        bool matches(const QueryCursor& c) {
+            std::uint32_t slot = this->slot(c);
+            if (slot == StorageBase::npos) return false;
+            return (this->all_ticks[slot].*Which).is_newer_than(this->last_run, this->this_run);
+        }
+    };
+    void bind(Bound& b, const StorageBase* d) const { b.bind_arrays(*this, d, true); }
 };
 
 template <class T>
@@ -226,6 +263,16 @@ struct Term<Added<T>> : TickTerm<T, &ComponentTicks::added> {};
 
 template <class T>
 struct Term<Changed<T>> : TickTerm<T, &ComponentTicks::changed> {};
+
+// Binds each term's state in place (a copy of a bound state costs more than binding).
+template <class Terms, class Bounds, std::size_t... I>
+void bind_each(const Terms& terms, Bounds& bounds, [[maybe_unused]] const StorageBase* driver, std::index_sequence<I...>) {
+    (std::get<I>(terms).bind(std::get<I>(bounds), driver), ...);
+}
+template <class Terms, class Bounds>
+void bind_each(const Terms& terms, Bounds& bounds, const StorageBase* driver) {
+    bind_each(terms, bounds, driver, std::make_index_sequence<std::tuple_size_v<Terms>>{});
+}
 
 // An Or is not required as a whole (any branch may match), so it never drives.
 template <class... F>
@@ -238,16 +285,17 @@ struct Term<Or<F...>> {
         std::apply([&](auto&... t) { (t.init(c, cache), ...); }, terms);
     }
     StorageBase* driver() const { return nullptr; }
-    void bind(const StorageBase* d) {
-        std::apply([&](auto&... t) { (t.bind(d), ...); }, terms);
-    }
-    bool stale() const {
-        return std::apply([&](const auto&... t) { return (t.stale() | ...); }, terms);
-    }
-    void drive(std::uint32_t) {}
-    bool matches(const QueryCursor& c) {
-        return std::apply([&](auto&... t) { return (t.matches(c) || ...); }, terms);
-    }
+    struct Bound {
+        std::tuple<typename Term<F>::Bound...> terms;
+        bool stale() const {
+            return std::apply([&](const auto&... t) { return (t.stale() | ...); }, terms);
+        }
+        void drive(std::uint32_t) {}
+        bool matches(const QueryCursor& c) {
+            return std::apply([&](auto&... t) { return (t.matches(c) || ...); }, terms);
+        }
+    };
+    void bind(Bound& b, const StorageBase* d) const { bind_each(terms, b.terms, d); }
 };
 
 template <class X>
@@ -285,6 +333,13 @@ struct TermsOf<std::tuple<X...>> {
     static constexpr std::size_t storage_slots = (Term<X>::storage_slots + ... + 0);
 };
 template <class Tuple>
+struct BoundOf;
+template <class... TT>
+struct BoundOf<std::tuple<TT...>> {
+    using type = std::tuple<typename TT::Bound...>;
+};
+
+template <class Tuple>
 struct FilterTermsOf;
 template <class... X>
 struct FilterTermsOf<std::tuple<X...>> {
@@ -316,6 +371,8 @@ class Query {
     using Split = detail::SplitTerms<std::tuple<>, std::tuple<>, Xs...>;
     using ItemTerms = typename detail::TermsOf<typename Split::Items>::type;
     using FilterTerms = typename detail::FilterTermsOf<typename Split::Filters>::type;
+    using BoundItems = typename detail::BoundOf<ItemTerms>::type;
+    using BoundFilters = typename detail::BoundOf<FilterTerms>::type;
     static constexpr std::size_t item_count = std::tuple_size_v<typename Split::Items>;
     using Shape = detail::TermShape<ItemTerms>;
     using FilterShape = detail::TermShape<FilterTerms>;
@@ -344,6 +401,11 @@ public:
         init(cache);
     }
     Query(const QueryContext& ctx, StorageCache& cache) : ctx_(ctx) { init(cache); }
+    Query(const Query&) = default;
+    Query& operator=(const Query&) = default;
+    // Not trivially destructible, so that a system receives its query by
+    // reference to where it was built rather than as a copy on the stack.
+    ~Query() {}
 
     // Iterating while the driving storage changes under the loop (through
     // `World&` or an observer) is a fault, caught in debug builds, with one
@@ -360,7 +422,7 @@ public:
         using difference_type = std::ptrdiff_t;
         iterator() = default;
         explicit iterator(const Query* q)
-            : q_(q), items_(q->items_), filters_(q->filters_), end_(q->span_size()) {
+            : q_(q), end_(q->span_size()) {
             bind();
             settle();
         }
@@ -416,14 +478,17 @@ public:
             }
         }
 
-        void bind() {
+        // Inlined, like `resync`, so that the loop holds no call and its
+        // state stays in registers.
+        [[gnu::always_inline]] void bind() {
             const StorageBase* d = q_->driver_;
             if (d) {
                 entities_ = d->entities().data();
                 version_ = d->version();
                 last_ = end_ > 0 ? entities_[end_ - 1].index : StorageBase::npos;
             }
-            bind_terms(items_, filters_, d);
+            bind_each(q_->items_, items_, d);
+            bind_each(q_->filters_, filters_, d);
         }
         // One branch for all the terms' compares.
         bool stale() const {
@@ -436,7 +501,7 @@ public:
         // moved into its place (or it was the last), so the iterator stays
         // put to visit what is there now. The entity in the last slot is
         // known, so no step has to remember the current one.
-        void resync() {
+        [[gnu::always_inline]] void resync() {
             if (!q_->driver_ || q_->driver_->version() == version_) {
                 // Another storage moved (an insertion, say): the loop goes on.
                 ++pos_;
@@ -457,8 +522,8 @@ public:
         }
 
         const Query* q_ = nullptr;
-        ItemTerms items_{};
-        FilterTerms filters_{};
+        BoundItems items_{};
+        BoundFilters filters_{};
         const Entity* entities_ = nullptr;
         std::size_t pos_ = 0;
         std::size_t end_ = 0;
@@ -543,30 +608,27 @@ private:
         else return driver_->size();
     }
 
-    static bool matches_terms(ItemTerms& items, FilterTerms& filters, const QueryCursor& c) {
+    static bool matches_terms(BoundItems& items, BoundFilters& filters, const QueryCursor& c) {
         bool ok = std::apply([&](auto&... t) { return (t.matches(c) && ...); }, items);
         return ok && std::apply([&](auto&... t) { return (t.matches(c) && ...); }, filters);
     }
-    static Item fetch_terms(const ItemTerms& items, const QueryCursor& c) {
+    static Item fetch_terms(const BoundItems& items, const QueryCursor& c) {
         return std::apply([&](const auto&... t) { return Item(t.fetch(c)...); }, items);
     }
 
-    static void bind_terms(ItemTerms& items, FilterTerms& filters, const StorageBase* driver) {
-        std::apply([&](auto&... t) { (t.bind(driver), ...); }, items);
-        std::apply([&](auto&... t) { (t.bind(driver), ...); }, filters);
-    }
 
     // A lookup outside iteration: terms bound afresh, none driving.
     struct Lookup {
-        ItemTerms items;
-        FilterTerms filters;
+        BoundItems items;
+        BoundFilters filters;
         QueryCursor cursor;
         bool matches;
     };
     Lookup lookup(Entity e) const {
-        Lookup l{items_, filters_, {e, StorageBase::npos}, false};
+        Lookup l{{}, {}, {e, StorageBase::npos}, false};
         if (empty_ || !ctx_.world->is_alive(e)) return l;
-        bind_terms(l.items, l.filters, nullptr);
+        bind_each(items_, l.items, nullptr);
+        bind_each(filters_, l.filters, nullptr);
         l.matches = matches_terms(l.items, l.filters, l.cursor);
         return l;
     }
