@@ -16,6 +16,16 @@ using namespace engine;
 namespace {
 void add_own_part(ResMut<FramePhases> phases) { phases->add("test.part", 1.5); }
 
+std::filesystem::path log_path(const std::string& name) {
+    return std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()));
+}
+
+void open_log(App& app, const std::filesystem::path& path) {
+    auto log = FrameLog::open(path.string());
+    ASSERT_TRUE(log);
+    app.world().insert_resource(*log);
+}
+
 std::vector<std::string> lines_of(const std::filesystem::path& path) {
     std::ifstream in(path);
     std::vector<std::string> lines;
@@ -57,16 +67,13 @@ TEST(FrameLog, WritesOneLinePerFrameWithEverySchedulesTimeAndAddedParts) {
 
 // Frames run untimed until a log is there; from then on each frame is a line, numbered as the app counts.
 TEST(FrameLog, ALogInsertedLaterStartsAtTheCurrentFrame) {
-    const auto path =
-        std::filesystem::temp_directory_path() / ("velmorin-frame-log-late-" + std::to_string(::getpid()));
+    const auto path = log_path("velmorin-frame-log-late");
     {
         App app;
         app.add_systems(Update, add_own_part);
         run_frames(app, 2);
         EXPECT_TRUE(app.world().resource<FramePhases>().phases.size() <= 1u);  // only the part the system adds
-        auto log = FrameLog::open(path.string());
-        ASSERT_TRUE(log);
-        app.world().insert_resource(*log);
+        open_log(app, path);
         run_frames(app, 2);
     }
     const auto lines = lines_of(path);
