@@ -63,7 +63,7 @@ struct Term<Entity> {
         void drive(std::uint32_t) {}
         Item fetch(const QueryCursor& c) const { return c.entity; }
     };
-    void bind(Bound&, const StorageBase*) const {}
+    [[gnu::always_inline]] void bind(Bound&, const StorageBase*) const {}
 };
 
 // Stands in for a storage that does not exist yet, so that terms never test
@@ -91,7 +91,7 @@ struct BoundArrays {
     Tick last_run;
     Tick this_run;
 
-    void bind_arrays(const ComponentTerm<T>& t, const StorageBase* driver, bool required) {
+    [[gnu::always_inline]] void bind_arrays(const ComponentTerm<T>& t, const StorageBase* driver, bool required) {
         static constexpr std::uint32_t no_slots[1] = {StorageBase::npos};
         Storage<T>& s = *t.storage;
         version_ptr = &s.version();
@@ -165,7 +165,7 @@ struct Term<const T&> : RequiredTerm<T> {
     struct Bound : RequiredTerm<T>::BoundItem {
         Item fetch(const QueryCursor&) const { return this->values[this->at]; }
     };
-    void bind(Bound& b, const StorageBase* d) const { b.bind_arrays(*this, d, true); }
+    [[gnu::always_inline]] void bind(Bound& b, const StorageBase* d) const { b.bind_arrays(*this, d, true); }
 };
 
 template <class T>
@@ -174,7 +174,7 @@ struct Term<Mut<T>> : RequiredTerm<T> {
     struct Bound : RequiredTerm<T>::BoundItem {
         Item fetch(const QueryCursor&) const { return Mut<T>(&this->values[this->at], this->view(this->at)); }
     };
-    void bind(Bound& b, const StorageBase* d) const { b.bind_arrays(*this, d, true); }
+    [[gnu::always_inline]] void bind(Bound& b, const StorageBase* d) const { b.bind_arrays(*this, d, true); }
 };
 
 template <class T>
@@ -183,7 +183,7 @@ struct Term<Ref<T>> : RequiredTerm<T> {
     struct Bound : RequiredTerm<T>::BoundItem {
         Item fetch(const QueryCursor&) const { return Ref<T>(&this->values[this->at], this->view(this->at)); }
     };
-    void bind(Bound& b, const StorageBase* d) const { b.bind_arrays(*this, d, true); }
+    [[gnu::always_inline]] void bind(Bound& b, const StorageBase* d) const { b.bind_arrays(*this, d, true); }
 };
 
 template <class T>
@@ -199,7 +199,7 @@ struct Term<const T*> : ComponentTerm<T> {
             return slot == StorageBase::npos ? nullptr : &this->values[slot];
         }
     };
-    void bind(Bound& b, const StorageBase* d) const { b.bind_arrays(*this, d, false); }
+    [[gnu::always_inline]] void bind(Bound& b, const StorageBase* d) const { b.bind_arrays(*this, d, false); }
 };
 
 template <class T>
@@ -216,7 +216,7 @@ struct Term<std::optional<Mut<T>>> : ComponentTerm<T> {
             return Mut<T>(&this->values[slot], this->view(slot));
         }
     };
-    void bind(Bound& b, const StorageBase* d) const { b.bind_arrays(*this, d, false); }
+    [[gnu::always_inline]] void bind(Bound& b, const StorageBase* d) const { b.bind_arrays(*this, d, false); }
 };
 
 template <class T>
@@ -227,7 +227,7 @@ struct Term<With<T>> : ComponentTerm<T> {
     struct Bound : BoundArrays<T> {
         bool matches(const QueryCursor& c) { return this->present(c); }
     };
-    void bind(Bound& b, const StorageBase* d) const { b.bind_arrays(*this, d, true); }
+    [[gnu::always_inline]] void bind(Bound& b, const StorageBase* d) const { b.bind_arrays(*this, d, true); }
 };
 
 template <class T>
@@ -238,7 +238,7 @@ struct Term<Without<T>> : ComponentTerm<T> {
     struct Bound : BoundArrays<T> {
         bool matches(const QueryCursor& c) { return this->lookup(c.entity.index) == StorageBase::npos; }
     };
-    void bind(Bound& b, const StorageBase* d) const { b.bind_arrays(*this, d, false); }
+    [[gnu::always_inline]] void bind(Bound& b, const StorageBase* d) const { b.bind_arrays(*this, d, false); }
 };
 
 // Added and Changed: present, with that tick newer than the system's last run.
@@ -255,7 +255,7 @@ struct TickTerm : ComponentTerm<T> {
             return (this->all_ticks[slot].*Which).is_newer_than(this->last_run, this->this_run);
         }
     };
-    void bind(Bound& b, const StorageBase* d) const { b.bind_arrays(*this, d, true); }
+    [[gnu::always_inline]] void bind(Bound& b, const StorageBase* d) const { b.bind_arrays(*this, d, true); }
 };
 
 template <class T>
@@ -264,13 +264,15 @@ struct Term<Added<T>> : TickTerm<T, &ComponentTicks::added> {};
 template <class T>
 struct Term<Changed<T>> : TickTerm<T, &ComponentTicks::changed> {};
 
-// Binds each term's state in place (a copy of a bound state costs more than binding).
+// Binds each term's state in place (a copy of a bound state costs more than
+// binding). Always inlined: an iterator whose state a call could reach
+// keeps that state in memory, and its loop reloads it at every step.
 template <class Terms, class Bounds, std::size_t... I>
-void bind_each(const Terms& terms, Bounds& bounds, [[maybe_unused]] const StorageBase* driver, std::index_sequence<I...>) {
+[[gnu::always_inline]] inline void bind_each(const Terms& terms, Bounds& bounds, [[maybe_unused]] const StorageBase* driver, std::index_sequence<I...>) {
     (std::get<I>(terms).bind(std::get<I>(bounds), driver), ...);
 }
 template <class Terms, class Bounds>
-void bind_each(const Terms& terms, Bounds& bounds, const StorageBase* driver) {
+[[gnu::always_inline]] inline void bind_each(const Terms& terms, Bounds& bounds, const StorageBase* driver) {
     bind_each(terms, bounds, driver, std::make_index_sequence<std::tuple_size_v<Terms>>{});
 }
 
@@ -295,7 +297,7 @@ struct Term<Or<F...>> {
             return std::apply([&](auto&... t) { return (t.matches(c) || ...); }, terms);
         }
     };
-    void bind(Bound& b, const StorageBase* d) const { bind_each(terms, b.terms, d); }
+    [[gnu::always_inline]] void bind(Bound& b, const StorageBase* d) const { bind_each(terms, b.terms, d); }
 };
 
 template <class X>
@@ -401,11 +403,6 @@ public:
         init(cache);
     }
     Query(const QueryContext& ctx, StorageCache& cache) : ctx_(ctx) { init(cache); }
-    Query(const Query&) = default;
-    Query& operator=(const Query&) = default;
-    // Not trivially destructible, so that a system receives its query by
-    // reference to where it was built rather than as a copy on the stack.
-    ~Query() {}
 
     // Iterating while the driving storage changes under the loop (through
     // `World&` or an observer) is a fault, caught in debug builds, with one
@@ -522,8 +519,8 @@ public:
         }
 
         const Query* q_ = nullptr;
-        BoundItems items_{};
-        BoundFilters filters_{};
+        BoundItems items_;
+        BoundFilters filters_;
         const Entity* entities_ = nullptr;
         std::size_t pos_ = 0;
         std::size_t end_ = 0;
@@ -535,8 +532,10 @@ public:
     iterator end() const { return iterator(this, typename iterator::EndTag{}); }
 
     bool contains(Entity e) const { return lookup(e).matches; }
-    bool is_empty() const { return begin().done(); }
-    std::size_t count() const {
+    // Out of line: a system that only asks these keeps a short body, and
+    // one copy serves every system with the same query.
+    [[gnu::noinline]] bool is_empty() const { return begin().done(); }
+    [[gnu::noinline]] std::size_t count() const {
         std::size_t n = 0;
         for (auto it = begin(); !it.done(); ++it) ++n;
         return n;
@@ -562,7 +561,7 @@ public:
     }
 
     // Exactly one match, or which of "none" and "several" it was.
-    Result<Item, QuerySingleError> single() const {
+    [[gnu::noinline]] Result<Item, QuerySingleError> single() const {
         auto it = begin();
         if (it.done()) return unexpected(QuerySingleError::NoEntities);
         Item item = *it;
