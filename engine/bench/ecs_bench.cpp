@@ -20,9 +20,14 @@ struct Ping {
     int n;
 };
 
+constexpr int movers = 10'000;
+void spawn_movers(World& world) {
+    for (int i = 0; i < movers; ++i) world.spawn(Position{}, Velocity{});
+}
+
 void BM_QueryIterate10k(benchmark::State& state) {
     World world;
-    for (int i = 0; i < 10'000; ++i) world.spawn(Position{}, Velocity{});
+    spawn_movers(world);
     for (auto _ : state) {
         Query<Mut<Position>, const Velocity&> q(QueryContext{&world, Tick{0}, world.increment_change_tick()});
         for (auto [p, v] : q) {
@@ -31,7 +36,7 @@ void BM_QueryIterate10k(benchmark::State& state) {
         }
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * 10'000);
+    state.SetItemsProcessed(state.iterations() * movers);
 }
 BENCHMARK(BM_QueryIterate10k);
 
@@ -40,7 +45,7 @@ BENCHMARK(BM_QueryIterate10k);
 // the query is the query's own cost.
 void BM_PlainLoopIterate10k(benchmark::State& state) {
     World world;
-    for (int i = 0; i < 10'000; ++i) world.spawn(Position{}, Velocity{});
+    spawn_movers(world);
     Storage<Position>& positions = world.storage<Position>();
     Storage<Velocity>& velocities = world.storage<Velocity>();
     for (auto _ : state) {
@@ -57,9 +62,40 @@ void BM_PlainLoopIterate10k(benchmark::State& state) {
         }
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * 10'000);
+    state.SetItemsProcessed(state.iterations() * movers);
 }
 BENCHMARK(BM_PlainLoopIterate10k);
+
+// One component, written: the query's step against a loop over the dense
+// arrays, which keeps the changed tick the query's `Mut` stamps.
+void BM_QueryIterateOne10k(benchmark::State& state) {
+    World world;
+    spawn_movers(world);
+    for (auto _ : state) {
+        Query<Mut<Position>> q(QueryContext{&world, Tick{0}, world.increment_change_tick()});
+        for (auto [p] : q) p->x += 1.0f;
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * movers);
+}
+BENCHMARK(BM_QueryIterateOne10k);
+
+void BM_PlainLoopIterateOne10k(benchmark::State& state) {
+    World world;
+    spawn_movers(world);
+    Storage<Position>& positions = world.storage<Position>();
+    for (auto _ : state) {
+        Tick now = world.increment_change_tick();
+        const std::size_t size = positions.size();
+        for (std::uint32_t slot = 0; slot < size; ++slot) {
+            positions.value(slot).x += 1.0f;
+            positions.ticks(slot).changed = now;
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * movers);
+}
+BENCHMARK(BM_PlainLoopIterateOne10k);
 
 void BM_SpawnDespawnChurn(benchmark::State& state) {
     World world;

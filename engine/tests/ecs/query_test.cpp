@@ -162,6 +162,87 @@ TEST(Query, RemovingTheCurrentEntityWhileIteratingVisitsEachOnce) {
     }
 }
 
+// The loop binds the storages' arrays once and checks their versions per
+// step: removals where nothing moves in (the last slot, the only one) and
+// storages large enough to have grown many times must still be caught.
+TEST(Query, RemovingTheCurrentEntityAtTheLastSlotEndsOrGoesOn) {
+    enum class Which { Last, All, EveryOther };
+    struct Case {
+        int size;
+        Which which;
+        bool despawn;
+    };
+    for (Case c : {Case{1, Which::All, false}, Case{1, Which::All, true}, Case{2, Which::Last, false},
+                   Case{2, Which::All, true}, Case{1025, Which::Last, true}, Case{1025, Which::All, false},
+                   Case{1025, Which::EveryOther, true}}) {
+        SCOPED_TRACE(testing::Message() << "size " << c.size << " which " << int(c.which) << " despawn " << c.despawn);
+        World world;
+        for (int i = 0; i < c.size; ++i) world.spawn(A{i}, B{});
+        const Entity last = world.storage<A>().entities().back();
+        std::vector<int> seen;
+        for (auto [e, a] : query<Entity, Mut<A>>(world)) {
+            ASSERT_EQ(&a.read(), world.get<A>(e));
+            const int v = a.read().v;
+            seen.push_back(v);
+            bool remove = c.which == Which::All || (c.which == Which::Last && e == last) ||
+                          (c.which == Which::EveryOther && v % 2 == 0);
+            if (!remove) continue;
+            if (c.despawn) {
+                world.despawn(e);
+            } else {
+                world.remove<A>(e);
+            }
+        }
+        std::sort(seen.begin(), seen.end());
+        ASSERT_EQ(seen.size(), std::size_t(c.size));
+        for (int i = 0; i < c.size; ++i) EXPECT_EQ(seen[std::size_t(i)], i);
+        std::size_t kept = c.which == Which::All ? 0 : c.which == Which::Last ? c.size - 1 : c.size / 2;
+        EXPECT_EQ((query<const A&>(world).count()), kept);
+    }
+}
+
+// A storage other than the driving one may change under the loop: the
+// iterator reads its arrays where they are now, not where they were.
+TEST(Query, GrowingAnotherStorageWhileIteratingReadsItAfresh) {
+    World world;
+    std::vector<Entity> both;
+    for (int i = 0; i < 5; ++i) both.push_back(world.spawn(A{i}, C{}));
+    for (int i = 0; i < 50; ++i) world.spawn(C{});  // A drives
+    int visited = 0;
+    for (auto [e, a, maybe_c] : query<Entity, const A&, const C*>(world)) {
+        ASSERT_EQ(&a, world.get<A>(e));
+        ASSERT_EQ(maybe_c, world.get<C>(e));
+        for (int i = 0; i < 500; ++i) world.spawn(C{});  // C's arrays move
+        ++visited;
+    }
+    EXPECT_EQ(visited, 5);
+    int counted = 0;
+    for (auto [e, a, c] : query<Entity, Mut<A>, Ref<C>>(world)) {
+        ASSERT_EQ(&c.get(), world.get<C>(e));
+        world.insert(e, B{});
+        for (int i = 0; i < 500; ++i) world.spawn(C{});
+        ++counted;
+    }
+    EXPECT_EQ(counted, 5);
+}
+
+#ifdef NDEBUG
+// In a release build a fault under the loop may skip entities but never
+// reads a slot of an array that has moved.
+TEST(Query, GrowingTheDrivingStorageInAReleaseBuildReadsNoMovedArray) {
+    World world;
+    for (int i = 0; i < 4; ++i) world.spawn(A{i});
+    int visited = 0;
+    for (auto [e, a] : query<Entity, const A&>(world)) {
+        ASSERT_EQ(&a, world.get<A>(e));
+        for (int i = 0; i < 100; ++i) world.spawn(A{100 + i});
+        ++visited;
+    }
+    EXPECT_GE(visited, 1);
+    EXPECT_LE(visited, 4);
+}
+#endif
+
 // Any other change to the driving storage under the loop is a fault.
 TEST(QueryDeathTest, ChangingTheDrivingStorageWhileIteratingStops) {
 #ifdef NDEBUG
@@ -182,6 +263,23 @@ TEST(QueryDeathTest, ChangingTheDrivingStorageWhileIteratingStops) {
             if (x == e[0]) world.remove<A>(e[2]);
     };
     EXPECT_DEATH(remove_other(), "iterated while that storage changed");
+#endif
+}
+
+// At the last slot nothing moves into the gap: removing another entity
+// there moves the current one away, which is a fault, not the allowed removal.
+TEST(QueryDeathTest, RemovingAnotherEntityAtTheLastSlotStops) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "checked in debug builds";
+#else
+    auto remove_first_at_last = [] {
+        World world;
+        std::vector<Entity> e;
+        for (int i = 0; i < 3; ++i) e.push_back(world.spawn(A{i}));
+        for (auto [x, a] : query<Entity, const A&>(world))
+            if (x == e[2]) world.remove<A>(e[0]);
+    };
+    EXPECT_DEATH(remove_first_at_last(), "iterated while that storage changed");
 #endif
 }
 

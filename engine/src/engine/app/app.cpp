@@ -31,13 +31,34 @@ void App::update() {
         s.run(Startup, world_);
         s.run(PostStartup, world_);
     }
+    FramePhases* phases = world_.get_resource<FramePhases>();
+    if (phases) phases->phases.clear();
+    // The clocks are read only for an open frame log: a frame with nothing
+    // to run costs no system call.
+    if (world_.has_resource<FrameLog>() && phases) {
+        update_logged(s);
+    } else {
+        s.run(First, world_);
+        s.run(PreUpdate, world_);
+        s.run(StateTransition, world_);
+        s.run(Update, world_);
+        s.run(PostUpdate, world_);
+        s.run(Last, world_);
+        s.run(Render, world_);
+    }
+    ++frame_count_;
+    world_.set_last_change_tick(world_.change_tick());
+    if (world_.check_change_ticks()) s.check_change_ticks(world_.change_tick());
+}
+
+void App::update_logged(Schedules& s) {
     const double start = monotonic_ms(), cpu_start = process_cpu_ms(), main_cpu_start = thread_cpu_ms();
-    if (FramePhases* phases = world_.get_resource<FramePhases>()) phases->phases.clear();
     double mark = start;
+    // A system may remove either resource: look them up again after each schedule.
     const auto run = [&](const auto& label, std::string_view name) {
         s.run(label, world_);
         const double now = monotonic_ms();
-        if (FramePhases* phases = world_.get_resource<FramePhases>()) phases->add(name, now - mark);
+        if (FramePhases* p = world_.get_resource<FramePhases>()) p->add(name, now - mark);
         mark = now;
     };
     run(First, "First");
@@ -48,13 +69,10 @@ void App::update() {
     run(Last, "Last");
     run(Render, "Render");
     FrameLog* log = world_.get_resource<FrameLog>();
-    const FramePhases* phases = world_.get_resource<FramePhases>();
-    if (log && phases)
+    const FramePhases* after = world_.get_resource<FramePhases>();
+    if (log && after)
         log->write(frame_count_, start, mark - start, process_cpu_ms() - cpu_start, thread_cpu_ms() - main_cpu_start,
-                   *phases);
-    ++frame_count_;
-    world_.set_last_change_tick(world_.change_tick());
-    if (world_.check_change_ticks()) s.check_change_ticks(world_.change_tick());
+                   *after);
 }
 
 std::optional<AppExit> App::should_exit() {

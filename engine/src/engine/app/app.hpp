@@ -123,6 +123,9 @@ public:
     std::uint64_t frame_count() const { return frame_count_; }
 
 private:
+    // The frame's schedules, timed one by one for the frame log.
+    void update_logged(Schedules& s);
+
     World world_;
     std::set<TypeId> plugin_types_;
     std::vector<std::string> plugin_names_;

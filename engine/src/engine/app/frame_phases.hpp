@@ -5,7 +5,7 @@
 //   frame=12 start_ms=201.375 update_ms=48.2 cpu_ms=180.4 main_cpu_ms=30.1 First=0.01 ... render.fence=12.3
 // `start_ms` counts from the first logged frame; `update_ms` is the frame thread's time in `App::update`;
 // `cpu_ms` the whole process's CPU time in it (the software device's threads included), `main_cpu_ms` the
-// frame thread's.
+// frame thread's. Without a log the app and the render system read no clock: a frame costs only its systems.
 #include <cstdint>
 #include <cstdio>
 #include <memory>

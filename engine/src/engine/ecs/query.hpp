@@ -38,10 +38,14 @@ struct QueryContext {
 struct QueryCursor {
     Entity entity;
     std::uint32_t driver_slot;
-    const StorageBase* driver;
 };
 
 // ---- terms: one per item or filter --------------------------------------
+// A term says what a query reads (`init` finds the storage once per run);
+// its `Bound` state, made by `bind` for an iterator or a lookup, holds the
+// storage's arrays as they are now, so that a step reads them with no reload
+// through the storage. The arrays move only when the storage's version does,
+// and the iterator compares the versions at every step (`stale`).
 template <class X>
 struct Term;
 
@@ -53,9 +57,13 @@ struct Term<Entity> {
     static constexpr std::size_t storage_slots = 0;
     void init(const QueryContext&, StorageBase**&) {}
     StorageBase* driver() const { return nullptr; }
-    void set_driver(const StorageBase*) {}
-    bool matches(const QueryCursor&) const { return true; }
-    Item fetch(const QueryCursor& c) const { return c.entity; }
+    struct Bound {
+        bool stale() const { return false; }
+        bool matches(const QueryCursor&) { return true; }
+        void drive(std::uint32_t) {}
+        Item fetch(const QueryCursor& c) const { return c.entity; }
+    };
+    [[gnu::always_inline]] void bind(Bound&, const StorageBase*) const {}
 };
 
 // Stands in for a storage that does not exist yet, so that terms never test
@@ -67,15 +75,56 @@ Storage<T>& absent_storage() {
 }
 
 template <class T>
+struct ComponentTerm;
+
+// A term's storage, bound. A required term whose storage drives the loop
+// has no `sparse`: the cursor's slot is its slot (and this costs no
+// register for a flag).
+template <class T>
+struct BoundArrays {
+    const std::uint64_t* version_ptr;
+    std::uint64_t version;
+    const std::uint32_t* sparse;
+    std::size_t sparse_size;
+    T* values;
+    ComponentTicks* all_ticks;
+    Tick last_run;
+    Tick this_run;
+
+    [[gnu::always_inline]] void bind_arrays(const ComponentTerm<T>& t, const StorageBase* driver, bool required) {
+        static constexpr std::uint32_t no_slots[1] = {StorageBase::npos};
+        Storage<T>& s = *t.storage;
+        version_ptr = &s.version();
+        version = *version_ptr;
+        sparse_size = s.sparse_size();
+        sparse = sparse_size ? s.sparse_data() : no_slots;
+        if (required && static_cast<const StorageBase*>(&s) == driver) sparse = nullptr;
+        values = s.values_data();
+        all_ticks = s.ticks_data();
+        last_run = t.last_run;
+        this_run = t.this_run;
+    }
+    bool stale() const { return *version_ptr != version; }
+    std::uint32_t lookup(std::uint32_t index) const { return index < sparse_size ? sparse[index] : StorageBase::npos; }
+    // For required terms only (the others never drive).
+    std::uint32_t slot(const QueryCursor& c) const { return sparse ? lookup(c.entity.index) : c.driver_slot; }
+    bool present(const QueryCursor& c) const { return !sparse || lookup(c.entity.index) != StorageBase::npos; }
+    ChangeView view(std::uint32_t slot) const {
+        ComponentTicks* ticks = all_ticks + slot;
+        // A slot of a live array: `Mut` then marks with no test for null.
+        if (!ticks) __builtin_unreachable();
+        return ChangeView{ticks, last_run, this_run};
+    }
+    void drive(std::uint32_t) {}
+};
+
+template <class T>
 struct ComponentTerm {
     // Set by init; no defaults, since every query run builds these.
     Storage<T>* storage;
     Tick last_run;
     Tick this_run;
     bool found;  // the world has this storage (else `storage` is the absent one)
-    // Whether this term's storage drives iteration: then the cursor already
-    // holds its slot and no sparse lookup is needed.
-    bool drives;
     static constexpr std::size_t storage_slots = 1;
     // `cache` remembers the storage across runs of a system: once a storage
     // exists it lives as long as the world.
@@ -86,14 +135,7 @@ struct ComponentTerm {
         storage = found ? static_cast<Storage<T>*>(cached) : &absent_storage<T>();
         last_run = c.last_run;
         this_run = c.this_run;
-        drives = false;
     }
-    void set_driver(const StorageBase* d) { drives = static_cast<const StorageBase*>(storage) == d; }
-    std::uint32_t slot(const QueryCursor& c) const {
-        return drives ? c.driver_slot : storage->slot_of(c.entity.index);
-    }
-    bool present(const QueryCursor& c) const { return slot(c) != StorageBase::npos; }
-    ChangeView view(std::uint32_t slot) const { return ChangeView{&storage->ticks(slot), last_run, this_run}; }
 };
 
 // An item the entity must have; it drives iteration when its storage is the smallest.
@@ -102,31 +144,46 @@ struct RequiredTerm : ComponentTerm<T> {
     static constexpr bool required = true;
     static constexpr bool is_filter = false;
     StorageBase* driver() const { return this->found ? this->storage : nullptr; }
-    bool matches(const QueryCursor& c) const { return this->present(c); }
+    struct BoundItem : BoundArrays<T> {
+        std::uint32_t at;  // the slot `matches` found, for `fetch`
+        bool matches(const QueryCursor& c) {
+            if (!this->sparse) {
+                at = c.driver_slot;
+                return true;
+            }
+            at = this->lookup(c.entity.index);
+            return at != StorageBase::npos;
+        }
+        // The only required term of its query drives it.
+        void drive(std::uint32_t slot) { at = slot; }
+    };
 };
 
 template <class T>
 struct Term<const T&> : RequiredTerm<T> {
     using Item = const T&;
-    Item fetch(const QueryCursor& c) const { return this->storage->value(this->slot(c)); }
+    struct Bound : RequiredTerm<T>::BoundItem {
+        Item fetch(const QueryCursor&) const { return this->values[this->at]; }
+    };
+    [[gnu::always_inline]] void bind(Bound& b, const StorageBase* d) const { b.bind_arrays(*this, d, true); }
 };
 
 template <class T>
 struct Term<Mut<T>> : RequiredTerm<T> {
     using Item = Mut<T>;
-    Item fetch(const QueryCursor& c) const {
-        std::uint32_t slot = this->slot(c);
-        return Mut<T>(&this->storage->value(slot), this->view(slot));
-    }
+    struct Bound : RequiredTerm<T>::BoundItem {
+        Item fetch(const QueryCursor&) const { return Mut<T>(&this->values[this->at], this->view(this->at)); }
+    };
+    [[gnu::always_inline]] void bind(Bound& b, const StorageBase* d) const { b.bind_arrays(*this, d, true); }
 };
 
 template <class T>
 struct Term<Ref<T>> : RequiredTerm<T> {
     using Item = Ref<T>;
-    Item fetch(const QueryCursor& c) const {
-        std::uint32_t slot = this->slot(c);
-        return Ref<T>(&this->storage->value(slot), this->view(slot));
-    }
+    struct Bound : RequiredTerm<T>::BoundItem {
+        Item fetch(const QueryCursor&) const { return Ref<T>(&this->values[this->at], this->view(this->at)); }
+    };
+    [[gnu::always_inline]] void bind(Bound& b, const StorageBase* d) const { b.bind_arrays(*this, d, true); }
 };
 
 template <class T>
@@ -135,8 +192,14 @@ struct Term<const T*> : ComponentTerm<T> {
     static constexpr bool is_filter = false;
     using Item = const T*;
     StorageBase* driver() const { return nullptr; }
-    bool matches(const QueryCursor&) const { return true; }
-    Item fetch(const QueryCursor& c) const { return this->storage->get(c.entity.index); }
+    struct Bound : BoundArrays<T> {
+        bool matches(const QueryCursor&) { return true; }
+        Item fetch(const QueryCursor& c) const {
+            std::uint32_t slot = this->lookup(c.entity.index);
+            return slot == StorageBase::npos ? nullptr : &this->values[slot];
+        }
+    };
+    [[gnu::always_inline]] void bind(Bound& b, const StorageBase* d) const { b.bind_arrays(*this, d, false); }
 };
 
 template <class T>
@@ -145,12 +208,15 @@ struct Term<std::optional<Mut<T>>> : ComponentTerm<T> {
     static constexpr bool is_filter = false;
     using Item = std::optional<Mut<T>>;
     StorageBase* driver() const { return nullptr; }
-    bool matches(const QueryCursor&) const { return true; }
-    Item fetch(const QueryCursor& c) const {
-        std::uint32_t slot = this->storage->slot_of(c.entity.index);
-        if (slot == StorageBase::npos) return std::nullopt;
-        return Mut<T>(&this->storage->value(slot), this->view(slot));
-    }
+    struct Bound : BoundArrays<T> {
+        bool matches(const QueryCursor&) { return true; }
+        Item fetch(const QueryCursor& c) const {
+            std::uint32_t slot = this->lookup(c.entity.index);
+            if (slot == StorageBase::npos) return std::nullopt;
+            return Mut<T>(&this->values[slot], this->view(slot));
+        }
+    };
+    [[gnu::always_inline]] void bind(Bound& b, const StorageBase* d) const { b.bind_arrays(*this, d, false); }
 };
 
 template <class T>
@@ -158,7 +224,10 @@ struct Term<With<T>> : ComponentTerm<T> {
     static constexpr bool required = true;
     static constexpr bool is_filter = true;
     StorageBase* driver() const { return this->found ? this->storage : nullptr; }
-    bool matches(const QueryCursor& c) const { return this->present(c); }
+    struct Bound : BoundArrays<T> {
+        bool matches(const QueryCursor& c) { return this->present(c); }
+    };
+    [[gnu::always_inline]] void bind(Bound& b, const StorageBase* d) const { b.bind_arrays(*this, d, true); }
 };
 
 template <class T>
@@ -166,7 +235,10 @@ struct Term<Without<T>> : ComponentTerm<T> {
     static constexpr bool required = false;
     static constexpr bool is_filter = true;
     StorageBase* driver() const { return nullptr; }
-    bool matches(const QueryCursor& c) const { return !this->storage->contains(c.entity.index); }
+    struct Bound : BoundArrays<T> {
+        bool matches(const QueryCursor& c) { return this->lookup(c.entity.index) == StorageBase::npos; }
+    };
+    [[gnu::always_inline]] void bind(Bound& b, const StorageBase* d) const { b.bind_arrays(*this, d, false); }
 };
 
 // Added and Changed: present, with that tick newer than the system's last run.
@@ -176,10 +248,14 @@ struct TickTerm : ComponentTerm<T> {
     static constexpr bool is_filter = true;
     static constexpr bool checks_ticks = true;
     StorageBase* driver() const { return this->found ? this->storage : nullptr; }
-    bool matches(const QueryCursor& c) const {
-        if (!this->present(c)) return false;
-        return (this->storage->ticks(this->slot(c)).*Which).is_newer_than(this->last_run, this->this_run);
-    }
+    struct Bound : BoundArrays<T> {
+        bool matches(const QueryCursor& c) {
+            std::uint32_t slot = this->slot(c);
+            if (slot == StorageBase::npos) return false;
+            return (this->all_ticks[slot].*Which).is_newer_than(this->last_run, this->this_run);
+        }
+    };
+    [[gnu::always_inline]] void bind(Bound& b, const StorageBase* d) const { b.bind_arrays(*this, d, true); }
 };
 
 template <class T>
@@ -187,6 +263,18 @@ struct Term<Added<T>> : TickTerm<T, &ComponentTicks::added> {};
 
 template <class T>
 struct Term<Changed<T>> : TickTerm<T, &ComponentTicks::changed> {};
+
+// Binds each term's state in place (a copy of a bound state costs more than
+// binding). Always inlined: an iterator whose state a call could reach
+// keeps that state in memory, and its loop reloads it at every step.
+template <class Terms, class Bounds, std::size_t... I>
+[[gnu::always_inline]] inline void bind_each(const Terms& terms, Bounds& bounds, [[maybe_unused]] const StorageBase* driver, std::index_sequence<I...>) {
+    (std::get<I>(terms).bind(std::get<I>(bounds), driver), ...);
+}
+template <class Terms, class Bounds>
+[[gnu::always_inline]] inline void bind_each(const Terms& terms, Bounds& bounds, const StorageBase* driver) {
+    bind_each(terms, bounds, driver, std::make_index_sequence<std::tuple_size_v<Terms>>{});
+}
 
 // An Or is not required as a whole (any branch may match), so it never drives.
 template <class... F>
@@ -199,12 +287,17 @@ struct Term<Or<F...>> {
         std::apply([&](auto&... t) { (t.init(c, cache), ...); }, terms);
     }
     StorageBase* driver() const { return nullptr; }
-    void set_driver(const StorageBase* d) {
-        std::apply([&](auto&... t) { (t.set_driver(d), ...); }, terms);
-    }
-    bool matches(const QueryCursor& c) const {
-        return std::apply([&](const auto&... t) { return (t.matches(c) || ...); }, terms);
-    }
+    struct Bound {
+        std::tuple<typename Term<F>::Bound...> terms;
+        bool stale() const {
+            return std::apply([&](const auto&... t) { return (t.stale() | ...); }, terms);
+        }
+        void drive(std::uint32_t) {}
+        bool matches(const QueryCursor& c) {
+            return std::apply([&](auto&... t) { return (t.matches(c) || ...); }, terms);
+        }
+    };
+    [[gnu::always_inline]] void bind(Bound& b, const StorageBase* d) const { bind_each(terms, b.terms, d); }
 };
 
 template <class X>
@@ -242,11 +335,31 @@ struct TermsOf<std::tuple<X...>> {
     static constexpr std::size_t storage_slots = (Term<X>::storage_slots + ... + 0);
 };
 template <class Tuple>
+struct BoundOf;
+template <class... TT>
+struct BoundOf<std::tuple<TT...>> {
+    using type = std::tuple<typename TT::Bound...>;
+};
+
+template <class Tuple>
 struct FilterTermsOf;
 template <class... X>
 struct FilterTermsOf<std::tuple<X...>> {
     using type = std::tuple<Term<X>...>;
     static constexpr std::size_t storage_slots = (Term<X>::storage_slots + ... + 0);
+};
+
+// A term that can reject an entity without being required: Without, Or, and
+// the tick filters (required, but not every slot of their storage matches).
+template <class TT>
+inline constexpr bool constrains_v = (!TT::required && TT::is_filter) || requires { TT::checks_ticks; };
+
+template <class Tuple>
+struct TermShape;
+template <class... TT>
+struct TermShape<std::tuple<TT...>> {
+    static constexpr std::size_t required = (std::size_t(TT::required) + ... + 0);
+    static constexpr std::size_t constraining = (std::size_t(constrains_v<TT>) + ... + 0);
 };
 }  // namespace detail
 
@@ -260,7 +373,16 @@ class Query {
     using Split = detail::SplitTerms<std::tuple<>, std::tuple<>, Xs...>;
     using ItemTerms = typename detail::TermsOf<typename Split::Items>::type;
     using FilterTerms = typename detail::FilterTermsOf<typename Split::Filters>::type;
+    using BoundItems = typename detail::BoundOf<ItemTerms>::type;
+    using BoundFilters = typename detail::BoundOf<FilterTerms>::type;
     static constexpr std::size_t item_count = std::tuple_size_v<typename Split::Items>;
+    using Shape = detail::TermShape<ItemTerms>;
+    using FilterShape = detail::TermShape<FilterTerms>;
+    // No required term: the query walks every live entity.
+    static constexpr bool all_entities = Shape::required + FilterShape::required == 0;
+    // One required term and no other that can reject: every slot of the driver matches.
+    static constexpr bool driver_only =
+        Shape::required + FilterShape::required == 1 && Shape::constraining + FilterShape::constraining == 0;
 
 public:
     using Item = typename detail::TermsOf<typename Split::Items>::items;
@@ -286,21 +408,28 @@ public:
     // `World&` or an observer) is a fault, caught in debug builds, with one
     // exception: removing the current entity's driving component (or
     // despawning it) is safe, and every other entity is still visited once.
+    //
+    // The iterator keeps its own copy of the terms, bound to their storages'
+    // arrays, so that a step is an index increment and a compare of each
+    // storage's version; only a changed version takes the slow path, which
+    // tells the allowed removal from a fault and binds the arrays again.
     class iterator {
     public:
         using value_type = Item;
         using difference_type = std::ptrdiff_t;
         iterator() = default;
-        iterator(const Query* q, std::size_t pos)
-            : q_(q), pos_(pos), end_(q->span_size()), version_(*q->driver_version_) {
+        explicit iterator(const Query* q)
+            : q_(q), end_(q->span_size()) {
+            bind();
             settle();
         }
         struct EndTag {};
-        iterator(const Query* q, EndTag) : q_(q), pos_(q->span_size()), end_(pos_), version_(*q->driver_version_) {}
-        Item operator*() const { return q_->fetch(q_->cursor_at(pos_)); }
+        // Any two iterators past the end are equal, so the end needs no state.
+        iterator(const Query* q, EndTag) : q_(q) {}
+        Item operator*() const { return fetch_terms(items_, cursor()); }
         iterator& operator++() {
-            if (*q_->driver_version_ != version_) [[unlikely]] {
-                q_->resync(*this);
+            if (stale()) [[unlikely]] {
+                resync();
             } else {
                 ++pos_;
             }
@@ -318,25 +447,95 @@ public:
     private:
         friend class Query;
         bool done() const { return pos_ >= end_; }
-        void settle() {
-            // A query that only reads the driving storage matches every slot of it.
-            if (!q_->driver_only_)
-                while (pos_ < end_ && !q_->matches_at(pos_)) ++pos_;
-            if (pos_ < end_ && !q_->all_entities_) current_ = q_->driver_->entities()[pos_].index;
+
+        QueryCursor cursor() const {
+            if constexpr (all_entities) {
+                return {Entity{std::uint32_t(pos_), q_->ctx_.world->generations()[pos_]}, 0};
+            } else {
+                return {entities_[pos_], std::uint32_t(pos_)};
+            }
         }
+        // Matching also finds each item's slot for `operator*`.
+        bool matches_here() {
+            if constexpr (all_entities) {
+                if (!q_->ctx_.world->alive_flags()[pos_]) return false;
+            }
+            return matches_terms(items_, filters_, cursor());
+        }
+        void settle() {
+            if constexpr (driver_only) {
+                // Every slot of the driving storage matches, and the one
+                // required term is the driving one.
+                if (pos_ < end_) {
+                    std::apply([&](auto&... t) { (t.drive(std::uint32_t(pos_)), ...); }, items_);
+                    std::apply([&](auto&... t) { (t.drive(std::uint32_t(pos_)), ...); }, filters_);
+                }
+            } else {
+                while (pos_ < end_ && !matches_here()) ++pos_;
+            }
+        }
+
+        // Inlined, like `resync`, so that the loop holds no call and its
+        // state stays in registers.
+        [[gnu::always_inline]] void bind() {
+            const StorageBase* d = q_->driver_;
+            if (d) {
+                entities_ = d->entities().data();
+                version_ = d->version();
+                last_ = end_ > 0 ? entities_[end_ - 1].index : StorageBase::npos;
+            }
+            bind_each(q_->items_, items_, d);
+            bind_each(q_->filters_, filters_, d);
+        }
+        // One branch for all the terms' compares.
+        bool stale() const {
+            return std::apply([&](const auto&... t) { return (t.stale() | ... | false); }, items_) |
+                   std::apply([&](const auto&... t) { return (t.stale() | ... | false); }, filters_);
+        }
+
+        // The driving storage changed since the last step. The one change
+        // allowed is the removal of the current entity: the last slot has
+        // moved into its place (or it was the last), so the iterator stays
+        // put to visit what is there now. The entity in the last slot is
+        // known, so no step has to remember the current one.
+        [[gnu::always_inline]] void resync() {
+            if (!q_->driver_ || q_->driver_->version() == version_) {
+                // Another storage moved (an insertion, say): the loop goes on.
+                ++pos_;
+                bind();
+                return;
+            }
+            const StorageBase& d = *q_->driver_;
+            const std::size_t size = d.size();
+            bool removed_current = d.version() == version_ + 1 && size + 1 == end_;
+            if (removed_current)
+                removed_current = pos_ + 1 == end_ ? !d.contains(last_) : d.entities()[pos_].index == last_;
+#ifndef NDEBUG
+            if (!removed_current) fail_query_storage_changed(d.name());
+#endif
+            end_ = std::min(end_, size);
+            if (!removed_current) ++pos_;
+            bind();
+        }
+
         const Query* q_ = nullptr;
+        BoundItems items_;
+        BoundFilters filters_;
+        const Entity* entities_ = nullptr;
         std::size_t pos_ = 0;
         std::size_t end_ = 0;
-        std::uint64_t version_ = 0;
-        std::uint32_t current_ = StorageBase::npos;
+        std::uint64_t version_ = 0;  // the driver's, when last bound
+        std::uint32_t last_ = StorageBase::npos;  // entity index in the driver's last slot
     };
 
-    iterator begin() const { return iterator(this, 0); }
+    iterator begin() const { return iterator(this); }
     iterator end() const { return iterator(this, typename iterator::EndTag{}); }
 
-    bool contains(Entity e) const { return matches_entity(e); }
-    bool is_empty() const { return begin().done(); }
-    std::size_t count() const {
+    bool contains(Entity e) const { return lookup(e).matches; }
+    // Out of line: a system that only asks these keeps a short body, and
+    // one copy serves every system with the same query.
+    [[gnu::noinline]] bool is_empty() const { return begin().done(); }
+    [[gnu::noinline]] std::size_t count() const {
         std::size_t n = 0;
         for (auto it = begin(); !it.done(); ++it) ++n;
         return n;
@@ -345,23 +544,24 @@ public:
     // One-item queries give a pointer (`const T*`), a nullable `Mut<T>`, or
     // an optional for the other item kinds; others an optional tuple.
     auto get(Entity e) const {
+        Lookup l = lookup(e);
         if constexpr (item_count == 1) {
             using I = std::tuple_element_t<0, Item>;
             if constexpr (std::is_reference_v<I>) {
                 using P = std::add_pointer_t<std::remove_reference_t<I>>;
-                return matches_entity(e) ? P(&std::get<0>(fetch(cursor_of(e)))) : P(nullptr);
+                return l.matches ? P(&std::get<0>(fetch_terms(l.items, l.cursor))) : P(nullptr);
             } else if constexpr (std::is_same_v<I, Entity>) {
-                return matches_entity(e) ? std::optional<Entity>(e) : std::nullopt;
+                return l.matches ? std::optional<Entity>(e) : std::nullopt;
             } else {
-                return matches_entity(e) ? std::optional<I>(std::get<0>(fetch(cursor_of(e)))) : std::optional<I>();
+                return l.matches ? std::optional<I>(std::get<0>(fetch_terms(l.items, l.cursor))) : std::optional<I>();
             }
         } else {
-            return matches_entity(e) ? std::optional<Item>(fetch(cursor_of(e))) : std::optional<Item>();
+            return l.matches ? std::optional<Item>(fetch_terms(l.items, l.cursor)) : std::optional<Item>();
         }
     }
 
     // Exactly one match, or which of "none" and "several" it was.
-    Result<Item, QuerySingleError> single() const {
+    [[gnu::noinline]] Result<Item, QuerySingleError> single() const {
         auto it = begin();
         if (it.done()) return unexpected(QuerySingleError::NoEntities);
         Item item = *it;
@@ -383,17 +583,10 @@ private:
 
     void choose_driver() {
         driver_ = nullptr;
-        bool any_required = false;
         bool missing = false;
-        std::size_t required_count = 0;
-        std::size_t constrained_optionals = 0;
         auto consider = [&](const auto& t) {
             using TT = std::decay_t<decltype(t)>;
-            if constexpr (!TT::required && TT::is_filter) ++constrained_optionals;  // Without, Or
-            if constexpr (requires { TT::checks_ticks; }) ++constrained_optionals;  // Added, Changed
             if constexpr (TT::required) {
-                any_required = true;
-                ++required_count;
                 StorageBase* s = t.driver();
                 if (!s) {
                     missing = true;
@@ -405,71 +598,45 @@ private:
         std::apply([&](const auto&... t) { (consider(t), ...); }, items_);
         std::apply([&](const auto&... t) { (consider(t), ...); }, filters_);
         empty_ = missing;
-        all_entities_ = !any_required;
-        // Every other term must be one that matches anything (Entity, optional items).
-        driver_only_ = !empty_ && !all_entities_ && required_count == 1 && constrained_optionals == 0;
-        if (empty_ || all_entities_) driver_ = nullptr;
-        std::apply([&](auto&... t) { (t.set_driver(driver_), ...); }, items_);
-        std::apply([&](auto&... t) { (t.set_driver(driver_), ...); }, filters_);
-        static constexpr std::uint64_t no_driver = 0;
-        driver_version_ = driver_ ? &driver_->version() : &no_driver;
-    }
-
-    // The driving storage changed since the iterator last moved. The one
-    // change allowed is the removal of the current entity: the last slot has
-    // moved into its place, so the iterator stays put to visit it.
-    [[gnu::cold]] void resync(iterator& it) const {
-        std::size_t size = driver_->size();
-        bool removed_current = driver_->version() == it.version_ + 1 && size + 1 == it.end_ &&
-                               !driver_->contains(it.current_);
-#ifndef NDEBUG
-        if (!removed_current) fail_query_storage_changed(driver_->name());
-#endif
-        it.end_ = std::min(it.end_, size);
-        if (!removed_current) ++it.pos_;
-        it.version_ = driver_->version();
+        if (empty_) driver_ = nullptr;
     }
 
     std::size_t span_size() const {
         if (empty_) return 0;
-        if (all_entities_) return ctx_.world->generations().size();
-        return driver_->size();
+        if constexpr (all_entities) return ctx_.world->generations().size();
+        else return driver_->size();
     }
 
-    QueryCursor cursor_at(std::size_t pos) const {
-        if (all_entities_) return {Entity{std::uint32_t(pos), ctx_.world->generations()[pos]}, 0, nullptr};
-        return {driver_->entities()[pos], std::uint32_t(pos), driver_};
+    static bool matches_terms(BoundItems& items, BoundFilters& filters, const QueryCursor& c) {
+        bool ok = std::apply([&](auto&... t) { return (t.matches(c) && ...); }, items);
+        return ok && std::apply([&](auto&... t) { return (t.matches(c) && ...); }, filters);
+    }
+    static Item fetch_terms(const BoundItems& items, const QueryCursor& c) {
+        return std::apply([&](const auto&... t) { return Item(t.fetch(c)...); }, items);
     }
 
-    bool matches_at(std::size_t pos) const {
-        if (all_entities_ && !ctx_.world->alive_flags()[pos]) return false;
-        return matches_cursor(cursor_at(pos));
-    }
-    bool matches_cursor(const QueryCursor& c) const {
-        bool ok = std::apply([&](const auto&... t) { return (t.matches(c) && ...); }, items_);
-        return ok && std::apply([&](const auto&... t) { return (t.matches(c) && ...); }, filters_);
-    }
-    QueryCursor cursor_of(Entity e) const {
-        return {e, driver_ ? driver_->slot_of(e.index) : 0, driver_};
-    }
-    bool matches_entity(Entity e) const {
-        if (empty_ || !ctx_.world->is_alive(e)) return false;
-        QueryCursor c = cursor_of(e);
-        return (!driver_ || c.driver_slot != StorageBase::npos) && matches_cursor(c);
-    }
 
-    Item fetch(const QueryCursor& c) const {
-        return std::apply([&](const auto&... t) { return Item(t.fetch(c)...); }, items_);
+    // A lookup outside iteration: terms bound afresh, none driving.
+    struct Lookup {
+        BoundItems items;
+        BoundFilters filters;
+        QueryCursor cursor;
+        bool matches;
+    };
+    Lookup lookup(Entity e) const {
+        Lookup l{{}, {}, {e, StorageBase::npos}, false};
+        if (empty_ || !ctx_.world->is_alive(e)) return l;
+        bind_each(items_, l.items, nullptr);
+        bind_each(filters_, l.filters, nullptr);
+        l.matches = matches_terms(l.items, l.filters, l.cursor);
+        return l;
     }
 
     QueryContext ctx_;
     ItemTerms items_;
     FilterTerms filters_;
     StorageBase* driver_ = nullptr;
-    const std::uint64_t* driver_version_ = nullptr;
     bool empty_ = false;
-    bool all_entities_ = false;
-    bool driver_only_ = false;
 };
 
 }  // namespace engine

@@ -129,12 +129,16 @@ namespace detail {
 // it directly (and may inline it) instead of through a stored pointer.
 template <auto F, class Signature = std::remove_pointer_t<decltype(F)>>
 struct FunctionConstant;
+// `function`: systems call it directly, so that their parameters are built
+// in place rather than passed on through `operator()`.
 template <auto F, class R, class... A>
 struct FunctionConstant<F, R(A...)> {
+    static constexpr auto function = F;
     R operator()(A... args) const { return F(std::forward<A>(args)...); }
 };
 template <auto F, class R, class... A>
 struct FunctionConstant<F, R(A...) noexcept> {
+    static constexpr auto function = F;
     R operator()(A... args) const { return F(std::forward<A>(args)...); }
 };
 }  // namespace detail

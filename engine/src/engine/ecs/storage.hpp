@@ -31,8 +31,12 @@ public:
         return index < sparse_.size() ? sparse_[index] : npos;
     }
     bool contains(std::uint32_t index) const { return slot_of(index) != npos; }
+    // The arrays move only when a slot is added, which changes the version.
+    const std::uint32_t* sparse_data() const { return sparse_.data(); }
+    std::size_t sparse_size() const { return sparse_.size(); }
 
     ComponentTicks& ticks(std::uint32_t slot) { return ticks_[slot]; }
+    ComponentTicks* ticks_data() { return ticks_.data(); }
     const ComponentTicks& ticks(std::uint32_t slot) const { return ticks_[slot]; }
 
     bool remove(std::uint32_t index) {
@@ -88,6 +92,7 @@ public:
     explicit Storage(std::string_view name) : StorageBase(name) {}
 
     T& value(std::uint32_t slot) { return values_[slot]; }
+    T* values_data() { return values_.data(); }
     const T& value(std::uint32_t slot) const { return values_[slot]; }
 
     // Inserting over an existing value replaces it: that counts as a change,

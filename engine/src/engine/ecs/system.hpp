@@ -86,6 +86,12 @@ ResourceParamState resource_param_state() {
     return {type_id<T>()};
 }
 [[noreturn]] void throw_missing_resource(const SystemMeta& meta, std::string_view type);
+// Out of line and cold, so that every system's run stays short: a frame of
+// many systems runs each one's code once, and pays for its size in fetches.
+template <class T>
+[[noreturn, gnu::cold, gnu::noinline]] void missing_resource(const SystemMeta& meta) {
+    throw_missing_resource(meta, type_name<T>());
+}
 }  // namespace detail
 
 template <class T>
@@ -94,7 +100,7 @@ struct ParamTraits<Res<T>> {
     static State init(World&, SystemMeta&) { return detail::resource_param_state<T>(); }
     static Res<T> get(State& state, World& world, SystemMeta& meta) {
         World::ResourceAccess r = world.resource_access(state.id);
-        if (!r.value) [[unlikely]] detail::throw_missing_resource(meta, type_name<T>());
+        if (!r.value) [[unlikely]] detail::missing_resource<T>(meta);
         return Res<T>(static_cast<const T*>(r.value), ChangeView{r.ticks, meta.last_run, meta.this_run});
     }
 };
@@ -105,7 +111,7 @@ struct ParamTraits<ResMut<T>> {
     static State init(World&, SystemMeta&) { return detail::resource_param_state<T>(); }
     static ResMut<T> get(State& state, World& world, SystemMeta& meta) {
         World::ResourceAccess r = world.resource_access(state.id);
-        if (!r.value) [[unlikely]] detail::throw_missing_resource(meta, type_name<T>());
+        if (!r.value) [[unlikely]] detail::missing_resource<T>(meta);
         return ResMut<T>(static_cast<T*>(r.value), ChangeView{r.ticks, meta.last_run, meta.this_run});
     }
 };
@@ -227,14 +233,11 @@ public:
     explicit FunctionSystem(F f) : f_(std::move(f)) {}
 
     void initialize(World& world) override {
-        if (states_) return;
-        states_.emplace(ParamTraits<param_t<A>>::init(world, meta_)...);
-        // A first run sees everything that happened before it as new.
-        meta_.last_run = Tick{world.change_tick().value - Tick::max_change_age};
+        if (!states_) first_initialize(world);
     }
 
     bool run(World& world) override {
-        initialize(world);
+        if (!states_) [[unlikely]] first_initialize(world);
         meta_.this_run = world.increment_change_tick();
         bool result = call(world, std::index_sequence_for<A...>{});
         meta_.last_run = meta_.this_run;
@@ -243,14 +246,30 @@ public:
     }
 
 private:
+    [[gnu::cold, gnu::noinline]] void first_initialize(World& world) {
+        states_.emplace(ParamTraits<param_t<A>>::init(world, meta_)...);
+        // A first run sees everything that happened before it as new.
+        meta_.last_run = Tick{world.change_tick().value - Tick::max_change_age};
+    }
+
+    // A function named by `system<f>()` is called as itself: its parameters
+    // are then built where it receives them, not moved through a wrapper.
+    decltype(auto) target() {
+        if constexpr (requires { F::function; }) {
+            return F::function;
+        } else {
+            return (f_);
+        }
+    }
+
     template <std::size_t... I>
     bool call(World& world, std::index_sequence<I...>) {
         using R = typename FnTraits<F>::Ret;
         if constexpr (std::is_same_v<R, void>) {
-            f_(ParamTraits<param_t<A>>::get(std::get<I>(*states_), world, meta_)...);
+            target()(ParamTraits<param_t<A>>::get(std::get<I>(*states_), world, meta_)...);
             return true;
         } else {
-            return static_cast<bool>(f_(ParamTraits<param_t<A>>::get(std::get<I>(*states_), world, meta_)...));
+            return static_cast<bool>(target()(ParamTraits<param_t<A>>::get(std::get<I>(*states_), world, meta_)...));
         }
     }
 

@@ -165,8 +165,11 @@ void render_system(World& world) {
         if (context.failed) world.write_message(AppExit::error(1));
         return;
     }
-    double mark = monotonic_ms();
+    // The clock is read only for an open frame log.
+    const bool timed = world.has_resource<FrameLog>();
+    double mark = timed ? monotonic_ms() : 0.0;
     const auto phase = [&](std::string_view name) {
+        if (!timed) return;
         const double now = monotonic_ms();
         if (FramePhases* phases = world.get_resource<FramePhases>()) phases->add(name, now - mark);
         mark = now;
@@ -186,7 +189,8 @@ void render_system(World& world) {
     for (const auto& extractor : context.extractors) extractor(world, context.frame);
     phase("render.extract");
     context.last_status = context.renderer->render(context.frame, assets, drawable);
-    if (FramePhases* phases = world.get_resource<FramePhases>(); phases && context.last_status == FrameStatus::Drawn) {
+    FramePhases* phases = timed ? world.get_resource<FramePhases>() : nullptr;
+    if (phases && context.last_status == FrameStatus::Drawn) {
         const RenderStats& stats = context.renderer->stats();
         phases->add("render.fence", stats.fence_wait_ms);
         phases->add("render.acquire", stats.acquire_ms);
