@@ -6,6 +6,8 @@
 #include <stb_image.h>
 #include <tiny_gltf.h>
 
+#include "engine/audio/audio.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -18,6 +20,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <span>
 #include <vector>
 
 namespace {
@@ -484,10 +487,11 @@ TEST_F(AssetSounds, DecodeToTheirIntendedLengthsAndAreNotSilent) {
             EXPECT_GT(std::sqrt(energy / double(head)), 200.0) << "silent start";
         }
         Mix_FreeChunk(chunk);
-        // Music is streamed by the music channel: it must open as music too.
-        Mix_Music* music = Mix_LoadMUS_RW(SDL_RWFromConstMem(mp3.data(), int(mp3.size())), 1);
-        EXPECT_NE(music, nullptr) << Mix_GetError();
-        if (music) Mix_FreeMusic(music);
+        // The game's loader streams the long tracks from their bytes and decodes the short effects.
+        auto loaded = engine::load_audio(std::as_bytes(std::span(mp3)));
+        ASSERT_TRUE(loaded.has_value()) << loaded.error();
+        EXPECT_EQ(loaded->streamed(), seconds >= engine::audio_streamed_from_secs);
+        EXPECT_EQ(loaded->streamed(), c.min_s >= engine::audio_streamed_from_secs) << "a track near the threshold";
     }
 }
 
