@@ -58,10 +58,19 @@ def scenery_shown(image):
     return stars > 0 and fog > sky + 30 and luma(terrain) > 80 and braziers > 10
 
 
-def reddened(before, after, cell):
+def red_shift(before, after, cell):
+    """How much redder (red over green) the centre of the cell turned."""
     x, y = map(int, battle.on_screen(*cell))
     b, a = before.pixel(x, y)[:3], after.pixel(x, y)[:3]
-    return a[0] - a[1] > b[0] - b[1] + 10
+    return (a[0] - a[1]) - (b[0] - b[1])
+
+
+def mean_red_shift(before, after, cells):
+    return sum(red_shift(before, after, cell) for cell in cells) / len(cells)
+
+
+def reddened(before, after, cell):
+    return red_shift(before, after, cell) > 10
 
 
 class BattleSceneryTest(harness.E2ETestCase):
@@ -98,7 +107,11 @@ class BattleSceneryTest(harness.E2ETestCase):
         # the glyphs stay, faint red.
         frames.settle(4.0)
         glyphs = harness.read_png(display.screenshot("glyphs"))
-        self.assertGreaterEqual(sum(reddened(theirs, glyphs, cell) for cell in BORDER_CELLS), 8)
+        # A faint glyph on a bright tile is within the braziers' flicker, so the row is judged as a whole,
+        # against the cells two columns in, which hold none.
+        inner = [(i + 2, j) for i, j in BORDER_CELLS]
+        self.assertGreater(mean_red_shift(theirs, glyphs, BORDER_CELLS), mean_red_shift(theirs, glyphs, inner) + 8)
+        self.assertGreaterEqual(sum(reddened(theirs, glyphs, cell) for cell in BORDER_CELLS), len(BORDER_CELLS) // 2)
         self.interrupt_battle(program, server)
 
 
