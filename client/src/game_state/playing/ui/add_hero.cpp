@@ -1,6 +1,7 @@
 #include "game_state/playing/ui/add_hero.hpp"
 
 #include "engine/log/log.hpp"
+#include "game_state/common/clipped_line.hpp"
 #include "game_state/common/list_scroll.hpp"
 #include "game_state/common/localization/localization.hpp"
 #include "game_state/hero_edition/card.hpp"
@@ -63,6 +64,7 @@ void spawn_card(engine::ChildSpawner& grid, const model::Hero& hero, std::uint64
     pill.column_gap = px(3.0f);
     pill.align_items = engine::AlignItems::Center;
     pill.justify_content = engine::JustifyContent::Center;
+    pill.flex_shrink = 0.0f;  // a long name gives way, not the cost
     engine::Node coin = sized_node(px(18.0f), px(18.0f));
     coin.flex_shrink = 0.0f;
 
@@ -101,7 +103,11 @@ void spawn_card(engine::ChildSpawner& grid, const model::Hero& hero, std::uint64
         .with_children([&](engine::ChildSpawner& inside) {
             inside.spawn(header, engine::BackgroundColor{engine::Color::srgb(1.0f, 1.0f, 1.0f, 0.05f)}, pass_through())
                 .with_children([&](engine::ChildSpawner& top) {
-                    top.spawn(engine::Node{}, panel_text(rules::hero_display_name(hero), 18.0f, assets.font), pass_through());
+                    top.spawn(common::clipped_leading_box(), pass_through()).with_children([&](engine::ChildSpawner& name) {
+                        name.spawn(engine::Node{},
+                                   common::one_line(panel_text(rules::hero_display_name(hero), 18.0f, assets.font)),
+                                   pass_through());
+                    });
                     top.spawn(pill, engine::BackgroundColor{cost_pill_color}, engine::BorderRadius::max(), pass_through())
                         .with_children([&](engine::ChildSpawner& price) {
                             price.spawn(coin, engine::UiImage{.image = assets.coins_image}, pass_through());

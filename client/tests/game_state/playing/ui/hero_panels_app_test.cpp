@@ -45,8 +45,9 @@ struct PanelsApp {
     engine::App app;
     Entity local_list, enemy_list, current_info, ability_bar, me, them;
 
-    PanelsApp() {
+    explicit PanelsApp(bool laid_out = false, std::string first_name = "Robin") {
         app.add_plugin(engine::MinimalPlugins{});
+        if (laid_out) app.add_plugin(engine::UiPlugin{});
         app.insert_resource(engine::TimeUpdateStrategy::manual(std::chrono::milliseconds(16)));
         app.init_state(GameState::Playing);
         engine::World& w = app.world();
@@ -58,7 +59,7 @@ struct PanelsApp {
         app.add_message<network::NetworkServerResponseEvent>();
         app.add_plugin(PlayingUiPlugin{});
         model::Player mine{.id = "p1", .name = "Me"};
-        mine.squad = {model::Hero{.class_ = model::HeroClass::Bowman, .name = "Robin"},
+        mine.squad = {model::Hero{.class_ = model::HeroClass::Bowman, .name = std::move(first_name)},
                       model::Hero{.class_ = model::HeroClass::Troll, .name = "Grum"}};
         me = w.spawn(common::PlayerComponent{mine}, common::Gold{600});
         them = w.spawn(common::PlayerComponent{model::Player{.id = "p2", .name = "Them"}}, common::Gold{0},
@@ -384,6 +385,35 @@ TEST(HeroPanelsApp, AddHeroPanelCardsCooldownsAndServerInput) {
     t.frame();
     for (Entity root : entities_with<three_d::AddHeroContainer>(t.world()))
         EXPECT_TRUE(t.world().has<common::RemovedEntity>(root));
+}
+
+// A name too long for its card is clipped inside the card, and the cost beside it stays whole.
+TEST(HeroPanelsApp, AddHeroCardsKeepALongNameAndItsCostInside) {
+    const std::string long_name(32, 'W');
+    PanelsApp t(true, long_name);
+    t.give_turn(t.me);
+    t.frame();
+    t.world().write_message(three_d::UiPlayerEvent{});
+    t.frame();
+    t.frame();
+    for (Entity card : entities_with<add_hero::AddHeroEvent>(t.world())) {
+        const bool long_one = t.world().get<add_hero::AddHeroEvent>(card)->hero_id == 0;
+        SCOPED_TRACE(long_one);
+        const std::string name = long_one ? long_name : "Grum";
+        const Entity text = entities_with<engine::Text>(t.world(), [&](const engine::Text& x) { return x.text == name; }).at(0);
+        const Entity box = t.world().get<engine::Parent>(text)->get();
+        EXPECT_TRUE(engine::clips(t.world().get<engine::Node>(box)->overflow.x));
+        const auto rect = [&](Entity e) { return *t.world().get<engine::ComputedNode>(e); };
+        const engine::ComputedNode card_box = rect(card);
+        const float card_right = card_box.position.x + card_box.size.x;
+        EXPECT_EQ(rect(text).size.x > rect(box).size.x, long_one);
+        EXPECT_LE(rect(box).position.x + rect(box).size.x, card_right);
+        // The cost pill: the box's next sibling, whole and inside the card.
+        const engine::Children& header = *t.world().get<engine::Children>(t.world().get<engine::Parent>(box)->get());
+        const Entity pill = *std::next(std::find(header.begin(), header.end(), box));
+        EXPECT_GE(rect(pill).size.x, 30.0f);
+        EXPECT_LE(rect(pill).position.x + rect(pill).size.x, card_right);
+    }
 }
 
 TEST(HeroPanelsApp, AddHeroButtonOpensThePanelAndCloseClosesIt) {
