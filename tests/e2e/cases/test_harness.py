@@ -22,13 +22,14 @@ class DisplayTest(harness.E2ETestCase):
         self.assertEqual(display.mouse_location(), (100, 200))
         display.click(700, 50)
         self.assertEqual(display.mouse_location(), (700, 50))
-        # The same screen through every PNG row filter reads back the same.
-        images = [harness.read_png(display.screenshot("weave-%d" % f, png_filter=f)) for f in range(5)]
-        first = images[0]
+        # The same screen through every PNG row filter decodes the same, and as the capture's raw pixels.
+        shots = [display.screenshot("weave-%d" % f, png_filter=f) for f in range(5)]
+        first = harness.read_png(shots[0])
         self.assertEqual((first.width, first.height), (1024, 600))
         self.assertEqual(first.colours(), {(0, 0, 0), (255, 255, 255)})
-        for image in images[1:]:
-            self.assertEqual(image._rows, first._rows)
+        for shot in shots:
+            self.assertEqual(harness.images.decode_png(shot)._rows, first._rows)
+            self.assertEqual(harness.read_png(shot)._rows, first._rows)
         white = harness.read_png(self.start_display("320x200", background="white").screenshot())
         self.assertEqual(white.colours(), {(255, 255, 255)})
 

@@ -10,7 +10,7 @@ import time
 import unittest
 from dataclasses import dataclass
 
-from . import frames, processes, xproto
+from . import frames, images, processes, xproto
 from .processes import HarnessError
 
 START_TIMEOUT_S = 10.0
@@ -219,6 +219,16 @@ class Display:
         path = os.path.join(self.out_dir, name + ".png")
         quality = [] if png_filter is None else ["-quality", str(90 + png_filter)]
         self.run("import", "-window", "root", *quality, "PNG24:" + path, timeout=20)
+        # Its raw pixels, decoded by ImageMagick, so that reading the picture costs no PNG decoding in Python.
+        argv = ["convert", "PNG:" + path, "-depth", "8", "PPM:-"]
+        try:
+            done = subprocess.run(argv, capture_output=True, timeout=20)
+        except subprocess.TimeoutExpired:
+            raise HarnessError("%s did not end within 20 s" % " ".join(argv)) from None
+        if done.returncode != 0:
+            raise HarnessError("%s failed (%d): %s" % (" ".join(argv), done.returncode,
+                                                       done.stderr.decode(errors="replace").strip()))
+        images.remember(path, images.read_ppm(done.stdout))
         return path
 
 

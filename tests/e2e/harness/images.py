@@ -1,6 +1,13 @@
 """Reads the screenshots the harness takes (8-bit RGB or RGBA PNG, as
-ImageMagick writes them with the PNG24: or PNG32: prefix)."""
+ImageMagick writes them with the PNG24: or PNG32: prefix).
 
+Unfiltering a PNG in Python costs most of a second of processor time per
+screenshot, which a loaded machine stretches to seconds: the harness's own
+screenshots hand their pixels over as they are taken (`remember`), and reading
+such a file again costs nothing while it is unchanged on disk."""
+
+import collections
+import os
 import struct
 import zlib
 
@@ -79,7 +86,55 @@ def _paeth(a, b, c):
     return b if pb <= pc else c
 
 
+_REMEMBERED_FILES = 8
+_remembered = collections.OrderedDict()  # path -> ((mtime_ns, size), Image)
+
+
+def _stamp(path):
+    status = os.stat(path)
+    return status.st_mtime_ns, status.st_size
+
+
+def remember(path, image):
+    """`image` is what the file at `path`, as it is now, holds."""
+    _remembered[path] = (_stamp(path), image)
+    _remembered.move_to_end(path)
+    while len(_remembered) > _REMEMBERED_FILES:
+        _remembered.popitem(last=False)
+
+
+def read_ppm(data):
+    """An 8-bit binary PPM (P6), as ImageMagick writes it with the PPM: prefix and -depth 8."""
+    fields, position = [], 0
+    while len(fields) < 4:
+        while data[position:position + 1].isspace():
+            position += 1
+        if data[position:position + 1] == b"#":
+            position = data.index(b"\n", position)
+            continue
+        end = position
+        while end < len(data) and not data[end:end + 1].isspace():
+            end += 1
+        fields.append(data[position:end])
+        position = end
+    magic, width, height, maximum = fields[0], int(fields[1]), int(fields[2]), int(fields[3])
+    position += 1  # the one white-space byte before the pixels
+    stride = width * 3
+    if magic != b"P6" or maximum != 255 or len(data) - position != height * stride:
+        raise ValueError("not an 8-bit P6 picture of %dx%d (%d bytes of pixels)" % (width, height, len(data) - position))
+    rows = [bytearray(data[position + y * stride:position + (y + 1) * stride]) for y in range(height)]
+    return Image(width, height, 3, rows)
+
+
 def read_png(path):
+    remembered = _remembered.get(path)
+    if remembered is not None and remembered[0] == _stamp(path):
+        return remembered[1]
+    return decode_png(path)
+
+
+def decode_png(path):
+    """The file's own pixels, whatever was remembered of it."""
     with open(path, "rb") as f:
         data = f.read()
     if not data.startswith(_SIGNATURE):
