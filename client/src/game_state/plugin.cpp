@@ -32,6 +32,9 @@ void GameStatePlugin::build(engine::App& app) const {
     app.init_resource<common::KeyboardBindingsResource>();
     app.add_systems(engine::Update, handle_network_status);
     app.add_systems(engine::Update, log_state_entered);
+    // After the frame's transition and screen systems: the state its Render draws.
+    app.add_systems(engine::Last, engine::system<note_state_in_frame_log>().run_if(
+                                      engine::resource_exists<engine::FrameLog>()));
 
     app.add_plugin(common::UserDataWriterPlugin{});
     app.add_plugin(common::SaveSquadPlugin{});

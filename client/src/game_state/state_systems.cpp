@@ -26,6 +26,11 @@ void log_state_entered(engine::Res<engine::State<GameState>> state) {
     if (state.is_changed()) engine::log::info("velmorin::game_state", "Entered state {}", to_string(state->current));
 }
 
+void note_state_in_frame_log(engine::Res<engine::State<GameState>> state,
+                             engine::ResMut<engine::FramePhases> phases) {
+    phases->note("state", to_string(state->current));
+}
+
 void remove_state(engine::Commands commands,
                   engine::Query<engine::Entity, engine::Without<engine::EngineOwned>, engine::Without<engine::Observer>,
                                 engine::Without<engine::Name>>

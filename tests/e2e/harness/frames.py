@@ -22,12 +22,16 @@ MAX_FRAME_STEP_S = 0.25
 
 
 class FrameLog:
-    """The lines of one frame log, counted as the file grows."""
+    """The lines of one frame log, counted as the file grows. Programs append to
+    the log: the lines already there when it is watched are another run's."""
 
     def __init__(self, path, running=lambda: True):
         self.path = path
         self.running = running
-        self._offset = 0
+        try:
+            self._offset = os.path.getsize(path)
+        except OSError:
+            self._offset = 0
         self._count = 0
 
     def count(self):

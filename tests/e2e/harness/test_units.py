@@ -83,6 +83,23 @@ class ImageRunsTest(unittest.TestCase):
         self.assertEqual(harness.srgb8(0.13, 0.14, 0.16), (33, 36, 41))
 
 
+class FrameLogTest(unittest.TestCase):
+    def test_counts_only_the_lines_appended_after_it_is_watched_each_once_whole(self):
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "frames.log")
+            self.assertEqual(harness.frames.FrameLog(path).count(), 0)  # no file yet
+            with open(path, "w") as log:
+                log.write("frame=0 app=1-1\nframe=1 app=1-1\n")
+            watched = harness.frames.FrameLog(path)
+            self.assertEqual(watched.count(), 0)
+            with open(path, "a") as log:
+                log.write("frame=0 app=2-1\nframe=1 app=")
+            self.assertEqual(watched.count(), 1)
+            with open(path, "a") as log:
+                log.write("2-1\n")
+            self.assertEqual(watched.count(), 2)
+
+
 class UserDataTest(unittest.TestCase):
     def test_a_returning_player_by_default_and_a_new_player_without(self):
         with tempfile.TemporaryDirectory() as home:

@@ -32,7 +32,7 @@ void App::update() {
         s.run(PostStartup, world_);
     }
     FramePhases* phases = world_.get_resource<FramePhases>();
-    if (phases) phases->phases.clear();
+    if (phases) phases->clear();
     // The clocks are read only for an open frame log: a frame with nothing
     // to run costs no system call.
     if (world_.has_resource<FrameLog>() && phases) {
