@@ -26,7 +26,6 @@ OFF_BOARD = (SCREEN[0] - 5, 5)
 OURS = (4, 6)
 WARRIOR = hero("Warrior", "Stone")
 ABORTED_TITLE = (224, 235, 248)    # "CONNECTION LOST"
-WIN_TITLE = (255, 249, 220)
 TITLE_BOX = (200, 240, 1080, 340)
 RED_CARD = (820, 0, 1280, 130)
 
@@ -150,7 +149,7 @@ class BadServerTest(harness.E2ETestCase):
         server.release()
         program.wait_for_log("Entered state GameOverVictory", 20, start=mark)
         pointer.move(60, 400)
-        screens.wait_for_picture(display, "victory", lambda im: im.count_near(WIN_TITLE, TITLE_BOX, 30) > 400, 30)
+        screens.wait_for_picture(display, "victory", lambda im: match.end_title_shown(im, "victory"), 30)
         self.assertTrue(program.running)
         self.assertEqual(server.wait_exit(20), 0)
         pointer.window.key("Escape")
