@@ -145,7 +145,7 @@ Result<std::unique_ptr<Renderer>> Renderer::create(const RendererSettings& setti
                        engine_shader("shaders/engine/composite.vert.spv"),
                        engine_shader("shaders/engine/composite.frag.spv"), engine_shader("shaders/engine/ui.vert.spv"),
                        engine_shader("shaders/engine/ui.frag.spv")},
-        kept_cache);
+        kept_cache, settings.pipeline_threads);
     for (FrameContext& f : s.frames) make_frame(s, f);
 
     SamplerDescriptor nearest;
@@ -203,6 +203,7 @@ Renderer::~Renderer() {
     vk::destroy_texture(*s.device, *s.allocator, s.headless_output);
     for (auto& [descriptor, sampler] : s.samplers) vkDestroySampler(d, sampler, nullptr);
     vk::destroy_swapchain(*s.device, s.swapchain);
+    s.pipelines->wait_prepared();  // the cache kept holds them all
     keep_pipeline_cache(s.settings, *s.device, *s.pipelines);
     s.pipelines.reset();
     s.allocator.reset();
@@ -230,13 +231,23 @@ void Renderer::set_headless_size(std::uint32_t width, std::uint32_t height) {
     state_->settings.height = std::max(height, 1u);
 }
 
-void Renderer::prepare_material(const StandardMaterial& material, PrimitiveTopology topology, std::uint8_t samples) {
+void Renderer::prepare_material(const StandardMaterial& material, PrimitiveTopology topology, std::uint8_t samples,
+                                PipelineBuild build) {
     vk::PipelineKey key = vk::standard_pipeline_key(material, topology, hdr_format, depth_format, samples > 1 ? 4 : 1);
     // A normal map is drawn once its image is there: by the time the material is drawn.
     if (state_->settings.specialise_materials)
         key = vk::specialised_key(key, material_flags(material, material.normal_map_texture.is_valid()));
-    state_->pipelines->get(key);
+    if (build == PipelineBuild::InBackground) state_->pipelines->prepare(key);
+    else state_->pipelines->get(key);
 }
+
+std::size_t Renderer::wait_for_pipelines() {
+    const std::size_t unfinished = state_->pipelines->unfinished();
+    state_->pipelines->wait_prepared();
+    return unfinished;
+}
+
+std::size_t Renderer::pipelines_unfinished() const { return state_->pipelines->unfinished(); }
 
 void Renderer::release_surface() {
     State& s = *state_;

@@ -389,6 +389,17 @@ void begin_output(VkCommandBuffer cmd, const RenderFrame& f, const Output& out, 
     vkCmdSetScissor(cmd, 0, 1, &scissor);
 }
 
+vk::PipelineKey composite_key(VkFormat output_format) {
+    vk::PipelineKey key;
+    key.shader = vk::ShaderKind::Composite;
+    key.cull = vk::CullKind::None;
+    key.blend = vk::BlendKind::Premultiplied;
+    key.depth_write = 0;
+    key.color_format = output_format;
+    key.depth_format = VK_FORMAT_UNDEFINED;
+    return key;
+}
+
 // Tonemaps the camera's colour (and its bloom) over the output, inside the output's rendering pass.
 void composite(Renderer::State& s, VkCommandBuffer cmd, const CameraItem& camera, const SceneTarget& scene,
                const BloomResult& bloom, const Output& out) {
@@ -397,14 +408,7 @@ void composite(Renderer::State& s, VkCommandBuffer cmd, const CameraItem& camera
     vk::write_sampled_image(s.vk_device(), set, 0, scene.color.view, s.scene_sampler);
     vk::write_sampled_image(s.vk_device(), set, 1, bloom.view ? bloom.view : s.transparent_texture.texture.view,
                             bloom.view ? bloom.sampler : s.transparent_texture.sampler);
-    vk::PipelineKey key;
-    key.shader = vk::ShaderKind::Composite;
-    key.cull = vk::CullKind::None;
-    key.blend = vk::BlendKind::Premultiplied;
-    key.depth_write = 0;
-    key.color_format = out.format;
-    key.depth_format = VK_FORMAT_UNDEFINED;
-    vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, s.pipelines->get(key));
+    vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, s.pipelines->get(composite_key(out.format)));
     vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, s.pipelines->composite_layout(), 0, 1, &set, 0, nullptr);
     gpu::CompositeConstants constants;
     constants.scene_weight = bloom.scene_weight;
@@ -478,6 +482,9 @@ void draw_target(Renderer::State& s, VkCommandBuffer cmd, const RenderFrame& f, 
             camera.msaa_samples = 1;
         }
         collect_draws(s, f, assets, camera, camera.msaa_samples, instance_cursor, draws);
+        // A camera that needs several new pipelines has them made side by side, not one after the other.
+        for (const Batch& batch : draws.batches) s.pipelines->prepare(batch.key, true);
+        s.pipelines->prepare(composite_key(out.format), true);
         const VkDeviceSize uniform_offset = uniform_slot++ * uniform_stride;
         const auto view_offset = static_cast<std::uint32_t>(uniform_offset);
         gpu::ViewUniforms uniforms = view_uniforms(camera, f, extent);
