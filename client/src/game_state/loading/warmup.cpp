@@ -1,5 +1,6 @@
 #include "game_state/loading/warmup.hpp"
 
+#include "engine/app/frame_phases.hpp"
 #include "engine/gltf/scene_asset.hpp"
 #include "engine/log/log.hpp"
 #include "engine/render/camera.hpp"
@@ -155,24 +156,20 @@ std::vector<engine::StandardMaterial> warmup_standard_materials() {
     for (WarmupItem& item : build_extra_warmup_items()) items.push_back(std::move(item));
     for (const WarmupItem& item : items) {
         if (const auto* standard = std::get_if<StandardItem>(&item)) found.push_back(standard_material_of(*standard));
+        if (std::holds_alternative<NormalMappedItem>(item)) {
+            engine::StandardMaterial material;
+            material.normal_map_texture = engine::Handle<engine::Image>(0, 0);
+            found.push_back(material);
+        }
     }
     return found;
 }
 
-void prepare_warmup_pipelines(std::optional<engine::Res<engine::RenderContext>> render,
-                              engine::Query<const LoadingStep&> steps, engine::Local<std::size_t> prepared) {
-    if (!render || !(*render)->renderer) return;
-    for (auto [step] : steps) {
-        if (step.phase != loading_phase_assets) return;
-        static const std::vector<engine::StandardMaterial> materials = warmup_standard_materials();
-        constexpr std::uint8_t samples[] = {1, 4};
-        // All in one frame, the first with a renderer: the server's threads are
-        // decoding meanwhile, and later frames apply what they finish.
-        for (; *prepared < materials.size() * 2; ++*prepared)
-            (*render)->renderer->prepare_material(materials[*prepared / 2], engine::PrimitiveTopology::TriangleList,
-                                                 samples[*prepared % 2]);
-        return;
-    }
+void queue_warmup_pipelines(engine::Renderer& renderer) {
+    for (const engine::StandardMaterial& material : warmup_standard_materials())
+        for (std::uint8_t samples : {std::uint8_t(1), std::uint8_t(4)})
+            renderer.prepare_material(material, engine::PrimitiveTopology::TriangleList, samples,
+                                      engine::PipelineBuild::InBackground);
 }
 
 void run_warmup(engine::Commands commands, engine::Res<AssetsResource> assets,
@@ -194,6 +191,13 @@ void run_warmup(engine::Commands commands, engine::Res<AssetsResource> assets,
         }
         if (step.read().phase != loading_phase_warmup) return;
         if (!*state) {
+            // What the workers have not finished yet is made now: this frame's draws would wait for it anyway.
+            if (render && (*render)->renderer) {
+                const double start = engine::monotonic_ms();
+                const std::size_t unfinished = (*render)->renderer->wait_for_pipelines();
+                engine::log::debug(LOG_TARGET, "Warm-up waited {:.0f} ms for {} pipelines", engine::monotonic_ms() - start,
+                                   unfinished);
+            }
             *state = build_warmup_set(commands, *assets, *meshes, *images);
             if (shadow_map) {
                 (*state)->shadow_map_size = (*shadow_map)->size;

@@ -92,13 +92,14 @@ std::deque<WarmupItem> build_warmup_queue(const AssetsResource& assets);
 // every blend mode (floating texts, spell particles, thin props).
 std::vector<WarmupItem> build_extra_warmup_items();
 
-// The standard materials of the warm-up's items, as the renderer keys them.
+// The standard materials of the warm-up's items, as the renderer keys them (the normal-mapped one's
+// map is a handle to no image: the key only asks whether there is one).
 std::vector<engine::StandardMaterial> warmup_standard_materials();
 
-// While the assets load on the server's thread, the main thread builds the
-// pipelines of the warm-up's standard materials ahead, in both sample counts.
-void prepare_warmup_pipelines(std::optional<engine::Res<engine::RenderContext>> render,
-                              engine::Query<const LoadingStep&> steps, engine::Local<std::size_t> prepared);
+// As soon as the renderer is made (in the update check's first frame), the pipelines of the warm-up's
+// standard materials, in both sample counts, go to its worker threads: they are made while the update
+// check, the loading screen and the asset server's threads go on.
+void queue_warmup_pipelines(engine::Renderer& renderer);
 
 void run_warmup(engine::Commands commands, engine::Res<AssetsResource> assets,
                 engine::ResMut<engine::Assets<engine::Mesh>> meshes,

@@ -70,6 +70,7 @@ bool create_renderer(World& world, RenderContext& context, const RenderPlugin& p
         return false;
     }
     context.renderer = std::move(*renderer);
+    for (const auto& made : context.on_renderer_made) made(*context.renderer);
     return true;
 }
 
