@@ -169,6 +169,7 @@ Renderer::~Renderer() {
     if (!state_ || !state_->device) return;
     State& s = *state_;
     VkDevice d = s.vk_device();
+    s.pipelines->stop();  // nothing is made while the rest goes
     vkDeviceWaitIdle(d);
     destroy_shadows(s);
     destroy_bloom(s);
@@ -203,7 +204,6 @@ Renderer::~Renderer() {
     vk::destroy_texture(*s.device, *s.allocator, s.headless_output);
     for (auto& [descriptor, sampler] : s.samplers) vkDestroySampler(d, sampler, nullptr);
     vk::destroy_swapchain(*s.device, s.swapchain);
-    s.pipelines->wait_prepared();  // the cache kept holds them all
     keep_pipeline_cache(s.settings, *s.device, *s.pipelines);
     s.pipelines.reset();
     s.allocator.reset();

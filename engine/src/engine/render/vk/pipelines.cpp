@@ -167,14 +167,28 @@ std::vector<std::byte> PipelineCache::data() const {
     return bytes;
 }
 
-PipelineCache::~PipelineCache() {
+void PipelineCache::stop() {
+    std::vector<std::thread> workers;
     {
-        // Queued keys not yet started are dropped; those being made are finished.
         std::lock_guard lock(mutex_);
         stopping_ = true;
+        worker_count_ = 0;
+        workers.swap(workers_);
+        // Dropped: nobody waits for them, and a later request makes them at once.
+        for (const PipelineKey& key : queue_) {
+            auto found = pipelines_.find(key);
+            if (found == pipelines_.end() || found->second.state != EntryState::Queued) continue;
+            pipelines_.erase(found);
+            --unfinished_;
+        }
+        queue_.clear();
     }
     queued_.notify_all();
-    for (std::thread& worker : workers_) worker.join();
+    for (std::thread& worker : workers) worker.join();
+}
+
+PipelineCache::~PipelineCache() {
+    stop();
     VkDevice d = device_.device;
     for (auto& [key, entry] : pipelines_)
         if (entry.pipeline) vkDestroyPipeline(d, entry.pipeline, nullptr);
@@ -293,7 +307,6 @@ VkPipeline PipelineCache::get_locked(const PipelineKey& key, std::unique_lock<st
 void PipelineCache::prepare(const PipelineKey& key, bool soon) {
     {
         std::unique_lock lock(mutex_);
-        if (stopping_) return;
         if (worker_count_ == 0) {
             get_locked(key, lock);
             return;

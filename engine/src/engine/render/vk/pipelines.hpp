@@ -145,6 +145,9 @@ public:
     void wait_prepared();
     // Pipelines queued or being made.
     std::size_t unfinished() const;
+    // Drops what is queued, lets the workers finish what they are making, and ends them; later requests
+    // are made at once.
+    void stop();
 
     std::uint32_t add_custom_type(const MaterialTypeDesc& desc);
     bool set_custom_shader(std::uint32_t type, std::span<const std::uint32_t> spirv);
@@ -202,7 +205,8 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable made_;    // an entry became ready
     std::condition_variable queued_;  // a key was queued, or the workers are to stop
-    // Entries are never erased: a reference to one stays good while the map grows.
+    // Only queued entries are ever erased (by stop): a reference to one being made or made stays good while
+    // the map grows.
     std::unordered_map<PipelineKey, Entry, PipelineKeyHash> pipelines_;
     std::deque<PipelineKey> queue_;  // may hold keys get() has since taken
     std::size_t unfinished_ = 0;
