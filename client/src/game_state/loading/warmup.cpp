@@ -43,8 +43,12 @@ struct ItemSpawner {
     }
     void operator()(const StandardItem& item) {
         engine::StandardMaterial material = standard_material_of(item);
-        if (item.textured)
-            material.base_color_texture = images.add(engine::solid_image(1, 1, engine::ImageFormat::Rgba8Srgb, 255, 255, 255, 255));
+        if (item.textured) {
+            // Sampled as the models' pixel-art textures are: the pipeline meets one sampler kind less.
+            engine::Image texture = engine::solid_image(1, 1, engine::ImageFormat::Rgba8Srgb, 255, 255, 255, 255);
+            texture.sampler.mag_filter = texture.sampler.min_filter = engine::FilterMode::Nearest;
+            material.base_color_texture = images.add(std::move(texture));
+        }
         mesh_child(state.cube_mesh, std::move(material));
     }
     void operator()(const LightItem&) {
@@ -80,7 +84,8 @@ WarmupState build_warmup_set(engine::Commands& commands, const AssetsResource& a
     commands.spawn(engine::Camera{.target = engine::RenderTarget::to_image(hdr_target),
                                   .projection = engine::OrthographicProjection{}},
                    engine::Camera3d{}, eye, engine::Tonemapping::Filmic, engine::Bloom{}, engine::Msaa{4},
-                   engine::ShadowFilteringMethod::Gaussian);
+                   engine::ShadowFilteringMethod::Gaussian,
+                   engine::RenderLayers{engine::default_render_layers | warmup_battle_layer});
     // As a fogged perspective camera such as the menu scene's.
     commands.spawn(engine::Camera{.target = engine::RenderTarget::to_image(srgb_target),
                                   .projection = engine::PerspectiveProjection{}},

@@ -60,9 +60,13 @@ struct WarmupMaterialsResource {
     std::map<std::size_t, WarmupSpawnFn> by_item;  // by the item's index in `WarmupItem`
 };
 
+// The battle's own materials are only ever drawn by the battle's multisampled camera: on this layer, only
+// the warm-up camera set up like it draws them, and no pipeline or shader variant is made for one sample.
+inline constexpr std::uint32_t warmup_battle_layer = 1u << 1;
+
 // Registers `value` of the custom mesh material `M` for the warm-up item
 // `Item`: drawn on the line mesh for a line item, else on the cube, once the
-// store `Assets<M>` exists.
+// store `Assets<M>` exists; only the battle-like camera draws it.
 template <class Item, class M>
 void add_warmup_material(engine::App& app, M value);
 
@@ -130,7 +134,8 @@ void add_warmup_material(engine::App& app, M value) {
             if (!store) return;
             const engine::Handle<engine::Mesh>& mesh = std::is_same_v<Item, LineItem> ? meshes.line : meshes.cube;
             engine::Entity item = world.spawn(engine::Mesh3d{mesh}, engine::MeshMaterial3d<M>{store->add(value)},
-                                              engine::Transform{}, engine::Visibility::Inherited);
+                                              engine::Transform{}, engine::Visibility::Inherited,
+                                              engine::RenderLayers{warmup_battle_layer});
             world.add_child(parent, item);
         };
 }

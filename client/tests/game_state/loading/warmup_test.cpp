@@ -191,6 +191,18 @@ TEST(RunWarmup, ABattleMaterialIsDrawnOnceItsStoreExists) {
         EXPECT_EQ(mesh->topology, PrimitiveTopology::LineList);
         const auto& material = *f.world().get<MeshMaterial3d<TestLineMaterial>>(lines[0]);
         EXPECT_EQ(f.world().resource<Assets<TestLineMaterial>>().get(material.handle)->color, glm::vec4(1.0f));
+        // Only the camera set up as the battle's, multisampled, draws it.
+        ASSERT_NE(f.world().get<RenderLayers>(lines[0]), nullptr);
+        const std::uint32_t layers = f.world().get<RenderLayers>(lines[0])->mask;
+        std::size_t drawing = 0;
+        for (Entity camera : entities_with<Camera3d>(f.world())) {
+            const RenderLayers* seen = f.world().get<RenderLayers>(camera);
+            const bool draws = ((seen ? seen->mask : default_render_layers) & layers) != 0;
+            const Msaa* msaa = f.world().get<Msaa>(camera);
+            EXPECT_EQ(draws, msaa && msaa->samples == 4);
+            drawing += draws ? 1 : 0;
+        }
+        EXPECT_EQ(drawing, 1u);
     }
 }
 

@@ -160,6 +160,10 @@ Result<std::unique_ptr<Renderer>> Renderer::create(const RendererSettings& setti
     });
     s.frame().deletions.flush();  // the staging copies are done
     if (!ok) return unexpected(std::string("cannot make the default textures"));
+    s.base_stand_in = s.white_texture;  // shares its texture, freed with it
+    SamplerDescriptor nearest_texels;
+    nearest_texels.mag_filter = nearest_texels.min_filter = FilterMode::Nearest;
+    s.base_stand_in.sampler = s.sampler_for(nearest_texels);
     init_shadows(s);
     init_bloom(s);
     return renderer;

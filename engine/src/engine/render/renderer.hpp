@@ -60,6 +60,9 @@ struct RendererSettings {
     std::function<VkSurfaceKHR_T*(VkInstance_T*)> create_surface;
 };
 
+// The first layer (`RenderLayers`): every mesh and camera is on it unless told otherwise.
+inline constexpr std::uint32_t default_render_layers = 1;
+
 struct DrawItem {
     glm::mat4 world{1.0f};
     Handle<Mesh> mesh;                  // weak handles: the stores keep the assets
@@ -71,6 +74,7 @@ struct DrawItem {
     glm::vec4 custom_uniform{0.0f};
     bool casts_shadows = true;
     bool receives_shadows = true;
+    std::uint32_t layers = default_render_layers;  // drawn by the cameras sharing one of them
 };
 
 struct CameraItem {
@@ -84,6 +88,7 @@ struct CameraItem {
     ShadowFilteringMethod shadow_filtering = ShadowFilteringMethod::Gaussian;
     bool draws_meshes = true;  // false for a 2D camera: it only clears and carries the interface
     bool default_ui = false;   // carries `IsDefaultUiCamera`
+    std::uint32_t layers = default_render_layers;  // the layers of the meshes it draws
 };
 
 struct DirectionalLightItem {

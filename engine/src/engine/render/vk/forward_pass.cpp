@@ -139,6 +139,7 @@ void collect_draws(Renderer::State& s, const RenderFrame& f, const RenderAssets&
     out.casters.clear();
     out.receivers.clear();
     for (const DrawItem& draw : f.draws) {
+        if ((draw.layers & camera.layers) == 0) continue;
         const GpuMesh* mesh = s.gpu_mesh(draw.mesh);
         if (!mesh || mesh->count == 0 || !mesh->vertices.buffer) continue;
         Material material;
@@ -249,7 +250,7 @@ void record_batches(Renderer::State& s, VkCommandBuffer cmd, const CameraDraws& 
             const StandardMaterial& material = *batch.material.standard;
             const GpuImage* base = s.gpu_image(material.base_color_texture);
             const GpuImage* normal = s.gpu_image(material.normal_map_texture);
-            if (!base || base->layout != VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL) base = &s.white_texture;
+            if (!base || base->layout != VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL) base = &s.base_stand_in;
             if (normal && normal->layout != VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL) normal = nullptr;
             const GpuImage* normal_or_flat = normal ? normal : &s.flat_normal_texture;
             const auto key = std::make_pair(reinterpret_cast<std::uint64_t>(base->texture.view),
