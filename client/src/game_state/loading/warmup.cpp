@@ -148,6 +148,7 @@ std::deque<WarmupItem> build_warmup_queue(const AssetsResource& assets) {
 
 std::vector<WarmupItem> build_extra_warmup_items() {
     return {
+        StandardItem{AlphaMode::Opaque, true, false},  // the menu stage's glowing rings
         StandardItem{AlphaMode::Opaque, true, false, true},
         StandardItem{AlphaMode::Blend, true, false, true},
         StandardItem{AlphaMode::Add, true, false, true},

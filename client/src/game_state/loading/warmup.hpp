@@ -92,8 +92,9 @@ inline constexpr std::uint32_t warmup_frames = 7;
 // summon model.
 std::deque<WarmupItem> build_warmup_queue(const AssetsResource& assets);
 
-// What the game's own screens draw beyond that list: double-sided meshes in
-// every blend mode (floating texts, spell particles, thin props).
+// What the game's own screens draw beyond that list: the menu stage's unlit
+// opaque meshes, and double-sided meshes in every blend mode (floating texts,
+// spell particles, thin props).
 std::vector<WarmupItem> build_extra_warmup_items();
 
 // The standard materials of the warm-up's items, as the renderer keys them (the normal-mapped one's

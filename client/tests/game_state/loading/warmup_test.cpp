@@ -131,9 +131,9 @@ TEST(RunWarmup, SpawnsEverythingAtOnceAndClosesOnTheSeventhFrame) {
     EXPECT_EQ(entities_with<DirectionalLight>(w).size(), 1u);
     EXPECT_EQ(entities_with<PointLight>(w).size(), 1u);
     EXPECT_EQ(entities_with<SceneRoot>(w).size(), 14u + 8u + 13u);
-    // Six standard items, the normal-mapped one and the game's three double-sided ones; the
-    // battle's materials are not registered here.
-    EXPECT_EQ(entities_with<Mesh3d>(w).size(), 6u + 1u + 3u);
+    // Six standard items, the normal-mapped one and the game's four more (the menu stage's unlit
+    // one, three double-sided ones); the battle's materials are not registered here.
+    EXPECT_EQ(entities_with<Mesh3d>(w).size(), 6u + 1u + 4u);
     for (Entity e : entities_with<SceneRoot>(w)) {
         const Parent* parent = w.get<Parent>(e);
         ASSERT_NE(parent, nullptr);
