@@ -5,9 +5,11 @@
 #include "menu_scene/systems.hpp"
 
 #include "engine/time/time.hpp"
+#include "game_state/loading/warmup.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <set>
 
@@ -112,6 +114,29 @@ TEST(MenuSceneStage, FirstEntryBuildsTheStageAndACastWithoutDelay) {
     for (Entity member : s.all<GrowIn>()) EXPECT_GT(w.get<GrowIn>(member)->progress, 0.0f);
     ASSERT_NE(w.get_resource<MenuAssets>(), nullptr);
     EXPECT_EQ(w.resource<MenuStage>(), stage_for(GameState::Home));
+}
+
+// An opaque material is drawn by a pipeline made for its switches, or else, once loading is over, by a
+// general one whose shader the software device compiles at that first draw: the warm-up draws every kind
+// of standard material the stage uses, so the first Home frame compiles none.
+TEST(MenuSceneStage, TheWarmUpDrawsEveryKindOfMaterialTheStageUses) {
+    SceneApp s;
+    s.go(GameState::Home);
+    const auto& store = s.world().resource<engine::Assets<engine::StandardMaterial>>();
+    const std::vector<engine::StandardMaterial> warmed = game_state::loading::warmup_standard_materials();
+    std::size_t checked = 0;
+    for (Entity e : s.all<engine::MeshMaterial3d<engine::StandardMaterial>>()) {
+        const engine::StandardMaterial* m = store.get(s.world().get<engine::MeshMaterial3d<>>(e)->handle);
+        ASSERT_NE(m, nullptr);
+        ++checked;
+        const bool found = std::any_of(warmed.begin(), warmed.end(), [&](const engine::StandardMaterial& w) {
+            return w.alpha_mode == m->alpha_mode && w.unlit == m->unlit && w.fog_enabled == m->fog_enabled &&
+                   (w.double_sided || !w.cull_back_faces) == (m->double_sided || !m->cull_back_faces) &&
+                   w.normal_map_texture.is_valid() == m->normal_map_texture.is_valid();
+        });
+        EXPECT_TRUE(found) << "unlit " << m->unlit << ", alpha mode " << int(m->alpha_mode);
+    }
+    EXPECT_GT(checked, 0u);
 }
 
 TEST(MenuSceneStage, ChangingScreensSendsTheCastOffAndDelaysTheNextOne) {

@@ -48,6 +48,24 @@ TEST(Render, ClearColourFillsTheFrameInSrgb) {
     EXPECT_TRUE(near(pixel(draw(empty, 8, 8), 4, 4), {0, 255, 0, 255}, 1));
 }
 
+// A camera draws only the meshes that share a layer with it.
+TEST(Render, ACameraDrawsOnlyTheMeshesOnItsLayers) {
+    struct Case {
+        std::uint32_t camera, mesh;
+        bool drawn;
+    };
+    for (const Case& c : {Case{default_render_layers, default_render_layers, true}, Case{0b10, default_render_layers, false},
+                          Case{0b11, 0b10, true}, Case{default_render_layers, 0b10, false}}) {
+        Scene scene;
+        const Handle<Mesh> box = scene.meshes.add(cuboid_mesh(1.0f, 1.0f, 1.0f));
+        scene.draw(box, scene.unlit(Color::srgb(1, 0, 0)));
+        scene.frame.draws.back().layers = c.mesh;
+        scene.camera_at({0, 0, 5}).layers = c.camera;
+        const Rgba centre = pixel(draw(scene, 8, 8), 4, 4);
+        EXPECT_EQ(near(centre, {255, 0, 0, 255}, 2), c.drawn) << c.camera << " " << c.mesh << ": " << centre;
+    }
+}
+
 TEST(Render, LitCubeFacesFollowTheLight) {
     Scene scene;
     const auto cube = scene.meshes.add(cuboid_mesh(0.5f, 0.5f, 0.5f));

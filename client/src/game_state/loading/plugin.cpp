@@ -22,10 +22,10 @@ void LoadingPlugin::build(engine::App& app) const {
     app.add_systems(engine::OnEnter{GameState::Loading}, setup_loading_assets,
                     engine::system<setup_loading>().after<setup_loading_assets>(),
                     common::setup_loading_user_settings);
-    // The early pipelines first, so that the frame that ends the assets' phase still builds them.
-    app.add_systems(engine::Update, engine::systems(prepare_warmup_pipelines, load_queued_assets, manage_loading,
-                                                    run_warmup, show_loading_title)
+    app.add_systems(engine::Update, engine::systems(load_queued_assets, manage_loading, run_warmup, show_loading_title)
                                         .run_if(engine::in_state(GameState::Loading)));
+    if (auto* render = app.world().get_resource<engine::RenderContext>())
+        render->on_renderer_made.push_back(queue_warmup_pipelines);
     app.add_systems(engine::OnExit{GameState::Loading}, remove_state);
 
     app.init_resource<PipelineWatchResource>();

@@ -1,5 +1,6 @@
 #include "game_state/loading/warmup.hpp"
 
+#include "engine/app/frame_phases.hpp"
 #include "engine/gltf/scene_asset.hpp"
 #include "engine/log/log.hpp"
 #include "engine/render/camera.hpp"
@@ -42,8 +43,12 @@ struct ItemSpawner {
     }
     void operator()(const StandardItem& item) {
         engine::StandardMaterial material = standard_material_of(item);
-        if (item.textured)
-            material.base_color_texture = images.add(engine::solid_image(1, 1, engine::ImageFormat::Rgba8Srgb, 255, 255, 255, 255));
+        if (item.textured) {
+            // Sampled as the models' pixel-art textures are: the pipeline meets one sampler kind less.
+            engine::Image texture = engine::solid_image(1, 1, engine::ImageFormat::Rgba8Srgb, 255, 255, 255, 255);
+            texture.sampler.mag_filter = texture.sampler.min_filter = engine::FilterMode::Nearest;
+            material.base_color_texture = images.add(std::move(texture));
+        }
         mesh_child(state.cube_mesh, std::move(material));
     }
     void operator()(const LightItem&) {
@@ -79,7 +84,8 @@ WarmupState build_warmup_set(engine::Commands& commands, const AssetsResource& a
     commands.spawn(engine::Camera{.target = engine::RenderTarget::to_image(hdr_target),
                                   .projection = engine::OrthographicProjection{}},
                    engine::Camera3d{}, eye, engine::Tonemapping::Filmic, engine::Bloom{}, engine::Msaa{4},
-                   engine::ShadowFilteringMethod::Gaussian);
+                   engine::ShadowFilteringMethod::Gaussian,
+                   engine::RenderLayers{engine::default_render_layers | warmup_battle_layer});
     // As a fogged perspective camera such as the menu scene's.
     commands.spawn(engine::Camera{.target = engine::RenderTarget::to_image(srgb_target),
                                   .projection = engine::PerspectiveProjection{}},
@@ -142,6 +148,7 @@ std::deque<WarmupItem> build_warmup_queue(const AssetsResource& assets) {
 
 std::vector<WarmupItem> build_extra_warmup_items() {
     return {
+        StandardItem{AlphaMode::Opaque, true, false},  // the menu stage's glowing rings
         StandardItem{AlphaMode::Opaque, true, false, true},
         StandardItem{AlphaMode::Blend, true, false, true},
         StandardItem{AlphaMode::Add, true, false, true},
@@ -155,24 +162,20 @@ std::vector<engine::StandardMaterial> warmup_standard_materials() {
     for (WarmupItem& item : build_extra_warmup_items()) items.push_back(std::move(item));
     for (const WarmupItem& item : items) {
         if (const auto* standard = std::get_if<StandardItem>(&item)) found.push_back(standard_material_of(*standard));
+        if (std::holds_alternative<NormalMappedItem>(item)) {
+            engine::StandardMaterial material;
+            material.normal_map_texture = engine::Handle<engine::Image>(0, 0);
+            found.push_back(material);
+        }
     }
     return found;
 }
 
-void prepare_warmup_pipelines(std::optional<engine::Res<engine::RenderContext>> render,
-                              engine::Query<const LoadingStep&> steps, engine::Local<std::size_t> prepared) {
-    if (!render || !(*render)->renderer) return;
-    for (auto [step] : steps) {
-        if (step.phase != loading_phase_assets) return;
-        static const std::vector<engine::StandardMaterial> materials = warmup_standard_materials();
-        constexpr std::uint8_t samples[] = {1, 4};
-        // All in one frame, the first with a renderer: the server's threads are
-        // decoding meanwhile, and later frames apply what they finish.
-        for (; *prepared < materials.size() * 2; ++*prepared)
-            (*render)->renderer->prepare_material(materials[*prepared / 2], engine::PrimitiveTopology::TriangleList,
-                                                 samples[*prepared % 2]);
-        return;
-    }
+void queue_warmup_pipelines(engine::Renderer& renderer) {
+    for (const engine::StandardMaterial& material : warmup_standard_materials())
+        for (std::uint8_t samples : {std::uint8_t(1), std::uint8_t(4)})
+            renderer.prepare_material(material, engine::PrimitiveTopology::TriangleList, samples,
+                                      engine::PipelineBuild::InBackground);
 }
 
 void run_warmup(engine::Commands commands, engine::Res<AssetsResource> assets,
@@ -194,6 +197,13 @@ void run_warmup(engine::Commands commands, engine::Res<AssetsResource> assets,
         }
         if (step.read().phase != loading_phase_warmup) return;
         if (!*state) {
+            // What the workers have not finished yet is made now: this frame's draws would wait for it anyway.
+            if (render && (*render)->renderer) {
+                const double start = engine::monotonic_ms();
+                const std::size_t unfinished = (*render)->renderer->wait_for_pipelines();
+                engine::log::debug(LOG_TARGET, "Warm-up waited {:.0f} ms for {} pipelines", engine::monotonic_ms() - start,
+                                   unfinished);
+            }
             *state = build_warmup_set(commands, *assets, *meshes, *images);
             if (shadow_map) {
                 (*state)->shadow_map_size = (*shadow_map)->size;

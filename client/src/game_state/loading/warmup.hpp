@@ -60,9 +60,13 @@ struct WarmupMaterialsResource {
     std::map<std::size_t, WarmupSpawnFn> by_item;  // by the item's index in `WarmupItem`
 };
 
+// The battle's own materials are only ever drawn by the battle's multisampled camera: on this layer, only
+// the warm-up camera set up like it draws them, and no pipeline or shader variant is made for one sample.
+inline constexpr std::uint32_t warmup_battle_layer = 1u << 1;
+
 // Registers `value` of the custom mesh material `M` for the warm-up item
 // `Item`: drawn on the line mesh for a line item, else on the cube, once the
-// store `Assets<M>` exists.
+// store `Assets<M>` exists; only the battle-like camera draws it.
 template <class Item, class M>
 void add_warmup_material(engine::App& app, M value);
 
@@ -88,17 +92,19 @@ inline constexpr std::uint32_t warmup_frames = 7;
 // summon model.
 std::deque<WarmupItem> build_warmup_queue(const AssetsResource& assets);
 
-// What the game's own screens draw beyond that list: double-sided meshes in
-// every blend mode (floating texts, spell particles, thin props).
+// What the game's own screens draw beyond that list: the menu stage's unlit
+// opaque meshes, and double-sided meshes in every blend mode (floating texts,
+// spell particles, thin props).
 std::vector<WarmupItem> build_extra_warmup_items();
 
-// The standard materials of the warm-up's items, as the renderer keys them.
+// The standard materials of the warm-up's items, as the renderer keys them (the normal-mapped one's
+// map is a handle to no image: the key only asks whether there is one).
 std::vector<engine::StandardMaterial> warmup_standard_materials();
 
-// While the assets load on the server's thread, the main thread builds the
-// pipelines of the warm-up's standard materials ahead, in both sample counts.
-void prepare_warmup_pipelines(std::optional<engine::Res<engine::RenderContext>> render,
-                              engine::Query<const LoadingStep&> steps, engine::Local<std::size_t> prepared);
+// As soon as the renderer is made (in the update check's first frame), the pipelines of the warm-up's
+// standard materials, in both sample counts, go to its worker threads: they are made while the update
+// check, the loading screen and the asset server's threads go on.
+void queue_warmup_pipelines(engine::Renderer& renderer);
 
 void run_warmup(engine::Commands commands, engine::Res<AssetsResource> assets,
                 engine::ResMut<engine::Assets<engine::Mesh>> meshes,
@@ -129,7 +135,8 @@ void add_warmup_material(engine::App& app, M value) {
             if (!store) return;
             const engine::Handle<engine::Mesh>& mesh = std::is_same_v<Item, LineItem> ? meshes.line : meshes.cube;
             engine::Entity item = world.spawn(engine::Mesh3d{mesh}, engine::MeshMaterial3d<M>{store->add(value)},
-                                              engine::Transform{}, engine::Visibility::Inherited);
+                                              engine::Transform{}, engine::Visibility::Inherited,
+                                              engine::RenderLayers{warmup_battle_layer});
             world.add_child(parent, item);
         };
 }

@@ -131,9 +131,9 @@ TEST(RunWarmup, SpawnsEverythingAtOnceAndClosesOnTheSeventhFrame) {
     EXPECT_EQ(entities_with<DirectionalLight>(w).size(), 1u);
     EXPECT_EQ(entities_with<PointLight>(w).size(), 1u);
     EXPECT_EQ(entities_with<SceneRoot>(w).size(), 14u + 8u + 13u);
-    // Six standard items, the normal-mapped one and the game's three double-sided ones; the
-    // battle's materials are not registered here.
-    EXPECT_EQ(entities_with<Mesh3d>(w).size(), 6u + 1u + 3u);
+    // Six standard items, the normal-mapped one and the game's four more (the menu stage's unlit
+    // one, three double-sided ones); the battle's materials are not registered here.
+    EXPECT_EQ(entities_with<Mesh3d>(w).size(), 6u + 1u + 4u);
     for (Entity e : entities_with<SceneRoot>(w)) {
         const Parent* parent = w.get<Parent>(e);
         ASSERT_NE(parent, nullptr);
@@ -191,6 +191,18 @@ TEST(RunWarmup, ABattleMaterialIsDrawnOnceItsStoreExists) {
         EXPECT_EQ(mesh->topology, PrimitiveTopology::LineList);
         const auto& material = *f.world().get<MeshMaterial3d<TestLineMaterial>>(lines[0]);
         EXPECT_EQ(f.world().resource<Assets<TestLineMaterial>>().get(material.handle)->color, glm::vec4(1.0f));
+        // Only the camera set up as the battle's, multisampled, draws it.
+        ASSERT_NE(f.world().get<RenderLayers>(lines[0]), nullptr);
+        const std::uint32_t layers = f.world().get<RenderLayers>(lines[0])->mask;
+        std::size_t drawing = 0;
+        for (Entity camera : entities_with<Camera3d>(f.world())) {
+            const RenderLayers* seen = f.world().get<RenderLayers>(camera);
+            const bool draws = ((seen ? seen->mask : default_render_layers) & layers) != 0;
+            const Msaa* msaa = f.world().get<Msaa>(camera);
+            EXPECT_EQ(draws, msaa && msaa->samples == 4);
+            drawing += draws ? 1 : 0;
+        }
+        EXPECT_EQ(drawing, 1u);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "engine/ecs/ecs.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/mesh.hpp"
+#include "engine/render/renderer.hpp"
 
 #include <glm/mat4x4.hpp>
 
@@ -32,6 +33,13 @@ struct NotShadowReceiver {};
 struct MeshSkin {
     std::vector<Entity> joints;
     std::vector<glm::mat4> inverse_bind_matrices;
+};
+
+// The layers a mesh is on, or a camera sees: a camera draws only the meshes that share one with it. Without
+// it, an entity is on (or sees) the first layer alone.
+struct RenderLayers {
+    std::uint32_t mask = default_render_layers;
+    friend bool operator==(const RenderLayers&, const RenderLayers&) = default;
 };
 
 // Marks a 3D camera (the battle camera, the menu scene's camera).

@@ -51,10 +51,13 @@ void sync_custom_materials(World& world, Renderer& renderer) {
     for (CustomMaterialType& type : registry->types) {
         if (type.renderer_index < 0) type.renderer_index = std::int32_t(renderer.register_material_type(type.desc));
         if (type.shader_set && !type.pipelines_prepared) {
-            // The pipelines the battle's multisampled camera and the window need, made while the game is still loading.
+            // The pipelines the battle's multisampled camera and the window need, made on the renderer's
+            // workers while the game is still loading.
             bool prepared = true;
             for (PrimitiveTopology topology : {PrimitiveTopology::TriangleList, PrimitiveTopology::LineList})
-                prepared = renderer.prepare_custom_material(std::uint32_t(type.renderer_index), topology, 4) && prepared;
+                prepared = renderer.prepare_custom_material(std::uint32_t(type.renderer_index), topology, 4,
+                                                            PipelineBuild::InBackground) &&
+                           prepared;
             type.pipelines_prepared = prepared;
         }
         if (type.shader_set || type.shader_failed) continue;
@@ -81,18 +84,24 @@ bool Renderer::material_shader_ready(std::uint32_t type) const {
 
 std::size_t Renderer::material_type_count() const { return state_->pipelines->custom_type_count(); }
 
-bool Renderer::prepare_custom_material(std::uint32_t type, PrimitiveTopology topology, std::uint8_t samples) {
-    const vk::CustomType* custom = state_->pipelines->custom_type(type);
+bool Renderer::prepare_custom_material(std::uint32_t type, PrimitiveTopology topology, std::uint8_t samples,
+                                       PipelineBuild build) {
+    vk::PipelineCache& pipelines = *state_->pipelines;
+    const vk::CustomType* custom = pipelines.custom_type(type);
     if (!custom) return true;
+    const auto make = [&](const vk::PipelineKey& key) {
+        if (build == PipelineBuild::InBackground) pipelines.prepare(key);
+        else pipelines.get(key);
+    };
     if (custom->desc.kind == MaterialKind::Interface) {
         // Interface materials draw straight into the window: made for its format once it has one.
         const VkFormat window_format = state_->swapchain.format;
         if (window_format == VK_FORMAT_UNDEFINED) return false;
-        state_->pipelines->get(vk::custom_pipeline_key(type, custom->desc, PrimitiveTopology::TriangleList, window_format,
-                                                       VK_FORMAT_UNDEFINED, 1));
+        make(vk::custom_pipeline_key(type, custom->desc, PrimitiveTopology::TriangleList, window_format,
+                                     VK_FORMAT_UNDEFINED, 1));
         return true;
     }
-    state_->pipelines->get(vk::custom_pipeline_key(type, custom->desc, topology, hdr_format, depth_format, samples));
+    make(vk::custom_pipeline_key(type, custom->desc, topology, hdr_format, depth_format, samples > 1 ? 4 : 1));
     return true;
 }
 

@@ -99,6 +99,7 @@ void extract_custom_draws(World& world, RenderFrame& frame, std::int32_t rendere
         draw.custom_uniform = material_uniform(*value);
         draw.casts_shadows = !world.has<NotShadowCaster>(e);
         draw.receives_shadows = !world.has<NotShadowReceiver>(e);
+        if (const RenderLayers* layers = world.get<RenderLayers>(e)) draw.layers = layers->mask;
         frame.draws.push_back(draw);
     }
 }

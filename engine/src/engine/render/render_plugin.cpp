@@ -70,6 +70,7 @@ bool create_renderer(World& world, RenderContext& context, const RenderPlugin& p
         return false;
     }
     context.renderer = std::move(*renderer);
+    for (const auto& made : context.on_renderer_made) made(*context.renderer);
     return true;
 }
 
@@ -93,6 +94,7 @@ void extract(World& world, RenderFrame& frame) {
         if (const Bloom* bloom = world.get<Bloom>(e)) item.bloom = *bloom;
         if (const Msaa* msaa = world.get<Msaa>(e)) item.msaa_samples = msaa->samples;
         if (const ShadowFilteringMethod* filter = world.get<ShadowFilteringMethod>(e)) item.shadow_filtering = *filter;
+        if (const RenderLayers* layers = world.get<RenderLayers>(e)) item.layers = layers->mask;
         frame.cameras.push_back(item);
     }
     for (Entity e : world.storage<Mesh3d>().entities()) {
@@ -105,6 +107,7 @@ void extract(World& world, RenderFrame& frame) {
         DrawItem draw{transform->matrix, world.get<Mesh3d>(e)->handle.weak(), material->handle.weak()};
         draw.casts_shadows = !world.has<NotShadowCaster>(e);
         draw.receives_shadows = !world.has<NotShadowReceiver>(e);
+        if (const RenderLayers* layers = world.get<RenderLayers>(e)) draw.layers = layers->mask;
         if (const MeshSkin* skin = world.get<MeshSkin>(e); skin && !skin->joints.empty()) {
             // Joint space to the mesh's own space; the instance's model matrix does the rest.
             const glm::mat4 to_mesh = glm::inverse(transform->matrix);

@@ -28,6 +28,9 @@ struct RenderContext {
     bool failed = false;
     // Other modules' parts of the frame (the interface), run right before each draw.
     std::vector<std::function<void(World&, RenderFrame&)>> extractors;
+    // Run once the renderer is made, before its first frame is drawn: pipelines asked for here in the
+    // background are made while that frame is.
+    std::vector<std::function<void(Renderer&)>> on_renderer_made;
 };
 
 // Runs in the Render schedule.

@@ -145,7 +145,7 @@ Result<std::unique_ptr<Renderer>> Renderer::create(const RendererSettings& setti
                        engine_shader("shaders/engine/composite.vert.spv"),
                        engine_shader("shaders/engine/composite.frag.spv"), engine_shader("shaders/engine/ui.vert.spv"),
                        engine_shader("shaders/engine/ui.frag.spv")},
-        kept_cache);
+        kept_cache, settings.pipeline_threads);
     for (FrameContext& f : s.frames) make_frame(s, f);
 
     SamplerDescriptor nearest;
@@ -160,6 +160,10 @@ Result<std::unique_ptr<Renderer>> Renderer::create(const RendererSettings& setti
     });
     s.frame().deletions.flush();  // the staging copies are done
     if (!ok) return unexpected(std::string("cannot make the default textures"));
+    s.base_stand_in = s.white_texture;  // shares its texture, freed with it
+    SamplerDescriptor nearest_texels;
+    nearest_texels.mag_filter = nearest_texels.min_filter = FilterMode::Nearest;
+    s.base_stand_in.sampler = s.sampler_for(nearest_texels);
     init_shadows(s);
     init_bloom(s);
     return renderer;
@@ -169,6 +173,7 @@ Renderer::~Renderer() {
     if (!state_ || !state_->device) return;
     State& s = *state_;
     VkDevice d = s.vk_device();
+    s.pipelines->stop();  // nothing is made while the rest goes
     vkDeviceWaitIdle(d);
     destroy_shadows(s);
     destroy_bloom(s);
@@ -230,13 +235,23 @@ void Renderer::set_headless_size(std::uint32_t width, std::uint32_t height) {
     state_->settings.height = std::max(height, 1u);
 }
 
-void Renderer::prepare_material(const StandardMaterial& material, PrimitiveTopology topology, std::uint8_t samples) {
+void Renderer::prepare_material(const StandardMaterial& material, PrimitiveTopology topology, std::uint8_t samples,
+                                PipelineBuild build) {
     vk::PipelineKey key = vk::standard_pipeline_key(material, topology, hdr_format, depth_format, samples > 1 ? 4 : 1);
     // A normal map is drawn once its image is there: by the time the material is drawn.
     if (state_->settings.specialise_materials)
         key = vk::specialised_key(key, material_flags(material, material.normal_map_texture.is_valid()));
-    state_->pipelines->get(key);
+    if (build == PipelineBuild::InBackground) state_->pipelines->prepare(key);
+    else state_->pipelines->get(key);
 }
+
+std::size_t Renderer::wait_for_pipelines() {
+    const std::size_t unfinished = state_->pipelines->unfinished();
+    state_->pipelines->wait_prepared();
+    return unfinished;
+}
+
+std::size_t Renderer::pipelines_unfinished() const { return state_->pipelines->unfinished(); }
 
 void Renderer::release_surface() {
     State& s = *state_;

@@ -37,6 +37,8 @@ struct PixelExtent {
     friend bool operator==(const PixelExtent&, const PixelExtent&) = default;
 };
 
+inline constexpr int pipeline_threads_auto = -1;
+
 struct RendererSettings {
     bool headless = true;
     std::uint32_t width = 1280;  // headless output size
@@ -50,10 +52,16 @@ struct RendererSettings {
     bool specialise_materials = true;
     // Where the driver's pipeline cache is kept between runs; empty: nowhere.
     std::string pipeline_cache_file;
+    // Threads that make the pipelines asked for ahead of their draws; `pipeline_threads_auto`: as suits the
+    // machine (at most 4); 0: none, each is made when asked for.
+    int pipeline_threads = pipeline_threads_auto;
     // Window mode: the instance extensions the window needs and how to make its surface.
     std::vector<const char*> instance_extensions;
     std::function<VkSurfaceKHR_T*(VkInstance_T*)> create_surface;
 };
+
+// The first layer (`RenderLayers`): every mesh and camera is on it unless told otherwise.
+inline constexpr std::uint32_t default_render_layers = 1;
 
 struct DrawItem {
     glm::mat4 world{1.0f};
@@ -66,6 +74,7 @@ struct DrawItem {
     glm::vec4 custom_uniform{0.0f};
     bool casts_shadows = true;
     bool receives_shadows = true;
+    std::uint32_t layers = default_render_layers;  // drawn by the cameras sharing one of them
 };
 
 struct CameraItem {
@@ -79,6 +88,7 @@ struct CameraItem {
     ShadowFilteringMethod shadow_filtering = ShadowFilteringMethod::Gaussian;
     bool draws_meshes = true;  // false for a 2D camera: it only clears and carries the interface
     bool default_ui = false;   // carries `IsDefaultUiCamera`
+    std::uint32_t layers = default_render_layers;  // the layers of the meshes it draws
 };
 
 struct DirectionalLightItem {
@@ -167,6 +177,10 @@ struct UploadedAssets {
     std::vector<std::pair<Handle<Image>, std::uint64_t>> images;  // render targets left out
 };
 
+// How a pipeline asked for ahead of its first draw is made: at once, or by the renderer's worker threads
+// while frames go on (a draw that needs it first waits for it).
+enum class PipelineBuild : std::uint8_t { Now, InBackground };
+
 // Exposure applied to physical light units (EV100 9.7).
 inline constexpr float default_exposure = 1.0f / (1.2f * 831.7f);
 
@@ -185,7 +199,8 @@ public:
     void set_headless_size(std::uint32_t width, std::uint32_t height);
 
     // Builds the pipeline a material needs ahead of its first draw.
-    void prepare_material(const StandardMaterial& material, PrimitiveTopology topology, std::uint8_t samples = 1);
+    void prepare_material(const StandardMaterial& material, PrimitiveTopology topology, std::uint8_t samples = 1,
+                          PipelineBuild build = PipelineBuild::Now);
 
     // Custom materials: a type is registered once and drawn once its fragment shader is set.
     std::uint32_t register_material_type(const MaterialTypeDesc& desc);
@@ -195,7 +210,12 @@ public:
     std::size_t material_type_count() const;
     // Builds the pipelines of a custom type ahead of its first draw.
     // False while the pipeline cannot be made yet (an interface type before the window has a format).
-    bool prepare_custom_material(std::uint32_t type, PrimitiveTopology topology, std::uint8_t samples = 1);
+    bool prepare_custom_material(std::uint32_t type, PrimitiveTopology topology, std::uint8_t samples = 1,
+                                 PipelineBuild build = PipelineBuild::Now);
+    // Until every pipeline asked for in the background is made (this thread makes those not yet started);
+    // returns how many were unfinished when called.
+    std::size_t wait_for_pipelines();
+    std::size_t pipelines_unfinished() const;
 
     // Pipelines built after the mark, each told by what it draws: once the
     // warm-up is over, every one of them is a first-use stall.

@@ -139,6 +139,7 @@ void collect_draws(Renderer::State& s, const RenderFrame& f, const RenderAssets&
     out.casters.clear();
     out.receivers.clear();
     for (const DrawItem& draw : f.draws) {
+        if ((draw.layers & camera.layers) == 0) continue;
         const GpuMesh* mesh = s.gpu_mesh(draw.mesh);
         if (!mesh || mesh->count == 0 || !mesh->vertices.buffer) continue;
         Material material;
@@ -249,7 +250,7 @@ void record_batches(Renderer::State& s, VkCommandBuffer cmd, const CameraDraws& 
             const StandardMaterial& material = *batch.material.standard;
             const GpuImage* base = s.gpu_image(material.base_color_texture);
             const GpuImage* normal = s.gpu_image(material.normal_map_texture);
-            if (!base || base->layout != VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL) base = &s.white_texture;
+            if (!base || base->layout != VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL) base = &s.base_stand_in;
             if (normal && normal->layout != VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL) normal = nullptr;
             const GpuImage* normal_or_flat = normal ? normal : &s.flat_normal_texture;
             const auto key = std::make_pair(reinterpret_cast<std::uint64_t>(base->texture.view),
@@ -389,6 +390,17 @@ void begin_output(VkCommandBuffer cmd, const RenderFrame& f, const Output& out, 
     vkCmdSetScissor(cmd, 0, 1, &scissor);
 }
 
+vk::PipelineKey composite_key(VkFormat output_format) {
+    vk::PipelineKey key;
+    key.shader = vk::ShaderKind::Composite;
+    key.cull = vk::CullKind::None;
+    key.blend = vk::BlendKind::Premultiplied;
+    key.depth_write = 0;
+    key.color_format = output_format;
+    key.depth_format = VK_FORMAT_UNDEFINED;
+    return key;
+}
+
 // Tonemaps the camera's colour (and its bloom) over the output, inside the output's rendering pass.
 void composite(Renderer::State& s, VkCommandBuffer cmd, const CameraItem& camera, const SceneTarget& scene,
                const BloomResult& bloom, const Output& out) {
@@ -397,14 +409,7 @@ void composite(Renderer::State& s, VkCommandBuffer cmd, const CameraItem& camera
     vk::write_sampled_image(s.vk_device(), set, 0, scene.color.view, s.scene_sampler);
     vk::write_sampled_image(s.vk_device(), set, 1, bloom.view ? bloom.view : s.transparent_texture.texture.view,
                             bloom.view ? bloom.sampler : s.transparent_texture.sampler);
-    vk::PipelineKey key;
-    key.shader = vk::ShaderKind::Composite;
-    key.cull = vk::CullKind::None;
-    key.blend = vk::BlendKind::Premultiplied;
-    key.depth_write = 0;
-    key.color_format = out.format;
-    key.depth_format = VK_FORMAT_UNDEFINED;
-    vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, s.pipelines->get(key));
+    vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, s.pipelines->get(composite_key(out.format)));
     vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, s.pipelines->composite_layout(), 0, 1, &set, 0, nullptr);
     gpu::CompositeConstants constants;
     constants.scene_weight = bloom.scene_weight;
@@ -478,6 +483,9 @@ void draw_target(Renderer::State& s, VkCommandBuffer cmd, const RenderFrame& f, 
             camera.msaa_samples = 1;
         }
         collect_draws(s, f, assets, camera, camera.msaa_samples, instance_cursor, draws);
+        // A camera that needs several new pipelines has them made side by side, not one after the other.
+        for (const Batch& batch : draws.batches) s.pipelines->prepare(batch.key, true);
+        s.pipelines->prepare(composite_key(out.format), true);
         const VkDeviceSize uniform_offset = uniform_slot++ * uniform_stride;
         const auto view_offset = static_cast<std::uint32_t>(uniform_offset);
         gpu::ViewUniforms uniforms = view_uniforms(camera, f, extent);

@@ -4,10 +4,17 @@
 #include "engine/render/vk/gpu_types.hpp"
 #include "engine/render/vk/vk_util.hpp"
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 namespace engine::vk {
+
+namespace {
+thread_local bool on_pipeline_worker = false;
+}
 
 VkShaderModule make_module(VkDevice device, std::span<const std::byte> code) {
     if (code.empty() || code.size() % 4 != 0) {
@@ -90,8 +97,11 @@ PipelineKey custom_pipeline_key(std::uint32_t type, const MaterialTypeDesc& desc
     return key;
 }
 
-PipelineCache::PipelineCache(const Device& device, const ShaderCode& code, std::span<const std::byte> initial_data)
-    : device_(device) {
+PipelineCache::PipelineCache(const Device& device, const ShaderCode& code, std::span<const std::byte> initial_data,
+                             int threads)
+    : device_(device),
+      worker_count_(threads >= 0 ? unsigned(threads)
+                                 : std::clamp(std::thread::hardware_concurrency(), 2u, max_pipeline_workers + 1) - 1) {
     VkDevice d = device.device;
     modules_[0] = make_module(d, code.standard_vert);
     modules_[1] = make_module(d, code.standard_frag);
@@ -157,9 +167,31 @@ std::vector<std::byte> PipelineCache::data() const {
     return bytes;
 }
 
+void PipelineCache::stop() {
+    std::vector<std::thread> workers;
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        worker_count_ = 0;
+        workers.swap(workers_);
+        // Dropped: nobody waits for them, and a later request makes them at once.
+        for (const PipelineKey& key : queue_) {
+            auto found = pipelines_.find(key);
+            if (found == pipelines_.end() || found->second.state != EntryState::Queued) continue;
+            pipelines_.erase(found);
+            --unfinished_;
+        }
+        queue_.clear();
+    }
+    queued_.notify_all();
+    for (std::thread& worker : workers) worker.join();
+}
+
 PipelineCache::~PipelineCache() {
+    stop();
     VkDevice d = device_.device;
-    for (auto& [key, pipeline] : pipelines_) vkDestroyPipeline(d, pipeline, nullptr);
+    for (auto& [key, entry] : pipelines_)
+        if (entry.pipeline) vkDestroyPipeline(d, entry.pipeline, nullptr);
     for (CustomType& type : custom_types_) {
         if (type.fragment) vkDestroyShaderModule(d, type.fragment, nullptr);
         vkDestroyPipelineLayout(d, type.layout, nullptr);
@@ -198,6 +230,7 @@ std::uint32_t PipelineCache::add_custom_type(const MaterialTypeDesc& desc) {
     VELMORIN_VK(vkCreatePipelineLayout(d, &layout, nullptr, &type.layout));
     device_.name(VK_OBJECT_TYPE_DESCRIPTOR_SET_LAYOUT, reinterpret_cast<std::uint64_t>(type.set_layout), desc.name.c_str());
     device_.name(VK_OBJECT_TYPE_PIPELINE_LAYOUT, reinterpret_cast<std::uint64_t>(type.layout), desc.name.c_str());
+    std::lock_guard lock(mutex_);
     custom_types_.push_back(std::move(type));
     return static_cast<std::uint32_t>(custom_types_.size() - 1);
 }
@@ -210,25 +243,151 @@ bool PipelineCache::set_custom_shader(std::uint32_t index, std::span<const std::
         return false;
     }
     if (type.fragment) return true;  // set once; pipelines already made keep it
-    type.fragment = make_module(device_.device, std::as_bytes(spirv));
+    const VkShaderModule module = make_module(device_.device, std::as_bytes(spirv));
+    std::lock_guard lock(mutex_);
+    type.fragment = module;
     return true;
 }
 
+std::size_t PipelineCache::size() const {
+    std::lock_guard lock(mutex_);
+    return made_count_;
+}
+
+std::size_t PipelineCache::unfinished() const {
+    std::lock_guard lock(mutex_);
+    return unfinished_;
+}
+
+void PipelineCache::mark() {
+    std::lock_guard lock(mutex_);
+    marked_ = true;
+    made_after_mark_.clear();
+}
+
+std::vector<PipelineKey> PipelineCache::made_after_mark() const {
+    std::lock_guard lock(mutex_);
+    return made_after_mark_;
+}
+
 VkPipeline PipelineCache::get(const PipelineKey& key) {
-    if (auto it = pipelines_.find(key); it != pipelines_.end()) return it->second;
+    std::unique_lock lock(mutex_);
+    return get_locked(key, lock);
+}
+
+VkPipeline PipelineCache::get_locked(const PipelineKey& key, std::unique_lock<std::mutex>& lock) {
+    auto found = pipelines_.find(key);
+    if (found != pipelines_.end() && found->second.state == EntryState::Ready) return found->second.pipeline;
     if (key.material_switches != 0) {
         PipelineKey general = key;
         general.material_switches = 0;
-        const VkPipeline fallback = get(general);
+        const VkPipeline fallback = get_locked(general, lock);
         if (marked_) return fallback;
+        found = pipelines_.find(key);  // the lock may have been let go meanwhile
+        if (found != pipelines_.end() && found->second.state == EntryState::Ready) return found->second.pipeline;
     }
     if (key.shader == ShaderKind::Custom || key.shader == ShaderKind::UiCustom) {
         const CustomType* type = custom_type(key.custom_type);
         if (!type || !type->fragment) return VK_NULL_HANDLE;
     }
-    VkPipeline pipeline = create(key);
-    pipelines_.emplace(key, pipeline);
+    if (found == pipelines_.end()) {
+        found = pipelines_.emplace(key, Entry{VK_NULL_HANDLE, EntryState::Building}).first;
+        ++unfinished_;
+        return build(key, found->second, lock);
+    }
+    Entry& entry = found->second;
+    if (entry.state == EntryState::Queued) {
+        entry.state = EntryState::Building;
+        return build(key, entry, lock);
+    }
+    made_.wait(lock, [&] { return entry.state == EntryState::Ready; });
+    return entry.pipeline;
+}
+
+void PipelineCache::prepare(const PipelineKey& key, bool soon) {
+    {
+        std::unique_lock lock(mutex_);
+        if (worker_count_ == 0) {
+            get_locked(key, lock);
+            return;
+        }
+        if (key.material_switches != 0) {
+            PipelineKey general = key;
+            general.material_switches = 0;
+            prepare_locked(general, soon);
+        }
+        // After the mark, a specialised key not made before is drawn by its general form (see get).
+        if (key.material_switches == 0 || !marked_) prepare_locked(key, soon);
+        if (queue_.empty() || !workers_.empty()) {
+            queued_.notify_all();
+            return;
+        }
+        for (unsigned i = 0; i < worker_count_; ++i) workers_.emplace_back([this] { work(); });
+    }
+    queued_.notify_all();
+}
+
+void PipelineCache::prepare_locked(const PipelineKey& key, bool soon) {
+    if (pipelines_.contains(key)) return;
+    if (key.shader == ShaderKind::Custom || key.shader == ShaderKind::UiCustom) {
+        const CustomType* type = custom_type(key.custom_type);
+        if (!type || !type->fragment) return;
+    }
+    pipelines_.emplace(key, Entry{});
+    ++unfinished_;
+    if (soon) queue_.push_front(key);
+    else queue_.push_back(key);
+}
+
+PipelineCache::Entry* PipelineCache::take_queued(PipelineKey& key) {
+    while (!queue_.empty()) {
+        key = queue_.front();
+        queue_.pop_front();
+        Entry& entry = pipelines_.at(key);
+        if (entry.state != EntryState::Queued) continue;  // get() took it
+        entry.state = EntryState::Building;
+        return &entry;
+    }
+    return nullptr;
+}
+
+void PipelineCache::wait_prepared() {
+    std::unique_lock lock(mutex_);
+    PipelineKey key;
+    while (Entry* entry = take_queued(key)) build(key, *entry, lock);
+    made_.wait(lock, [&] { return unfinished_ == 0; });
+}
+
+void PipelineCache::work() {
+    on_pipeline_worker = true;
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        queued_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+        if (stopping_) return;
+        PipelineKey key;
+        if (Entry* entry = take_queued(key)) build(key, *entry, lock);
+    }
+}
+
+VkPipeline PipelineCache::build(const PipelineKey& key, Entry& entry, std::unique_lock<std::mutex>& lock) {
+    const bool custom = key.shader == ShaderKind::Custom || key.shader == ShaderKind::UiCustom;
+    // A copy: the frame thread may add types meanwhile, and their shaders are set under the lock.
+    std::optional<CustomType> type;
+    if (custom) type = custom_types_[key.custom_type];
+    lock.unlock();
+    const auto start = std::chrono::steady_clock::now();
+    const VkPipeline pipeline = create(key, type ? &*type : nullptr);
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    if (log::enabled(log::Level::Debug, "engine::render"))
+        log::debug("engine::render", "Pipeline made in {:.1f} ms{}: {}", ms, on_pipeline_worker ? " in the background" : "",
+                   describe_pipeline(key, type ? &*type : nullptr));
+    lock.lock();
+    entry.pipeline = pipeline;
+    entry.state = EntryState::Ready;
+    --unfinished_;
+    ++made_count_;
     if (marked_) made_after_mark_.push_back(key);
+    made_.notify_all();
     return pipeline;
 }
 
@@ -297,9 +456,7 @@ VkPipeline create_pipeline(const Device& device, VkPipelineCache cache, const Pi
     return pipeline;
 }
 
-VkPipeline PipelineCache::create(const PipelineKey& key) {
-    const bool custom = key.shader == ShaderKind::Custom || key.shader == ShaderKind::UiCustom;
-    const CustomType* type = custom ? custom_type(key.custom_type) : nullptr;
+VkPipeline PipelineCache::create(const PipelineKey& key, const CustomType* type) const {
     // Mesh pipelines: the standard vertex stage and its vertex layout.
     const bool standard = key.shader == ShaderKind::Standard || key.shader == ShaderKind::Custom;
     const int pair = standard ? 0 : key.shader == ShaderKind::Composite ? 2 : 4;

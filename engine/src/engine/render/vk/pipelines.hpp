@@ -1,6 +1,7 @@
 #pragma once
 // Graphics pipelines keyed by a plain struct, so every variant can be made
-// ahead of its first draw (the loading screen's warm-up).
+// ahead of its first draw (the loading screen's warm-up), on worker threads
+// while frames go on.
 #include "engine/render/vk/device.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/mesh.hpp"
@@ -8,9 +9,13 @@
 
 #include <vulkan/vulkan.h>
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <mutex>
 #include <span>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -110,10 +115,19 @@ struct ShaderCode {
     std::span<const std::byte> standard_vert, standard_frag, composite_vert, composite_frag, ui_vert, ui_frag;
 };
 
+// Threads that make queued pipelines, by default one less than the cores, at most four: on the software
+// device four make a set of pipelines in half the time one does, and frames go on beside them.
+inline constexpr unsigned max_pipeline_workers = 4;
+
+// Thread-safe: any thread may look up, make or queue pipelines. Custom types are added and given their
+// shaders by one thread (the frame thread), which alone may read `custom_type` without the lock.
 class PipelineCache {
 public:
     // `initial_data`: what the driver gave for this device in an earlier run (it checks it again).
-    PipelineCache(const Device& device, const ShaderCode& code, std::span<const std::byte> initial_data = {});
+    // `threads`: workers for queued pipelines, `pipeline_threads_auto` as suits the machine; with none a
+    // queued pipeline is made at once.
+    PipelineCache(const Device& device, const ShaderCode& code, std::span<const std::byte> initial_data = {},
+                  int threads = pipeline_threads_auto);
     ~PipelineCache();
     PipelineCache(const PipelineCache&) = delete;
     PipelineCache& operator=(const PipelineCache&) = delete;
@@ -121,7 +135,19 @@ public:
     // Made on first request; later requests are a lookup. A custom type without its shader gives no pipeline.
     // A specialised standard key also makes its general form; after the mark, one not made before is drawn
     // by the general form (the same pixels) rather than made then: the warm-up's misses cost speed only.
+    // A pipeline queued and not yet started is made here; one a worker is making is waited for.
     VkPipeline get(const PipelineKey& key);
+    // Queues `key` for the worker threads (started on the first call) and returns at once; a specialised
+    // key queues its general form first (and after the mark only that). Nothing for a key made, queued, or
+    // of a custom type without shader. `soon`: the frame being recorded needs it, ahead of the rest.
+    void prepare(const PipelineKey& key, bool soon = false);
+    // Until nothing is queued or being made: the calling thread makes queued ones meanwhile.
+    void wait_prepared();
+    // Pipelines queued or being made.
+    std::size_t unfinished() const;
+    // Drops what is queued, lets the workers finish what they are making, and ends them; later requests
+    // are made at once.
+    void stop();
 
     std::uint32_t add_custom_type(const MaterialTypeDesc& desc);
     bool set_custom_shader(std::uint32_t type, std::span<const std::uint32_t> spirv);
@@ -129,16 +155,14 @@ public:
         return type < custom_types_.size() ? &custom_types_[type] : nullptr;
     }
     std::size_t custom_type_count() const { return custom_types_.size(); }
-    std::size_t size() const { return pipelines_.size(); }
+    // Pipelines made.
+    std::size_t size() const;
     // The driver's cache as it stands, to be kept for the next run.
     std::vector<std::byte> data() const;
 
     // Counting from a mark: the keys of the pipelines made after it, in order.
-    void mark() {
-        marked_ = true;
-        made_after_mark_.clear();
-    }
-    const std::vector<PipelineKey>& made_after_mark() const { return made_after_mark_; }
+    void mark();
+    std::vector<PipelineKey> made_after_mark() const;
 
     VkPipelineLayout standard_layout() const { return standard_layout_; }
     VkPipelineLayout composite_layout() const { return composite_layout_; }
@@ -149,11 +173,25 @@ public:
     VkDescriptorSetLayout ui_set_layout() const { return ui_set_layout_; }
 
 private:
-    VkPipeline create(const PipelineKey& key);
+    enum class EntryState : std::uint8_t { Queued, Building, Ready };
+    struct Entry {
+        VkPipeline pipeline = VK_NULL_HANDLE;
+        EntryState state = EntryState::Queued;
+    };
+
+    VkPipeline get_locked(const PipelineKey& key, std::unique_lock<std::mutex>& lock);
+    void prepare_locked(const PipelineKey& key, bool soon);
+    // Makes the pipeline of an entry set to Building, without the lock while the driver works.
+    VkPipeline build(const PipelineKey& key, Entry& entry, std::unique_lock<std::mutex>& lock);
+    // Takes the front queued key that nobody has started, if any.
+    Entry* take_queued(PipelineKey& key);
+    VkPipeline create(const PipelineKey& key, const CustomType* type) const;
+    void work();
 
     const Device& device_;
     VkShaderModule modules_[6]{};
-    std::vector<CustomType> custom_types_;
+    // A deque: a type keeps its place while others are added.
+    std::deque<CustomType> custom_types_;
     VkDescriptorSetLayout view_set_layout_ = VK_NULL_HANDLE;
     VkDescriptorSetLayout material_set_layout_ = VK_NULL_HANDLE;
     VkDescriptorSetLayout composite_set_layout_ = VK_NULL_HANDLE;
@@ -161,8 +199,21 @@ private:
     VkPipelineLayout ui_layout_ = VK_NULL_HANDLE;
     VkPipelineLayout standard_layout_ = VK_NULL_HANDLE;
     VkPipelineLayout composite_layout_ = VK_NULL_HANDLE;
-    VkPipelineCache cache_ = VK_NULL_HANDLE;
-    std::unordered_map<PipelineKey, VkPipeline, PipelineKeyHash> pipelines_;
+    VkPipelineCache cache_ = VK_NULL_HANDLE;  // the driver's, internally synchronised
+
+    // Guards what follows, and the writes to `custom_types_`.
+    mutable std::mutex mutex_;
+    std::condition_variable made_;    // an entry became ready
+    std::condition_variable queued_;  // a key was queued, or the workers are to stop
+    // Only queued entries are ever erased (by stop): a reference to one being made or made stays good while
+    // the map grows.
+    std::unordered_map<PipelineKey, Entry, PipelineKeyHash> pipelines_;
+    std::deque<PipelineKey> queue_;  // may hold keys get() has since taken
+    std::size_t unfinished_ = 0;
+    std::size_t made_count_ = 0;
+    bool stopping_ = false;
+    std::vector<std::thread> workers_;
+    unsigned worker_count_ = 0;
     bool marked_ = false;
     std::vector<PipelineKey> made_after_mark_;
 };

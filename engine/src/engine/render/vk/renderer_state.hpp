@@ -102,6 +102,10 @@ struct Renderer::State {
     std::vector<std::pair<SamplerDescriptor, VkSampler>> samplers;
     VkSampler scene_sampler = VK_NULL_HANDLE;
     GpuImage white_texture;
+    // The white texture as a standard material without one reads it: through a nearest sampler, like
+    // pixel-art textures. One pixel reads alike through any; the software device compiles a shader variant
+    // per sampler kind a pipeline meets, so the stand-in is not one of its own.
+    GpuImage base_stand_in;
     GpuImage flat_normal_texture;
     GpuImage transparent_texture;  // stands in for an interface image whose copy failed
 

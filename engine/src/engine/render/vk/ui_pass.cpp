@@ -144,14 +144,17 @@ void draw_ui(Renderer::State& s, VkCommandBuffer cmd, const UiDrawList& ui, VkEx
     key.depth_write = 0;
     key.color_format = format;
     key.depth_format = VK_FORMAT_UNDEFINED;
-    const VkPipeline ui_pipeline = s.pipelines->get(key);
-    // All at once, with the first: none is left to be built in the middle of a later screen.
-    VkPipeline shape_pipelines[vk::ui_shape_count];
+    // All at once, with the first: none is left to be built in the middle of a later screen. Queued
+    // together first, so that the workers make them side by side.
+    vk::PipelineKey shape_keys[vk::ui_shape_count];
     for (std::uint8_t shape = 0; shape < vk::ui_shape_count; ++shape) {
-        vk::PipelineKey shape_key = key;
-        shape_key.ui_shape = std::uint8_t(shape + 1);
-        shape_pipelines[shape] = s.pipelines->get(shape_key);
+        shape_keys[shape] = key;
+        shape_keys[shape].ui_shape = std::uint8_t(shape + 1);
+        s.pipelines->prepare(shape_keys[shape], true);
     }
+    const VkPipeline ui_pipeline = s.pipelines->get(key);
+    VkPipeline shape_pipelines[vk::ui_shape_count];
+    for (std::uint8_t shape = 0; shape < vk::ui_shape_count; ++shape) shape_pipelines[shape] = s.pipelines->get(shape_keys[shape]);
     VkPipeline bound_pipeline = VK_NULL_HANDLE;
     VkViewport viewport{0.0f, 0.0f, float(extent.width), float(extent.height), 0.0f, 1.0f};
     vkCmdSetViewport(cmd, 0, 1, &viewport);
