@@ -50,13 +50,7 @@ std::vector<vk::PipelineKey> varied_keys() {
                                                        material_flags(material, false)));
                 }
     for (std::uint8_t shape = 0; shape <= vk::ui_shape_count; ++shape) {
-        vk::PipelineKey key;
-        key.shader = vk::ShaderKind::Ui;
-        key.cull = vk::CullKind::None;
-        key.blend = vk::BlendKind::Premultiplied;
-        key.depth_write = 0;
-        key.color_format = VK_FORMAT_R8G8B8A8_SRGB;
-        key.depth_format = VK_FORMAT_UNDEFINED;
+        vk::PipelineKey key = vk::flat_pass_key(vk::ShaderKind::Ui, VK_FORMAT_R8G8B8A8_SRGB);
         key.ui_shape = shape;
         keys.push_back(key);
     }

@@ -391,14 +391,7 @@ void begin_output(VkCommandBuffer cmd, const RenderFrame& f, const Output& out, 
 }
 
 vk::PipelineKey composite_key(VkFormat output_format) {
-    vk::PipelineKey key;
-    key.shader = vk::ShaderKind::Composite;
-    key.cull = vk::CullKind::None;
-    key.blend = vk::BlendKind::Premultiplied;
-    key.depth_write = 0;
-    key.color_format = output_format;
-    key.depth_format = VK_FORMAT_UNDEFINED;
-    return key;
+    return vk::flat_pass_key(vk::ShaderKind::Composite, output_format);
 }
 
 // Tonemaps the camera's colour (and its bloom) over the output, inside the output's rendering pass.

@@ -53,6 +53,18 @@ struct PipelineKey {
 };
 static_assert(sizeof(PipelineKey) == 20, "PipelineKey is hashed as plain bytes; keep it packed");
 
+// A pass drawn flat over its output (the composite, the interface): both faces, premultiplied blending, no depth.
+inline PipelineKey flat_pass_key(ShaderKind shader, VkFormat color_format) {
+    PipelineKey key;
+    key.shader = shader;
+    key.cull = CullKind::None;
+    key.blend = BlendKind::Premultiplied;
+    key.depth_write = 0;
+    key.color_format = color_format;
+    key.depth_format = VK_FORMAT_UNDEFINED;
+    return key;
+}
+
 // The interface's shapes (ui.glsl): a pipeline for each, and one for any.
 inline constexpr std::uint8_t ui_shape_count = 7;
 

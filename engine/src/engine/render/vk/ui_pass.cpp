@@ -137,13 +137,7 @@ void draw_ui(Renderer::State& s, VkCommandBuffer cmd, const UiDrawList& ui, VkEx
     std::memcpy(frame.ui_instances.allocation.mapped, ui.instances.data(), instance_bytes);
     if (!ui.stops.empty()) std::memcpy(frame.ui_stops.allocation.mapped, ui.stops.data(), ui.stops.size() * sizeof(UiStop));
 
-    vk::PipelineKey key;
-    key.shader = vk::ShaderKind::Ui;
-    key.cull = vk::CullKind::None;
-    key.blend = vk::BlendKind::Premultiplied;
-    key.depth_write = 0;
-    key.color_format = format;
-    key.depth_format = VK_FORMAT_UNDEFINED;
+    vk::PipelineKey key = vk::flat_pass_key(vk::ShaderKind::Ui, format);
     // All at once, with the first: none is left to be built in the middle of a later screen. Queued
     // together first, so that the workers make them side by side.
     vk::PipelineKey shape_keys[vk::ui_shape_count];
