@@ -91,9 +91,10 @@ class BattleInterfaceTest(harness.E2ETestCase):
         display.mouse_move(640, 450)
         return program, window, mark
 
-    def wait_banner(self, display, program, text, mark, before):
+    def wait_banner(self, display, program, text, mark, before, hold):
         """The band covers the board between the banner's log line and its
-        removal's: screenshots until one shows it, however slow the frames."""
+        removal's: the banner waits in the middle of its crossing while the file
+        `hold` exists, and screenshots are taken until one shows it."""
         start = wait_for_line(program, "Turn banner: " + text, 20, mark)
         name = "banner-" + text.split()[0].lower()
         deadline = frames.Deadline(60)
@@ -101,6 +102,7 @@ class BattleInterfaceTest(harness.E2ETestCase):
             seen = len(program.log())
             image = harness.read_png(display.screenshot(name))
             if differing(before, image, BANNER) > 400:
+                os.remove(hold)
                 return image
             if any(line.message == "Turn banner removed" for line in program.log()[start:seen]):
                 self.fail("the %s banner was removed before a screenshot showed it" % text)
@@ -118,7 +120,9 @@ class BattleInterfaceTest(harness.E2ETestCase):
             {"expect": "EndTurn", "send": [battle.end_turn(battle.OPPONENT_ID, gold=500)]},
             {"expect": "Surrender", "close": True},
         ]}, timeout_s=255)
-        program, window, mark = self.play(display, server)
+        hold = os.path.join(self.out, "banner-hold")
+        program, window, mark = self.play(display, server, path=self.held_program_path,
+                                          env={"VELMORIN_TEST_BANNER_HOLD": hold})
         program.wait_for_log("Turn banner removed", 30, start=wait_for_line(program, "Turn banner: YOUR TURN", 20, mark))
 
         # Our turn, no hero yet: our card green, theirs neutral, the counter, no End turn.
@@ -137,10 +141,11 @@ class BattleInterfaceTest(harness.E2ETestCase):
             display, "end-turn", lambda im: label_width(im, FOOTER) > 40 and label_width(im, FOOTER), 20)
         self.assertLess(width, 58)
         mark = len(program.log())
+        open(hold, "w").close()
         window.click(1190, 692)
         server.wait_for_request("EndTurn")
         display.mouse_move(640, 450)
-        enemy_banner = self.wait_banner(display, program, "ENEMY TURN", mark, with_hero)
+        enemy_banner = self.wait_banner(display, program, "ENEMY TURN", mark, with_hero, hold)
         self.assertGreater(reddish(enemy_banner, BANNER), 30)  # the red shadow under the text
         enemy_turn, _ = screens.wait_for_settled_picture(
             display, "enemy-turn",

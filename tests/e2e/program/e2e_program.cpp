@@ -8,15 +8,29 @@
 
 #include "engine/app/app.hpp"
 #include "game_state/loading/loading_screen.hpp"
+#include "game_state/playing/ui/your_turn_banner.hpp"
 #include "main/client.hpp"
 
 namespace {
 
 constexpr const char* loading_hold_variable = "VELMORIN_TEST_LOADING_HOLD";
+// Unlike the loading's, this hold comes back whenever the file does: each turn's banner may be held.
+constexpr const char* banner_hold_variable = "VELMORIN_TEST_BANNER_HOLD";
 
 struct LoadingHoldFileResource {
     std::string path;
 };
+
+struct BannerHoldFileResource {
+    std::string path;
+};
+
+void follow_banner_hold(engine::Res<BannerHoldFileResource> file,
+                        engine::ResMut<velmorin::game_state::playing::ui::TurnBannerHoldResource> hold) {
+    std::error_code error;
+    const bool held = std::filesystem::exists(file->path, error);
+    if (hold.read().held != held) hold->held = held;
+}
 
 void release_loading_hold(engine::Res<LoadingHoldFileResource> file,
                           engine::ResMut<velmorin::game_state::loading::LoadingHoldResource> hold) {
@@ -29,10 +43,15 @@ void release_loading_hold(engine::Res<LoadingHoldFileResource> file,
 
 int main(int argc, char** argv) {
     return velmorin::run_program(argc, argv, [](engine::App& app) {
-        const char* path = std::getenv(loading_hold_variable);
-        if (path == nullptr || *path == '\0') return;
-        app.insert_resource(LoadingHoldFileResource{path});
-        app.insert_resource(velmorin::game_state::loading::LoadingHoldResource{});
-        app.add_systems(engine::Update, release_loading_hold);
+        if (const char* path = std::getenv(loading_hold_variable); path != nullptr && *path != '\0') {
+            app.insert_resource(LoadingHoldFileResource{path});
+            app.insert_resource(velmorin::game_state::loading::LoadingHoldResource{});
+            app.add_systems(engine::Update, release_loading_hold);
+        }
+        if (const char* path = std::getenv(banner_hold_variable); path != nullptr && *path != '\0') {
+            app.insert_resource(BannerHoldFileResource{path});
+            app.insert_resource(velmorin::game_state::playing::ui::TurnBannerHoldResource{});
+            app.add_systems(engine::Update, follow_banner_hold);
+        }
     });
 }

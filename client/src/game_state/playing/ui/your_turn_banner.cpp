@@ -4,6 +4,7 @@
 #include "game_state/playing/ui/mod.hpp"
 #include "game_state/playing/ui/ui_component/text.hpp"
 
+#include <algorithm>
 #include <optional>
 
 namespace velmorin::game_state::playing::ui {
@@ -65,9 +66,12 @@ void spawn_your_turn_banner(
 void animate_your_turn_banner(engine::Commands commands, engine::Res<engine::Time> time,
                               engine::ResMut<engine::Assets<YourTurnMaterial>> materials,
                               engine::Query<engine::Entity, engine::Mut<YourTurnBanner>> banners,
-                              engine::Query<engine::Mut<engine::Node>, engine::With<YourTurnBannerText>> texts) {
+                              engine::Query<engine::Mut<engine::Node>, engine::With<YourTurnBannerText>> texts,
+                              std::optional<engine::Res<TurnBannerHoldResource>> hold) {
+    const bool held = hold && (*hold)->held;
     for (auto [entity, banner] : banners) {
         banner->elapsed += time->delta_secs();
+        if (held) banner->elapsed = std::min(banner.read().elapsed, your_turn_banner_secs * your_turn_banner_hold_progress);
         const float elapsed = banner.read().elapsed;
         const float progress = elapsed / your_turn_banner_secs;
         if (progress >= 1.0f) {

@@ -10,6 +10,8 @@
 #include "game_state/playing/3d/player_turn.hpp"
 #include "game_state/playing/ui/your_turn.hpp"
 
+#include <optional>
+
 namespace velmorin::game_state::playing::ui {
 
 struct YourTurnBanner {
@@ -20,6 +22,14 @@ struct YourTurnBanner {
 struct YourTurnBannerText {};
 
 inline constexpr float your_turn_banner_secs = 1.2f;
+// Where a held banner waits: its text at rest in the middle of the band.
+inline constexpr float your_turn_banner_hold_progress = 0.5f;
+
+// While present and held, a banner stops in the middle of its crossing. Only a test program inserts it, to
+// look at a banner that a fast machine shows for a moment.
+struct TurnBannerHoldResource {
+    bool held = false;
+};
 
 // The text's left offset in percent of the band, at progress 0 to 1.
 float banner_text_left_percent(float progress);
@@ -35,6 +45,7 @@ void spawn_your_turn_banner(
 void animate_your_turn_banner(engine::Commands commands, engine::Res<engine::Time> time,
                               engine::ResMut<engine::Assets<YourTurnMaterial>> materials,
                               engine::Query<engine::Entity, engine::Mut<YourTurnBanner>> banners,
-                              engine::Query<engine::Mut<engine::Node>, engine::With<YourTurnBannerText>> texts);
+                              engine::Query<engine::Mut<engine::Node>, engine::With<YourTurnBannerText>> texts,
+                              std::optional<engine::Res<TurnBannerHoldResource>> hold);
 
 }  // namespace velmorin::game_state::playing::ui
