@@ -18,6 +18,7 @@ OBSTACLES = [(5, 3), (10, 12)]
 CHARACTERS = {"m1": (3, 2), "m2": (2, 4), "o1": (12, 13), "o2": (13, 11)}
 # Far from every character and obstacle: a bare cell.
 BARE = (8, 5)
+FIGURE_PIXELS = 60  # fewer than the smallest figure covers in the box above a cell
 
 
 def above(cell, half_width=14, height=48):
@@ -89,7 +90,9 @@ class BattleBoardTest(harness.E2ETestCase):
         everyone = sorted(CHARACTERS)
         image, _ = screens.wait_for_settled_picture(
             display, "characters", lambda im: standing(board, im) == everyone and everyone, 20)
-        self.assertLess(differing(board, image, above(BARE)), 5)
+        # Nothing stands on the bare cell: a figure there would change hundreds of pixels, while a few scattered
+        # pixels of the tiles shimmer from one picture to the next.
+        self.assertLess(differing(board, image, above(BARE)), FIGURE_PIXELS)
         # Ours stand at the near side, theirs at the far one: the camera is at our corner.
         self.assertGreater(min(battle.on_screen(*CHARACTERS[n])[1] for n in ("m1", "m2")), SCREEN[1] / 2)
         self.assertLess(max(battle.on_screen(*CHARACTERS[n])[1] for n in ("o1", "o2")), SCREEN[1] / 2)
