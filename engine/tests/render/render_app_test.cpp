@@ -167,3 +167,46 @@ TEST(RenderPlugin, CustomMaterialPluginLoadsItsShaderAndDrawsItsValues) {
     EXPECT_EQ(centre(), (std::array<int, 3>{255, 0, 0}));
     EXPECT_EQ(context.renderer->validation_messages(), 0u);
 }
+
+// Drawn on line lists (the board's grid): its plugin makes it ahead for lines only.
+struct TestLineMaterial {
+    glm::vec4 color{1.0f};
+    static MaterialTypeDesc descriptor() { return {.name = "TestLineMaterial", .line_polygon_mode = true}; }
+    static constexpr const char* fragment_shader = "shaders/test/color.spv";
+};
+
+TEST(RenderPlugin, CustomTypesAreMadeAheadOnlyForTheMeshesTheyAreDrawnWith) {
+    App app;
+    add_headless_rendering(app, 16, 16);
+    app.world().insert_resource(EmbeddedSource{{render_test_shaders_embedded_table()}});
+    app.add_plugin(AssetPlugin{});
+    app.add_plugin(FileLoadersPlugin{});
+    app.add_plugin(MaterialPlugin<TestColorMaterial>{});
+    app.add_plugin(MaterialPlugin<TestLineMaterial>{});
+    World& world = app.world();
+    const auto prepared = [&] {
+        for (const CustomMaterialType& type : world.resource<CustomMaterialsResource>().types)
+            if (!type.pipelines_prepared) return false;
+        return true;
+    };
+    for (int i = 0; i < 200 && !prepared(); ++i) app.update();
+    ASSERT_TRUE(prepared()) << "the shaders never arrived";
+    Renderer& r = *world.resource<RenderContext>().renderer;
+    r.wait_for_pipelines();
+
+    const auto surface = std::uint32_t(material_renderer_index<TestColorMaterial>(world));
+    const auto line = std::uint32_t(material_renderer_index<TestLineMaterial>(world));
+    r.mark_pipelines();
+    r.prepare_custom_material(surface, PrimitiveTopology::TriangleList, 4);
+    r.prepare_custom_material(line, PrimitiveTopology::LineList, 4);
+    EXPECT_TRUE(r.pipelines_since_mark().empty()) << "the pairings drawn were made ahead";
+
+    // The pairings nobody draws were not: asked for, each is made then.
+    r.prepare_custom_material(surface, PrimitiveTopology::LineList, 4);
+    r.prepare_custom_material(line, PrimitiveTopology::TriangleList, 4);
+    const std::vector<std::string> late = r.pipelines_since_mark();
+    ASSERT_EQ(late.size(), 2u);
+    EXPECT_NE(late[0].find("custom TestColorMaterial lines"), std::string::npos) << late[0];
+    EXPECT_NE(late[1].find("custom TestLineMaterial triangles"), std::string::npos) << late[1];
+    EXPECT_EQ(r.validation_messages(), 0u);
+}

@@ -52,13 +52,13 @@ void sync_custom_materials(World& world, Renderer& renderer) {
         if (type.renderer_index < 0) type.renderer_index = std::int32_t(renderer.register_material_type(type.desc));
         if (type.shader_set && !type.pipelines_prepared) {
             // The pipelines the battle's multisampled camera and the window need, made on the renderer's
-            // workers while the game is still loading.
-            bool prepared = true;
-            for (PrimitiveTopology topology : {PrimitiveTopology::TriangleList, PrimitiveTopology::LineList})
-                prepared = renderer.prepare_custom_material(std::uint32_t(type.renderer_index), topology, 4,
-                                                            PipelineBuild::InBackground) &&
-                           prepared;
-            type.pipelines_prepared = prepared;
+            // workers while the game is still loading, for the meshes the type is drawn with: line types draw
+            // line lists, the others triangles (a pipeline nobody draws costs the software device up to 0.3 s).
+            // Another pairing is made at its first draw.
+            const PrimitiveTopology topology =
+                type.desc.line_polygon_mode ? PrimitiveTopology::LineList : PrimitiveTopology::TriangleList;
+            type.pipelines_prepared = renderer.prepare_custom_material(std::uint32_t(type.renderer_index), topology,
+                                                                       4, PipelineBuild::InBackground);
         }
         if (type.shader_set || type.shader_failed) continue;
         if (!type.shader.is_valid() && registry->load_shader) type.shader = registry->load_shader(type.shader_path);
