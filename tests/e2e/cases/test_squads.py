@@ -60,6 +60,11 @@ def squad_edition_shown(image):
     return image.count_near(COST, (540, 640, 740, 712)) > 300
 
 
+def create_slot_shown(image):
+    """The squad edition's create slot, centred in the list, once the list was measured."""
+    return image.count_near(screens.BUTTON, (MIDDLE - 70, 200, MIDDLE + 70, 440)) > 8000
+
+
 def text_outside(image, left, right, top=0, bottom=SCREEN[1]):
     """Text-coloured pixels in the band top..bottom left of `left` or right of `right`."""
     return sum(image.count_near(screens.TEXT, box, tolerance=screens.TEXT_TOLERANCE)
@@ -96,6 +101,8 @@ class SquadsTest(harness.E2ETestCase):
         window.click(MIDDLE, (buttons[1][0] + buttons[1][1]) // 2)
         program.wait_for_log("Squads screen with %d squads" % squads, 10, start=mark)
         display.mouse_move(SCREEN[0] - 1, 30)
+        # A press on a row waits for the rows, not the home screen's last frames.
+        screens.wait_for_picture(display, "squads", lambda im: screens.squads_list_shown(im, squads), 10)
 
     def wait_state(self, program, state, mark):
         program.wait_for_log("Entered state %s" % state, 10, start=mark)
@@ -125,10 +132,11 @@ class SquadsTest(harness.E2ETestCase):
         window.key("Return")
         program.wait_for_log("Squad edition of Nova with 0 heroes", 10, start=mark)
         display.mouse_move(SCREEN[0] - 1, 30)
-        # The empty squad shows its create slot once the list was measured, and its cost card.
+        # The empty squad shows its create slot once the list was measured, and its cost card. The squads
+        # screen's rows fill the same place with the same colour, and its last frames are still on the screen
+        # when the edition's line is logged: a press then is lost.
         screens.wait_for_picture(display, "squad-edition-empty",
-                                 lambda im: im.count_near(screens.BUTTON, (MIDDLE - 70, 200, MIDDLE + 70, 440)) > 8000,
-                                 5)
+                                 lambda im: squad_edition_shown(im) and create_slot_shown(im), 5)
         self.saved_when(lambda data: [s["name"] for s in data["squads"]] == ["Duo", "Nova"] and data["edited"] == 1)
 
         mark = len(program.log())
@@ -227,7 +235,8 @@ class SquadsTest(harness.E2ETestCase):
         window.key("Return")
         program.wait_for_log("Squad edition of %s with 0 heroes" % LONG_SQUAD, 10, start=mark)
         display.mouse_move(SCREEN[0] - 1, 30)
-        screens.wait_for_picture(display, "long-squad-edition-" + tag, squad_edition_shown, 5)
+        screens.wait_for_picture(display, "long-squad-edition-" + tag,
+                                 lambda im: squad_edition_shown(im) and create_slot_shown(im), 5)
 
         mark = len(program.log())
         window.click(MIDDLE, 320)

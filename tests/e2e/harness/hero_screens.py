@@ -53,6 +53,8 @@ class HeroEditionSteps:
         mark = len(program.log())
         window.click(MIDDLE, (buttons[1][0] + buttons[1][1]) // 2)
         program.wait_for_log("Squads screen with 1 squads", 10, start=mark)
+        display.mouse_move(SCREEN[0] - 1, 30)
+        screens.wait_for_picture(display, "squads", lambda im: screens.squads_list_shown(im, 1), 10)
         # Duo's card, the only row, in the middle of the list.
         window.click(MIDDLE, 50 + (600 - 300) // 2 + 10 + 65)
         return self.enter_hero(display, program, window, hero, mark)

@@ -50,6 +50,16 @@ def home_buttons(image, colour=BUTTON):
     return image.column_runs(image.width // 2 - 115, colour, min_length=90)
 
 
+def squads_list_shown(image, squads):
+    """The left end of the squads screen's create button once `squads` rows stand above it. The list fills y 50
+    to 650 with rows of 150 px and the button below them, centred as a block; the button is 450 px wide where
+    the home screen's are 250, so the home screen's last frames, still shown when the squads screen's line is
+    logged, never pass for it."""
+    top = 50 + (600 - 150 * (squads + 1)) // 2 + 150 * squads + 10
+    middle = image.width // 2
+    return image.count_near(BUTTON, (middle - 215, top + 20, middle - 135, top + 110)) > 4000
+
+
 def text_box(image, box, colour=TEXT, tolerance=TEXT_TOLERANCE):
     """(left, top, right, bottom) of the text-coloured pixels inside the box, or None."""
     left, top, right, bottom = box

@@ -83,6 +83,30 @@ class ImageRunsTest(unittest.TestCase):
         self.assertEqual(harness.srgb8(0.13, 0.14, 0.16), (33, 36, 41))
 
 
+class ScreenRecognitionTest(unittest.TestCase):
+    @staticmethod
+    def screen(boxes):
+        """1280 x 720 black with button-coloured boxes (left, top, right, bottom)."""
+        rows = []
+        for y in range(720):
+            row = bytearray(1280 * 3)
+            for left, top, right, bottom in boxes:
+                if top <= y < bottom:
+                    row[left * 3:right * 3] = bytes(harness.screens.BUTTON) * (right - left)
+            rows.append(bytes(row))
+        return harness.images.Image(1280, 720, 3, rows)
+
+    def test_the_squads_list_is_told_from_the_home_screen_it_replaces(self):
+        home = self.screen([(515, top, 765, top + 90) for top in (200, 320, 440, 560)])
+        one_squad = self.screen([(431, 210, 881, 340), (416, 361, 864, 489)])
+        two_squads = self.screen([(431, 135, 881, 265), (431, 285, 881, 415), (416, 436, 864, 564)])
+        self.assertFalse(harness.screens.squads_list_shown(home, 1))
+        self.assertFalse(harness.screens.squads_list_shown(home, 2))
+        self.assertTrue(harness.screens.squads_list_shown(one_squad, 1))
+        self.assertFalse(harness.screens.squads_list_shown(one_squad, 2), "the button stands lower with two rows")
+        self.assertTrue(harness.screens.squads_list_shown(two_squads, 2))
+
+
 class FrameLogTest(unittest.TestCase):
     def test_counts_only_the_lines_appended_after_it_is_watched_each_once_whole(self):
         with tempfile.TemporaryDirectory() as folder:
