@@ -27,15 +27,6 @@ def near(image, box, colour, tolerance=12):
                if all(abs(p - c) <= tolerance for p, c in zip(image.pixel(x, y)[:3], colour)))
 
 
-def span(image, box, colour, tolerance=12):
-    """(left, right) of the columns holding the colour inside the box, or None."""
-    left, top, right, bottom = box
-    columns = [x for x in range(left, right)
-               if any(all(abs(p - c) <= tolerance for p, c in zip(image.pixel(x, y)[:3], colour))
-                      for y in range(top, bottom))]
-    return (columns[0], columns[-1] + 1) if columns else None
-
-
 def brightness(image, box):
     left, top, right, bottom = box
     values = [sum(image.pixel(x, y)[:3]) / 3 for y in range(top, bottom, 2) for x in range(left, right, 2)]
@@ -68,10 +59,10 @@ class GameOverTest(harness.E2ETestCase):
         image, _ = screens.wait_for_settled_picture(
             display, end,
             lambda im: near(im, TITLE, title) > 800 and near(im, QUIT, screens.BUTTON, tolerance=10) > 1500 and
-            span(im, TITLE, title), 60)
+            match.end_title_span(im, end), 60)
         self.assertGreater(near(image, TITLE, shadow, tolerance=40), 150, "the title's shadow")
         self.assertLess(near(image, TITLE, other_title, tolerance=6), near(image, TITLE, title) / 4)
-        box = span(image, TITLE, title)
+        box = match.end_title_span(image, end)
         mark = len(program.log())
         window.click(*map(int, screens.centre(QUIT)))
         program.wait_for_log("Entered state Home", 20, start=mark)

@@ -404,6 +404,26 @@ def memory_kb(program):
     return figures
 
 
+# The title's shadow is drawn 4 px below it.
+END_TITLE_SHADOW_DROP = 4
+
+
+def end_title_span(image, end):
+    """(left, right) of the columns of the end screen's title of `end`, or None: a column counts where a pixel
+    of the title's colour has its shadow's colour just below it, as the board's pale tiles never have."""
+    title, shadow = END_TITLES[end]
+    left, top, right, bottom = END_TITLE_BOX
+    columns = []
+    for x in range(left, right):
+        for y in range(top, bottom - 1):
+            if _near(image.pixel(x, y), title, 12) and any(
+                    _near(image.pixel(x, below), shadow, 40)
+                    for below in range(y + 1, min(bottom, y + END_TITLE_SHADOW_DROP + 3))):
+                columns.append(x)
+                break
+    return (columns[0], columns[-1] + 1) if columns else None
+
+
 def end_title_shown(image, end):
     """The end screen's title of `end` ("victory" or "defeat") with its shadow:
     the pale title alone can be met on the board's tiles, its shadow cannot."""

@@ -15,6 +15,7 @@ E2E_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, E2E_DIR)
 
 import harness  # noqa: E402
+from harness import match  # noqa: E402
 from harness.display import parse_size  # noqa: E402
 
 
@@ -105,6 +106,23 @@ class ScreenRecognitionTest(unittest.TestCase):
         self.assertTrue(harness.screens.squads_list_shown(one_squad, 1))
         self.assertFalse(harness.screens.squads_list_shown(one_squad, 2), "the button stands lower with two rows")
         self.assertTrue(harness.screens.squads_list_shown(two_squads, 2))
+
+    def test_the_end_title_is_measured_by_its_shadowed_glyphs_not_a_pale_glow_beside_it(self):
+        title, shadow = match.END_TITLES["victory"]
+        left, top, right, bottom = match.END_TITLE_BOX
+        width, height = right + 20, bottom + 20
+        rows = [bytearray(width * 3) for _ in range(height)]
+
+        def fill(x0, y0, x1, y1, colour):
+            for y in range(y0, y1):
+                rows[y][x0 * 3:x1 * 3] = bytes(colour) * (x1 - x0)
+
+        fill(500, 300, 700, 340, title)           # the glyphs, their shadow 4 px below
+        fill(500, 340, 700, 344, shadow)
+        fill(900, 300, 940, 340, title)           # a glow of the title's colour with nothing under it
+        image = harness.images.Image(width, height, 3, [bytes(r) for r in rows])
+        self.assertEqual(match.end_title_span(image, "victory"), (500, 700))
+        self.assertIsNone(match.end_title_span(image, "defeat"))
 
 
 class FrameLogTest(unittest.TestCase):
