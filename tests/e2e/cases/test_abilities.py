@@ -146,6 +146,9 @@ class AbilitiesTest(harness.E2ETestCase):
         ])
         # Our hero, current since it came, selected again by a press on its card; the bar shows its ability.
         window.click(*MY_CARD)
+        # The press selects the hero again, which rebuilds the bar a few frames later: a press on the bar
+        # before then lands on the old bar, and the new selection readies the hero, dropping the aim.
+        frames.settle(1.0)
         bar, button = screens.wait_for_settled_picture(display, "ability-bar", ability_button, 20)
         # Picked in the bar, its reach lights up (on a cell three away); the pointer stays until then,
         # as a press and a move read in one frame would press where the pointer ended.

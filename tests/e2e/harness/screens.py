@@ -1,6 +1,7 @@
 """The menus as a player sees them: their colours, and where the home
 screen's buttons and a node's text lie in a screenshot."""
 
+from . import frames
 from .images import read_png, srgb8
 from .processes import HarnessError, poll_until
 
@@ -15,13 +16,14 @@ SEGMENT_UNLIT = srgb8(0.20, 0.22, 0.25)
 TEXT_TOLERANCE = 24
 
 
-def wait_for_picture(display, name, check, timeout_s=10.0):
-    """Takes screenshots until check(image) is true; returns (image, what check gave)."""
+def _wait_for_look(display, name, check, timeout_s):
+    """Screenshots until check(image, frames drawn before it was taken) is true; returns (image, its result)."""
     seen = {}
 
     def look():
+        drawn = frames.drawn()
         image = read_png(display.screenshot(name))
-        seen["result"] = check(image)
+        seen["result"] = check(image, drawn)
         seen["image"] = image
         return seen["result"]
 
@@ -30,18 +32,37 @@ def wait_for_picture(display, name, check, timeout_s=10.0):
     return seen["image"], seen["result"]
 
 
+def wait_for_picture(display, name, check, timeout_s=10.0):
+    """Takes screenshots until check(image) is true; returns (image, what check gave)."""
+    return _wait_for_look(display, name, lambda image, _: check(image), timeout_s)
+
+
+# Screenshots this many frames apart show two different frames: the frame being drawn when the first was
+# taken is at most the next one.
+FRAMES_APART = 2
+
+
 def wait_for_settled_picture(display, name, check, timeout_s=10.0):
     """Like wait_for_picture, but check must give the same result on two
-    screenshots in a row: buttons grow in, so sizes are read once they stop."""
-    last = {}
+    screenshots of different frames: buttons grow in, so sizes are read once
+    they stop. On a slow machine several screenshots show one frame, so the
+    second counts only once the program has drawn FRAMES_APART frames since
+    the first (the frame log says), unless no program is watched."""
+    first = {}
 
-    def steady(image):
+    def steady(image, drawn):
         result = check(image)
-        settled = result and result == last.get("result")
-        last["result"] = result
-        return result if settled else None
+        if not result:
+            first.clear()
+            return None
+        if first.get("result") != result:
+            first.update(result=result, drawn=drawn)
+            return None
+        if drawn is not None and first["drawn"] is not None and drawn < first["drawn"] + FRAMES_APART:
+            return None
+        return result
 
-    return wait_for_picture(display, name, steady, timeout_s)
+    return _wait_for_look(display, name, steady, timeout_s)
 
 
 def home_buttons(image, colour=BUTTON):

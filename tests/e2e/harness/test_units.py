@@ -142,6 +142,35 @@ class FrameLogTest(unittest.TestCase):
             self.assertEqual(watched.count(), 2)
 
 
+    def test_a_settled_picture_holds_on_two_frames_drawn_apart_not_on_two_screenshots_of_one(self):
+        """The program draws a frame for every third screenshot, as on a slow machine."""
+        with tempfile.TemporaryDirectory() as folder:
+            log_path = os.path.join(folder, "frames.log")
+            open(log_path, "w").close()
+            shots = []
+
+            class SlowDisplay:
+                def screenshot(self, name):
+                    shots.append(name)
+                    path = os.path.join(folder, "%d.png" % len(shots))
+                    with open(path, "w") as shot:
+                        shot.write(str(len(shots)))
+                    harness.images.remember(path, harness.images.Image(1, 1, 3, [b"\0\0\0"]))
+                    if len(shots) % 3 == 0:
+                        with open(log_path, "a") as log:
+                            log.write("frame=%d app=1-1\n" % len(shots))
+                    return path
+
+            saved = harness.frames._watched, harness.frames._counted_before
+            harness.frames.watch(harness.frames.FrameLog(log_path))
+            try:
+                _, result = harness.screens.wait_for_settled_picture(SlowDisplay(), "still", lambda im: "still", 30)
+            finally:
+                harness.frames._watched, harness.frames._counted_before = saved
+            self.assertEqual(result, "still")
+            # The first look saw no frame drawn yet; the 6th screenshot's frame is the second after it.
+            self.assertEqual(len(shots), 7)
+
 class UserDataTest(unittest.TestCase):
     def test_a_returning_player_by_default_and_a_new_player_without(self):
         with tempfile.TemporaryDirectory() as home:
