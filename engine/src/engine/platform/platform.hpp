@@ -1,5 +1,7 @@
 #pragma once
 // Operating-system services the game needs, behind one header.
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -31,6 +33,14 @@ std::optional<std::filesystem::path> cache_dir_from(const char* xdg_cache_home, 
 // a reader finds the old file or the new one whole. The folder must exist; on failure nothing is
 // left beside the old file.
 std::error_code write_file_atomically(const std::filesystem::path& path, std::string_view content);
+
+// Gives the system back the free pages the allocator holds: memory freed by other threads stays in
+// their arenas, and an arena shrinks only from its top. Takes milliseconds: for a moment nobody
+// watches a frame.
+void release_free_memory();
+
+// The process's resident memory in bytes, where the system tells it.
+std::optional<std::uint64_t> resident_bytes();
 
 // A random (version 4) UUID in its 36-character lower-case form.
 std::string uuid_v4();
