@@ -72,6 +72,14 @@ void release_free_memory() {
 #endif
 }
 
+void map_allocations_from(std::size_t bytes) {
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, int(bytes));
+#else
+    (void)bytes;
+#endif
+}
+
 std::optional<std::uint64_t> resident_bytes() {
     std::FILE* statm = std::fopen("/proc/self/statm", "r");
     if (!statm) return std::nullopt;

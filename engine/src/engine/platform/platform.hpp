@@ -39,6 +39,12 @@ std::error_code write_file_atomically(const std::filesystem::path& path, std::st
 // watches a frame.
 void release_free_memory();
 
+// Allocations of `bytes` and more get pages of their own, given back the moment they are freed. glibc
+// otherwise raises that size to the largest block freed so far: once a render target of 28 MiB has
+// gone, buffers up to that size settle in the arenas of whichever threads made them, and stay.
+// Call it early: what is already allocated stays where it is.
+void map_allocations_from(std::size_t bytes);
+
 // The process's resident memory in bytes, where the system tells it.
 std::optional<std::uint64_t> resident_bytes();
 
