@@ -1,5 +1,6 @@
 // The game as one application: logging, interrupt handler, the application and
 // its plugins, the frame loop, the farewell.
+#include <cstddef>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -32,9 +33,13 @@ constexpr std::string_view LOG_TARGET = "velmorin";
 // Under the user's cache folder: lost, it is only rebuilt.
 constexpr std::string_view pipeline_cache_folder = "velmorin";
 constexpr std::string_view pipeline_cache_name = "pipeline-cache";
+// glibc's own first threshold, kept: on the software device, device memory (render targets, staging
+// buffers, memory blocks) is the process's own and comes from malloc.
+constexpr std::size_t mapped_allocation_bytes = 128 * 1024;
 
 int run_client(const Args& args, const std::function<void(engine::App&)>& prepare) {
     engine::log::info(LOG_TARGET, "Starting client !");
+    engine::platform::map_allocations_from(mapped_allocation_bytes);
     // Its thread starts with the first save, after the handler has blocked the signals.
     auto saves = std::make_shared<velmorin::util::SaveWriter>();
     auto handler = engine::platform::install_interrupt_handler([saves] {

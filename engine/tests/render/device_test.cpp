@@ -127,6 +127,35 @@ TEST(Allocator, StagingMemoryIsItsOwnAndGoesWithItsBuffer) {
     EXPECT_EQ(allocator.stats().blocks, before.blocks);
 }
 
+TEST(Allocator, LargeImagesGetTheirOwnMemoryAndGiveItBack) {
+    // A match's render targets and textures, carved from a kept block, would leave the block's pages they
+    // touched held after the match.
+    vk::Device& d = device();
+    vk::Allocator allocator(d, false);
+    const struct {
+        VkExtent2D extent;
+        VkFormat format;
+        bool own;
+    } cases[] = {
+        {{1280, 720}, VK_FORMAT_R16G16B16A16_SFLOAT, true},  // a scene target
+        {{512, 512}, VK_FORMAT_R8G8B8A8_SRGB, true},         // 1 MiB
+        {{256, 256}, VK_FORMAT_R8G8B8A8_SRGB, false},
+    };
+    for (const auto& c : cases) {
+        const auto before = allocator.stats();
+        auto texture = vk::create_texture(d, allocator, c.extent, c.format, VK_IMAGE_USAGE_SAMPLED_BIT);
+        ASSERT_TRUE(texture) << texture.error();
+        EXPECT_EQ(texture->allocation.dedicated, c.own) << c.extent.width;
+        vk::destroy_texture(d, allocator, *texture);
+        if (c.own) {
+            EXPECT_EQ(allocator.stats().reserved, before.reserved) << c.extent.width;
+            EXPECT_EQ(allocator.stats().blocks, before.blocks) << c.extent.width;
+        }
+    }
+    EXPECT_EQ(allocator.stats().used, 0u);
+    EXPECT_EQ(d.validation_messages.load(), 0u);
+}
+
 TEST(Allocator, LargeRequestsGetTheirOwnMemoryAndBuffersBind) {
     vk::Device& d = device();
     vk::Allocator allocator(d, true);

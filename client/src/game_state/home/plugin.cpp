@@ -1,6 +1,7 @@
 #include "game_state/home/plugin.hpp"
 
 #include "engine/log/log.hpp"
+#include "engine/platform/platform.hpp"
 #include "engine/render/camera.hpp"
 #include "game_state/common/localization/localization.hpp"
 #include "game_state/common/squad_playable.hpp"
@@ -159,13 +160,36 @@ void handle_home_interaction(engine::Commands commands,
     }
 }
 
+void arm_memory_release(engine::ResMut<HomeMemoryRelease> release) {
+    release->frames_left = frames_before_memory_release;
+}
+
+void release_memory_after_frames(engine::ResMut<HomeMemoryRelease> release) {
+    // Read without marking: most frames there is nothing to count.
+    if (!release.read().frames_left) return;
+    if (--*release->frames_left > 0) return;
+    release->frames_left.reset();
+    ++release->releases;
+    const auto before = engine::platform::resident_bytes();
+    engine::platform::release_free_memory();
+    const auto after = engine::platform::resident_bytes();
+    constexpr double mib = 1024.0 * 1024.0;
+    if (before && after)
+        engine::log::debug(log_target, "Free memory handed back to the system: resident {:.1f} MiB, then {:.1f} MiB",
+                           double(*before) / mib, double(*after) / mib);
+}
+
 void HomePlugin::build(engine::App& app) const {
     app.init_resource<Tutorial>();
+    app.init_resource<HomeMemoryRelease>();
     app.init_resource<common::UserDataWriterResource>();
     app.add_systems(engine::OnEnter{GameState::Home},
-                    engine::systems(engine::system<setup_home>(), engine::system<build_home>()));
+                    engine::systems(engine::system<setup_home>(), engine::system<build_home>(),
+                                    engine::system<arm_memory_release>()));
     app.add_systems(engine::Update,
-                    engine::system<handle_home_interaction>().run_if(engine::in_state(GameState::Home)));
+                    engine::systems(engine::system<handle_home_interaction>(),
+                                    engine::system<release_memory_after_frames>())
+                        .run_if(engine::in_state(GameState::Home)));
     app.add_systems(engine::OnExit{GameState::Home}, remove_state);
 }
 

@@ -18,6 +18,7 @@
 #include "game_state/tutorial.hpp"
 #include "shell/toast.hpp"
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -45,6 +46,20 @@ void handle_home_interaction(engine::Commands commands,
                              engine::Res<common::UserDataWriterResource> writer,
                              engine::Query<engine::Entity, engine::With<common::SettingsPanel>> panels,
                              engine::Query<engine::Entity, engine::With<engine::PrimaryWindow>> windows);
+
+// What the loading or a match freed goes back to the system a few frames after Home is entered: the
+// renderer lets go of a match's targets and buffers only once the frames that drew with them are done,
+// and most of it sits in the arenas of the driver's threads, which never shrink on their own.
+struct HomeMemoryRelease {
+    std::optional<std::uint32_t> frames_left;  // counting down since Home was entered
+    std::uint32_t releases = 0;
+};
+
+// Two frames in flight, and the frame that despawned the match's entities before them.
+inline constexpr std::uint32_t frames_before_memory_release = 4;
+
+void arm_memory_release(engine::ResMut<HomeMemoryRelease> release);
+void release_memory_after_frames(engine::ResMut<HomeMemoryRelease> release);
 
 struct HomePlugin {
     void build(engine::App& app) const;

@@ -173,5 +173,25 @@ TEST(HomeScreen, HoverAndRestColours) {
     EXPECT_EQ(colour(), common::menu_button_rest_color);
 }
 
+// A match's memory is let go frames after Home is entered; a release on every frame would cost each
+// of them milliseconds.
+TEST(HomeScreen, HandsFreeMemoryBackOnceSomeFramesAfterEachEntry) {
+    HomeApp test(squads_with({}, 0), 15);
+    const auto releases = [&] { return test.world().resource<HomeMemoryRelease>().releases; };
+    for (std::uint32_t frame = 1; frame < frames_before_memory_release; ++frame) {
+        EXPECT_EQ(releases(), 0u) << frame;
+        test.app.update();
+    }
+    EXPECT_EQ(releases(), 1u);
+    for (int frame = 0; frame < 10; ++frame) test.app.update();
+    EXPECT_EQ(releases(), 1u);
+
+    test.world().resource_mut<engine::NextState<GameState>>()->set(GameState::Squads);
+    test.app.update();
+    test.world().resource_mut<engine::NextState<GameState>>()->set(GameState::Home);
+    for (std::uint32_t frame = 0; frame < frames_before_memory_release + 5; ++frame) test.app.update();
+    EXPECT_EQ(releases(), 2u);
+}
+
 }  // namespace
 }  // namespace velmorin::game_state::home

@@ -1,6 +1,9 @@
 #include "engine/platform/platform.hpp"
 
 #include <pthread.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <signal.h>
 #include <spawn.h>
 #include <unistd.h>
@@ -62,6 +65,30 @@ std::optional<std::filesystem::path> current_exe() {
 }
 
 int process_id() { return int(getpid()); }
+
+void release_free_memory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+void map_allocations_from(std::size_t bytes) {
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, int(bytes));
+#else
+    (void)bytes;
+#endif
+}
+
+std::optional<std::uint64_t> resident_bytes() {
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (!statm) return std::nullopt;
+    unsigned long long pages = 0, resident = 0;
+    const bool read = std::fscanf(statm, "%llu %llu", &pages, &resident) == 2;
+    std::fclose(statm);
+    if (!read) return std::nullopt;
+    return std::uint64_t(resident) * std::uint64_t(sysconf(_SC_PAGESIZE));
+}
 
 std::string uuid_v4() {
     uuid_t id;

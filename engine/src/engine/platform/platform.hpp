@@ -1,5 +1,7 @@
 #pragma once
 // Operating-system services the game needs, behind one header.
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -31,6 +33,20 @@ std::optional<std::filesystem::path> cache_dir_from(const char* xdg_cache_home, 
 // a reader finds the old file or the new one whole. The folder must exist; on failure nothing is
 // left beside the old file.
 std::error_code write_file_atomically(const std::filesystem::path& path, std::string_view content);
+
+// Gives the system back the free pages the allocator holds: memory freed by other threads stays in
+// their arenas, and an arena shrinks only from its top. Takes milliseconds: for a moment nobody
+// watches a frame.
+void release_free_memory();
+
+// Allocations of `bytes` and more get pages of their own, given back the moment they are freed. glibc
+// otherwise raises that size to the largest block freed so far: once a render target of 28 MiB has
+// gone, buffers up to that size settle in the arenas of whichever threads made them, and stay.
+// Call it early: what is already allocated stays where it is.
+void map_allocations_from(std::size_t bytes);
+
+// The process's resident memory in bytes, where the system tells it.
+std::optional<std::uint64_t> resident_bytes();
 
 // A random (version 4) UUID in its 36-character lower-case form.
 std::string uuid_v4();

@@ -73,7 +73,8 @@ Result<Allocation> Allocator::allocate(const VkMemoryRequirements& req, MemoryUs
     if (!type) return unexpected(std::string("no memory type fits the resource"));
     // Staging memory left in a kept block would stay resident (on the software device, device memory is
     // the process's own) long after the upload it carried.
-    if (req.size > block_size / 2 || usage == MemoryUsage::Staging) {
+    if (req.size > block_size / 2 || usage == MemoryUsage::Staging ||
+        (kind == ResourceKind::Optimal && req.size >= own_image_memory_from)) {
         std::byte* mapped = nullptr;
         auto memory = allocate_memory(*type, req.size, &mapped);
         if (!memory) return unexpected(memory.error());

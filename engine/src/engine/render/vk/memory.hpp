@@ -40,6 +40,10 @@ struct AllocatorStats {
 class Allocator {
 public:
     static constexpr VkDeviceSize block_size = 32ull << 20;
+    // Images from this size on (render targets, large textures) get memory of their own: carved from a
+    // block, they would leave the pages they touched held (on the software device, resident) once they
+    // go, as a match's targets and textures go when it ends.
+    static constexpr VkDeviceSize own_image_memory_from = 1ull << 20;
 
     Allocator(const Device& device, bool force_staging);
     ~Allocator();
