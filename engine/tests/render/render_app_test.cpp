@@ -132,12 +132,17 @@ struct TestColorMaterial {
     static constexpr const char* fragment_shader = "shaders/test/color.spv";
 };
 
-TEST(RenderPlugin, CustomMaterialPluginLoadsItsShaderAndDrawsItsValues) {
-    App app;
+// A 16 x 16 headless renderer whose custom materials load their shaders from the test's embedded files.
+static void add_shader_loading_rendering(App& app) {
     add_headless_rendering(app, 16, 16);
     app.world().insert_resource(EmbeddedSource{{render_test_shaders_embedded_table()}});
     app.add_plugin(AssetPlugin{});
     app.add_plugin(FileLoadersPlugin{});
+}
+
+TEST(RenderPlugin, CustomMaterialPluginLoadsItsShaderAndDrawsItsValues) {
+    App app;
+    add_shader_loading_rendering(app);
     app.add_plugin(MaterialPlugin<TestColorMaterial>{});
     World& world = app.world();
     world.insert_resource(ClearColor{Color::black()});
@@ -177,10 +182,7 @@ struct TestLineMaterial {
 
 TEST(RenderPlugin, CustomTypesAreMadeAheadOnlyForTheMeshesTheyAreDrawnWith) {
     App app;
-    add_headless_rendering(app, 16, 16);
-    app.world().insert_resource(EmbeddedSource{{render_test_shaders_embedded_table()}});
-    app.add_plugin(AssetPlugin{});
-    app.add_plugin(FileLoadersPlugin{});
+    add_shader_loading_rendering(app);
     app.add_plugin(MaterialPlugin<TestColorMaterial>{});
     app.add_plugin(MaterialPlugin<TestLineMaterial>{});
     World& world = app.world();
