@@ -466,6 +466,7 @@ void draw_target(Renderer::State& s, VkCommandBuffer cmd, const RenderFrame& f, 
             begin_output(cmd, f, out, began, clear);
             if (ui && i == ui_camera) draw_ui(s, cmd, *ui, extent, out.format);
             vkCmdEndRendering(cmd);
+            s.end_timed_pass(cmd, TimedPass::Interface);
             continue;
         }
         if (camera.msaa_samples > 1) {
@@ -486,14 +487,25 @@ void draw_target(Renderer::State& s, VkCommandBuffer cmd, const RenderFrame& f, 
         draw_directional_shadows(s, cmd, f, camera, extent, draws.casters, draws.receivers, view_set, view_offset,
                                  uniforms.shadow);
         std::memcpy(s.frame().uniforms.allocation.mapped + uniform_offset, &uniforms, sizeof(uniforms));
+        s.end_timed_pass(cmd, TimedPass::Shadows);
 
         draw_camera(s, cmd, f, camera, scene, extent, draws, view_set, view_offset, material_sets);
+        s.end_timed_pass(cmd, TimedPass::Scene);
         BloomResult bloom;
         if (camera.bloom && camera.bloom->intensity > 0.0f) bloom = apply_bloom(s, cmd, scene.color, *camera.bloom);
+        s.end_timed_pass(cmd, TimedPass::Bloom);
         begin_output(cmd, f, out, began);
         composite(s, cmd, camera, scene, bloom, out);
-        if (ui && i == ui_camera) draw_ui(s, cmd, *ui, extent, out.format);
+        if (ui && i == ui_camera) {
+            if (s.timing_passes()) {  // timed apart: the interface in a pass of its own, on what is there
+                vkCmdEndRendering(cmd);
+                s.end_timed_pass(cmd, TimedPass::Composite);
+                begin_output(cmd, f, out, began);
+            }
+            draw_ui(s, cmd, *ui, extent, out.format);
+        }
         vkCmdEndRendering(cmd);
+        s.end_timed_pass(cmd, ui && i == ui_camera ? TimedPass::Interface : TimedPass::Composite);
     }
     // Multisampled attachments are the largest a target has: none is kept for a frame that draws without.
     if (!multisampled && scene.msaa_color.image) s.defer_destroy({&scene.msaa_color, &scene.msaa_depth});
@@ -501,6 +513,7 @@ void draw_target(Renderer::State& s, VkCommandBuffer cmd, const RenderFrame& f, 
         begin_output(cmd, f, out, began);
         if (ui) draw_ui(s, cmd, *ui, extent, out.format);
         vkCmdEndRendering(cmd);
+        s.end_timed_pass(cmd, TimedPass::Interface);
     }
     const bool to_shader = out.final_layout == VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL;
     vk::image_barrier(cmd, {out.image, VK_IMAGE_ASPECT_COLOR_BIT, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL,
