@@ -15,6 +15,7 @@
 #include "engine/render/camera.hpp"
 #include "engine/render/light.hpp"
 #include "engine/render/render_plugin.hpp"
+#include "engine/log/log.hpp"
 #include "engine/render/renderer.hpp"
 #include "game_state/playing/3d/background_fog.hpp"
 #include "game_state/playing/3d/background_skybox.hpp"
@@ -129,6 +130,7 @@ void hide_drawn_with(engine::World& w) {
 }
 
 void match_frame(benchmark::State& state, bool timed_passes, Hide hide = Hide::Nothing) {
+    engine::log::init_from_env();  // VELMORIN_LOG=info: the scene pass by batch while passes are timed
     std::unique_ptr<engine::App> app = battle_scene(0, battle_assets_embedded_table(), false);
     engine::World& w = app->world();
     for (int i = 0; i < 5; ++i) app->update();

@@ -20,6 +20,7 @@
 #include "engine/defaults/default_plugins.hpp"
 #include "engine/gltf/scene_asset.hpp"
 #include "engine/render/render_plugin.hpp"
+#include "engine/log/log.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/scene/visibility.hpp"
 #include "engine/time/time.hpp"
@@ -77,6 +78,7 @@ std::unique_ptr<engine::App> home(unsigned leave_out) {
 // `timed_passes`: each pass submitted alone and waited for, its CPU milliseconds a counter.
 void run(benchmark::State& state, unsigned leave_out, bool timed_passes = false) {
     auto app = home(leave_out);
+    engine::log::init_from_env();  // VELMORIN_LOG=info: the scene pass by batch while passes are timed
     auto& context = app->world().resource<engine::RenderContext>();
     context.renderer->wait_idle();
     velmorin::bench::keep_picture(*context.renderer, "home_" + std::to_string(leave_out));

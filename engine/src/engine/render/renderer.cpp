@@ -100,6 +100,12 @@ void Renderer::time_passes(bool on) {
         vkDeviceWaitIdle(s.vk_device());
         vkDestroyFence(s.vk_device(), s.pass_fence, nullptr);
         s.pass_fence = VK_NULL_HANDLE;
+        std::vector<std::pair<double, std::string>> batches;
+        for (const auto& [label, ms] : s.batch_cpu_ms) batches.emplace_back(ms / double(std::max<std::uint64_t>(s.frames_timed, 1)), label);
+        std::sort(batches.rbegin(), batches.rend());
+        for (const auto& [ms, label] : batches) log::info(target, "scene batch {:.1f} ms a frame: {}", ms, label);
+        s.batch_cpu_ms.clear();
+        s.frames_timed = 0;
     }
 }
 
@@ -471,6 +477,7 @@ FrameStatus Renderer::render(const RenderFrame& f, const RenderAssets& assets, P
         draw_target(s, cmd, f, assets, window_cameras, s.window_target, window_out, uniform_slot, instance_cursor,
                     view_set, &f.ui);
     s.stats.pipelines = s.pipelines->size();
+    if (s.timing_passes()) ++s.frames_timed;
     VELMORIN_VK(vkEndCommandBuffer(cmd));
     s.stats.record_ms = ms_since(mark);
 
