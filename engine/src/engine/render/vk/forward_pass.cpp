@@ -157,6 +157,9 @@ void collect_draws(Renderer::State& s, const RenderFrame& f, const RenderAssets&
             material.standard = assets.materials.get(draw.material);
             if (!material.standard) continue;
             blended = material.standard->alpha_mode != AlphaMode::Opaque;
+            // Blended with no alpha at all, it leaves every pixel as it was (colour x 0 added to what is
+            // there): the board's idle tiles are such, a lit quad each.
+            if (blended && to_linear(material.standard->base_color).a == 0.0f) continue;
         }
         const float depth_along = glm::dot(glm::vec3(draw.world[3]) - eye, forward);
         out.sorted.push_back({&draw, mesh, material, blended, depth_along - bias});
