@@ -7,6 +7,7 @@ layout(set = 0, binding = 2) uniform sampler2D atlas;
 layout(set = 0, binding = 3) uniform sampler2D image;
 
 layout(location = 0) in vec2 in_local;
+layout(location = 1) flat in uint in_instance;  // unread: the values it points at come in flat below
 layout(location = 2) flat in vec4 in_box;
 layout(location = 3) flat in vec4 in_radii;
 layout(location = 4) flat in vec4 in_border;
