@@ -74,14 +74,7 @@ void Renderer::State::mark_timed_pass() {
 void Renderer::State::end_timed_pass(VkCommandBuffer cmd, TimedPass pass) {
     if (!timing_passes()) return;
     VELMORIN_VK(vkEndCommandBuffer(cmd));
-    VkCommandBufferSubmitInfo cmd_info{VK_STRUCTURE_TYPE_COMMAND_BUFFER_SUBMIT_INFO};
-    cmd_info.commandBuffer = cmd;
-    VkSubmitInfo2 submit{VK_STRUCTURE_TYPE_SUBMIT_INFO_2};
-    submit.commandBufferInfoCount = 1;
-    submit.pCommandBufferInfos = &cmd_info;
-    VELMORIN_VK(vkQueueSubmit2(device->queue, 1, &submit, pass_fence));
-    VELMORIN_VK(vkWaitForFences(vk_device(), 1, &pass_fence, VK_TRUE, UINT64_MAX));
-    VELMORIN_VK(vkResetFences(vk_device(), 1, &pass_fence));
+    vk::submit_and_wait(vk_device(), device->queue, cmd, pass_fence);
     const double now = process_cpu_ms();
     stats.pass_cpu_ms[std::size_t(pass)] += now - pass_mark_ms;
     pass_mark_ms = now;
