@@ -6,18 +6,21 @@
 //     VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json build/default/bench/menu_home_bench
 //
 // The cases leave parts out (the background, the floor, the decorations, the rings and orbs, the heroes) to
-// show what each costs.
+// show what each costs; `home_frame_passes` submits each pass alone and waits for it, its counters the CPU
+// milliseconds of each pass.
 #include "game_state/common/assets_resource.hpp"
 #include "menu_background/background.hpp"
 #include "menu_background/plugin.hpp"
 #include "menu_scene/components.hpp"
 #include "menu_scene/plugin.hpp"
 #include "menu_scene/stage.hpp"
+#include "frame_picture.hpp"
 #include "stage_assets.hpp"
 
 #include "engine/defaults/default_plugins.hpp"
 #include "engine/gltf/scene_asset.hpp"
 #include "engine/render/render_plugin.hpp"
+#include "engine/log/log.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/scene/visibility.hpp"
 #include "engine/time/time.hpp"
@@ -25,6 +28,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -71,19 +75,32 @@ std::unique_ptr<engine::App> home(unsigned leave_out) {
     return app;
 }
 
-void run(benchmark::State& state, unsigned leave_out) {
+// `timed_passes`: each pass submitted alone and waited for, its CPU milliseconds a counter.
+void run(benchmark::State& state, unsigned leave_out, bool timed_passes = false) {
     auto app = home(leave_out);
+    engine::log::init_from_env();  // VELMORIN_LOG=info: the scene pass by batch while passes are timed
     auto& context = app->world().resource<engine::RenderContext>();
+    context.renderer->wait_idle();
+    velmorin::bench::keep_picture(*context.renderer, "home_" + std::to_string(leave_out));
+    context.renderer->time_passes(timed_passes);
+    std::array<double, engine::timed_pass_count> pass_ms{};
     for (auto _ : state) {
         app->update();
         context.renderer->wait_idle();
+        for (std::size_t i = 0; i < pass_ms.size(); ++i) pass_ms[i] += context.renderer->stats().pass_cpu_ms[i];
     }
+    context.renderer->time_passes(false);
     const engine::RenderStats& stats = context.renderer->stats();
     state.counters["draw_calls"] = stats.draw_calls;
     state.counters["ui_draw_calls"] = stats.ui_draw_calls;
+    if (timed_passes)
+        for (std::size_t i = 0; i < pass_ms.size(); ++i)
+            state.counters[std::string("ms_") + engine::timed_pass_names[i]] =
+                benchmark::Counter(pass_ms[i], benchmark::Counter::kAvgIterations);
 }
 
 void home_frame(benchmark::State& state) { run(state, Nothing); }
+void home_frame_passes(benchmark::State& state) { run(state, Nothing, true); }
 void home_frame_without_background(benchmark::State& state) { run(state, Background); }
 void home_frame_without_floor(benchmark::State& state) { run(state, Floor); }
 void home_frame_without_decorations(benchmark::State& state) { run(state, Decorations); }
@@ -96,6 +113,7 @@ void home_frame_without_heroes(benchmark::State& state) { run(state, Heroes); }
 
 using namespace velmorin::menu_scene;
 BENCHMARK(home_frame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(home_frame_passes)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(home_frame_without_background)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(home_frame_without_floor)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(home_frame_without_decorations)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();

@@ -88,7 +88,10 @@ void main() {
             float f = d2 / (range * range);
             float window = clamp(1.0 - f * f, 0.0, 1.0);
             float attenuation = window * window / d2;
-            color += shade(n, v, to_light * inversesqrt(d2), diffuse_color, f0, roughness) * light.color.rgb * attenuation;
+            // Out of its range a light adds nothing. A loop, not a branch: a block of pixels all out of
+            // range skips the shading, which the software rasteriser would otherwise run for every pixel.
+            for (int k = 0; k < (window > 0.0 ? 1 : 0); ++k)
+                color += shade(n, v, to_light * inversesqrt(d2), diffuse_color, f0, roughness) * light.color.rgb * attenuation;
         }
         color += material.emissive.rgb;
     }

@@ -7,7 +7,15 @@ layout(set = 0, binding = 2) uniform sampler2D atlas;
 layout(set = 0, binding = 3) uniform sampler2D image;
 
 layout(location = 0) in vec2 in_local;
-layout(location = 1) flat in uint in_instance;
+layout(location = 1) flat in uint in_instance;  // unread: the values it points at come in flat below
+layout(location = 2) flat in vec4 in_box;
+layout(location = 3) flat in vec4 in_radii;
+layout(location = 4) flat in vec4 in_border;
+layout(location = 5) flat in vec4 in_color;
+layout(location = 6) flat in vec4 in_border_colors[4];
+layout(location = 10) flat in vec4 in_uv;
+layout(location = 11) flat in vec4 in_params;
+layout(location = 12) flat in uvec4 in_info;
 layout(location = 0) out vec4 out_color;  // premultiplied
 
 // Signed distance to a rounded box; radii per corner (top left, top right, bottom right, bottom left), y down.
@@ -40,7 +48,8 @@ vec4 gradient(uint first, uint count, float t) {
         if (t > p1) continue;
         float f = p1 > p0 ? (t - p0) / (p1 - p0) : 1.0;
         float hint = clamp(ui_stops[a + 1u].y, 0.001, 0.999);
-        if (abs(hint - 0.5) > 0.001) f = pow(f, log(0.5) / log(hint));
+        // A loop, not a branch: the software rasteriser would work the curve out for every pixel.
+        for (int k = 0; k < (abs(hint - 0.5) > 0.001 ? 1 : 0); ++k) f = pow(f, log(0.5) / log(hint));
         return mix(ui_stops[a], ui_stops[b], f);
     }
     return ui_stops[(first + count - 1u) * 2u];
@@ -51,7 +60,15 @@ vec4 gradient(uint first, uint count, float t) {
 layout(constant_id = 0) const uint only_shape = 255u;
 
 void main() {
-    UiInstance u = ui_instances[in_instance];
+    UiInstance u;
+    u.box = in_box;
+    u.radii = in_radii;
+    u.border = in_border;
+    u.color = in_color;
+    u.border_colors = in_border_colors;
+    u.uv = in_uv;
+    u.params = in_params;
+    u.info = in_info;
     uint shape = only_shape == 255u ? u.info.x : only_shape;
     vec2 p = in_local;
     // Local units per window pixel, so edges stay one pixel soft under scale.

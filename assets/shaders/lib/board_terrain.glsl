@@ -45,8 +45,17 @@ vec4 board_terrain_color(vec2 p, float t) {
     float biome = terrain_fbm(0.22f * p + vec2(3.7f, 1.3f));
     float grass_weight = smoothstep(0.46f, 0.56f, biome);
     float dirt_weight = 0.8f * smoothstep(0.40f, 0.46f, biome) * (1.0f - smoothstep(0.46f, 0.52f, biome));
-    vec3 c = mix(terrain_sand(p, t), terrain_grass(p, t), grass_weight);
-    c = mix(c, terrain_dirt(p), dirt_weight);
+    // Each ground is worked out only where it shows (its weight is 0 elsewhere, the biome being wide):
+    // loops, not branches, since a software rasteriser runs both sides of a branch but skips a loop
+    // turn no pixel of its block takes.
+    vec3 sand = vec3(0.0f);
+    for (int k = 0; k < (grass_weight < 1.0f ? 1 : 0); ++k) sand = terrain_sand(p, t);
+    vec3 grass = vec3(0.0f);
+    for (int k = 0; k < (grass_weight > 0.0f ? 1 : 0); ++k) grass = terrain_grass(p, t);
+    vec3 dirt = vec3(0.0f);
+    for (int k = 0; k < (dirt_weight > 0.0f ? 1 : 0); ++k) dirt = terrain_dirt(p);
+    vec3 c = mix(sand, grass, grass_weight);
+    c = mix(c, dirt, dirt_weight);
     // A shade per board cell keeps the cells readable.
     c = c * (0.97f + 0.06f * hash_a(floor(p + 0.5f)));
     return vec4(c, 0.88f);

@@ -1,5 +1,7 @@
 #include "render_fixture.hpp"
 
+#include <optional>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 using namespace engine;
@@ -242,6 +244,35 @@ TEST(Render, BlendAndAddModes) {
         scene.camera_at({0, 0, 5});
         const Rgba got = pixel(draw(scene, 8, 8), 4, 4);
         EXPECT_TRUE(near(got, c.expected, 3)) << int(c.mode) << " " << got;
+    }
+}
+
+// Blended with no alpha at all, a mesh leaves the picture as it is, and is not drawn: a lit, fogged quad
+// in front changes no pixel of the lit one behind it, in either blended mode.
+TEST(Render, BlendedMeshesWithoutAlphaChangeNothingAndAreNotDrawn) {
+    const auto scene_with = [](std::optional<AlphaMode> see_through) {
+        Scene scene;
+        const auto quad = scene.meshes.add(rectangle_mesh(4, 4));
+        StandardMaterial wall;
+        wall.base_color = Color::linear(0.6f, 0.5f, 0.4f);
+        scene.draw(quad, scene.materials.add(wall));
+        if (see_through) {
+            StandardMaterial glass;
+            glass.base_color = Color::linear(1, 1, 1, 0);
+            glass.emissive = glm::vec4(4, 4, 4, 1);
+            glass.alpha_mode = *see_through;
+            scene.draw(quad, scene.materials.add(glass), glm::translate(glm::mat4(1.0f), {0.5f, 0, 1}));
+        }
+        scene.frame.directional_lights.push_back({});
+        scene.frame.directional_lights.back().light.illuminance = 20000.0f;
+        scene.frame.clear_color = Color::linear(0, 0, 0.5f);
+        scene.camera_at({0, 0, 5}).fog = DistanceFog{.color = Color::linear(0.2f, 0.3f, 0.4f), .start = 1, .end = 8};
+        return scene;
+    };
+    const RgbaImage alone = draw(scene_with(std::nullopt), 16, 16);
+    for (AlphaMode mode : {AlphaMode::Blend, AlphaMode::Add}) {
+        EXPECT_EQ(differing_pixels(draw(scene_with(mode), 16, 16), alone), 0u) << int(mode);
+        EXPECT_EQ(renderer().stats().draw_calls, 1u) << int(mode);
     }
 }
 

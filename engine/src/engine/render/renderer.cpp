@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <type_traits>
@@ -58,7 +59,48 @@ void make_frame(Renderer::State& s, FrameContext& f) {
     VELMORIN_VK(vkCreateDescriptorPool(d, &descriptors, nullptr, &f.descriptors));
 }
 
+double process_cpu_ms() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) * 1e-6;
+}
+
 }  // namespace
+
+void Renderer::State::mark_timed_pass() {
+    if (timing_passes()) pass_mark_ms = process_cpu_ms();
+}
+
+void Renderer::State::end_timed_pass(VkCommandBuffer cmd, TimedPass pass) {
+    if (!timing_passes()) return;
+    VELMORIN_VK(vkEndCommandBuffer(cmd));
+    vk::submit_and_wait(vk_device(), device->queue, cmd, pass_fence);
+    const double now = process_cpu_ms();
+    stats.pass_cpu_ms[std::size_t(pass)] += now - pass_mark_ms;
+    pass_mark_ms = now;
+    VkCommandBufferBeginInfo begin{VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO};
+    begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
+    VELMORIN_VK(vkBeginCommandBuffer(cmd, &begin));
+}
+
+void Renderer::time_passes(bool on) {
+    State& s = *state_;
+    if (on == s.timing_passes() || (on && !s.settings.headless)) return;
+    if (on) {
+        VkFenceCreateInfo fence{VK_STRUCTURE_TYPE_FENCE_CREATE_INFO};
+        VELMORIN_VK(vkCreateFence(s.vk_device(), &fence, nullptr, &s.pass_fence));
+    } else {
+        vkDeviceWaitIdle(s.vk_device());
+        vkDestroyFence(s.vk_device(), s.pass_fence, nullptr);
+        s.pass_fence = VK_NULL_HANDLE;
+        std::vector<std::pair<double, std::string>> batches;
+        for (const auto& [label, ms] : s.batch_cpu_ms) batches.emplace_back(ms / double(std::max<std::uint64_t>(s.frames_timed, 1)), label);
+        std::sort(batches.rbegin(), batches.rend());
+        for (const auto& [ms, label] : batches) log::info(target, "scene batch {:.1f} ms a frame: {}", ms, label);
+        s.batch_cpu_ms.clear();
+        s.frames_timed = 0;
+    }
+}
 
 VkDeviceSize view_uniform_stride(const Renderer::State& s) {
     const VkDeviceSize alignment = std::max<VkDeviceSize>(1, s.device->properties.limits.minUniformBufferOffsetAlignment);
@@ -177,6 +219,7 @@ Renderer::~Renderer() {
     vkDeviceWaitIdle(d);
     destroy_shadows(s);
     destroy_bloom(s);
+    if (s.pass_fence) vkDestroyFence(d, s.pass_fence, nullptr);
     for (FrameContext& f : s.frames) {
         f.deletions.flush();
         vk::destroy_buffer(*s.device, *s.allocator, f.custom_uniforms);
@@ -333,12 +376,14 @@ FrameStatus Renderer::render(const RenderFrame& f, const RenderAssets& assets, P
     VkCommandBufferBeginInfo begin{VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO};
     begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
     VELMORIN_VK(vkBeginCommandBuffer(cmd, &begin));
+    s.mark_timed_pass();
     s.sync_assets(cmd, assets);
     s.sync_ui_atlas(cmd, f.ui.atlas);
     // Full size only while some light casts shadows: the map is 4 layers of 16-bit depth.
     const bool shadows = std::any_of(f.directional_lights.begin(), f.directional_lights.end(),
                                      [](const DirectionalLightItem& item) { return item.light.shadows_enabled; });
     ensure_shadow_map(s, cmd, shadows ? f.shadow_map_size : 16);
+    s.end_timed_pass(cmd, TimedPass::Uploads);
 
     // Cameras by target; image targets first so the window may show them.
     std::vector<const CameraItem*> ordered;
@@ -425,6 +470,7 @@ FrameStatus Renderer::render(const RenderFrame& f, const RenderAssets& assets, P
         draw_target(s, cmd, f, assets, window_cameras, s.window_target, window_out, uniform_slot, instance_cursor,
                     view_set, &f.ui);
     s.stats.pipelines = s.pipelines->size();
+    if (s.timing_passes()) ++s.frames_timed;
     VELMORIN_VK(vkEndCommandBuffer(cmd));
     s.stats.record_ms = ms_since(mark);
 

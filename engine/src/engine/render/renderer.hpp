@@ -15,6 +15,7 @@
 #include "engine/render/mesh.hpp"
 #include "engine/render/ui_draw.hpp"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -150,6 +151,12 @@ struct MaterialTypeDesc {
     bool has_uniform = false;    // 16 bytes at binding 0 of set 1
 };
 
+// The steps of a frame's device work that `Renderer::time_passes` times apart.
+enum class TimedPass : std::uint8_t { Uploads, Shadows, Scene, Bloom, Composite, Interface };
+inline constexpr std::size_t timed_pass_count = 6;
+inline constexpr std::array<const char*, timed_pass_count> timed_pass_names = {"uploads", "shadows", "scene",
+                                                                               "bloom", "composite", "interface"};
+
 struct RenderStats {
     std::uint32_t draw_calls = 0;
     std::uint32_t instances = 0;
@@ -168,6 +175,9 @@ struct RenderStats {
     // Milliseconds of the frame thread in each step of `render`: waiting for the frame in flight's fence
     // (the device's work two frames back), acquiring the window's image, recording, submitting, presenting.
     double fence_wait_ms = 0.0, acquire_ms = 0.0, record_ms = 0.0, submit_ms = 0.0, present_ms = 0.0;
+    // While passes are timed: the process's CPU time (every thread, the device's own included) in each, by
+    // `TimedPass`, summed over the frame's cameras.
+    std::array<double, timed_pass_count> pass_cpu_ms{};
 };
 
 // What a frame sent to the GPU (with the store versions sent), so that CPU
@@ -223,6 +233,10 @@ public:
     std::vector<std::string> pipelines_since_mark() const;
 
     const RenderStats& stats() const;
+    // Benchmarks only, headless only: each pass of a frame is submitted alone and waited for, and the
+    // process's CPU time around it goes to `RenderStats::pass_cpu_ms` (the software device's timestamps
+    // do not tell passes apart). The frame is drawn alike, but serialised: never in the program.
+    void time_passes(bool on);
     const UploadedAssets& uploaded() const;
     // Device memory held by live buffers and images (freed ones count until
     // their frames are done).

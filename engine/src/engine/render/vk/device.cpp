@@ -88,14 +88,7 @@ void Device::immediate_submit(const std::function<void(VkCommandBuffer)>& record
     VELMORIN_VK(vkBeginCommandBuffer(cmd, &begin));
     record(cmd);
     VELMORIN_VK(vkEndCommandBuffer(cmd));
-    VkCommandBufferSubmitInfo cmd_info{VK_STRUCTURE_TYPE_COMMAND_BUFFER_SUBMIT_INFO};
-    cmd_info.commandBuffer = cmd;
-    VkSubmitInfo2 submit{VK_STRUCTURE_TYPE_SUBMIT_INFO_2};
-    submit.commandBufferInfoCount = 1;
-    submit.pCommandBufferInfos = &cmd_info;
-    VELMORIN_VK(vkResetFences(device, 1, &immediate_fence));
-    VELMORIN_VK(vkQueueSubmit2(queue, 1, &submit, immediate_fence));
-    VELMORIN_VK(vkWaitForFences(device, 1, &immediate_fence, VK_TRUE, UINT64_MAX));
+    submit_and_wait(device, queue, cmd, immediate_fence);
     vkFreeCommandBuffers(device, immediate_pool, 1, &cmd);
 }
 

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <map>
 #include <optional>
+#include <string>
 
 namespace engine {
 namespace {
@@ -156,6 +157,9 @@ void collect_draws(Renderer::State& s, const RenderFrame& f, const RenderAssets&
             material.standard = assets.materials.get(draw.material);
             if (!material.standard) continue;
             blended = material.standard->alpha_mode != AlphaMode::Opaque;
+            // Blended with no alpha at all, it leaves every pixel as it was (colour x 0 added to what is
+            // there): the board's idle tiles are such, a lit quad each.
+            if (blended && to_linear(material.standard->base_color).a == 0.0f) continue;
         }
         const float depth_along = glm::dot(glm::vec3(draw.world[3]) - eye, forward);
         out.sorted.push_back({&draw, mesh, material, blended, depth_along - bias});
@@ -285,6 +289,20 @@ void record_batches(Renderer::State& s, VkCommandBuffer cmd, const CameraDraws& 
     }
 }
 
+// What a batch draws, for the scene pass's timing by batch.
+std::string batch_label(Renderer::State& s, const Batch& batch) {
+    std::string what;
+    if (batch.material.custom_type >= 0) {
+        const vk::CustomType* type = s.pipelines->custom_type(std::uint32_t(batch.material.custom_type));
+        what = type ? type->desc.name : "custom";
+    } else {
+        const StandardMaterial& m = *batch.material.standard;
+        what = std::string(m.alpha_mode == AlphaMode::Opaque ? "opaque" : "blended") + (m.unlit ? " unlit" : " lit") +
+               (m.base_color_texture.is_valid() ? " textured" : "");
+    }
+    return what + ", " + std::to_string(batch.mesh->count) + " indices x " + std::to_string(batch.instance_count);
+}
+
 constexpr VkPipelineStageFlags2 depth_stages =
     VK_PIPELINE_STAGE_2_EARLY_FRAGMENT_TESTS_BIT | VK_PIPELINE_STAGE_2_LATE_FRAGMENT_TESTS_BIT;
 constexpr VkAccessFlags2 depth_access =
@@ -342,14 +360,38 @@ void draw_camera(Renderer::State& s, VkCommandBuffer cmd, const RenderFrame& f, 
     rendering.colorAttachmentCount = 1;
     rendering.pColorAttachments = &color;
     rendering.pDepthAttachment = &depth;
-    vkCmdBeginRendering(cmd, &rendering);
     // Flipped viewport: clip-space y up, as the projection matrices assume.
     VkViewport viewport{0.0f, float(extent.height), float(extent.width), -float(extent.height), 0.0f, 1.0f};
     VkRect2D scissor{{0, 0}, extent};
-    vkCmdSetViewport(cmd, 0, 1, &viewport);
-    vkCmdSetScissor(cmd, 0, 1, &scissor);
-    record_batches(s, cmd, draws, view_set, view_offset, material_sets);
-    vkCmdEndRendering(cmd);
+    if (!s.timing_passes()) {
+        vkCmdBeginRendering(cmd, &rendering);
+        vkCmdSetViewport(cmd, 0, 1, &viewport);
+        vkCmdSetScissor(cmd, 0, 1, &scissor);
+        record_batches(s, cmd, draws, view_set, view_offset, material_sets);
+        vkCmdEndRendering(cmd);
+    } else {
+        // Timed by batch: each drawn in a pass of its own over what the ones before left.
+        CameraDraws one;
+        for (std::size_t b = 0; b <= draws.batches.size(); ++b) {
+            const bool last = b == draws.batches.size();
+            color.loadOp = depth.loadOp = b == 0 ? VK_ATTACHMENT_LOAD_OP_CLEAR : VK_ATTACHMENT_LOAD_OP_LOAD;
+            color.storeOp = msaa && last ? VK_ATTACHMENT_STORE_OP_DONT_CARE : VK_ATTACHMENT_STORE_OP_STORE;
+            depth.storeOp = last ? VK_ATTACHMENT_STORE_OP_DONT_CARE : VK_ATTACHMENT_STORE_OP_STORE;
+            color.resolveMode = msaa && last ? VK_RESOLVE_MODE_AVERAGE_BIT : VK_RESOLVE_MODE_NONE;
+            vkCmdBeginRendering(cmd, &rendering);
+            vkCmdSetViewport(cmd, 0, 1, &viewport);
+            vkCmdSetScissor(cmd, 0, 1, &scissor);
+            one.batches.assign(draws.batches.begin() + std::ptrdiff_t(b), draws.batches.begin() + std::ptrdiff_t(b + (last ? 0 : 1)));
+            record_batches(s, cmd, one, view_set, view_offset, material_sets);
+            vkCmdEndRendering(cmd);
+            vk::memory_barrier(cmd, VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT, VK_ACCESS_2_MEMORY_WRITE_BIT,
+                               VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT, VK_ACCESS_2_MEMORY_READ_BIT | VK_ACCESS_2_MEMORY_WRITE_BIT);
+            const double before = s.stats.pass_cpu_ms[std::size_t(TimedPass::Scene)];
+            s.end_timed_pass(cmd, TimedPass::Scene);
+            std::string label = last ? std::string("clear, resolve") : batch_label(s, draws.batches[b]);
+            s.batch_cpu_ms[label] += s.stats.pass_cpu_ms[std::size_t(TimedPass::Scene)] - before;
+        }
+    }
     ++s.stats.cameras;
 
     vk::image_barrier(cmd, {scene.color.image, VK_IMAGE_ASPECT_COLOR_BIT, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL,
@@ -466,6 +508,7 @@ void draw_target(Renderer::State& s, VkCommandBuffer cmd, const RenderFrame& f, 
             begin_output(cmd, f, out, began, clear);
             if (ui && i == ui_camera) draw_ui(s, cmd, *ui, extent, out.format);
             vkCmdEndRendering(cmd);
+            s.end_timed_pass(cmd, TimedPass::Interface);
             continue;
         }
         if (camera.msaa_samples > 1) {
@@ -486,14 +529,25 @@ void draw_target(Renderer::State& s, VkCommandBuffer cmd, const RenderFrame& f, 
         draw_directional_shadows(s, cmd, f, camera, extent, draws.casters, draws.receivers, view_set, view_offset,
                                  uniforms.shadow);
         std::memcpy(s.frame().uniforms.allocation.mapped + uniform_offset, &uniforms, sizeof(uniforms));
+        s.end_timed_pass(cmd, TimedPass::Shadows);
 
         draw_camera(s, cmd, f, camera, scene, extent, draws, view_set, view_offset, material_sets);
+        s.end_timed_pass(cmd, TimedPass::Scene);
         BloomResult bloom;
         if (camera.bloom && camera.bloom->intensity > 0.0f) bloom = apply_bloom(s, cmd, scene.color, *camera.bloom);
+        s.end_timed_pass(cmd, TimedPass::Bloom);
         begin_output(cmd, f, out, began);
         composite(s, cmd, camera, scene, bloom, out);
-        if (ui && i == ui_camera) draw_ui(s, cmd, *ui, extent, out.format);
+        if (ui && i == ui_camera) {
+            if (s.timing_passes()) {  // timed apart: the interface in a pass of its own, on what is there
+                vkCmdEndRendering(cmd);
+                s.end_timed_pass(cmd, TimedPass::Composite);
+                begin_output(cmd, f, out, began);
+            }
+            draw_ui(s, cmd, *ui, extent, out.format);
+        }
         vkCmdEndRendering(cmd);
+        s.end_timed_pass(cmd, ui && i == ui_camera ? TimedPass::Interface : TimedPass::Composite);
     }
     // Multisampled attachments are the largest a target has: none is kept for a frame that draws without.
     if (!multisampled && scene.msaa_color.image) s.defer_destroy({&scene.msaa_color, &scene.msaa_depth});
@@ -501,6 +555,7 @@ void draw_target(Renderer::State& s, VkCommandBuffer cmd, const RenderFrame& f, 
         begin_output(cmd, f, out, began);
         if (ui) draw_ui(s, cmd, *ui, extent, out.format);
         vkCmdEndRendering(cmd);
+        s.end_timed_pass(cmd, TimedPass::Interface);
     }
     const bool to_shader = out.final_layout == VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL;
     vk::image_barrier(cmd, {out.image, VK_IMAGE_ASPECT_COLOR_BIT, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL,

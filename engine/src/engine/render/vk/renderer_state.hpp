@@ -12,6 +12,8 @@
 #include <initializer_list>
 #include <span>
 #include <functional>
+#include <map>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -121,6 +123,18 @@ struct Renderer::State {
 
     RenderStats stats;
     UploadedAssets uploaded;  // by the last frame
+
+    // Renderer::time_passes: the fence each pass is waited on, and the process's CPU time at the last mark.
+    VkFence pass_fence = VK_NULL_HANDLE;
+    double pass_mark_ms = 0.0;
+    // The scene pass's share by batch (what it draws), summed over the frames timed, and those frames.
+    std::map<std::string, double> batch_cpu_ms;
+    std::uint64_t frames_timed = 0;
+    bool timing_passes() const { return pass_fence != VK_NULL_HANDLE; }
+    // While passes are timed: submits what `cmd` holds, waits for it, adds the CPU time since the last mark
+    // to `pass` and begins `cmd` again. Else nothing.
+    void end_timed_pass(VkCommandBuffer cmd, TimedPass pass);
+    void mark_timed_pass();
 
     FrameContext& frame() { return frames[frame_index]; }
     VkDevice vk_device() const { return device->device; }

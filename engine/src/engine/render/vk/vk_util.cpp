@@ -40,6 +40,17 @@ void fail(VkResult result, const char* call, const char* file, int line) {
     std::abort();
 }
 
+void submit_and_wait(VkDevice device, VkQueue queue, VkCommandBuffer cmd, VkFence fence) {
+    VkCommandBufferSubmitInfo cmd_info{VK_STRUCTURE_TYPE_COMMAND_BUFFER_SUBMIT_INFO};
+    cmd_info.commandBuffer = cmd;
+    VkSubmitInfo2 submit{VK_STRUCTURE_TYPE_SUBMIT_INFO_2};
+    submit.commandBufferInfoCount = 1;
+    submit.pCommandBufferInfos = &cmd_info;
+    VELMORIN_VK(vkResetFences(device, 1, &fence));
+    VELMORIN_VK(vkQueueSubmit2(queue, 1, &submit, fence));
+    VELMORIN_VK(vkWaitForFences(device, 1, &fence, VK_TRUE, UINT64_MAX));
+}
+
 void memory_barrier(VkCommandBuffer cmd, VkPipelineStageFlags2 src_stage, VkAccessFlags2 src_access,
                     VkPipelineStageFlags2 dst_stage, VkAccessFlags2 dst_access) {
     VkMemoryBarrier2 barrier{VK_STRUCTURE_TYPE_MEMORY_BARRIER_2};

@@ -35,6 +35,9 @@ void image_barrier(VkCommandBuffer cmd, const ImageBarrier& barrier);
 void memory_barrier(VkCommandBuffer cmd, VkPipelineStageFlags2 src_stage, VkAccessFlags2 src_access,
                     VkPipelineStageFlags2 dst_stage, VkAccessFlags2 dst_access);
 
+// Submits one recorded command buffer and waits for it on `fence`, which it resets first.
+void submit_and_wait(VkDevice device, VkQueue queue, VkCommandBuffer cmd, VkFence fence);
+
 // Points `binding` of `set` at a combined image sampler.
 void write_sampled_image(VkDevice device, VkDescriptorSet set, std::uint32_t binding, VkImageView view,
                          VkSampler sampler);

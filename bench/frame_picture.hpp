@@ -1,0 +1,25 @@
+#pragma once
+// The frame a benchmark draws, kept as a PNG for comparing builds: with VELMORIN_BENCH_PICTURES=<folder>,
+// `<folder>/<name>.png` holds the last frame drawn when it is called.
+#include "engine/render/png.hpp"
+#include "engine/render/renderer.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace velmorin::bench {
+
+inline void keep_picture(engine::Renderer& renderer, const std::string& name) {
+    const char* folder = std::getenv("VELMORIN_BENCH_PICTURES");
+    if (!folder || !*folder) return;
+    auto picture = renderer.read_back();
+    if (!picture) {
+        std::fprintf(stderr, "no picture of %s: %s\n", name.c_str(), picture.error().c_str());
+        return;
+    }
+    if (auto written = engine::write_png(std::string(folder) + "/" + name + ".png", *picture); !written)
+        std::fprintf(stderr, "cannot keep the picture of %s: %s\n", name.c_str(), written.error().c_str());
+}
+
+}  // namespace velmorin::bench
