@@ -148,7 +148,7 @@ void match_frame(benchmark::State& state, bool timed_passes, Hide hide = Hide::N
         velmorin::bench::keep_picture(*renderer, "match_" + std::to_string(int(hide)));
         renderer->time_passes(timed_passes);
     }
-    std::array<double, engine::timed_pass_count> pass_ms{};
+    velmorin::bench::PassTimes pass_ms;
     double passes = 0, kept = 0, copies = 0;
     std::uint64_t n = 5;
     for (auto _ : state) {
@@ -157,15 +157,12 @@ void match_frame(benchmark::State& state, bool timed_passes, Hide hide = Hide::N
         if (!renderer) continue;
         renderer->wait_idle();
         count_shadows(renderer.get(), passes, kept, copies);
-        for (std::size_t i = 0; i < pass_ms.size(); ++i) pass_ms[i] += renderer->stats().pass_cpu_ms[i];
+        pass_ms.add(renderer->stats());
     }
     if (renderer) renderer->time_passes(false);
     state.counters["spells"] = double(spells.size());
     report_shadows(state, passes, kept, copies);
-    if (timed_passes)
-        for (std::size_t i = 0; i < pass_ms.size(); ++i)
-            state.counters[std::string("ms_") + engine::timed_pass_names[i]] =
-                benchmark::Counter(pass_ms[i], benchmark::Counter::kAvgIterations);
+    if (timed_passes) pass_ms.report(state);
 }
 
 #define BATTLE_FRAME(name, without)                                                                      \

@@ -83,20 +83,17 @@ void run(benchmark::State& state, unsigned leave_out, bool timed_passes = false)
     context.renderer->wait_idle();
     velmorin::bench::keep_picture(*context.renderer, "home_" + std::to_string(leave_out));
     context.renderer->time_passes(timed_passes);
-    std::array<double, engine::timed_pass_count> pass_ms{};
+    velmorin::bench::PassTimes pass_ms;
     for (auto _ : state) {
         app->update();
         context.renderer->wait_idle();
-        for (std::size_t i = 0; i < pass_ms.size(); ++i) pass_ms[i] += context.renderer->stats().pass_cpu_ms[i];
+        pass_ms.add(context.renderer->stats());
     }
     context.renderer->time_passes(false);
     const engine::RenderStats& stats = context.renderer->stats();
     state.counters["draw_calls"] = stats.draw_calls;
     state.counters["ui_draw_calls"] = stats.ui_draw_calls;
-    if (timed_passes)
-        for (std::size_t i = 0; i < pass_ms.size(); ++i)
-            state.counters[std::string("ms_") + engine::timed_pass_names[i]] =
-                benchmark::Counter(pass_ms[i], benchmark::Counter::kAvgIterations);
+    if (timed_passes) pass_ms.report(state);
 }
 
 void home_frame(benchmark::State& state) { run(state, Nothing); }

@@ -1,6 +1,7 @@
 #include "engine/render/renderer.hpp"
 
 #include "engine_shaders_embedded.hpp"
+#include "engine/app/frame_phases.hpp"
 #include "engine/log/log.hpp"
 #include "engine/render/vk/gpu_types.hpp"
 #include "engine/render/vk/pipeline_cache_file.hpp"
@@ -11,7 +12,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <map>
 #include <type_traits>
@@ -57,12 +57,6 @@ void make_frame(Renderer::State& s, FrameContext& f) {
     descriptors.poolSizeCount = 3;
     descriptors.pPoolSizes = sizes;
     VELMORIN_VK(vkCreateDescriptorPool(d, &descriptors, nullptr, &f.descriptors));
-}
-
-double process_cpu_ms() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) * 1e-6;
 }
 
 }  // namespace
