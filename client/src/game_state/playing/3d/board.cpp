@@ -8,6 +8,7 @@
 
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <numbers>
 
 namespace velmorin::game_state::playing::three_d {
@@ -24,14 +25,32 @@ struct SideFace {
     glm::vec3 translation;
     float turn;
 };
+// Just outside the block's half width, so a face never fights the block's own side.
+constexpr float side_offset = 0.505f;
 constexpr std::array<SideFace, 4> side_faces{{
-    {{0.0f, 0.5f, 0.505f}, 0.0f},
-    {{0.0f, 0.5f, -0.505f}, std::numbers::pi_v<float>},
-    {{0.505f, 0.5f, 0.0f}, half_pi},
-    {{-0.505f, 0.5f, 0.0f}, -half_pi},
+    {{0.0f, 0.5f, side_offset}, 0.0f},
+    {{0.0f, 0.5f, -side_offset}, std::numbers::pi_v<float>},
+    {{side_offset, 0.5f, 0.0f}, half_pi},
+    {{-side_offset, 0.5f, 0.0f}, -half_pi},
 }};
 
 glm::quat about_y(float radians) { return glm::angleAxis(radians, glm::vec3(0.0f, 1.0f, 0.0f)); }
+
+bool has_cell(const NetworkServerResponse::Board& board, std::int64_t i, std::int64_t j) {
+    if (i < 0 || j < 0 || static_cast<std::size_t>(j) >= board.rows.size()) return false;
+    return static_cast<std::size_t>(i) < board.rows[static_cast<std::size_t>(j)].size();
+}
+
+// A face between two cells lies inside the neighbour's block: it is kept, as every block has four,
+// but not drawn (most of the board's faces, and a share of a battle frame on a software device).
+engine::Visibility side_face_visibility(const NetworkServerResponse::Board& board, std::size_t i, std::size_t j,
+                                        const glm::quat& block_rotation, const SideFace& face) {
+    const glm::vec3 outward = block_rotation * face.translation;
+    const std::int64_t di = std::lround(outward.x / side_offset);
+    const std::int64_t dj = std::lround(outward.z / side_offset);
+    const bool between_cells = has_cell(board, static_cast<std::int64_t>(i) + di, static_cast<std::int64_t>(j) + dj);
+    return between_cells ? engine::Visibility::Hidden : engine::Visibility::Inherited;
+}
 
 const engine::Handle<engine::Scene>& block_scene(const common::AssetsResource& assets, std::size_t index) {
     const std::array<const engine::Handle<engine::Scene>*, 8> blocks{
@@ -89,16 +108,16 @@ void build_board(engine::Commands& commands, const NetworkServerResponse::Board&
             const int turn = turn_draw(generator);
             const BoardPositionComponent position{i, j};
 
-            engine::EntityCommands block_entity =
-                commands.spawn(engine::SceneRoot{block_scene(assets, block)}, block_transform(i, j, turn),
-                               engine::Visibility::Inherited);
+            const engine::Transform block_place = block_transform(i, j, turn);
+            engine::EntityCommands block_entity = commands.spawn(engine::SceneRoot{block_scene(assets, block)},
+                                                                 block_place, engine::Visibility::Inherited);
             block_entity.with_children([&](engine::ChildSpawner& children) {
                 for (const SideFace& face : side_faces) {
                     engine::Transform transform = engine::Transform::from_translation(face.translation);
                     transform.rotation = about_y(face.turn);
                     children.spawn(engine::Mesh3d{side.mesh}, engine::MeshMaterial3d{side.material}, transform,
-                                   engine::Visibility::Inherited, engine::NotShadowCaster{},
-                                   engine::Pickable::ignore());
+                                   side_face_visibility(board, i, j, block_place.rotation, face),
+                                   engine::NotShadowCaster{}, engine::Pickable::ignore());
                 }
                 engine::Transform tile = engine::Transform::from_xyz(0.0f, 1.0f + tile_height, 0.0f);
                 tile.rotation = glm::angleAxis(-half_pi, glm::vec3(1.0f, 0.0f, 0.0f));

@@ -101,6 +101,38 @@ TEST(BoardSetUp, EveryCellHasABlockFourFacesAndAPickableTile) {
     }
 }
 
+// Faces between two cells lie inside the neighbour's block: only those on the board's outline are drawn,
+// whatever the blocks' turns, also where a row is shorter than the one before it.
+TEST(BoardSetUp, OnlyTheFacesOnTheBoardsOutlineAreDrawn) {
+    NetworkServerResponse::Board l_shape = board_of(2, 16);
+    l_shape.rows[1].resize(3);
+    const struct {
+        NetworkServerResponse::Board board;
+        std::size_t drawn;
+    } cases[] = {{board_of(16, 16, {{5, 3}}), 64}, {l_shape, 16 + 13 + 3 + 2 + 2}, {board_of(1, 1), 4}};
+    for (const auto& [board, drawn] : cases) {
+        BattleApp battle;
+        battle.send(NetworkServerResponse{board});
+        battle.frame();
+        engine::World& w = battle.world();
+        std::size_t shown = 0;
+        for (engine::Entity face : battle.with<engine::Mesh3d>()) {
+            const engine::Pickable* pickable = w.get<engine::Pickable>(face);
+            if (!pickable || *pickable != engine::Pickable::ignore()) continue;
+            const glm::vec3 at = battle.world_transform(face).translation;
+            // The cell the face looks out to, half a cell beyond it.
+            const glm::vec3 out = at + (at - battle.world_transform(battle.parent_of(face)).translation) * 0.99f;
+            const long i = std::lround(out.x), j = std::lround(out.z);
+            const bool beyond_board = i < 0 || j < 0 || std::size_t(j) >= board.rows.size() ||
+                                      std::size_t(i) >= board.rows[std::size_t(j)].size();
+            const bool hidden = *w.get<engine::Visibility>(face) == engine::Visibility::Hidden;
+            EXPECT_EQ(hidden, !beyond_board) << "face at " << at.x << ", " << at.z;
+            shown += hidden ? 0 : 1;
+        }
+        EXPECT_EQ(shown, drawn);
+    }
+}
+
 TEST(BoardSetUp, ObstaclesAreChristmasTreesOnlyInFebruary) {
     for (auto [month, scene] : std::vector<std::pair<unsigned, std::uint32_t>>{{2, 211}, {12, 210}, {1, 210}}) {
         SCOPED_TRACE(month);
