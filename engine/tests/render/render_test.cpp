@@ -295,6 +295,24 @@ TEST(Render, DepthWinsAndDepthBiasLiftsCoplanarFills) {
     EXPECT_TRUE(near(pixel(image, 22, 32), {0, 0, 255, 255})) << pixel(image, 22, 32);
 }
 
+// Opaque meshes go nearest first, whatever their materials, so what they hide fails the depth test before
+// it is shaded. Two quads in one plane show the order: their vertices sit apart from their origins, and
+// the one placed farther from the camera, drawn last, keeps the plane (the depth test passes at equal depth).
+TEST(Render, OpaqueMeshesAreDrawnNearestFirst) {
+    Scene scene;
+    const auto shifted_quad = [&](float z) {
+        Mesh mesh = rectangle_mesh(1, 1);
+        for (glm::vec3& p : mesh.positions) p.z += z;
+        return scene.meshes.add(std::move(mesh));
+    };
+    const auto far_material = scene.unlit(Color::srgb(0, 1, 0));  // first by material, last by distance
+    const auto near_material = scene.unlit(Color::srgb(1, 0, 0));
+    scene.draw(shifted_quad(2.0f), far_material, at({0, 0, -2}));
+    scene.draw(shifted_quad(-2.0f), near_material, at({0, 0, 2}));
+    scene.camera_at({0, 0, 5});
+    EXPECT_TRUE(near(pixel(draw(scene), 32, 32), {0, 255, 0, 255})) << pixel(draw(scene), 32, 32);
+}
+
 TEST(Render, LinearFogHidesWhatLiesBeyondItsEnd) {
     Scene scene;
     const auto quad = scene.meshes.add(rectangle_mesh(1, 1));

@@ -397,8 +397,10 @@ FrameStatus Renderer::render(const RenderFrame& f, const RenderAssets& assets, P
     const std::size_t camera_count = ordered.size();
     bool buffers_ok = ensure_buffer(s, frame.uniforms, uniform_stride * std::max<std::size_t>(camera_count, 1),
                                     VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT) &&
+                      // Each camera's draws, then its shadow casters' copies.
                       ensure_buffer(s, frame.instances,
-                                    sizeof(gpu::InstanceData) * std::max<std::size_t>(f.draws.size() * camera_count, 1),
+                                    sizeof(gpu::InstanceData) *
+                                        std::max<std::size_t>(2 * f.draws.size() * camera_count, 1),
                                     VK_BUFFER_USAGE_STORAGE_BUFFER_BIT) &&
                       ensure_buffer(s, frame.joints,
                                     sizeof(glm::mat4) * std::max<std::size_t>(f.joint_matrices.size(), 1),

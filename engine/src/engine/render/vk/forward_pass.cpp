@@ -95,7 +95,7 @@ struct SortedDraw {
     const GpuMesh* mesh;
     Material material;
     bool blended;
-    float key;  // blended: distance along the view minus the sort bias, drawn largest first
+    float key;  // distance along the view minus the sort bias: opaque nearest first, blended farthest first
 };
 
 float largest_stretch(const glm::mat4& m) {
@@ -164,11 +164,14 @@ void collect_draws(Renderer::State& s, const RenderFrame& f, const RenderAssets&
         const float depth_along = glm::dot(glm::vec3(draw.world[3]) - eye, forward);
         out.sorted.push_back({&draw, mesh, material, blended, depth_along - bias});
     }
-    // Opaque grouped by material then mesh; blended after, back to front, ties in extraction order.
+    // Opaque front to back, so what lies behind fails the depth test before it is shaded (the software
+    // device shades every fragment that passes; the board's blocks hide most of each other's sides), at one
+    // distance grouped by material then mesh; blended after, back to front; ties in extraction order.
     std::stable_sort(out.sorted.begin(), out.sorted.end(), [](const SortedDraw& a, const SortedDraw& b) {
         if (a.blended != b.blended) return !a.blended;
         if (a.blended) return a.key > b.key;
         if (a.material.custom_type != b.material.custom_type) return a.material.custom_type < b.material.custom_type;
+        if (a.key != b.key) return a.key < b.key;
         if (a.material.standard != b.material.standard) return a.material.standard < b.material.standard;
         return a.item->mesh < b.item->mesh;
     });
@@ -209,6 +212,15 @@ void collect_draws(Renderer::State& s, const RenderFrame& f, const RenderAssets&
             key = vk::specialised_key(key, material_flags(*draw.material.standard,
                                                           draws_normal_map(s, *draw.material.standard)));
         out.batches.push_back({draw.mesh, draw.material, key, index, 1});
+    }
+    // The shadow maps want the casters by mesh, as runs of one instanced draw: each gets a copy of its
+    // instance in that order, after the camera's own.
+    std::stable_sort(out.casters.begin(), out.casters.end(),
+                     [](const ShadowCaster& a, const ShadowCaster& b) { return a.mesh < b.mesh; });
+    for (ShadowCaster& caster : out.casters) {
+        const std::uint32_t copy = instance_cursor++;
+        instances[copy] = instances[caster.instance];
+        caster.instance = copy;
     }
 }
 
