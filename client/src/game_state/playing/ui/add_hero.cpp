@@ -2,9 +2,9 @@
 
 #include "engine/log/log.hpp"
 #include "game_state/common/clipped_line.hpp"
+#include "game_state/common/hero_card_lines.hpp"
 #include "game_state/common/list_scroll.hpp"
 #include "game_state/common/localization/localization.hpp"
-#include "game_state/hero_edition/card.hpp"
 #include "game_state/playing/ui/ui_component/panel_style.hpp"
 #include "rules/characteristics.hpp"
 #include "rules/costs.hpp"
@@ -188,7 +188,7 @@ AddHeroCardState add_hero_card_state(std::uint32_t cost, std::uint32_t gold, std
 std::vector<AddHeroStatRow> add_hero_stat_rows(const model::Hero& hero) {
     // The same lines as the hero editor's card, against the class's own values.
     std::vector<AddHeroStatRow> rows;
-    for (const hero_edition::card::CardLine& line : hero_edition::card::hero_card_lines(hero)) {
+    for (const common::CardLine& line : common::hero_card_lines(hero)) {
         const engine::Color colour =
             line.value > line.base ? above_color : line.value < line.base ? below_color : light_text_color;
         // The class colours of PA, PM, PO and the purple stats sink into the dark panel.
