@@ -83,10 +83,10 @@ namespace {
 using engine::px;
 
 constexpr engine::Color card_color = engine::Color::srgb(0.085f, 0.09f, 0.11f, 1.0f);
-constexpr engine::Color portrait_border_color = engine::Color::srgb(0.72f, 0.6f, 0.32f, 0.6f);
-constexpr engine::Color class_bar_color = engine::Color::srgb(0.72f, 0.6f, 0.32f, 0.3f);
+constexpr engine::Color portrait_border_color = common::with_alpha(gold_border_color, 0.6f);
+constexpr engine::Color class_bar_color = common::with_alpha(gold_border_color, 0.3f);
 constexpr engine::Color header_color = engine::Color::srgb(1.0f, 1.0f, 1.0f, 0.05f);
-constexpr engine::Color panel_color = engine::Color::srgb(0.045f, 0.05f, 0.065f, 1.0f);
+constexpr engine::Color panel_color = common::dark_panel_color;
 constexpr engine::Color above_color = engine::Color::srgb(0.35f, 0.85f, 0.4f, 1.0f);
 constexpr engine::Color below_color = engine::Color::srgb(0.95f, 0.35f, 0.3f, 1.0f);
 constexpr engine::Color shadow_color = engine::Color::srgb(0.0f, 0.0f, 0.0f, 0.6f);
@@ -142,7 +142,7 @@ void spawn_card(engine::ChildSpawner& container, const common::AssetsResource& a
 
     const std::string class_name(rules::class_name(hero.class_));
     container
-        .spawn(card, engine::BackgroundColor{card_color}, engine::BorderColor::all(gold_accent_color),
+        .spawn(card, engine::BackgroundColor{card_color}, engine::BorderColor::all(gold_border_color),
                engine::BorderRadius::all(px(16.0f)), std::move(shadow))
         .with_children([&](engine::ChildSpawner& parts) {
             parts.spawn(header, engine::BackgroundColor{header_color}).with_children([&](engine::ChildSpawner& top) {
@@ -150,7 +150,7 @@ void spawn_card(engine::ChildSpawner& container, const common::AssetsResource& a
                     name.spawn(engine::Node{},
                                common::one_line(edition_text(rules::hero_display_name(hero), 18.0f, font)));
                 });
-                top.spawn(badge, engine::BackgroundColor{gold_color}, engine::BorderRadius::max())
+                top.spawn(badge, engine::BackgroundColor{gold_amount_color}, engine::BorderRadius::max())
                     .with_children([&](engine::ChildSpawner& cost) {
                         cost.spawn(sized_node(18.0f, 18.0f), engine::UiImage{.image = assets.coins_image}, pass_pointer());
                         cost.spawn(engine::Node{}, edition_text(std::to_string(rules::hero_cost(hero)), 14.0f, font));
