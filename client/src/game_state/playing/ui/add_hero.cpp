@@ -27,7 +27,7 @@ constexpr std::string_view log_target = "velmorin::game_state::playing::ui::add_
 
 constexpr engine::Color above_color = engine::Color::srgb(0.35f, 0.85f, 0.4f, 1.0f);
 constexpr engine::Color below_color = engine::Color::srgb(0.95f, 0.35f, 0.3f, 1.0f);
-constexpr engine::Color cost_pill_color = engine::Color::srgb(0.5f, 0.5f, 0.1f, 1.0f);
+constexpr engine::Color cost_pill_color = common::gold_amount_color;
 
 void spawn_card(engine::ChildSpawner& grid, const model::Hero& hero, std::uint64_t index, std::uint32_t gold,
                 const common::AssetsResource& assets, const std::map<std::uint64_t, std::uint64_t>* cooling) {
