@@ -22,10 +22,10 @@ using common::gold_border_color;
 using common::menu_button_rest_color;
 using common::menu_text;
 using common::with_alpha;
+using ui::remove_color;
 
 constexpr engine::Color name_bar_color = engine::Color::srgb(1.0f, 1.0f, 1.0f, 0.06f);
 constexpr engine::Color card_shadow = engine::Color::srgb(0.0f, 0.0f, 0.0f, 0.55f);
-constexpr engine::Color remove_color = engine::Color::srgb(0.72f, 0.16f, 0.16f, 1.0f);
 constexpr engine::Color remove_border = engine::Color::srgb(1.0f, 0.55f, 0.5f, 0.6f);
 constexpr engine::Color purple = engine::Color::srgb(0.4f, 0.1f, 0.8f, 1.0f);
 constexpr float card_width = 160.0f;

@@ -21,9 +21,9 @@ using common::gold_amount_color;
 using common::menu_button_hover_color;
 using common::menu_button_rest_color;
 using common::over_limit_color;
+using ui::remove_color;
 
 constexpr std::string_view log_target = "velmorin::game_state::squad_edition";
-constexpr engine::Color remove_color = engine::Color::srgb(0.72f, 0.16f, 0.16f, 1.0f);
 constexpr engine::Color remove_hover_color = engine::Color::srgb(0.88f, 0.24f, 0.24f, 1.0f);
 constexpr engine::Color card_color = engine::Color::srgb(0.0f, 0.0f, 0.0f, 0.55f);
 constexpr engine::Color label_color = engine::Color::srgb(0.9f, 0.91f, 0.92f, 0.6f);
