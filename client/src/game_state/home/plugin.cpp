@@ -4,6 +4,7 @@
 #include "engine/platform/platform.hpp"
 #include "engine/render/camera.hpp"
 #include "game_state/common/localization/localization.hpp"
+#include "game_state/common/menu_style.hpp"
 #include "game_state/common/squad_playable.hpp"
 #include "game_state/state_systems.hpp"
 

@@ -4,7 +4,7 @@
 #include "engine/platform/platform.hpp"
 #include "engine/render/camera.hpp"
 #include "game_state/common/players.hpp"
-#include "game_state/common/settings_panel.hpp"
+#include "game_state/common/menu_style.hpp"
 
 #include <cmath>
 #include <numbers>

@@ -4,7 +4,7 @@
 #include "engine/render/components.hpp"
 #include "engine/scene/transform.hpp"
 #include "engine/scene/visibility.hpp"
-#include "game_state/loading/warmup.hpp"
+#include "game_state/common/warmup_items.hpp"
 
 #include <glm/common.hpp>
 #include <glm/exponential.hpp>
@@ -31,7 +31,7 @@ glm::vec4 fog_material_color(glm::vec3 position, glm::vec3 normal, glm::vec3 cam
 void register_fog_material(engine::App& app) {
     if (app.is_plugin_added<engine::MaterialPlugin<FogMaterial>>()) return;
     app.add_plugin(engine::MaterialPlugin<FogMaterial>{});
-    loading::add_warmup_material<loading::FogItem>(app, FogMaterial{});
+    common::add_warmup_material<common::FogItem>(app, FogMaterial{});
 }
 
 void handle_ability_effect_fog(engine::Commands commands, ActionsApplied actions, CellTiles tiles,

@@ -5,6 +5,7 @@
 #include "engine/render/custom_material.hpp"
 #include "engine/render/mesh.hpp"
 #include "game_state/playing/3d/board_event.hpp"
+#include "game_state/playing/3d/line_mesh.hpp"
 
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
@@ -22,11 +23,6 @@ struct LineMaterial {
     }
     static constexpr const char* fragment_shader = "shaders/line_material.spv";
 };
-
-using LineSegment = std::pair<glm::vec3, glm::vec3>;
-
-// A line list of the segments' ends in order, positions only; the warm-up draws its line item with it too.
-engine::Mesh build_line_mesh(std::vector<LineSegment> segments);
 
 // The borders of the 16 x 16 cells, frame included: 17 along z, then 17 along x.
 std::vector<LineSegment> board_grid_segments();

@@ -55,7 +55,7 @@ bool is_battle_state(GameState state) {
            state == GameState::GameOverDefeat || state == GameState::GameOverAborted;
 }
 
-bool run_if_condition(engine::Res<engine::State<GameState>> state) { return is_battle_state(state->current); }
+bool in_battle_state(engine::Res<engine::State<GameState>> state) { return is_battle_state(state->current); }
 
 namespace {
 
@@ -83,7 +83,7 @@ void register_world_systems(engine::App& app) {
                                     system<handle_cell_become_empty>()       // board
                                     )
                         .in_set(Playing3dSet::First)
-                        .run_if(run_if_condition));
+                        .run_if(in_battle_state));
 
     // Group B: characters.
     app.add_systems(engine::Update,
@@ -100,7 +100,7 @@ void register_world_systems(engine::App& app) {
                                     system<link_animations>()  // character_animation
                                     )
                         .in_set(Playing3dSet::First)
-                        .run_if(run_if_condition));
+                        .run_if(in_battle_state));
 
     // Group C: clips, between the spawns and the selection's state change.
     app.add_systems(engine::Update,
@@ -110,7 +110,7 @@ void register_world_systems(engine::App& app) {
                         .after<spawn_character>()
                         .before<change_character_state_when_character_change>()
                         .in_set(Playing3dSet::First)
-                        .run_if(run_if_condition));
+                        .run_if(in_battle_state));
 
     // Group A: paths, moves and board movement.
     app.add_systems(engine::Update,
@@ -126,7 +126,7 @@ void register_world_systems(engine::App& app) {
                                     system<handle_movement_y>()                                    // movement
                                     )
                         .in_set(Playing3dSet::First)
-                        .run_if(run_if_condition));
+                        .run_if(in_battle_state));
 
     // Group B: selection, its markers, placement, actions done and invisibility.
     app.add_systems(engine::Update,
@@ -145,14 +145,14 @@ void register_world_systems(engine::App& app) {
                                     system<update_character_invisibility>()  // character_invisibility
                                     )
                         .in_set(Playing3dSet::First)
-                        .run_if(run_if_condition));
+                        .run_if(in_battle_state));
 
     // Group E: ability reach.
     app.add_systems(engine::Update,
                     engine::systems(system<show_ability_reach>()  // board_ability_reach
                                         .after<change_character_state_reacting_to_ui>())
                         .in_set(Playing3dSet::First)
-                        .run_if(run_if_condition));
+                        .run_if(in_battle_state));
 
     // Group F: health bars, side markers, gold and placements.
     app.add_systems(engine::Update,
@@ -166,7 +166,7 @@ void register_world_systems(engine::App& app) {
                                     system<handle_character_placement>()                                // character_placement
                                     )
                         .in_set(Playing3dSet::First)
-                        .run_if(run_if_condition));
+                        .run_if(in_battle_state));
 
     // Group G: placement requests and the end of the match.
     app.add_systems(engine::Update,
@@ -174,14 +174,14 @@ void register_world_systems(engine::App& app) {
                                     system<handle_end_condition>()                // end_condition
                                     )
                         .in_set(Playing3dSet::First)
-                        .run_if(run_if_condition));
+                        .run_if(in_battle_state));
 
     // Group E: turns.
     app.add_systems(engine::Update,
                     engine::systems(system<change_player_turn>()  // player_turn
                                     )
                         .in_set(Playing3dSet::First)
-                        .run_if(run_if_condition));
+                        .run_if(in_battle_state));
 
     // Group F: facing.
     app.add_systems(engine::Update,
@@ -189,7 +189,7 @@ void register_world_systems(engine::App& app) {
                                     system<face_enemy_ability_target>()      // character_orientation
                                     )
                         .in_set(Playing3dSet::First)
-                        .run_if(run_if_condition));
+                        .run_if(in_battle_state));
 
     // Group S: spells; the particles are posed in the frame their clock moved.
     app.add_systems(engine::Update,
@@ -200,7 +200,7 @@ void register_world_systems(engine::App& app) {
                                     system<render_ability_spell_particles>()  // spell_fx/runtime
                                         .after<update_ability_spell>())
                         .in_set(Playing3dSet::First)
-                        .run_if(run_if_condition));
+                        .run_if(in_battle_state));
 
     // Group G: abilities, their actions and the effects they leave.
     app.add_systems(engine::Update,
@@ -211,7 +211,7 @@ void register_world_systems(engine::App& app) {
                                     system<handle_generic_ability_actions>()         // ability_action
                                     )
                         .in_set(Playing3dSet::First)
-                        .run_if(run_if_condition));
+                        .run_if(in_battle_state));
     // An impact, generic or spell, is seen in the frame it happens.
     app.add_systems(engine::Update,
                     engine::systems(system<handle_ability_effect>(),                 // ability_effect
@@ -234,7 +234,7 @@ void register_world_systems(engine::App& app) {
                                     )
                         .after<update_ability_spell>()
                         .in_set(Playing3dSet::First)
-                        .run_if(run_if_condition));
+                        .run_if(in_battle_state));
 
     // Group S: scenery.
     app.add_systems(engine::Update,
@@ -246,9 +246,9 @@ void register_world_systems(engine::App& app) {
                                     system<update_placement_fire>().after<color_cell>()  // placement_fire
                                     )
                         .in_set(Playing3dSet::First)
-                        .run_if(run_if_condition));
+                        .run_if(in_battle_state));
     // The braziers burn under the same condition, unordered against the deferred removals.
-    app.add_systems(engine::Update, system<animate_brazier>().run_if(run_if_condition));
+    app.add_systems(engine::Update, system<animate_brazier>().run_if(in_battle_state));
 
     // Group H: floating effect texts.
     app.add_systems(engine::Update,
@@ -262,7 +262,7 @@ void register_world_systems(engine::App& app) {
                                         .after<scale_character_characteristic_change_info_with_distance>())
                         .after<update_ability_spell>()
                         .in_set(Playing3dSet::First)
-                        .run_if(run_if_condition));
+                        .run_if(in_battle_state));
 
     // The deferred removals, last in the frame's world.
     app.add_systems(engine::Update,
@@ -273,7 +273,7 @@ void register_world_systems(engine::App& app) {
                                     system<remove_component_system<CharacterAnimation>>(),
                                     system<remove_component_system<CharacterLifted>>())
                         .in_set(Playing3dSet::Last)
-                        .run_if(run_if_condition));
+                        .run_if(in_battle_state));
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ std::string_view to_string(Playing3dSet set);
 
 // The world keeps running on the game-over screens so characters finish their clips.
 bool is_battle_state(GameState state);
-bool run_if_condition(engine::Res<engine::State<GameState>> state);
+bool in_battle_state(engine::Res<engine::State<GameState>> state);
 
 // The tiles the armed ability may target this frame.
 struct AbilityTargets {

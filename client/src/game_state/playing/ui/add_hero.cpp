@@ -2,9 +2,9 @@
 
 #include "engine/log/log.hpp"
 #include "game_state/common/clipped_line.hpp"
+#include "game_state/common/hero_card_lines.hpp"
 #include "game_state/common/list_scroll.hpp"
 #include "game_state/common/localization/localization.hpp"
-#include "game_state/hero_edition/card.hpp"
 #include "game_state/playing/ui/ui_component/panel_style.hpp"
 #include "rules/characteristics.hpp"
 #include "rules/costs.hpp"
@@ -27,7 +27,7 @@ constexpr std::string_view log_target = "velmorin::game_state::playing::ui::add_
 
 constexpr engine::Color above_color = engine::Color::srgb(0.35f, 0.85f, 0.4f, 1.0f);
 constexpr engine::Color below_color = engine::Color::srgb(0.95f, 0.35f, 0.3f, 1.0f);
-constexpr engine::Color cost_pill_color = engine::Color::srgb(0.5f, 0.5f, 0.1f, 1.0f);
+constexpr engine::Color cost_pill_color = common::gold_amount_color;
 
 void spawn_card(engine::ChildSpawner& grid, const model::Hero& hero, std::uint64_t index, std::uint32_t gold,
                 const common::AssetsResource& assets, const std::map<std::uint64_t, std::uint64_t>* cooling) {
@@ -188,7 +188,7 @@ AddHeroCardState add_hero_card_state(std::uint32_t cost, std::uint32_t gold, std
 std::vector<AddHeroStatRow> add_hero_stat_rows(const model::Hero& hero) {
     // The same lines as the hero editor's card, against the class's own values.
     std::vector<AddHeroStatRow> rows;
-    for (const hero_edition::card::CardLine& line : hero_edition::card::hero_card_lines(hero)) {
+    for (const common::CardLine& line : common::hero_card_lines(hero)) {
         const engine::Color colour =
             line.value > line.base ? above_color : line.value < line.base ? below_color : light_text_color;
         // The class colours of PA, PM, PO and the purple stats sink into the dark panel.

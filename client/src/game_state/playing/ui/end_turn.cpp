@@ -1,6 +1,6 @@
 #include "game_state/playing/ui/end_turn.hpp"
 
-#include "game_state/common/settings_panel.hpp"
+#include "game_state/common/menu_style.hpp"
 #include "game_state/playing/ui/ui_component/text.hpp"
 
 namespace velmorin::game_state::playing::ui {

@@ -1,6 +1,6 @@
 #include "game_state/playing/ui/gold_forecast.hpp"
 
-#include "game_state/common/settings_panel.hpp"
+#include "game_state/common/menu_style.hpp"
 #include "game_state/playing/ui/ui_component/text.hpp"
 #include "shell/button_style.hpp"
 

@@ -6,6 +6,7 @@
 #include "engine/ui/visual.hpp"
 #include "game_state/common/assets_resource.hpp"
 #include "game_state/common/localization/localization.hpp"
+#include "game_state/common/palette.hpp"
 #include "game_state/common/players.hpp"
 #include "network/network.hpp"
 
@@ -37,7 +38,7 @@ struct UiGoldForecastClose {};
 
 inline constexpr engine::Color local_side_color = engine::Color::srgb(0.55f, 0.95f, 0.55f, 1.0f);
 inline constexpr engine::Color enemy_side_color = engine::Color::srgb(1.0f, 0.35f, 0.35f, 1.0f);
-inline constexpr engine::Color forecast_gold = engine::Color::srgb(1.0f, 0.85f, 0.35f, 1.0f);
+inline constexpr engine::Color forecast_gold = common::battle_gold_color;
 
 // The side playing now gains again two turns on, the other at the next turn.
 std::uint32_t next_gain_turn(const GoldForecast& forecast, bool local);

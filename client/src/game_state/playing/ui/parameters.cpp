@@ -1,5 +1,6 @@
 #include "game_state/playing/ui/parameters.hpp"
 
+#include "game_state/common/menu_style.hpp"
 #include "game_state/playing/ui/ui_component/text.hpp"
 
 namespace velmorin::game_state::playing::ui {
