@@ -5,7 +5,7 @@
 
 #include "engine/log/log.hpp"
 #include "game_state/common/localization/localization.hpp"
-#include "game_state/playing/3d/mod.hpp"
+#include "game_state/playing/3d/plugin.hpp"
 #include "game_state/state_systems.hpp"
 #include "model/request.hpp"
 

@@ -11,7 +11,7 @@
 #include "game_state/playing/3d/board_event.hpp"
 #include "game_state/playing/3d/character.hpp"
 #include "game_state/playing/3d/components.hpp"
-#include "game_state/playing/3d/mod.hpp"
+#include "game_state/playing/3d/plugin.hpp"
 #include "game_state/playing/3d/spell_fx/runtime.hpp"
 #include "model/identifiers.hpp"
 #include "network/network.hpp"

@@ -1,7 +1,7 @@
 #include "game_state/playing/3d/ability_effect.hpp"
 
 #include "engine/log/log.hpp"
-#include "game_state/playing/3d/mod.hpp"
+#include "game_state/playing/3d/plugin.hpp"
 
 namespace velmorin::game_state::playing::three_d {
 

@@ -9,7 +9,7 @@
 #include "game_state/playing/3d/board.hpp"
 #include "game_state/playing/3d/components.hpp"
 #include "engine/log/log.hpp"
-#include "game_state/playing/3d/mod.hpp"
+#include "game_state/playing/3d/plugin.hpp"
 #include "model/changes.hpp"
 
 #include <array>

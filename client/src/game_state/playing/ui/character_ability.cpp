@@ -2,7 +2,7 @@
 
 #include "engine/log/log.hpp"
 #include "game_state/common/localization/localization.hpp"
-#include "game_state/playing/ui/mod.hpp"
+#include "game_state/playing/ui/plugin.hpp"
 #include "game_state/playing/ui/character_ability_tooltip.hpp"
 #include "game_state/playing/ui/ui_component/panel_style.hpp"
 #include "rules/abilities.hpp"

@@ -1,10 +1,10 @@
 #include "game_state/playing/ui/hero_panels.hpp"
 
-#include "game_state/playing/ui/mod.hpp"
+#include "game_state/playing/ui/plugin.hpp"
 #include "game_state/playing/ui/player_indicator.hpp"
 
 #include "game_state/game_state.hpp"
-#include "game_state/playing/3d/mod.hpp"
+#include "game_state/playing/3d/plugin.hpp"
 #include "game_state/playing/ui/add_hero.hpp"
 #include "game_state/playing/ui/character_ability.hpp"
 #include "game_state/playing/ui/character_ability_tooltip.hpp"

@@ -10,7 +10,7 @@
 #include "game_state/playing/3d/character.hpp"
 #include "game_state/playing/3d/character_state.hpp"
 #include "game_state/playing/3d/player_turn.hpp"
-#include "game_state/playing/ui/mod.hpp"
+#include "game_state/playing/ui/plugin.hpp"
 
 #include <optional>
 #include <string>

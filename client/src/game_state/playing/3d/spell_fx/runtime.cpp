@@ -2,7 +2,7 @@
 
 #include "engine/log/log.hpp"
 #include "game_state/common/remove_entity.hpp"
-#include "game_state/playing/3d/mod.hpp"
+#include "game_state/playing/3d/plugin.hpp"
 #include "game_state/playing/3d/spell_fx/hand_built.hpp"
 
 #include <glm/geometric.hpp>

@@ -1,4 +1,4 @@
-#include "game_state/playing/3d/mod.hpp"
+#include "game_state/playing/3d/plugin.hpp"
 
 #include "engine/picking/picking.hpp"
 #include "game_state/common/remove_entity.hpp"

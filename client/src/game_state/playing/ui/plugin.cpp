@@ -1,7 +1,7 @@
-#include "game_state/playing/ui/mod.hpp"
+#include "game_state/playing/ui/plugin.hpp"
 
 #include "game_state/game_state.hpp"
-#include "game_state/playing/3d/mod.hpp"
+#include "game_state/playing/3d/plugin.hpp"
 #include "game_state/playing/ui/character_current_info.hpp"
 #include "game_state/playing/ui/end_turn.hpp"
 #include "game_state/playing/ui/gold_forecast.hpp"
