@@ -1,6 +1,10 @@
 #include "game_state/playing/3d/ability_action.hpp"
 
 #include "engine/log/log.hpp"
+#include "game_state/playing/3d/board_ability_reach.hpp"
+#include "game_state/playing/3d/character_current.hpp"
+#include "game_state/playing/3d/character_move.hpp"
+#include "game_state/playing/3d/plugin.hpp"
 #include "game_state/playing/3d/spell_fx/spawn.hpp"
 
 #include <fmt/format.h>
@@ -63,6 +67,8 @@ void drop_action_changes_off_the_board(AbilityActionComponent& action, BoardTile
         engine::log::warn(log_target, "Skipping the server's ability change off the board: {}", dropped);
 }
 
+namespace {
+
 void ask_ability_action(
     engine::MessageReader<BoardEvent> events, engine::Res<network::Network> network,
     engine::Res<AbilityTargets> targets,
@@ -90,6 +96,8 @@ void ask_ability_action(
     }
     state->value = CharacterState::Ready;
 }
+
+}  // namespace
 
 void handle_generic_ability_actions(
     engine::Commands commands, engine::MessageReader<network::NetworkServerResponseEvent> responses,
@@ -141,6 +149,15 @@ void handle_generic_ability_actions(
         else
             *state = AbilityActionState::Applied;
     }
+}
+
+void register_ability_action(engine::App& app) {
+    using engine::system;
+    app.add_systems(engine::Update, world_systems(system<ask_ability_action>()
+                                                      .after<show_ability_reach>()
+                                                      .after<ask_move_character>()
+                                                      .after<change_current_character_by_click>(),
+                                                  system<handle_generic_ability_actions>()));
 }
 
 }  // namespace velmorin::game_state::playing::three_d

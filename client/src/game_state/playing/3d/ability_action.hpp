@@ -2,6 +2,7 @@
 // Abilities cast from the board: a press on a target asks the server, and each
 // of the server's answers becomes an action entity that waits for its impact,
 // turns `Applied` (the moment every effect system applies its lists) and goes.
+#include "engine/app/app.hpp"
 #include "engine/ecs/ecs.hpp"
 #include "engine/picking/picking.hpp"
 #include "engine/time/time.hpp"
@@ -40,13 +41,6 @@ std::optional<model::NetworkClientRequest> ability_request(const CharacterCompon
                                                            const model::BoardPosition& cell,
                                                            const AbilityTargets& targets);
 
-void ask_ability_action(
-    engine::MessageReader<BoardEvent> events, engine::Res<network::Network> network,
-    engine::Res<AbilityTargets> targets,
-    engine::Query<engine::Entity, engine::Mut<CharacterState>, const CharacterComponent&, engine::With<CurrentCharacter>>
-        current,
-    engine::Query<const BoardPositionComponent&, engine::With<CellComponent>, engine::With<engine::Pickable>> tiles);
-
 // Where the server's answers may put a character or an effect.
 using BoardTiles = engine::Query<const BoardPositionComponent&, engine::With<CellComponent>>;
 
@@ -69,5 +63,8 @@ void handle_generic_ability_actions(
     engine::Query<engine::Entity, const BoardPositionComponent&, const CharacterComponent&, const common::Enemy*>
         characters,
     AbilityActions actions, BoardTiles tiles);
+
+// Ability requests, after the frame's moves, selection and reach have seen the press.
+void register_ability_action(engine::App& app);
 
 }  // namespace velmorin::game_state::playing::three_d

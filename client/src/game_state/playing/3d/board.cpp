@@ -206,10 +206,39 @@ engine::Transform block_transform(std::uint64_t i, std::uint64_t j, int quarter_
     return transform;
 }
 
+void handle_pointer_over(engine::Trigger<engine::PointerOver> over, engine::MessageWriter<BoardEvent> events) {
+    events.write(BoardEvent{BoardEventKind::PointerEntered, over.target()});
+}
+
+void handle_pointer_out(engine::Trigger<engine::PointerOut> out, engine::MessageWriter<BoardEvent> events) {
+    events.write(BoardEvent{BoardEventKind::PointerLeft, out.target()});
+}
+
+void handle_pointer_down(engine::Trigger<engine::PointerPress> press, engine::MessageWriter<BoardEvent> events,
+                         engine::Query<engine::Entity, engine::With<AddHeroContainer>> add_hero) {
+    // A click that closes or uses the add-hero panel is not meant for the board.
+    if (!add_hero.is_empty()) return;
+    events.write(BoardEvent{BoardEventKind::Pressed, press.target()});
+}
+
+void color_cell(engine::Query<const CellColorState&, const engine::MeshMaterial3d<engine::StandardMaterial>&,
+                              engine::Changed<CellColorState>>
+                    tiles,
+                engine::ResMut<engine::Assets<engine::StandardMaterial>> materials) {
+    for (auto [state, material] : tiles) {
+        engine::StandardMaterial* found = materials->get_mut(material.handle);
+        if (!found) continue;
+        found->base_color = cell_color(state.value);
+    }
+}
+
+namespace {
+
 void ask_setup_board(engine::Res<network::Network> network) {
     network->send_request(model::NetworkClientRequest::NewBoard{});
 }
 
+// The match's one board: the first `Board` the client accepts; later ones are ignored.
 void setup_board(engine::Commands commands, engine::MessageReader<network::NetworkServerResponseEvent> responses,
                  engine::MessageWriter<BoardBuiltEvent> built,
                  engine::Query<engine::Entity, engine::With<CellColorState>> existing_tiles,
@@ -238,21 +267,6 @@ void setup_board(engine::Commands commands, engine::MessageReader<network::Netwo
     }
 }
 
-void handle_pointer_over(engine::Trigger<engine::PointerOver> over, engine::MessageWriter<BoardEvent> events) {
-    events.write(BoardEvent{BoardEventKind::PointerEntered, over.target()});
-}
-
-void handle_pointer_out(engine::Trigger<engine::PointerOut> out, engine::MessageWriter<BoardEvent> events) {
-    events.write(BoardEvent{BoardEventKind::PointerLeft, out.target()});
-}
-
-void handle_pointer_down(engine::Trigger<engine::PointerPress> press, engine::MessageWriter<BoardEvent> events,
-                         engine::Query<engine::Entity, engine::With<AddHeroContainer>> add_hero) {
-    // A click that closes or uses the add-hero panel is not meant for the board.
-    if (!add_hero.is_empty()) return;
-    events.write(BoardEvent{BoardEventKind::Pressed, press.target()});
-}
-
 void manage_cell_state(engine::MessageReader<BoardEvent> events,
                        engine::Query<engine::Entity, engine::Mut<CellEventState>> tiles) {
     for (const BoardEvent& event : events.read()) {
@@ -263,17 +277,6 @@ void manage_cell_state(engine::MessageReader<BoardEvent> events,
         // Written only on a real change: readers react to the hover changing.
         const std::uint8_t hovered = event.kind == BoardEventKind::PointerEntered ? 1 : 0;
         if (state.read().value != hovered) state->value = hovered;
-    }
-}
-
-void color_cell(engine::Query<const CellColorState&, const engine::MeshMaterial3d<engine::StandardMaterial>&,
-                              engine::Changed<CellColorState>>
-                    tiles,
-                engine::ResMut<engine::Assets<engine::StandardMaterial>> materials) {
-    for (auto [state, material] : tiles) {
-        engine::StandardMaterial* found = materials->get_mut(material.handle);
-        if (!found) continue;
-        found->base_color = cell_color(state.value);
     }
 }
 
@@ -313,6 +316,20 @@ void handle_cell_become_empty(
             if (position.is(modify.position)) commands.entity(tile).remove<ForbiddenCell>();
         }
     });
+}
+
+}  // namespace
+
+void register_board(engine::App& app) {
+    using engine::system;
+    app.add_message<BoardEvent>();
+    app.add_message<BoardBuiltEvent>();
+    app.init_resource<BoardRandomResource>();
+    app.init_resource<BoardCalendarResource>();
+    app.add_systems(engine::OnEnter{GameState::Playing}, system<ask_setup_board>());
+    app.add_systems(engine::Update,
+                    world_systems(system<setup_board>(), system<color_cell>(), system<manage_cell_state>(),
+                                  system<handle_cell_become_forbidden>(), system<handle_cell_become_empty>()));
 }
 
 }  // namespace velmorin::game_state::playing::three_d

@@ -1,6 +1,7 @@
 #pragma once
 // The board: built from the server's `Board`, one block, four stone faces and
 // one pickable tile per cell, plus an obstacle on each forbidden cell.
+#include "engine/app/app.hpp"
 #include "engine/asset/assets.hpp"
 #include "engine/ecs/ecs.hpp"
 #include "engine/picking/picking.hpp"
@@ -99,47 +100,17 @@ engine::Color cell_color(std::uint8_t state);
 // The quarter turn of draw 0..3: 90, 180, 270 or 0 degrees.
 engine::Transform block_transform(std::uint64_t i, std::uint64_t j, int quarter_turn);
 
-void ask_setup_board(engine::Res<network::Network> network);
-
-// The match's one board: the first `Board` the client accepts; later ones are ignored.
-void setup_board(engine::Commands commands, engine::MessageReader<network::NetworkServerResponseEvent> responses,
-                 engine::MessageWriter<BoardBuiltEvent> built,
-                 engine::Query<engine::Entity, engine::With<CellColorState>> existing_tiles,
-                 engine::Res<common::AssetsResource> assets, engine::ResMut<engine::Assets<engine::Mesh>> meshes,
-                 engine::ResMut<engine::Assets<engine::StandardMaterial>> materials,
-                 engine::ResMut<engine::Assets<engine::Image>> images,
-                 engine::ResMut<engine::MeshPickingSettings> picking, engine::ResMut<BoardRandomResource> random,
-                 engine::Res<BoardCalendarResource> calendar);
-
 void handle_pointer_over(engine::Trigger<engine::PointerOver> over, engine::MessageWriter<BoardEvent> events);
 void handle_pointer_out(engine::Trigger<engine::PointerOut> out, engine::MessageWriter<BoardEvent> events);
 void handle_pointer_down(engine::Trigger<engine::PointerPress> press, engine::MessageWriter<BoardEvent> events,
                          engine::Query<engine::Entity, engine::With<AddHeroContainer>> add_hero);
-
-void manage_cell_state(engine::MessageReader<BoardEvent> events,
-                       engine::Query<engine::Entity, engine::Mut<CellEventState>> tiles);
 
 void color_cell(engine::Query<const CellColorState&, const engine::MeshMaterial3d<engine::StandardMaterial>&,
                               engine::Changed<CellColorState>>
                     tiles,
                 engine::ResMut<engine::Assets<engine::StandardMaterial>> materials);
 
-void handle_cell_become_forbidden(
-    engine::Commands commands,
-    engine::Query<const AbilityActionComponent&, const AbilityActionState&, engine::Changed<AbilityActionState>>
-        actions,
-    engine::Query<engine::Entity, const BoardPositionComponent&, const engine::Parent&, engine::With<CellColorState>,
-                  engine::Without<ForbiddenCell>>
-        tiles,
-    engine::Res<common::AssetsResource> assets, engine::Res<BoardCalendarResource> calendar);
-
-void handle_cell_become_empty(
-    engine::Commands commands,
-    engine::Query<const AbilityActionComponent&, const AbilityActionState&, engine::Changed<AbilityActionState>>
-        actions,
-    engine::Query<engine::Entity, const BoardPositionComponent&, engine::With<OccultingCell>,
-                  engine::Without<CellColorState>>
-        obstacles,
-    engine::Query<engine::Entity, const BoardPositionComponent&, engine::With<ForbiddenCell>> tiles);
+// The board: asked for on entering the match, built, hovered, coloured and changed by abilities.
+void register_board(engine::App& app);
 
 }  // namespace velmorin::game_state::playing::three_d

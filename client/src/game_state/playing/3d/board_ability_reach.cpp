@@ -1,5 +1,7 @@
 #include "game_state/playing/3d/board_ability_reach.hpp"
 
+#include "game_state/playing/3d/character_state.hpp"
+#include "game_state/playing/3d/plugin.hpp"
 #include "rules/abilities.hpp"
 #include "rules/targeting.hpp"
 
@@ -110,6 +112,11 @@ void show_ability_reach(
             if (rules::is_in_area(cell_of(cell), *aimed, area->shape, from)) color->value = area_color;
         }
     }
+}
+
+void register_board_ability_reach(engine::App& app) {
+    app.add_systems(engine::Update,
+                    world_systems(engine::system<show_ability_reach>().after<change_character_state_reacting_to_ui>()));
 }
 
 }  // namespace velmorin::game_state::playing::three_d

@@ -2,6 +2,7 @@
 // While an ability is armed: the tiles in reach, the aimed target among them
 // and the area around it, recomputed every frame; the valid targets go to
 // `AbilityTargets` for the ability request.
+#include "engine/app/app.hpp"
 #include "engine/ecs/ecs.hpp"
 #include "game_state/common/players.hpp"
 #include "game_state/playing/3d/board.hpp"
@@ -32,5 +33,8 @@ void show_ability_reach(
                   engine::With<CharacterComponent>>
         characters,
     FogCells fog);
+
+// The armed ability's reach, from the state armed in the same frame.
+void register_board_ability_reach(engine::App& app);
 
 }  // namespace velmorin::game_state::playing::three_d

@@ -1,5 +1,6 @@
 #include "game_state/playing/3d/board_character_placement.hpp"
 
+#include "game_state/playing/3d/plugin.hpp"
 #include "rules/targeting.hpp"
 
 #include <algorithm>
@@ -32,6 +33,8 @@ bool is_placement_allowed(model::BoardPosition cell, std::span<const model::Boar
     });
 }
 
+namespace {
+
 void show_character_placement(
     engine::Query<const CharacterPlacement&, engine::Without<common::RemovedEntity>> pending,
     engine::Query<engine::Entity, engine::With<CharacterPlacement>, engine::Added<common::RemovedEntity>> ended,
@@ -63,6 +66,12 @@ void show_character_placement(
         const std::uint8_t wanted = event.value == 0 ? placement_color : hovered_placement_color;
         if (color.read().value != wanted) color->value = wanted;
     }
+}
+
+}  // namespace
+
+void register_board_character_placement(engine::App& app) {
+    app.add_systems(engine::Update, world_systems(engine::system<show_character_placement>()));
 }
 
 }  // namespace velmorin::game_state::playing::three_d

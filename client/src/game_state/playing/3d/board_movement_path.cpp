@@ -1,5 +1,6 @@
 #include "game_state/playing/3d/board_movement_path.hpp"
 
+#include "game_state/playing/3d/plugin.hpp"
 #include "rules/characteristics.hpp"
 
 #include <deque>
@@ -73,6 +74,8 @@ bool has_etheration(std::span<const model::AbilityEffect> effects) {
         if (effect.is<model::AbilityEffect::Etheration>()) return true;
     return false;
 }
+
+namespace {
 
 void show_movement_path(
     engine::Query<const CharacterState&, const BoardPositionComponent&, const CharacterComponent&,
@@ -163,6 +166,14 @@ void clear_movement_path_on_current_character_changed(
     for (auto [color] : tiles) {
         if (color.read().value == path_color) color->value = 0;
     }
+}
+
+}  // namespace
+
+void register_board_movement_path(engine::App& app) {
+    using engine::system;
+    app.add_systems(engine::Update, world_systems(system<show_movement_path>(), system<clear_movement_path>(),
+                                                  system<clear_movement_path_on_current_character_changed>()));
 }
 
 }  // namespace velmorin::game_state::playing::three_d

@@ -5,6 +5,7 @@
 #include "engine/render/components.hpp"
 #include "engine/scene/transform.hpp"
 #include "engine/scene/visibility.hpp"
+#include "game_state/playing/3d/character_animation.hpp"
 #include "game_state/playing/3d/plugin.hpp"
 
 #include <numbers>
@@ -155,6 +156,8 @@ void spawn_character(engine::Commands commands, engine::MessageReader<network::N
     }
 }
 
+namespace {
+
 void despawn_character(
     engine::Commands commands,
     engine::Query<engine::Entity, const CharacterState&, const CurrentCharacter*,
@@ -167,6 +170,14 @@ void despawn_character(
         if (current) dead.remove<CurrentCharacter>().insert(common::RemoveComponent<CurrentCharacter>{});
         dead.insert(common::RemovedEntity{});
     }
+}
+
+}  // namespace
+
+void register_character(engine::App& app) {
+    using engine::system;
+    app.add_systems(engine::Update, world_systems(system<spawn_character>(),
+                                                  system<despawn_character>().after<play_character_animation>()));
 }
 
 }  // namespace velmorin::game_state::playing::three_d

@@ -1,5 +1,9 @@
 #include "game_state/playing/3d/character_animation.hpp"
 
+#include "game_state/playing/3d/character.hpp"
+#include "game_state/playing/3d/character_state.hpp"
+#include "game_state/playing/3d/plugin.hpp"
+
 namespace velmorin::game_state::playing::three_d {
 
 namespace {
@@ -46,6 +50,8 @@ engine::Handle<engine::AnimationClip> character_clip(const common::AssetsResourc
     }
 }
 
+namespace {
+
 void link_animations(engine::Commands commands,
                      engine::Query<engine::Entity, engine::Added<engine::AnimationPlayer>> players,
                      engine::Query<const engine::Parent&> parents) {
@@ -78,6 +84,8 @@ void handle_character_animation(
         request(commands, entity, waiting != nullptr, animation_for_state(*assets, character.hero, CharacterState::Moving, false));
     }
 }
+
+}  // namespace
 
 void play_character_animation(
     engine::Commands commands,
@@ -135,6 +143,15 @@ void play_character_animation(
         commands.entity(entity).remove<CharacterAnimationDescriptor>();
         if (next) commands.entity(entity).insert(next->descriptor).remove<CharacterNextAnimationDescriptor>();
     }
+}
+
+void register_character_animation(engine::App& app) {
+    using engine::system;
+    app.add_systems(engine::Update, world_systems(system<link_animations>()));
+    app.add_systems(engine::Update,
+                    world_systems(system<play_character_animation>(), system<handle_character_animation>())
+                        .after<spawn_character>()
+                        .before<change_character_state_when_character_change>());
 }
 
 }  // namespace velmorin::game_state::playing::three_d

@@ -1,5 +1,7 @@
 #include "game_state/playing/3d/character_health_bar.hpp"
 
+#include "game_state/playing/3d/character_move.hpp"
+#include "game_state/playing/3d/plugin.hpp"
 #include "rules/characteristics.hpp"
 
 #include <cmath>
@@ -36,6 +38,8 @@ void set_health_fill(engine::Transform& fill, float ratio) {
     fill.scale.x = ratio;
     fill.translation.x = (1.0f - ratio) * -0.9f * 0.5f;
 }
+
+namespace {
 
 void spawn_character_health_bar(
     engine::Commands commands,
@@ -121,6 +125,16 @@ void despawn_character_health_bar(
             if (bar.character_id == character.id) commands.entity(entity).insert(common::RemovedEntity{});
         }
     }
+}
+
+}  // namespace
+
+void register_character_health_bar(engine::App& app) {
+    using engine::system;
+    app.add_systems(engine::Update,
+                    world_systems(system<spawn_character_health_bar>(), system<despawn_character_health_bar>(),
+                                  system<change_character_health_bar>(),
+                                  system<position_character_health_bar>().after<move_character>()));
 }
 
 }  // namespace velmorin::game_state::playing::three_d

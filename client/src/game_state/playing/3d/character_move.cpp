@@ -164,6 +164,8 @@ void move_character_by_ability(
     }
 }
 
+namespace {
+
 void move_character_y(
     engine::Commands commands,
     engine::Query<engine::Entity, const engine::Transform&, const CharacterLifted*,
@@ -174,6 +176,15 @@ void move_character_y(
         commands.entity(entity).insert(
             MovementY{MovementMode::Timed, lift_seconds, transform.translation.y, lifted ? 1.0f : 0.0f});
     }
+}
+
+}  // namespace
+
+void register_character_move(engine::App& app) {
+    using engine::system;
+    app.add_systems(engine::Update, world_systems(system<ask_move_character>(), system<move_character>(),
+                                                  system<move_character_by_ability>(),
+                                                  system<move_character_y>().after<move_character_by_ability>()));
 }
 
 }  // namespace velmorin::game_state::playing::three_d

@@ -1,5 +1,6 @@
 #include "game_state/playing/3d/character_orientation.hpp"
 
+#include "game_state/playing/3d/plugin.hpp"
 #include <cmath>
 #include <optional>
 
@@ -10,6 +11,8 @@ void face_toward(engine::Mut<engine::Transform>& transform, std::uint64_t i, std
     const float dz = static_cast<float>(j) - transform.read().translation.z;
     transform->rotation = glm::angleAxis(std::atan2(-dx, -dz), glm::vec3(0.0f, 1.0f, 0.0f));
 }
+
+namespace {
 
 void change_character_orientation(
     engine::MessageReader<BoardEvent> events,
@@ -55,6 +58,14 @@ void face_enemy_ability_target(
             face_toward(transform, ability->target.i, ability->target.j);
         }
     }
+}
+
+}  // namespace
+
+void register_character_orientation(engine::App& app) {
+    using engine::system;
+    app.add_systems(engine::Update,
+                    world_systems(system<change_character_orientation>(), system<face_enemy_ability_target>()));
 }
 
 }  // namespace velmorin::game_state::playing::three_d

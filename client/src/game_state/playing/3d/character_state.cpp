@@ -1,5 +1,8 @@
 #include "game_state/playing/3d/character_state.hpp"
 
+#include "game_state/playing/3d/character_animation.hpp"
+#include "game_state/playing/3d/character_move.hpp"
+#include "game_state/playing/3d/plugin.hpp"
 #include <optional>
 
 namespace velmorin::game_state::playing::three_d {
@@ -65,6 +68,16 @@ void change_character_state_reacting_to_ui(engine::MessageReader<UiCharacterAbil
     }
 }
 
+void change_character_state_when_character_change(
+    engine::Query<engine::Mut<CharacterState>, engine::Added<CurrentCharacter>> selected) {
+    std::optional<engine::Mut<CharacterState>> last;
+    for (auto [state] : selected) last = state;
+    if (last && !holds_any_of(last->read().value, {CharacterState::Moving, CharacterState::Dying}))
+        (*last)->value = CharacterState::Ready;
+}
+
+namespace {
+
 void change_character_state_reacting_to_server(engine::MessageReader<network::NetworkServerResponseEvent> responses,
                                                CharacterStates characters) {
     for (const network::NetworkServerResponseEvent& event : responses.read()) {
@@ -107,14 +120,6 @@ void change_character_state_when_finish_attack(
     }
 }
 
-void change_character_state_when_character_change(
-    engine::Query<engine::Mut<CharacterState>, engine::Added<CurrentCharacter>> selected) {
-    std::optional<engine::Mut<CharacterState>> last;
-    for (auto [state] : selected) last = state;
-    if (last && !holds_any_of(last->read().value, {CharacterState::Moving, CharacterState::Dying}))
-        (*last)->value = CharacterState::Ready;
-}
-
 void change_character_state_with_ability_effect(
     engine::Query<const AbilityActionComponent&, const AbilityActionState&, engine::Changed<AbilityActionState>> actions,
     engine::MessageReader<network::NetworkServerResponseEvent> responses, CharacterStates characters) {
@@ -136,6 +141,22 @@ void change_character_state_with_ability_effect(
             character_state_from_changes(others, characters);
         }
     }
+}
+
+}  // namespace
+
+void register_character_state(engine::App& app) {
+    using engine::system;
+    app.add_message<UiCharacterAbilityEvent>();
+    app.add_message<UiPlayerEvent>();
+    app.add_systems(
+        engine::Update,
+        world_systems(system<change_character_state_reacting_to_server>(),
+                      system<change_character_state_reacting_to_ui>(),
+                      system<change_character_state_when_character_change>(),
+                      system<change_character_state_with_ability_effect>(),
+                      system<change_character_state_when_finish_move>().after<move_character>(),
+                      system<change_character_state_when_finish_attack>().after<play_character_animation>()));
 }
 
 }  // namespace velmorin::game_state::playing::three_d

@@ -7,6 +7,8 @@
 
 namespace velmorin::game_state::playing::three_d {
 
+namespace {
+
 void handle_end_condition(engine::Commands commands,
                           engine::MessageReader<network::NetworkServerResponseEvent> responses,
                           engine::Query<const common::PlayerComponent&, engine::Without<common::Enemy>> local,
@@ -31,6 +33,12 @@ void handle_end_condition(engine::Commands commands,
         next->set(me->player.id == winner ? GameState::GameOverVictory : GameState::GameOverDefeat);
         network->disconnect();
     }
+}
+
+}  // namespace
+
+void register_end_condition(engine::App& app) {
+    app.add_systems(engine::Update, world_systems(engine::system<handle_end_condition>()));
 }
 
 }  // namespace velmorin::game_state::playing::three_d

@@ -2,6 +2,8 @@
 
 #include "engine/scene/transform.hpp"
 #include "engine/ui/visual.hpp"
+#include "game_state/playing/3d/board.hpp"
+#include "game_state/playing/3d/plugin.hpp"
 
 namespace velmorin::game_state::playing::three_d {
 
@@ -13,6 +15,9 @@ PlacementFireLook placement_fire_look(std::uint8_t cell_color_state) {
     }
 }
 
+namespace {
+
+// Gives each new tile a hidden halo and switches the halos of tiles whose colour state changed.
 void update_placement_fire(
     engine::Commands commands, engine::ResMut<engine::Assets<engine::Mesh>> meshes,
     engine::ResMut<engine::Assets<PlacementFireMaterial>> materials,
@@ -52,6 +57,12 @@ void update_placement_fire(
             if (material.get().handle != wanted) material->handle = wanted;
         }
     }
+}
+
+}  // namespace
+
+void register_placement_fire(engine::App& app) {
+    app.add_systems(engine::Update, world_systems(engine::system<update_placement_fire>().after<color_cell>()));
 }
 
 }  // namespace velmorin::game_state::playing::three_d

@@ -45,4 +45,8 @@ void set_player_gold(engine::MessageReader<network::NetworkServerResponseEvent> 
     }
 }
 
+void register_player_gold(engine::App& app) {
+    app.add_systems(engine::Update, world_systems(engine::system<set_player_gold>()));
+}
+
 }  // namespace velmorin::game_state::playing::three_d
