@@ -1,5 +1,8 @@
 #include "game_state/playing/ui/character_hover_info.hpp"
 
+#include "game_state/playing/3d/plugin.hpp"
+#include "game_state/playing/ui/character_list.hpp"
+#include "game_state/playing/ui/plugin.hpp"
 #include "game_state/playing/ui/ui_component/character_health_bar.hpp"
 #include "game_state/playing/ui/ui_component/panel_style.hpp"
 #include "rules/characteristics.hpp"
@@ -93,6 +96,8 @@ std::optional<engine::Entity> hovered_character(HoveredTiles& tiles, BoardCharac
     return std::nullopt;
 }
 
+namespace {
+
 void highlight_hovered_character_card(
     engine::Res<engine::Time> time, HoveredTiles tiles, BoardCharacters characters,
     engine::Query<const character_list::UiCharacterCardHoverArrow&, engine::Mut<engine::Node>,
@@ -177,6 +182,19 @@ void handle_ui_character_hover_info(
         const engine::Val width = percent(float(health.percentage));
         if (bar.read().width != width) bar->width = width;
     }
+}
+
+}  // namespace
+
+void register_character_hover_info(engine::App& app) {
+    using engine::system;
+    app.add_systems(
+        engine::Update,
+        interface_systems(
+            system<highlight_hovered_character_card>().after<character_list::set_current_ui_character_list>(),
+            // After the battle hides concealed characters' bars, so that its
+            // own hiding of the hovered one's is the last word in a frame.
+            system<handle_ui_character_hover_info>().after(three_d::Playing3dSet::First)));
 }
 
 }  // namespace velmorin::game_state::playing::ui::character_hover_info

@@ -1,22 +1,33 @@
 #include "game_state/playing/ui/plugin.hpp"
 
+#include "engine/render/custom_material.hpp"
 #include "game_state/game_state.hpp"
 #include "game_state/playing/3d/plugin.hpp"
+#include "game_state/playing/ui/add_hero.hpp"
+#include "game_state/playing/ui/character_ability.hpp"
+#include "game_state/playing/ui/character_ability_tooltip.hpp"
 #include "game_state/playing/ui/character_current_info.hpp"
+#include "game_state/playing/ui/character_effects_tooltip.hpp"
+#include "game_state/playing/ui/character_hover_info.hpp"
+#include "game_state/playing/ui/character_list.hpp"
+#include "game_state/playing/ui/character_pa.hpp"
+#include "game_state/playing/ui/character_pm.hpp"
+#include "game_state/playing/ui/character_stats.hpp"
 #include "game_state/playing/ui/end_turn.hpp"
 #include "game_state/playing/ui/gold_forecast.hpp"
-#include "game_state/playing/ui/hero_panels.hpp"
 #include "game_state/playing/ui/parameters.hpp"
 #include "game_state/playing/ui/player_indicator.hpp"
 #include "game_state/playing/ui/timer.hpp"
 #include "game_state/playing/ui/turn_counter.hpp"
+#include "game_state/playing/ui/ui_component/character_health_bar.hpp"
 #include "game_state/playing/ui/your_turn.hpp"
 #include "game_state/playing/ui/your_turn_banner.hpp"
-#include "engine/render/custom_material.hpp"
 
 namespace velmorin::game_state::playing::ui {
 
 std::string_view to_string(PlayingUiSet set) { return set == PlayingUiSet::First ? "First" : "Last"; }
+
+namespace {
 
 void setup_ui(engine::Commands commands) {
     engine::Node header;
@@ -54,6 +65,7 @@ void setup_ui(engine::Commands commands) {
     commands.spawn(footer_right, FooterRight{});
 }
 
+// Only buttons take the pointer; the board stays reachable under everything else.
 void ignore_picking_on_layout_nodes(
     engine::Commands commands,
     engine::Query<engine::Entity, engine::Added<engine::Node>, engine::Without<engine::Interaction>,
@@ -62,56 +74,44 @@ void ignore_picking_on_layout_nodes(
     for (auto [entity] : nodes) commands.entity(entity).insert(engine::Pickable::ignore());
 }
 
-void PlayingUiPlugin::build(engine::App& app) const {
-    using engine::system;
-    const auto playing = engine::in_state(GameState::Playing);
+// The empty frame on entering the match, and the pointer let through its layout nodes.
+void register_frame(engine::App& app) {
+    app.add_systems(engine::OnEnter{GameState::Playing}, engine::system<setup_ui>());
+    app.add_systems(engine::Update, interface_systems(engine::system<ignore_picking_on_layout_nodes>()));
+}
 
-    app.init_resource<TurnTimer>();
+}  // namespace
+
+void PlayingUiPlugin::build(engine::App& app) const {
     app.add_plugin(engine::MaterialPlugin<YourTurnMaterial>{});
-    app.add_message<three_d::UiCharacterAbilityEvent>();
-    app.add_message<UiPlayerEvent>();
     app.configure_sets(engine::Update, engine::chain(PlayingUiSet::First, PlayingUiSet::Last));
     // The world marks what it has just taken away (a deselection, a removal) for the span from its
     // First part to its Last: the panels that follow those marks run in between.
     app.configure_sets(engine::Update, engine::SetConfigs(PlayingUiSet::First)
                                            .after(three_d::Playing3dSet::First)
                                            .before(three_d::Playing3dSet::Last));
-    app.add_systems(engine::OnEnter{GameState::Playing}, system<setup_ui>());
 
-    app.add_systems(engine::Update,
-                    engine::systems(system<build_ui_player_indicator>(),        // player_indicator
-                                    system<set_ui_current_player_indicator>(),  // player_indicator
-                                    system<handle_ui_player_action>(),          // player_indicator
-                                    system<set_ui_add_hero_visibility>(),       // player_indicator
-                                    system<pulse_ui_add_hero_button>(),         // player_indicator
-                                    system<set_ui_player_gold>(),               // player_indicator
-                                    system<set_end_turn_visibility>()           // end_turn
-                                    )
-                        .in_set(PlayingUiSet::First)
-                        .run_if(playing));
-    app.add_systems(engine::Update,
-                    engine::systems(system<update_gold_forecast>(),         // gold_forecast
-                                    system<handle_gold_forecast_button>(),  // gold_forecast
-                                    system<handle_gold_forecast_close>()    // gold_forecast
-                                    )
-                        .in_set(PlayingUiSet::First)
-                        .run_if(playing));
-    app.add_systems(engine::Update,
-                    engine::systems(system<build_ui_end_turn>(),                                   // end_turn
-                                    system<handle_ui_end_turn_action>(),                           // end_turn
-                                    system<build_ui_parameters>().after<build_ui_end_turn>(),      // parameters
-                                    system<handle_ui_parameter_action>(),                          // parameters
-                                    system<ignore_picking_on_layout_nodes>(),                      // mod
-                                    system<build_ui_turn_counter>(),                               // turn_counter
-                                    system<update_ui_turn_counter>(),                              // turn_counter
-                                    system<update_ui_timer>(),                                     // timer
-                                    system<jiggle_timer>(),                                        // timer
-                                    system<spawn_your_turn_banner>(),                              // your_turn
-                                    system<animate_your_turn_banner>()                             // your_turn
-                                    )
-                        .in_set(PlayingUiSet::First)
-                        .run_if(playing));
-    app.add_plugin(HeroPanelsPlugin{});
+    // The features in the frame's order: systems that no edge orders run in the order of these calls.
+    register_player_indicator(app);
+    register_end_turn_visibility(app);
+    register_gold_forecast(app);
+    register_end_turn(app);
+    register_parameters(app);
+    register_frame(app);
+    register_turn_counter(app);
+    register_timer(app);
+    register_your_turn_banner(app);
+    character_list::register_character_list(app);
+    character_hover_info::register_character_hover_info(app);
+    character_current_info::register_character_current_info(app);
+    character_ability::register_character_ability(app);
+    character_ability_tooltip::register_character_ability_tooltip(app);
+    character_effects_tooltip::register_character_effects_tooltip(app);
+    character_pa::register_character_pa(app);
+    character_pm::register_character_pm(app);
+    character_stats::register_character_stats(app);
+    ui_component::character_health_bar::register_character_health_bar(app);
+    add_hero::register_add_hero(app);
 }
 
 }  // namespace velmorin::game_state::playing::ui

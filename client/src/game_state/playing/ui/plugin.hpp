@@ -35,15 +35,6 @@ struct HeaderRight {};
 struct FooterLeft {};
 struct FooterRight {};
 
-void setup_ui(engine::Commands commands);
-
-// Only buttons take the pointer; the board stays reachable under everything else.
-void ignore_picking_on_layout_nodes(
-    engine::Commands commands,
-    engine::Query<engine::Entity, engine::Added<engine::Node>, engine::Without<engine::Interaction>,
-                  engine::Without<engine::Pickable>>
-        nodes);
-
 struct PlayingUiPlugin {
     void build(engine::App& app) const;
 };

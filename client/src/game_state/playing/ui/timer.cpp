@@ -1,5 +1,6 @@
 #include "game_state/playing/ui/timer.hpp"
 
+#include "game_state/playing/ui/plugin.hpp"
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -37,6 +38,8 @@ TimerShake timer_shake(float remaining, float delta, float& shake_time) {
     shake_time = 0.0f;
     return {};
 }
+
+namespace {
 
 void update_ui_timer(
     engine::ResMut<TurnTimer> timer, engine::Res<engine::RealTime> time,
@@ -92,6 +95,14 @@ void jiggle_timer(engine::Res<TurnTimer> timer, engine::Res<engine::Time> time, 
         transform->rotation_radians = shake.rotation_radians;
         transform->scale = {shake.scale, shake.scale};
     }
+}
+
+}  // namespace
+
+void register_timer(engine::App& app) {
+    using engine::system;
+    app.init_resource<TurnTimer>();
+    app.add_systems(engine::Update, interface_systems(system<update_ui_timer>(), system<jiggle_timer>()));
 }
 
 }  // namespace velmorin::game_state::playing::ui

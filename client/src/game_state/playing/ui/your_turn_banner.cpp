@@ -19,6 +19,8 @@ float banner_text_left_percent(float p) {
     return 6.0f + 104.0f * out * out * out;
 }
 
+namespace {
+
 void spawn_your_turn_banner(
     engine::Commands commands,
     engine::Query<const common::Enemy*, engine::Added<three_d::CurrentPlayingPlayer>,
@@ -91,6 +93,14 @@ void animate_your_turn_banner(engine::Commands commands, engine::Res<engine::Tim
             return moved;
         }());
     }
+}
+
+}  // namespace
+
+void register_your_turn_banner(engine::App& app) {
+    using engine::system;
+    app.add_systems(engine::Update,
+                    interface_systems(system<spawn_your_turn_banner>(), system<animate_your_turn_banner>()));
 }
 
 }  // namespace velmorin::game_state::playing::ui

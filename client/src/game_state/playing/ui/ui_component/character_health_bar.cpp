@@ -1,5 +1,6 @@
 #include "game_state/playing/ui/ui_component/character_health_bar.hpp"
 
+#include "game_state/playing/ui/plugin.hpp"
 #include "rules/characteristics.hpp"
 
 #include <string>
@@ -33,6 +34,8 @@ std::int32_t health_percentage(std::int32_t current, std::int32_t maximum) {
     return share <= 0 ? 0 : std::int32_t(share);
 }
 
+namespace {
+
 void change_ui_health_bar(
     engine::Query<engine::Ref<UiCharacterHealthBar>, engine::Mut<engine::Node>> bars,
     engine::Query<engine::Ref<UiCharacterHealthBarText>, engine::Mut<engine::Text>> texts,
@@ -57,6 +60,12 @@ void change_ui_health_bar(
         for (auto [character, received] : characters)
             if (marker->id == character.id) text->text = std::to_string(shown_health(health_of(character, received).current));
     }
+}
+
+}  // namespace
+
+void register_character_health_bar(engine::App& app) {
+    app.add_systems(engine::Update, interface_systems(engine::system<change_ui_health_bar>()));
 }
 
 }  // namespace velmorin::game_state::playing::ui::ui_component::character_health_bar
