@@ -92,6 +92,21 @@ SideParts make_side_parts(engine::Assets<engine::Mesh>& meshes, engine::Assets<e
     return {meshes.add(std::move(mesh)), materials.add(std::move(material))};
 }
 
+void handle_pointer_over(engine::Trigger<engine::PointerOver> over, engine::MessageWriter<BoardEvent> events) {
+    events.write(BoardEvent{BoardEventKind::PointerEntered, over.target()});
+}
+
+void handle_pointer_out(engine::Trigger<engine::PointerOut> out, engine::MessageWriter<BoardEvent> events) {
+    events.write(BoardEvent{BoardEventKind::PointerLeft, out.target()});
+}
+
+void handle_pointer_down(engine::Trigger<engine::PointerPress> press, engine::MessageWriter<BoardEvent> events,
+                         engine::Query<engine::Entity, engine::With<AddHeroContainer>> add_hero) {
+    // A click that closes or uses the add-hero panel is not meant for the board.
+    if (!add_hero.is_empty()) return;
+    events.write(BoardEvent{BoardEventKind::Pressed, press.target()});
+}
+
 void build_board(engine::Commands& commands, const NetworkServerResponse::Board& board,
                  const common::AssetsResource& assets, engine::Assets<engine::Mesh>& meshes,
                  engine::Assets<engine::StandardMaterial>& materials, engine::Assets<engine::Image>& images,
@@ -204,21 +219,6 @@ engine::Transform block_transform(std::uint64_t i, std::uint64_t j, int quarter_
         engine::Transform::from_xyz(static_cast<float>(i), -1.0f, static_cast<float>(j));
     transform.rotation = about_y(half_pi * static_cast<float>(quarter_turn + 1));
     return transform;
-}
-
-void handle_pointer_over(engine::Trigger<engine::PointerOver> over, engine::MessageWriter<BoardEvent> events) {
-    events.write(BoardEvent{BoardEventKind::PointerEntered, over.target()});
-}
-
-void handle_pointer_out(engine::Trigger<engine::PointerOut> out, engine::MessageWriter<BoardEvent> events) {
-    events.write(BoardEvent{BoardEventKind::PointerLeft, out.target()});
-}
-
-void handle_pointer_down(engine::Trigger<engine::PointerPress> press, engine::MessageWriter<BoardEvent> events,
-                         engine::Query<engine::Entity, engine::With<AddHeroContainer>> add_hero) {
-    // A click that closes or uses the add-hero panel is not meant for the board.
-    if (!add_hero.is_empty()) return;
-    events.write(BoardEvent{BoardEventKind::Pressed, press.target()});
 }
 
 void color_cell(engine::Query<const CellColorState&, const engine::MeshMaterial3d<engine::StandardMaterial>&,

@@ -100,11 +100,6 @@ engine::Color cell_color(std::uint8_t state);
 // The quarter turn of draw 0..3: 90, 180, 270 or 0 degrees.
 engine::Transform block_transform(std::uint64_t i, std::uint64_t j, int quarter_turn);
 
-void handle_pointer_over(engine::Trigger<engine::PointerOver> over, engine::MessageWriter<BoardEvent> events);
-void handle_pointer_out(engine::Trigger<engine::PointerOut> out, engine::MessageWriter<BoardEvent> events);
-void handle_pointer_down(engine::Trigger<engine::PointerPress> press, engine::MessageWriter<BoardEvent> events,
-                         engine::Query<engine::Entity, engine::With<AddHeroContainer>> add_hero);
-
 void color_cell(engine::Query<const CellColorState&, const engine::MeshMaterial3d<engine::StandardMaterial>&,
                               engine::Changed<CellColorState>>
                     tiles,
