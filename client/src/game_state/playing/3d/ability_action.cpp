@@ -25,13 +25,11 @@ std::uint32_t advance_action_timer(std::uint32_t timer_ms, std::chrono::nanoseco
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(top, timer_ms + static_cast<std::uint64_t>(millis)));
 }
 
-std::optional<model::NetworkClientRequest> ability_request(const CharacterComponent& caster, std::uint8_t ability,
+std::optional<model::NetworkClientRequest> ability_request(const CharacterComponent& caster, model::AbilityId ability,
                                                            const model::BoardPosition& cell,
                                                            const AbilityTargets& targets) {
     if (std::find(targets.cells.begin(), targets.cells.end(), cell) == targets.cells.end()) return std::nullopt;
-    const std::optional<model::AbilityId> id = model::from_index<model::AbilityId>(ability);
-    if (!id) return std::nullopt;
-    return model::NetworkClientRequest{model::NetworkClientRequest::Ability{caster.id, *id, cell}};
+    return model::NetworkClientRequest{model::NetworkClientRequest::Ability{caster.id, ability, cell}};
 }
 
 std::vector<std::string> drop_changes_off_the_board(std::vector<model::CharacterChange>& characters,
@@ -84,17 +82,18 @@ void ask_ability_action(
     if (!caster || !pressed) return;
     auto found = current.get(*caster);
     auto& [entity, state, character] = *found;
-    if (!state.read().is_armed_ability()) return;
+    const std::optional<model::AbilityId> armed = state.read().armed_ability();
+    if (!armed) return;
     const BoardPositionComponent* tile = tiles.get(*pressed);
     if (!tile) return;
 
     const model::BoardPosition cell{tile->i, tile->j};
     if (std::optional<model::NetworkClientRequest> request =
-            ability_request(character, state.read().value, cell, *targets)) {
+            ability_request(character, *armed, cell, *targets)) {
         network->send_request(*request);
         return;
     }
-    state->value = CharacterState::Ready;
+    state->set(CharacterStateKind::Ready);
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ bool is_generic_ability_action(model::AbilityId ability, bool caster_is_enemy);
 std::uint32_t advance_action_timer(std::uint32_t timer_ms, std::chrono::nanoseconds delta);
 
 // The request a press on `cell` makes for the armed caster, or none when the cell is no target.
-std::optional<model::NetworkClientRequest> ability_request(const CharacterComponent& caster, std::uint8_t ability,
+std::optional<model::NetworkClientRequest> ability_request(const CharacterComponent& caster, model::AbilityId ability,
                                                            const model::BoardPosition& cell,
                                                            const AbilityTargets& targets);
 

@@ -2,6 +2,7 @@
 
 #include "game_state/playing/3d/plugin.hpp"
 #include "game_state/playing/3d/spell_fx/runtime.hpp"
+
 #include <type_traits>
 
 namespace velmorin::game_state::playing::three_d {

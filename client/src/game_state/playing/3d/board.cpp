@@ -138,7 +138,7 @@ void build_board(engine::Commands& commands, const NetworkServerResponse::Board&
                 tile.rotation = glm::angleAxis(-half_pi, glm::vec3(1.0f, 0.0f, 0.0f));
                 engine::EntityCommands tile_entity = children.spawn(
                     engine::Mesh3d{meshes.add(engine::rectangle_mesh(0.5f, 0.5f))},
-                    engine::MeshMaterial3d{materials.add(engine::material_from_color(cell_color(0)))}, tile,
+                    engine::MeshMaterial3d{materials.add(engine::material_from_color(cell_color(no_color)))}, tile,
                     engine::Visibility::Inherited, engine::NotShadowCaster{}, CellColorState{}, CellEventState{},
                     position, CellComponent{}, AbilityEffectReceived{}, engine::Pickable{});
                 tile_entity.observe(handle_pointer_down).observe(handle_pointer_over).observe(handle_pointer_out);
@@ -204,13 +204,13 @@ const engine::Handle<engine::Scene>& obstacle_scene(const common::AssetsResource
 
 engine::Color cell_color(std::uint8_t state) {
     switch (state) {
-        case 1: return engine::Color::srgb(1.0f, 1.0f, 1.0f, 0.3f);
-        case 2: return engine::Color::srgb(0.25f, 0.25f, 0.6f, 0.5f);
-        case 3: return engine::Color::srgb(0.6f, 0.6f, 0.8f, 0.5f);
-        case 4: return engine::Color::srgb(0.4f, 0.1f, 0.1f, 0.8f);
-        case 5: return engine::Color::srgb(0.5f, 0.2f, 0.2f, 0.8f);
-        case 6: return engine::Color::srgb(0.2f, 0.7f, 0.9f, 0.5f);
-        default: return engine::Color::linear(0.0f, 0.0f, 0.0f, 0.0f);
+        case path_color: return engine::Color::srgb(1.0f, 1.0f, 1.0f, 0.3f);
+        case reach_color: return engine::Color::srgb(0.25f, 0.25f, 0.6f, 0.5f);
+        case aimed_color: return engine::Color::srgb(0.6f, 0.6f, 0.8f, 0.5f);
+        case placement_color: return engine::Color::srgb(0.4f, 0.1f, 0.1f, 0.8f);
+        case hovered_placement_color: return engine::Color::srgb(0.5f, 0.2f, 0.2f, 0.8f);
+        case area_color: return engine::Color::srgb(0.2f, 0.7f, 0.9f, 0.5f);
+        default: return engine::Color::linear(0.0f, 0.0f, 0.0f, 0.0f);  // no colour
     }
 }
 
@@ -275,7 +275,8 @@ void manage_cell_state(engine::MessageReader<BoardEvent> events,
         if (!tile) continue;
         auto& [entity, state] = *tile;
         // Written only on a real change: readers react to the hover changing.
-        const std::uint8_t hovered = event.kind == BoardEventKind::PointerEntered ? 1 : 0;
+        const std::uint8_t hovered =
+            event.kind == BoardEventKind::PointerEntered ? CellEventState::Over : CellEventState::Outside;
         if (state.read().value != hovered) state->value = hovered;
     }
 }

@@ -31,15 +31,27 @@ struct BoardPositionComponent {
     bool is(const model::BoardPosition& cell) const { return i == cell.i && j == cell.j; }
 };
 
-// 0 none, 1 path, 2 reach, 3 aimed target, 4 placement, 5 hovered placement, 6 area.
+// The highlight a tile shows; each highlighting feature writes its own, and the hovered ones from
+// the tile's hover state.
 struct CellColorState {
     std::uint8_t value = 0;
 };
+inline constexpr std::uint8_t no_color = 0;
+inline constexpr std::uint8_t path_color = 1;               // the current character's path
+inline constexpr std::uint8_t reach_color = 2;              // the armed ability's reach
+inline constexpr std::uint8_t aimed_color = 3;              // the hovered cell in reach
+inline constexpr std::uint8_t placement_color = 4;          // where a new hero may go
+inline constexpr std::uint8_t hovered_placement_color = 5;  // the hovered placement cell
+inline constexpr std::uint8_t area_color = 6;               // the aimed ability's area
 inline constexpr std::uint8_t cell_color_count = 7;
 
-// 1 while the pointer is over the tile.
+// Whether the pointer is over the tile.
 struct CellEventState {
     std::uint8_t value = 0;
+
+    static constexpr std::uint8_t Outside = 0;
+    static constexpr std::uint8_t Over = 1;
+    bool hovered() const { return value != Outside; }
 };
 
 struct ForbiddenCell {};

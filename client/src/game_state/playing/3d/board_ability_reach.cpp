@@ -44,7 +44,7 @@ void show_ability_reach(
 
     struct Caster {
         engine::Entity entity;
-        std::uint8_t state;
+        CharacterState state;
         const BoardPositionComponent* cell;
         const CharacterComponent* character;
         const AbilityEffectReceived* received;
@@ -52,16 +52,16 @@ void show_ability_reach(
     };
     std::optional<Caster> caster;
     for (auto [entity, state, cell, character, received, enemy] : current)
-        caster = Caster{entity, state.value, &cell, &character, &received, enemy != nullptr};
+        caster = Caster{entity, state, &cell, &character, &received, enemy != nullptr};
 
-    if (!caster || !CharacterState{caster->state}.is_armed_ability()) {
+    if (!caster || !caster->state.armed_ability()) {
         for (auto [cell, color, event, forbidden] : tiles) {
             const std::uint8_t shown = color.read().value;
-            if (shown == reach_color || shown == aimed_color || shown == area_color) color->value = 0;
+            if (shown == reach_color || shown == aimed_color || shown == area_color) color->value = no_color;
         }
         return;
     }
-    const auto ability = static_cast<model::AbilityId>(caster->state);
+    const model::AbilityId ability = *caster->state.armed_ability();
 
     std::vector<model::BoardPosition> blocking;
     for (auto [cell, received, enemy, character] : blockers) {
@@ -83,7 +83,7 @@ void show_ability_reach(
             if (position != cell) continue;
             if (rules::is_untargetable(received.effects)) return true;
             for (const auto& [used, by] : constraint.constraints)
-                if (used == caster->state && by == caster->entity) return true;
+                if (used == std::uint8_t(ability) && by == caster->entity) return true;
         }
         return false;
     };
@@ -98,8 +98,8 @@ void show_ability_reach(
         std::uint8_t wanted = 0;
         if (target) {
             targets->cells.push_back(cell_of(cell));
-            wanted = event.value == 0 ? reach_color : aimed_color;
-            if (event.value != 0) aimed = cell_of(cell);
+            wanted = event.hovered() ? aimed_color : reach_color;
+            if (event.hovered()) aimed = cell_of(cell);
         }
         if (color.read().value != wanted) color->value = wanted;
     }

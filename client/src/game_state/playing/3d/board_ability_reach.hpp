@@ -13,10 +13,6 @@
 
 namespace velmorin::game_state::playing::three_d {
 
-inline constexpr std::uint8_t reach_color = 2;
-inline constexpr std::uint8_t aimed_color = 3;
-inline constexpr std::uint8_t area_color = 6;
-
 void show_ability_reach(
     engine::ResMut<AbilityTargets> targets,
     engine::Query<engine::Entity, const CharacterState&, const BoardPositionComponent&, const CharacterComponent&,

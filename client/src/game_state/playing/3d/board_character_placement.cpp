@@ -45,7 +45,7 @@ void show_character_placement(
     engine::Query<const common::PlayerComponent&, const common::Enemy*, engine::With<CurrentPlayingPlayer>> playing) {
     if (pending.is_empty()) {
         if (ended.is_empty()) return;
-        for (auto [color, event, cell, forbidden] : tiles) color->value = 0;
+        for (auto [color, event, cell, forbidden] : tiles) color->value = no_color;
         return;
     }
     const common::PlayerComponent* player = nullptr;
@@ -63,7 +63,7 @@ void show_character_placement(
     }
     for (auto [color, event, cell, forbidden] : tiles) {
         if (forbidden || !is_placement_allowed({cell.i, cell.j}, own, opposing, player->player.order)) continue;
-        const std::uint8_t wanted = event.value == 0 ? placement_color : hovered_placement_color;
+        const std::uint8_t wanted = event.hovered() ? hovered_placement_color : placement_color;
         if (color.read().value != wanted) color->value = wanted;
     }
 }

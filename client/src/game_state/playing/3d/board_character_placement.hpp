@@ -14,9 +14,6 @@
 
 namespace velmorin::game_state::playing::three_d {
 
-inline constexpr std::uint8_t placement_color = 4;
-inline constexpr std::uint8_t hovered_placement_color = 5;
-
 bool is_placement_allowed(model::BoardPosition cell, std::span<const model::BoardPosition> own,
                           std::span<const model::BoardPosition> opposing, std::uint64_t order);
 

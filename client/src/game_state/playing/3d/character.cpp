@@ -21,23 +21,24 @@ struct Spawn {
     const std::string& id;
     model::BoardPosition cell;
     std::vector<model::AbilityEffect> effects;
-    std::uint8_t state = CharacterState::Spawning;
+    CharacterState state = CharacterState::of(CharacterStateKind::Spawning);
     bool invocation = false;
 };
 
 std::optional<Spawn> spawn_of(const NetworkServerResponse& response) {
     if (const auto* hero = response.get_if<NetworkServerResponse::SpawnCharacter>()) {
-        Spawn spawn{hero->hero, hero->id, hero->position, {}, CharacterState::Spawning, false};
+        Spawn spawn{hero->hero, hero->id, hero->position, {}, CharacterState::of(CharacterStateKind::Spawning), false};
         for (const model::CharacterChange& change : hero->changes) {
             if (change.character_id() != hero->id) continue;
             if (const auto* effect = change.get_if<model::CharacterChange::NewAbilityEffectReceived>())
                 spawn.effects.push_back(effect->effect);
-            if (change.is<model::CharacterChange::Death>()) spawn.state = CharacterState::Dying;
+            if (change.is<model::CharacterChange::Death>()) spawn.state.set(CharacterStateKind::Dying);
         }
         return spawn;
     }
     if (const auto* creature = response.get_if<NetworkServerResponse::SpawnInvocation>())
-        return Spawn{creature->hero, creature->id, creature->position, creature->effects, CharacterState::Spawning, true};
+        return Spawn{creature->hero, creature->id, creature->position, creature->effects,
+                     CharacterState::of(CharacterStateKind::Spawning), true};
     return std::nullopt;
 }
 
@@ -139,7 +140,7 @@ void spawn_character(engine::Commands commands, engine::MessageReader<network::N
             commands.spawn(placement, engine::Visibility::Hidden, engine::SceneRoot{character_scene(*assets, spawn->hero)});
         entity.insert(CharacterComponent{spawn->hero, spawn->id, owner.player.id, side_number, spawn->invocation},
                       AbilityEffectReceived{std::move(spawn->effects)}, CharacterActionDone{},
-                      BoardPositionComponent{spawn->cell.i, spawn->cell.j}, CharacterState{spawn->state},
+                      BoardPositionComponent{spawn->cell.i, spawn->cell.j}, spawn->state,
                       AbilityConstraintReceived{});
         if (opponent) entity.insert(common::Enemy{});
         else if (!spawn->invocation) entity.insert(CurrentCharacter{});
@@ -164,7 +165,7 @@ void despawn_character(
                   engine::Added<common::RemoveComponent<CharacterAnimation>>>
         ended) {
     for (auto [entity, state, current] : ended) {
-        if (state.value != CharacterState::Dying) continue;
+        if (!state.is(CharacterStateKind::Dying)) continue;
         engine::EntityCommands dead = commands.entity(entity);
         // The current hero is deselected as any deselection is, in the batch that removes it.
         if (current) dead.remove<CurrentCharacter>().insert(common::RemoveComponent<CurrentCharacter>{});

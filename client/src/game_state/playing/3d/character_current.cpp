@@ -59,13 +59,15 @@ std::optional<std::uint8_t> cycle_ability(std::span<const model::AbilityId> abil
                                           CycleDirection direction) {
     const std::size_t k = abilities.size();
     auto id = [&](std::size_t index) { return static_cast<std::uint8_t>(abilities[index]); };
-    if (state == CharacterState::Ready) {
+    const CharacterState current{state};
+    if (current.is(CharacterStateKind::Ready)) {
         if (k == 0) return no_ability;
         return direction == CycleDirection::Next ? id(0) : id(k - 1);
     }
-    if (state >= CharacterState::Ready) return std::nullopt;
+    const std::optional<model::AbilityId> armed = current.armed_ability();
+    if (!armed) return std::nullopt;
     for (std::size_t i = 0; i < k; ++i) {
-        if (id(i) != state) continue;
+        if (abilities[i] != *armed) continue;
         if (direction == CycleDirection::Next) return i + 1 == k ? no_ability : id(i + 1);
         return i == 0 ? no_ability : id(i - 1);
     }
@@ -103,7 +105,7 @@ void change_current_character_by_click(
         bool any_current = false;
         for (auto [entity, state] : current) {
             any_current = true;
-            if (state.value == CharacterState::Ready || state.value == CharacterState::Moving) free_to_leave = entity;
+            if (state.is_any_of({CharacterStateKind::Ready, CharacterStateKind::Moving})) free_to_leave = entity;
         }
         if (free_to_leave) {
             if (!candidate) continue;

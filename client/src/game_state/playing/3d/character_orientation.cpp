@@ -1,6 +1,7 @@
 #include "game_state/playing/3d/character_orientation.hpp"
 
 #include "game_state/playing/3d/plugin.hpp"
+
 #include <cmath>
 #include <optional>
 
@@ -21,7 +22,7 @@ void change_character_orientation(
         characters,
     engine::Query<const BoardPositionComponent&> cells) {
     for (auto [state, transform, position, movement] : characters) {
-        if (state.value == CharacterState::Moving) {
+        if (state.is(CharacterStateKind::Moving)) {
             if (!movement) continue;
             const glm::vec3 at = transform.read().translation;
             // Already on the step's cell: no direction to face.
@@ -29,8 +30,7 @@ void change_character_orientation(
                 std::abs(at.z - static_cast<float>(movement->to.j)) < 0.0001f)
                 continue;
             face_toward(transform, movement->to.i, movement->to.j);
-        } else if (state.value <= CharacterState::Reserved && state.value != CharacterState::Ready &&
-                   state.value != CharacterState::Moving) {
+        } else if (state.armed_ability() || state.is(CharacterStateKind::Reserved)) {
             // The first aiming character takes the frame's pointer events.
             std::optional<engine::Entity> entered;
             for (const BoardEvent& event : events.read()) {

@@ -1,6 +1,7 @@
 #include "game_state/playing/3d/character_placement.hpp"
 
 #include "game_state/playing/3d/plugin.hpp"
+
 #include <optional>
 
 namespace velmorin::game_state::playing::three_d {

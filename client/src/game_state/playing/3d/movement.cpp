@@ -1,6 +1,7 @@
 #include "game_state/playing/3d/movement.hpp"
 
 #include "game_state/playing/3d/plugin.hpp"
+
 #include <algorithm>
 #include <cmath>
 

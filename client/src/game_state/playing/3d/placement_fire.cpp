@@ -9,8 +9,8 @@ namespace velmorin::game_state::playing::three_d {
 
 PlacementFireLook placement_fire_look(std::uint8_t cell_color_state) {
     switch (cell_color_state) {
-        case 4: return {engine::Visibility::Inherited, false};
-        case 5: return {engine::Visibility::Inherited, true};
+        case placement_color: return {engine::Visibility::Inherited, false};
+        case hovered_placement_color: return {engine::Visibility::Inherited, true};
         default: return {engine::Visibility::Hidden, false};
     }
 }

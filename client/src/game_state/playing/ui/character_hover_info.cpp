@@ -89,7 +89,7 @@ PopupHealth popup_health(const model::Hero& hero, std::span<const model::Ability
 
 std::optional<engine::Entity> hovered_character(HoveredTiles& tiles, BoardCharacters& characters) {
     for (auto [state, cell] : tiles) {
-        if (state.value != 1) continue;
+        if (state.value != three_d::CellEventState::Over) continue;
         for (auto [entity, character, position] : characters)
             if (position.i == cell.i && position.j == cell.j) return entity;
     }

@@ -1,6 +1,7 @@
 #include "game_state/playing/ui/timer.hpp"
 
 #include "game_state/playing/ui/plugin.hpp"
+
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -62,7 +63,7 @@ void update_ui_timer(
         if (playing) {
             std::uint32_t heroes = 0, summons = 0;
             for (auto [character, state] : characters) {
-                if (character.player_id != playing->player.id || state.value == three_d::CharacterState::Dying) continue;
+                if (character.player_id != playing->player.id || state.is(three_d::CharacterStateKind::Dying)) continue;
                 ++(character.spawned_by_invocation ? summons : heroes);
             }
             timer->duration = turn_duration_secs(heroes, summons);
