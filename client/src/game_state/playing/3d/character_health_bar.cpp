@@ -21,10 +21,10 @@ std::optional<glm::vec3> single_camera(const BattleCameras& cameras) {
 }  // namespace
 
 float health_ratio(const model::Hero& hero, std::span<const model::AbilityEffect> effects) {
-    const std::int32_t current = rules::current_characteristics(hero, {}, effects).health;
-    const std::int32_t maximum = rules::base_characteristics(hero, effects).health;
-    if (maximum == 0) return 0.0f;
-    const float ratio = static_cast<float>(current) / static_cast<float>(maximum);
+    const rules::Health health = rules::current_health(hero, effects);
+    if (health.maximum == 0) return 0.0f;
+    // No upper clamp: the current health never exceeds the maximum.
+    const float ratio = static_cast<float>(health.current) / static_cast<float>(health.maximum);
     return std::isfinite(ratio) && ratio > 0.0f ? ratio : 0.0f;
 }
 

@@ -79,9 +79,10 @@ void hide_shown_health_bar(engine::Commands& commands, const three_d::CharacterC
 float arrow_bottom(float elapsed_secs) { return 3.0f * std::sin(5.0f * elapsed_secs) + arrow_rest; }
 
 PopupHealth popup_health(const model::Hero& hero, std::span<const model::AbilityEffect> effects) {
+    const rules::Health now = rules::current_health(hero, effects);
     PopupHealth health;
-    health.maximum = rules::base_characteristics(hero, effects).health;
-    health.current = std::max(0, rules::current_characteristics(hero, {}, effects).health);
+    health.maximum = now.maximum;
+    health.current = std::max(0, now.current);
     health.percentage = ui_component::character_health_bar::health_percentage(health.current, health.maximum);
     health.text = std::to_string(health.current) + " / " + std::to_string(health.maximum);
     return health;

@@ -9,14 +9,10 @@ namespace velmorin::game_state::playing::ui::ui_component::character_health_bar 
 
 namespace {
 
-struct Health {
-    std::int32_t current;
-    std::int32_t maximum;
-};
+using rules::Health;
 
 Health health_of(const three_d::CharacterComponent& character, const three_d::AbilityEffectReceived& received) {
-    return {rules::current_characteristics(character.hero, {}, received.effects).health,
-            rules::base_characteristics(character.hero, received.effects).health};
+    return rules::current_health(character.hero, received.effects);
 }
 
 void set_width(engine::Mut<engine::Node>& node, Health health) {
