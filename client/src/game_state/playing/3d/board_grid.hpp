@@ -1,5 +1,6 @@
 #pragma once
 // The grid lines between the board's cells.
+#include "engine/app/app.hpp"
 #include "engine/asset/assets.hpp"
 #include "engine/ecs/ecs.hpp"
 #include "engine/render/custom_material.hpp"
@@ -32,8 +33,7 @@ inline constexpr glm::vec4 board_grid_color{0.21404f, 0.21404f, 0.21404f, 0.4f};
 // A hair above the terrain.
 inline constexpr glm::vec3 board_grid_position{0.0f, 0.0003f, 0.0f};
 
-void setup_board_grid(engine::Commands commands, engine::MessageReader<BoardBuiltEvent> boards,
-                      engine::ResMut<engine::Assets<engine::Mesh>> meshes,
-                      engine::ResMut<engine::Assets<LineMaterial>> lines);
+// The grid lines over the built board.
+void register_board_grid(engine::App& app);
 
 }  // namespace velmorin::game_state::playing::three_d

@@ -5,6 +5,7 @@
 #include "game_state/common/hero_card_lines.hpp"
 #include "game_state/common/list_scroll.hpp"
 #include "game_state/common/localization/localization.hpp"
+#include "game_state/playing/ui/plugin.hpp"
 #include "game_state/playing/ui/ui_component/panel_style.hpp"
 #include "rules/characteristics.hpp"
 #include "rules/costs.hpp"
@@ -303,6 +304,10 @@ bool in_scroll_region(glm::vec2 cursor, glm::vec2 window) {
            std::abs(cursor.y - window.y / 2.0f) <= 0.85f * window.y / 2.0f;
 }
 
+namespace {
+
+// Opens (or replaces) the panel on the add-hero button's message; closes it on
+// the overlay, Close, a hero card or the end of a turn.
 void show_ui_add_hero_panel(
     engine::Commands commands, engine::Res<common::AssetsResource> assets,
     engine::MessageReader<three_d::UiPlayerEvent> opened,
@@ -453,6 +458,16 @@ void handle_ui_add_hero_scroll(
     const common::ThumbGeometry geometry = common::thumb_geometry(offset, measure);
     if (thumb_node.read().height != percent(geometry.height_percent)) thumb_node->height = percent(geometry.height_percent);
     if (thumb_node.read().top != percent(geometry.top_percent)) thumb_node->top = percent(geometry.top_percent);
+}
+
+}  // namespace
+
+void register_add_hero(engine::App& app) {
+    using engine::system;
+    app.add_message<AddHeroEvent>();
+    app.add_systems(engine::Update,
+                    interface_systems(system<show_ui_add_hero_panel>(), system<build_ui_add_hero_list>(),
+                                      system<handle_ui_add_hero_action>(), system<handle_ui_add_hero_scroll>()));
 }
 
 }  // namespace velmorin::game_state::playing::ui::add_hero

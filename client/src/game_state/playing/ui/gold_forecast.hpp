@@ -1,6 +1,7 @@
 #pragma once
 // The client's own forecast of each side's next gold gain, beside the turn
 // counter, and the "Gold income" popup that projects it over ten turns.
+#include "engine/app/app.hpp"
 #include "engine/ecs/ecs.hpp"
 #include "engine/ui/ui_plugin.hpp"
 #include "engine/ui/visual.hpp"
@@ -61,26 +62,7 @@ std::array<GoldIncomeRow, 10> project_gold_income(const GoldForecast& forecast);
 void build_ui_gold_section(engine::ChildSpawner& row, const common::AssetsResource& assets, const GoldForecast& forecast,
                            bool local);
 
-void update_gold_forecast(
-    engine::Commands commands, engine::MessageReader<network::NetworkServerResponseEvent> responses,
-    engine::Query<const common::PlayerComponent&, engine::Without<common::Enemy>> locals,
-    engine::Query<engine::Mut<GoldForecast>> forecasts,
-    engine::Query<const UiGoldNextGain&, engine::Mut<engine::Text>> gains,
-    engine::Query<const UiGoldNextTurn&, engine::Mut<common::LocalizedText>> turns,
-    engine::Query<engine::Mut<engine::Node>, engine::With<UiGoldSections>> sections,
-    engine::Query<engine::Entity, engine::With<UiGoldForecastPopup>> popups);
-
-void handle_gold_forecast_button(
-    engine::Commands commands, engine::Res<common::AssetsResource> assets,
-    engine::Query<const engine::Interaction&, const GoldForecast&, engine::Mut<engine::BorderColor>,
-                  engine::Changed<engine::Interaction>, engine::With<UiGoldForecastButton>>
-        buttons,
-    engine::Query<engine::Entity, engine::With<UiGoldForecastPopup>> popups);
-
-void handle_gold_forecast_close(
-    engine::Commands commands,
-    engine::Query<const engine::Interaction&, engine::Changed<engine::Interaction>, engine::With<UiGoldForecastClose>>
-        closers,
-    engine::Query<engine::Entity, engine::With<UiGoldForecastPopup>> popups);
+// The gold forecast and its popup.
+void register_gold_forecast(engine::App& app);
 
 }  // namespace velmorin::game_state::playing::ui

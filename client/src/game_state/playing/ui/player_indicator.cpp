@@ -1,6 +1,7 @@
 #include "game_state/playing/ui/player_indicator.hpp"
 
 #include "game_state/common/palette.hpp"
+#include "game_state/playing/ui/plugin.hpp"
 #include "game_state/playing/ui/timer.hpp"
 #include "game_state/playing/ui/ui_component/text.hpp"
 
@@ -106,7 +107,6 @@ void spawn_card(engine::ChildSpawner& column, const common::AssetsResource& asse
         });
 }
 
-
 }  // namespace
 
 std::optional<common::PlayerComponent> find_player_by_side(PlayerSides& players, bool local) {
@@ -146,6 +146,8 @@ void build_ui_player_indicator(
         }
     }
 }
+
+namespace {
 
 void set_ui_current_player_indicator(
     engine::Query<const common::PlayerComponent&, const common::Enemy*, const three_d::CurrentPlayingPlayer*> players,
@@ -228,6 +230,17 @@ void handle_ui_player_action(
             case engine::Interaction::None: background->color = idle_button; break;
         }
     }
+}
+
+}  // namespace
+
+void register_player_indicator(engine::App& app) {
+    using engine::system;
+    app.add_message<UiPlayerEvent>();
+    app.add_systems(engine::Update,
+                    interface_systems(system<build_ui_player_indicator>(), system<set_ui_current_player_indicator>(),
+                                      system<handle_ui_player_action>(), system<set_ui_add_hero_visibility>(),
+                                      system<pulse_ui_add_hero_button>(), system<set_ui_player_gold>()));
 }
 
 }  // namespace velmorin::game_state::playing::ui
