@@ -41,8 +41,9 @@ bool has_cell(const NetworkServerResponse::Board& board, std::int64_t i, std::in
     return static_cast<std::size_t>(i) < board.rows[static_cast<std::size_t>(j)].size();
 }
 
-// A face between two cells lies inside the neighbour's block: it is kept, as every block has four,
-// but not drawn (most of the board's faces, and a share of a battle frame on a software device).
+// A face between two cells stands under the neighbours' tops, where no view of the board reaches: it is kept,
+// as every block has four, but not drawn (most of the board's faces, and a share of a battle frame on a
+// software device).
 engine::Visibility side_face_visibility(const NetworkServerResponse::Board& board, std::size_t i, std::size_t j,
                                         const glm::quat& block_rotation, const SideFace& face) {
     const glm::vec3 outward = block_rotation * face.translation;
