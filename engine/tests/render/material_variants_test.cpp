@@ -56,6 +56,17 @@ struct SwitchScene {
     }
 };
 
+// Two frames, the first for the uploads (the normal map counts once its image is there). A frame that makes a
+// specialised pipeline also queues its general form for the workers, which may finish it at any time after:
+// waiting for them keeps it out of what is counted or made after the mark.
+RgbaImage draw_twice(Renderer& r, const Scene& scene) {
+    draw_on(r, scene);
+    r.wait_for_pipelines();
+    RgbaImage image = draw_on(r, scene);
+    r.wait_for_pipelines();
+    return image;
+}
+
 StandardMaterial coloured(Color color) {
     StandardMaterial m;
     m.base_color = color;
@@ -86,12 +97,10 @@ TEST(SpecialisedMaterials, DrawTheGeneralPipelinesPixelsAndAfterTheMarkAMissedOn
     s.add(bumped);
 
     const std::size_t general_before = general->stats().pipelines;
-    draw_on(*general, s.scene);  // uploads first: the normal map counts once its image is there
-    const RgbaImage expected = draw_on(*general, s.scene);
+    const RgbaImage expected = draw_twice(*general, s.scene);
     const std::size_t general_made = general->stats().pipelines - general_before;
     const std::size_t specialised_before = specialised->stats().pipelines;
-    draw_on(*specialised, s.scene);
-    const RgbaImage got = draw_on(*specialised, s.scene);
+    const RgbaImage got = draw_twice(*specialised, s.scene);
     // A pipeline for each material's switches, on top of the general ones.
     EXPECT_EQ(specialised->stats().pipelines - specialised_before, general_made + 5u);
     EXPECT_EQ(differing_pixels(expected, got), 0u);
