@@ -15,6 +15,18 @@ constexpr std::string_view LOG_TARGET = "velmorin::game_state::loading";
 
 using engine::AlphaMode;
 
+// The battle's camera is the only multisampled one, and the only one to draw these: the menus draw opaque,
+// single-sided, unmapped materials alone. The menu-like camera leaves them out, so no variant of theirs
+// is made for one sample.
+bool battle_alone(const StandardItem& item) { return item.alpha_mode != AlphaMode::Opaque || item.double_sided; }
+constexpr bool normal_mapped_battle_alone = true;
+
+engine::StandardMaterial normal_mapped_material() {
+    engine::StandardMaterial material;
+    material.normal_map_texture = engine::Handle<engine::Image>(0, 0);
+    return material;
+}
+
 engine::StandardMaterial standard_material_of(const StandardItem& item) {
     engine::StandardMaterial material;
     material.unlit = item.unlit;
@@ -33,9 +45,12 @@ struct ItemSpawner {
 
     void child(engine::EntityCommands item) { item.set_parent(state.root); }
 
-    void mesh_child(engine::Handle<engine::Mesh> mesh, engine::StandardMaterial material) {
-        child(commands.spawn(engine::Mesh3d{std::move(mesh)}, engine::MeshMaterial3d{materials.add(std::move(material))},
-                             engine::Transform{}, engine::Visibility::Inherited));
+    void mesh_child(engine::Handle<engine::Mesh> mesh, engine::StandardMaterial material, bool battle) {
+        engine::EntityCommands item =
+            commands.spawn(engine::Mesh3d{std::move(mesh)}, engine::MeshMaterial3d{materials.add(std::move(material))},
+                           engine::Transform{}, engine::Visibility::Inherited);
+        if (battle) item.insert(engine::RenderLayers{warmup_battle_layer});
+        child(item);
     }
 
     void operator()(const SceneItem& item) {
@@ -49,7 +64,7 @@ struct ItemSpawner {
             texture.sampler.mag_filter = texture.sampler.min_filter = engine::FilterMode::Nearest;
             material.base_color_texture = images.add(std::move(texture));
         }
-        mesh_child(state.cube_mesh, std::move(material));
+        mesh_child(state.cube_mesh, std::move(material), battle_alone(item));
     }
     void operator()(const LightItem&) {
         child(commands.spawn(engine::PointLight{}, engine::Transform{}, engine::Visibility::Inherited));
@@ -57,7 +72,7 @@ struct ItemSpawner {
     void operator()(const NormalMappedItem&) {
         engine::StandardMaterial material;
         material.normal_map_texture = images.add(engine::solid_image(1, 1, engine::ImageFormat::Rgba8Unorm, 255, 255, 255, 255));
-        mesh_child(state.cube_mesh, std::move(material));
+        mesh_child(state.cube_mesh, std::move(material), normal_mapped_battle_alone);
     }
     // The battle's own materials: spawned by the plugin that defines each.
     template <class Item>
@@ -83,7 +98,7 @@ WarmupState build_warmup_set(engine::Commands& commands, const AssetsResource& a
     // As the battle camera is set up.
     commands.spawn(engine::Camera{.target = engine::RenderTarget::to_image(hdr_target),
                                   .projection = engine::OrthographicProjection{}},
-                   engine::Camera3d{}, eye, engine::Tonemapping::Filmic, engine::Bloom{}, engine::Msaa{4},
+                   engine::Camera3d{}, eye, engine::Tonemapping::Filmic, engine::Bloom{}, engine::Msaa{warmup_battle_samples},
                    engine::ShadowFilteringMethod::Gaussian,
                    engine::RenderLayers{engine::default_render_layers | warmup_battle_layer});
     // As a fogged perspective camera such as the menu scene's.
@@ -155,27 +170,34 @@ std::vector<WarmupItem> build_extra_warmup_items() {
     };
 }
 
-std::vector<engine::StandardMaterial> warmup_standard_materials() {
-    std::vector<engine::StandardMaterial> found;
+std::vector<WarmupPipeline> warmup_pipelines() {
+    std::vector<WarmupPipeline> found;
+    const auto add = [&](const engine::StandardMaterial& material, bool battle) {
+        found.push_back({material, warmup_battle_samples});
+        if (!battle) found.push_back({material, warmup_menu_samples});
+    };
     const AssetsResource no_assets;
     std::deque<WarmupItem> items = build_warmup_queue(no_assets);
     for (WarmupItem& item : build_extra_warmup_items()) items.push_back(std::move(item));
     for (const WarmupItem& item : items) {
-        if (const auto* standard = std::get_if<StandardItem>(&item)) found.push_back(standard_material_of(*standard));
-        if (std::holds_alternative<NormalMappedItem>(item)) {
-            engine::StandardMaterial material;
-            material.normal_map_texture = engine::Handle<engine::Image>(0, 0);
-            found.push_back(material);
-        }
+        if (const auto* standard = std::get_if<StandardItem>(&item))
+            add(standard_material_of(*standard), battle_alone(*standard));
+        if (std::holds_alternative<NormalMappedItem>(item)) add(normal_mapped_material(), normal_mapped_battle_alone);
     }
     return found;
 }
 
+std::vector<engine::StandardMaterial> warmup_standard_materials() {
+    std::vector<engine::StandardMaterial> found;
+    for (const WarmupPipeline& pipeline : warmup_pipelines())
+        if (pipeline.samples == warmup_battle_samples) found.push_back(pipeline.material);
+    return found;
+}
+
 void queue_warmup_pipelines(engine::Renderer& renderer) {
-    for (const engine::StandardMaterial& material : warmup_standard_materials())
-        for (std::uint8_t samples : {std::uint8_t(1), std::uint8_t(4)})
-            renderer.prepare_material(material, engine::PrimitiveTopology::TriangleList, samples,
-                                      engine::PipelineBuild::InBackground);
+    for (const WarmupPipeline& pipeline : warmup_pipelines())
+        renderer.prepare_material(pipeline.material, engine::PrimitiveTopology::TriangleList, pipeline.samples,
+                                  engine::PipelineBuild::InBackground);
 }
 
 void run_warmup(engine::Commands commands, engine::Res<AssetsResource> assets,

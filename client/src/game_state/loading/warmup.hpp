@@ -60,8 +60,9 @@ struct WarmupMaterialsResource {
     std::map<std::size_t, WarmupSpawnFn> by_item;  // by the item's index in `WarmupItem`
 };
 
-// The battle's own materials are only ever drawn by the battle's multisampled camera: on this layer, only
-// the warm-up camera set up like it draws them, and no pipeline or shader variant is made for one sample.
+// The battle's own materials, and the standard ones only the battle uses (blended, double-sided,
+// normal-mapped), are only ever drawn by the battle's multisampled camera: on this layer, only the warm-up
+// camera set up like it draws them, and no pipeline or shader variant is made for one sample.
 inline constexpr std::uint32_t warmup_battle_layer = 1u << 1;
 
 // Registers `value` of the custom mesh material `M` for the warm-up item
@@ -97,13 +98,24 @@ std::deque<WarmupItem> build_warmup_queue(const AssetsResource& assets);
 // spell particles, thin props).
 std::vector<WarmupItem> build_extra_warmup_items();
 
-// The standard materials of the warm-up's items, as the renderer keys them (the normal-mapped one's
-// map is a handle to no image: the key only asks whether there is one).
+// The battle-like camera's samples (the battle camera's), and the menu-like one's.
+inline constexpr std::uint8_t warmup_battle_samples = 4;
+inline constexpr std::uint8_t warmup_menu_samples = 1;
+
+// A standard material of the warm-up's items as the renderer keys it (the normal-mapped one's map is a
+// handle to no image: the key only asks whether there is one), with the samples of a camera that draws it.
+struct WarmupPipeline {
+    engine::StandardMaterial material;
+    std::uint8_t samples = warmup_battle_samples;
+};
+std::vector<WarmupPipeline> warmup_pipelines();
+
+// The standard materials of the warm-up's items (each drawn by the battle-like camera).
 std::vector<engine::StandardMaterial> warmup_standard_materials();
 
 // As soon as the renderer is made (in the update check's first frame), the pipelines of the warm-up's
-// standard materials, in both sample counts, go to its worker threads: they are made while the update
-// check, the loading screen and the asset server's threads go on.
+// standard materials, in the sample counts of the cameras that draw them, go to its worker threads: they
+// are made while the update check, the loading screen and the asset server's threads go on.
 void queue_warmup_pipelines(engine::Renderer& renderer);
 
 void run_warmup(engine::Commands commands, engine::Res<AssetsResource> assets,
