@@ -95,23 +95,30 @@ WarmupState build_warmup_set(engine::Commands& commands, const AssetsResource& a
         images.add(engine::render_target_image(1, 1, engine::ImageFormat::Rgba8Srgb));
     const engine::Transform eye = engine::Transform::from_xyz(0.0f, 0.0f, 5.0f).looking_at({0.0f, 0.0f, 0.0f});
 
+    WarmupState state;
     // As the battle camera is set up.
-    commands.spawn(engine::Camera{.target = engine::RenderTarget::to_image(hdr_target),
+    state.cameras.push_back(
+        commands
+            .spawn(engine::Camera{.target = engine::RenderTarget::to_image(hdr_target),
                                   .projection = engine::OrthographicProjection{}},
-                   engine::Camera3d{}, eye, engine::Tonemapping::Filmic, engine::Bloom{}, engine::Msaa{warmup_battle_samples},
-                   engine::ShadowFilteringMethod::Gaussian,
-                   engine::RenderLayers{engine::default_render_layers | warmup_battle_layer});
+                   engine::Camera3d{}, eye, engine::Tonemapping::Filmic, engine::Bloom{},
+                   engine::Msaa{warmup_battle_samples}, engine::ShadowFilteringMethod::Gaussian,
+                   engine::RenderLayers{engine::default_render_layers | warmup_battle_layer})
+            .id());
     // As a fogged perspective camera such as the menu scene's.
-    commands.spawn(engine::Camera{.target = engine::RenderTarget::to_image(srgb_target),
-                                  .projection = engine::PerspectiveProjection{}},
-                   engine::Camera3d{}, eye, engine::ShadowFilteringMethod::Gaussian, engine::DistanceFog{});
+    state.cameras.push_back(commands
+                                .spawn(engine::Camera{.target = engine::RenderTarget::to_image(srgb_target),
+                                                      .projection = engine::PerspectiveProjection{}},
+                                       engine::Camera3d{}, eye, engine::ShadowFilteringMethod::Gaussian,
+                                       engine::DistanceFog{})
+                                .id());
     // The menus' and the battle's cameras draw to the window, whose output needs a
     // pipeline of its own; this one looks away from everything and clears nothing.
-    const engine::Entity window_camera =
+    state.cameras.push_back(
         commands
             .spawn(engine::Camera{.order = -1, .clear_color = engine::ClearColorConfig::none()}, engine::Camera3d{},
                    engine::Transform::from_xyz(0.0f, 10000.0f, 0.0f).looking_at({0.0f, 20000.0f, 0.0f}, {0, 0, 1}))
-            .id();
+            .id());
 
     commands.spawn(engine::DirectionalLight{.illuminance = 10000.0f,
                                             .shadows_enabled = true,
@@ -120,8 +127,6 @@ WarmupState build_warmup_set(engine::Commands& commands, const AssetsResource& a
                    engine::build_cascade_config(4, 0.1f, 150.0f, 10.0f, 0.2f),
                    engine::Transform{}.looking_to({0.2f, -1.0f, 0.2f}));
 
-    WarmupState state;
-    state.window_camera = window_camera;
     state.root = commands.spawn(engine::Transform::from_scale({0.01f, 0.01f, 0.01f}), engine::Visibility::Inherited).id();
     state.cube_mesh = meshes.add(engine::cuboid_mesh(0.5f, 0.5f, 0.5f));
     state.line_mesh = meshes.add(playing::three_d::build_line_mesh({{{0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}}}));
@@ -233,10 +238,13 @@ void run_warmup(engine::Commands commands, engine::Res<AssetsResource> assets,
             }
         }
         WarmupState& warmup = **state;
-        // Its one draw built what it was for; a full-window pass each frame is not free.
+        // Their first frame drew every item: the renderer has made what the draws need. Drawing it all again
+        // (a shadow pass per cascade, every model's vertices, a full-window pass) would only slow the
+        // loading screen's frames.
         if (warmup.frames == 1) {
-            commands.queue([camera = warmup.window_camera](engine::World& world) {
-                if (auto c = world.get_mut<engine::Camera>(camera)) c->is_active = false;
+            commands.queue([cameras = warmup.cameras](engine::World& world) {
+                for (engine::Entity camera : cameras)
+                    if (auto c = world.get_mut<engine::Camera>(camera)) c->is_active = false;
             });
         }
         while (!warmup.queue.empty()) {

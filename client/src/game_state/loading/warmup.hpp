@@ -76,7 +76,8 @@ struct WarmupState {
     engine::Handle<engine::Mesh> cube_mesh;
     engine::Handle<engine::Mesh> line_mesh;
     engine::Entity root = engine::Entity::placeholder();
-    engine::Entity window_camera = engine::Entity::placeholder();
+    // Active for the first frame only.
+    std::vector<engine::Entity> cameras;
     // Frames, from the first, at whose end the queue was empty.
     std::uint32_t frames = 0;
     // The app's shadow map size, given back once the warm-up has drawn its last frame.

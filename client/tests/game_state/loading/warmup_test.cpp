@@ -157,6 +157,24 @@ TEST(RunWarmup, SpawnsEverythingAtOnceAndClosesOnTheSeventhFrame) {
     EXPECT_EQ(w.entity_count(), spawned);
 }
 
+// Every camera of the warm-up draws the frame its items are spawned in, the one where the renderer
+// makes what they need, and no other: the seven frames go on without them.
+TEST(RunWarmup, ItsCamerasDrawTheFirstFrameOnly) {
+    WarmupApp f(loading_phase_warmup);
+    const auto active = [&] {
+        std::size_t n = 0;
+        for (Entity camera : entities_with<Camera>(f.world())) n += f.world().get<Camera>(camera)->is_active ? 1 : 0;
+        return n;
+    };
+    f.app.update();
+    EXPECT_EQ(active(), 3u);
+    f.app.update();
+    EXPECT_EQ(active(), 0u);
+    EXPECT_EQ(entities_with<Camera>(f.world()).size(), 3u);
+    for (int frame = 3; frame <= 7; ++frame) f.app.update();
+    EXPECT_EQ(f.step().phase, loading_phase_closing);
+}
+
 TEST(RunWarmup, DrawsSmallShadowMapsAndGivesTheAppsSizeBackOnceClosing) {
     WarmupApp f(loading_phase_warmup);
     f.world().insert_resource(DirectionalLightShadowMap{4096});
