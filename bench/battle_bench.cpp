@@ -5,7 +5,7 @@
 #include "engine/animation/player.hpp"
 #include "game_state/common/ability_icons.hpp"
 #include "game_state/common/user_data/settings_resource.hpp"
-#include "game_state/playing/ui/mod.hpp"
+#include "game_state/playing/ui/plugin.hpp"
 #include "game_state/playing/3d/character.hpp"
 #include "game_state/playing/3d/character_animation.hpp"
 #include "game_state/playing/3d/player_turn.hpp"

@@ -4,7 +4,8 @@
 // shadow map at 1024 texels in place of the renderer's 2048. `with_characters` adds four idle heroes:
 // their poses change every frame, so the cascades they cast into are drawn every frame. `match` is a
 // match's busiest board: ten heroes, five a side, and a fireball in flight; `match_passes` draws the same
-// frame with each pass submitted alone and waited for, its counters the CPU milliseconds of each pass.
+// frame with each pass submitted alone and waited for, its counters the CPU milliseconds of each pass;
+// `match_without_*` draws it, untimed by pass, with one part left out.
 //
 // Frames are waited for one by one; the time is the process's CPU time (every thread, the device's
 // rasteriser threads included), steadier than the wall time on a shared machine.
@@ -120,8 +121,28 @@ void battle_frame(benchmark::State& state, Without without) {
     report_shadows(state, passes, kept, copies);
 }
 
-// What `match_passes_without_*` leave out, to show what it costs.
-enum class Hide { Nothing, Fog, Terrain, Sky };
+// What `match_passes_without_*` and `match_without_*` leave out, to show what it costs: Blocks, the
+// blocks' own meshes (their tops under the terrain, their sides hidden by neighbours and dressing); Board,
+// each cell whole (block, dressing, tile and obstacle); Msaa, the camera's samples down to one.
+enum class Hide { Nothing, Fog, Terrain, Sky, Blocks, Board, Msaa };
+
+// A cell's block is its tile's parent; beside the tile, the dressing faces and the obstacle, its children
+// are the block model's meshes.
+void hide_board(engine::World& w, bool whole_cells) {
+    std::vector<engine::Entity> blocks;
+    for (engine::Entity e : w.entities())
+        if (w.has<CellColorState>(e))
+            if (const auto* parent = w.get<engine::Parent>(e)) blocks.push_back(parent->get());
+    for (engine::Entity block : blocks) {
+        if (whole_cells) {
+            w.insert(block, engine::Visibility::Hidden);
+            continue;
+        }
+        if (const auto* children = w.get<engine::Children>(block))
+            for (engine::Entity child : std::vector<engine::Entity>(children->entities))
+                if (!w.has<engine::Pickable>(child) && !w.has<OccultingCell>(child)) w.insert(child, engine::Visibility::Hidden);
+    }
+}
 
 template <typename Material>
 void hide_drawn_with(engine::World& w) {
@@ -138,6 +159,10 @@ void match_frame(benchmark::State& state, bool timed_passes, Hide hide = Hide::N
     if (hide == Hide::Fog) hide_drawn_with<BackgroundFogMaterial>(w);
     if (hide == Hide::Terrain) hide_drawn_with<BoardTerrainMaterial>(w);
     if (hide == Hide::Sky) hide_drawn_with<StarsMaterial>(w);
+    if (hide == Hide::Blocks || hide == Hide::Board) hide_board(w, hide == Hide::Board);
+    if (hide == Hide::Msaa)
+        for (engine::Entity e : w.entities())
+            if (auto msaa = w.get_mut<engine::Msaa>(e)) msaa->samples = 1;
     for (int i = 0; i < 5; ++i) {
         hold_in_flight(w, spells, std::uint64_t(i));
         app->update();  // the spell's pipelines
@@ -184,6 +209,15 @@ MATCH_PASSES(match_passes, Hide::Nothing);
 MATCH_PASSES(match_passes_without_fog, Hide::Fog);
 MATCH_PASSES(match_passes_without_terrain, Hide::Terrain);
 MATCH_PASSES(match_passes_without_sky, Hide::Sky);
+#define MATCH_WITHOUT(name, hide)                                                                          \
+    BENCHMARK_CAPTURE(match_frame, name, false, hide)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime() \
+        ->UseRealTime()->MinTime(4.0)
+MATCH_WITHOUT(match_without_fog, Hide::Fog);
+MATCH_WITHOUT(match_without_terrain, Hide::Terrain);
+MATCH_WITHOUT(match_without_sky, Hide::Sky);
+MATCH_WITHOUT(match_without_blocks, Hide::Blocks);
+MATCH_WITHOUT(match_without_board, Hide::Board);
+MATCH_WITHOUT(match_without_msaa, Hide::Msaa);
 
 }  // namespace
 

@@ -110,7 +110,12 @@ function(velmorin_test name)
     endif()
     set(properties LABELS ${label})
     if(ARG_ENV)
-        list(APPEND properties ENVIRONMENT "${ARG_ENV}")
+        # Test discovery expands the properties three more times, each halving the backslashes before
+        # a semicolon: escaped so, the variables reach each test as one list, where unescaped every one
+        # after the first became a property name and was never set.
+        string(REPEAT "\\" 8 escape)
+        string(REPLACE ";" "${escape};" env "${ARG_ENV}")
+        list(APPEND properties ENVIRONMENT "${env}")
     endif()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
 endfunction()

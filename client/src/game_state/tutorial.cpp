@@ -5,7 +5,7 @@
 
 #include "engine/log/log.hpp"
 #include "game_state/common/localization/localization.hpp"
-#include "game_state/playing/3d/mod.hpp"
+#include "game_state/playing/3d/plugin.hpp"
 #include "game_state/state_systems.hpp"
 #include "model/request.hpp"
 
@@ -26,8 +26,6 @@ constexpr engine::Color panel_background = engine::Color::srgb(0.04f, 0.045f, 0.
 constexpr std::string_view choose_a_name = "Choose a name";
 constexpr std::string_view enter_a_name = "Enter a name and confirm with OK or Enter.";
 
-bool is_practice(std::uint8_t stage) { return stage == 3 || stage == 4; }
-
 void finish_tour(Tutorial& tutorial, const common::UserDataWriterResource& writer) {
     writer.writer->save(tutorial_file, std::string(tutorial_done));
     tutorial.stage = tutorial_finished;
@@ -35,40 +33,54 @@ void finish_tour(Tutorial& tutorial, const common::UserDataWriterResource& write
 
 // The stage after Next; stages without a Next button stay.
 std::optional<std::uint8_t> next_stage(std::uint8_t stage) {
+    using namespace tutorial_stage;
     switch (stage) {
-        case 0: case 1: case 3: case 8: case 10: case 12: case 13: case 14: return std::uint8_t(stage + 1);
+        case welcome:
+        case how_to_play:
+        case practice_battle:
+        case your_squads:
+        case your_team:
+        case choose_class:
+        case choose_abilities:
+        case equip_hero: return std::uint8_t(stage + 1);
         default: return std::nullopt;
     }
 }
 
 }  // namespace
 
+bool is_practice_stage(std::uint8_t stage) {
+    return stage == tutorial_stage::practice_battle || stage == tutorial_stage::practice_fight;
+}
+
 std::uint8_t tutorial_stage_from_file(const util::UserDataContent& content) {
     // No readable file is a new player.
-    if (!content) return 0;
-    if (*content == tutorial_pending) return 0;
+    if (!content) return tutorial_stage::welcome;
+    if (*content == tutorial_pending) return tutorial_stage::welcome;
     if (*content == tutorial_done) return tutorial_finished;
     log::warn(log_target, "Invalid tutorial completion data; starting the tutorial again");
-    return 0;
+    return tutorial_stage::welcome;
 }
 
 void update_stage(engine::Res<engine::State<GameState>> state, engine::ResMut<Tutorial> tutorial) {
     if (!state.is_changed()) return;
+    using namespace tutorial_stage;
     const GameState entered = state->current;
     const std::uint8_t stage = tutorial.read().stage;
     std::optional<std::uint8_t> next;
-    if (is_practice(stage) &&
+    if (is_practice_stage(stage) &&
         (entered == GameState::GameOverVictory || entered == GameState::GameOverDefeat)) {
-        next = 5;
-    } else if (is_practice(stage) &&
+        next = battle_complete;
+    } else if (is_practice_stage(stage) &&
                (entered == GameState::GameOverAborted || entered == GameState::ServerUnavailable)) {
-        next = 6;
-    } else if (entered == GameState::Home && stage >= 3 && stage <= 6) {
-        next = stage == 5 ? 7 : 2;
-    } else if (entered == GameState::SquadEdition && stage == 9) {
-        next = 10;
-    } else if (entered == GameState::HeroEdition && stage == 11) {
-        next = 12;
+        next = connection_interrupted;
+    } else if (entered == GameState::Home && stage >= practice_battle && stage <= connection_interrupted) {
+        // Back home from the practice battle: on to the squads once it was won or lost, else to Play again.
+        next = stage == battle_complete ? build_squad : first_battle;
+    } else if (entered == GameState::SquadEdition && stage == create_squad) {
+        next = your_team;
+    } else if (entered == GameState::HeroEdition && stage == create_hero) {
+        next = choose_class;
     }
     if (next) tutorial->stage = *next;
     log::debug(log_target, "Tutorial at stage {} in {}", next.value_or(stage), to_string(entered));
@@ -102,7 +114,7 @@ void handle_buttons(
             continue;
         }
         finish_tour(*tutorial, *writer);
-        if (!is_practice(stage)) continue;
+        if (!is_practice_stage(stage)) continue;
         if (state->current == GameState::MatchMaking) {
             if (network) (*network)->disconnect();
             next_state->set(GameState::Home);
@@ -120,10 +132,11 @@ void clear_skip_cleanup(engine::Commands commands) { commands.remove_resource<Sk
 
 std::optional<TutorialPanelContent> tutorial_panel_content(std::uint8_t stage, GameState state) {
     using S = GameState;
+    using namespace tutorial_stage;
     if (stage == tutorial_finished) return std::nullopt;
-    if (stage == 5)
+    if (stage == battle_complete)
         return TutorialPanelContent{"Battle complete", "Return home to learn how to build your own squad.", false};
-    if (stage == 6)
+    if (stage == connection_interrupted)
         return TutorialPanelContent{"Connection interrupted",
                                     "Return home and select Play to try the practice battle again.", false};
     if (state == S::Loading) return std::nullopt;
@@ -134,53 +147,53 @@ std::optional<TutorialPanelContent> tutorial_panel_content(std::uint8_t stage, G
         TutorialPanelContent content;
     };
     static constexpr Row rows[] = {
-        {0, S::Home,
+        {welcome, S::Home,
          {"Welcome to Velmorin",
           "Build a squad, outsmart your opponent and fight for victory. This short tour includes a practice battle. "
           "You can skip it at any time.",
           true}},
-        {1, S::Home,
+        {how_to_play, S::Home,
          {"How to play",
           "On your turn, spend gold to summon heroes, move them across the board and use their abilities. Protect "
           "your heroes and defeat the opposing team. End your turn when you are ready.",
           true}},
-        {2, S::Home,
+        {first_battle, S::Home,
          {"Your first battle",
           "Select Play to start a practice match against a training opponent. Your practice squad is provided for "
           "you.",
           false}},
-        {3, S::MatchMaking,
+        {practice_battle, S::MatchMaking,
          {"Preparing your battle", "Connecting to the server and preparing your training opponent.", false}},
-        {3, S::Playing,
+        {practice_battle, S::Playing,
          {"Practice battle",
           "Summon a hero using the add-hero button, then choose a highlighted placement cell. Select a hero to move or "
           "cast abilities; use End Turn when finished. Defeat the opposing heroes to win.",
           true}},
-        {4, S::Playing, {"Practice battle", "Defeat the opposing heroes, then return home.", false}},
-        {7, S::Home, {"Build your squad", "Select Squads to explore your teams and create your own.", false}},
-        {8, S::Squads,
+        {practice_fight, S::Playing, {"Practice battle", "Defeat the opposing heroes, then return home.", false}},
+        {build_squad, S::Home, {"Build your squad", "Select Squads to explore your teams and create your own.", false}},
+        {your_squads, S::Squads,
          {"Your squads",
           "Select a squad to make it active. Edit opens its heroes; the trash button deletes it. Play starts a match "
           "with the selected squad, and the back arrow returns home.",
           true}},
-        {9, S::Squads, {"Create a squad", "Select Create squad and give your new team a name.", false}},
-        {9, S::InputText, {choose_a_name, enter_a_name, false}},
-        {10, S::SquadEdition,
+        {create_squad, S::Squads, {"Create a squad", "Select Create squad and give your new team a name.", false}},
+        {create_squad, S::InputText, {choose_a_name, enter_a_name, false}},
+        {your_team, S::SquadEdition,
          {"Your team",
           "This screen lists your heroes. Select one to edit it, or use its trash button to remove it. The gold "
           "counter shows your squad cost; stay within the limit to play.",
           true}},
-        {11, S::SquadEdition, {"Create a hero", "Select Add hero and give your hero a name.", false}},
-        {11, S::InputText, {choose_a_name, enter_a_name, false}},
-        {12, S::HeroEdition,
+        {create_hero, S::SquadEdition, {"Create a hero", "Select Add hero and give your hero a name.", false}},
+        {create_hero, S::InputText, {choose_a_name, enter_a_name, false}},
+        {choose_class, S::HeroEdition,
          {"Choose a class",
           "Choose a class for your hero. Each class has different characteristics and abilities.", true}},
-        {13, S::HeroEdition,
+        {choose_abilities, S::HeroEdition,
          {"Choose abilities",
           "Select abilities for your hero. Their cost contributes to the squad's total, and their effects determine "
           "what the hero can do in battle.",
           true}},
-        {14, S::HeroEdition,
+        {equip_hero, S::HeroEdition,
          {"Equip your hero",
           "Choose equipment to change your hero's characteristics. Use the filters to find items, then select OK to "
           "return to your team. Your changes are saved automatically.",
@@ -241,7 +254,7 @@ void spawn_panel(engine::Commands& commands, const TutorialPanelContent& content
             panel.spawn(panel_text(content.body, 17.0f, text_colour, assets, language));
             panel.spawn(row, engine::FocusPolicy::Pass).with_children([&](engine::ChildSpawner& buttons) {
                 spawn_button(buttons, TutorialButton::Skip, "Skip tutorial");
-                if (content.next) spawn_button(buttons, TutorialButton::Next, stage == 14 ? "Finish" : "Next");
+                if (content.next) spawn_button(buttons, TutorialButton::Next, stage == tutorial_stage::equip_hero ? "Finish" : "Next");
             });
         });
 }
@@ -299,15 +312,16 @@ void set_tutorial_highlight(engine::Commands& commands, engine::Entity button, c
 }
 
 bool home_button_wanted(const home::HomeEvent& button, std::uint8_t stage) {
-    return (button == home::HomeEvent::Play && stage == 2) || (button == home::HomeEvent::Squads && stage == 7);
+    return (button == home::HomeEvent::Play && stage == tutorial_stage::first_battle) ||
+           (button == home::HomeEvent::Squads && stage == tutorial_stage::build_squad);
 }
 
 bool squad_button_wanted(const squads::SquadsEvent& button, std::uint8_t stage) {
-    return button.kind == squads::SquadsEvent::Kind::Create && stage == 9;
+    return button.kind == squads::SquadsEvent::Kind::Create && stage == tutorial_stage::create_squad;
 }
 
 bool hero_button_wanted(const squad_edition::SquadEditionItem& button, std::uint8_t stage) {
-    return button.kind == squad_edition::SquadEditionItem::Kind::AddHero && stage == 11;
+    return button.kind == squad_edition::SquadEditionItem::Kind::AddHero && stage == tutorial_stage::create_hero;
 }
 
 void TutorialPlugin::build(engine::App& app) const {

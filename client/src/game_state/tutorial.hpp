@@ -27,7 +27,29 @@ struct Tutorial {
     std::uint8_t stage = 0;
 };
 
+// The tour's stages, in the order the player meets them.
+namespace tutorial_stage {
+inline constexpr std::uint8_t welcome = 0;
+inline constexpr std::uint8_t how_to_play = 1;
+inline constexpr std::uint8_t first_battle = 2;
+inline constexpr std::uint8_t practice_battle = 3;  // from the pairing to the tour's Next in the battle
+inline constexpr std::uint8_t practice_fight = 4;
+inline constexpr std::uint8_t battle_complete = 5;
+inline constexpr std::uint8_t connection_interrupted = 6;
+inline constexpr std::uint8_t build_squad = 7;
+inline constexpr std::uint8_t your_squads = 8;
+inline constexpr std::uint8_t create_squad = 9;
+inline constexpr std::uint8_t your_team = 10;
+inline constexpr std::uint8_t create_hero = 11;
+inline constexpr std::uint8_t choose_class = 12;
+inline constexpr std::uint8_t choose_abilities = 13;
+inline constexpr std::uint8_t equip_hero = 14;
+}  // namespace tutorial_stage
+
 inline constexpr std::uint8_t tutorial_finished = 15;
+
+// The two stages of the practice battle, from the pairing to its end.
+bool is_practice_stage(std::uint8_t stage);
 
 // The two buttons of the tour's panel.
 enum class TutorialButton : std::uint8_t { Next, Skip };
@@ -40,7 +62,7 @@ inline constexpr std::string_view tutorial_file = "Tutorial";
 inline constexpr std::string_view tutorial_pending = "pending";
 inline constexpr std::string_view tutorial_done = "done";
 
-// The stage a start begins at: 15 for "done", 0 for anything else; content
+// The stage a start begins at: finished for "done", welcome for anything else; content
 // that is neither word is warned about.
 std::uint8_t tutorial_stage_from_file(const util::UserDataContent& content);
 
@@ -125,11 +147,11 @@ void highlight_buttons(
         set_tutorial_highlight(commands, entity, outline, highlight, Wanted(button, tutorial->stage));
 }
 
-// Play at stage 2, squads at stage 7.
+// Play at the first battle's stage, Squads at the squad's.
 bool home_button_wanted(const home::HomeEvent& button, std::uint8_t stage);
 inline constexpr auto highlight_home_buttons = highlight_buttons<home::HomeEvent, home_button_wanted>;
 
-// The create buttons of the squads screen at stage 9, the add-hero buttons at stage 11.
+// The create buttons of the squads screen when a squad is to be made, the add-hero buttons when a hero is.
 bool squad_button_wanted(const squads::SquadsEvent& button, std::uint8_t stage);
 bool hero_button_wanted(const squad_edition::SquadEditionItem& button, std::uint8_t stage);
 inline constexpr auto highlight_squad_buttons = highlight_buttons<squads::SquadsEvent, squad_button_wanted>;

@@ -136,3 +136,36 @@ TEST(Schedule, SystemsCarryTheirNames) {
     EXPECT_NE(names[0].find("sys_b"), std::string::npos) << names[0];
     EXPECT_NE(names[1].find("sys_a"), std::string::npos) << names[1];
 }
+
+TEST(Schedule, DescribesItsSystemsSetsAndWhetherTheirConditionsHold) {
+    App app;
+    app.init_resource<Trace>();
+    app.init_state(Part::First);
+    app.add_systems(Update, system<sys_a>().in_set(Part::Last).run_if(in_state(Part::Last)),
+                    system<sys_b>().before<sys_a>(), system<sys_c>().in_set(Part::First).after<sys_b>());
+    app.configure_sets(Update, chain(Part::First, Part::Last));
+    Schedule& update = app.schedules().get_or_create(Update);
+
+    const std::vector<ScheduledSystem> systems = update.scheduled_systems();
+    ASSERT_EQ(systems.size(), 3u);
+    EXPECT_TRUE(systems[0].name.ends_with("sys_b")) << systems[0].name;
+    ASSERT_EQ(systems[0].before.size(), 1u);
+    EXPECT_TRUE(systems[0].before[0].ends_with("sys_a")) << "a function edge reads as its system's name";
+    EXPECT_TRUE(systems[1].name.ends_with("sys_c"));
+    EXPECT_EQ(systems[1].sets, (std::vector<std::string>{"Part::0"}));
+    ASSERT_EQ(systems[1].after.size(), 1u);
+    EXPECT_TRUE(systems[1].after[0].ends_with("sys_b"));
+    EXPECT_TRUE(systems[2].name.ends_with("sys_a"));
+    EXPECT_EQ(systems[2].sets, (std::vector<std::string>{"Part::1"}));
+
+    const std::vector<ScheduledSet> sets = update.scheduled_sets();
+    ASSERT_EQ(sets.size(), 2u);
+    EXPECT_EQ(sets[0].name, "Part::0");
+    EXPECT_EQ(sets[0].before, (std::vector<std::string>{"Part::1"}));
+    EXPECT_TRUE(sets[1].before.empty());
+
+    EXPECT_EQ(update.conditions_hold(app.world()), (std::vector<bool>{true, true, false}));
+    app.world().resource<NextState<Part>>().set(Part::Last);
+    app.update();
+    EXPECT_EQ(update.conditions_hold(app.world()), (std::vector<bool>{true, true, true}));
+}

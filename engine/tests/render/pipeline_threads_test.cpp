@@ -8,6 +8,8 @@
 #include "engine/render/vk/renderer_state.hpp"
 
 #include <atomic>
+#include <cstdlib>
+#include <string_view>
 #include <thread>
 #include <unordered_set>
 #include <vector>
@@ -119,6 +121,15 @@ TEST(PipelineThreads, WaitingMakesWhatIsQueuedAndALateOneIsCounted) {
         EXPECT_EQ(cache.made_after_mark()[0], late);
     }
     EXPECT_EQ(device->validation_messages.load(), 0u);
+}
+
+// The validation layer's own locks trip the lock-order check: its build turns the check off for these
+// tests, through the second of the variables it names for them, which test discovery once dropped.
+TEST(PipelineThreads, RunWithTheLockOrderCheckTheirBuildTurnsOff) {
+    ASSERT_NE(std::getenv("VK_ICD_FILENAMES"), nullptr);
+    const char* options = std::getenv("TSAN_OPTIONS");
+    ASSERT_NE(options, nullptr);
+    EXPECT_NE(std::string_view(options).find("detect_deadlocks=0"), std::string_view::npos) << options;
 }
 
 TEST(PipelineThreads, ARendererGoesWhileItsWorkersHaveAQueue) {

@@ -252,6 +252,5 @@ struct AbilityEffect {
 };
 
 inline constexpr std::size_t ability_effect_variant_count = AbilityEffect::names.size();
-static_assert(std::variant_size_v<AbilityEffect::Variant> == ability_effect_variant_count);
 
 }  // namespace model

@@ -13,7 +13,10 @@
 #include <utility>
 #include <variant>
 
+// The names are the wire's tags: one per alternative, in the variant's order.
 #define MODEL_TAGGED_TYPE(Type)                                                                  \
+    static_assert(std::variant_size_v<Variant> == names.size(),                                  \
+                  #Type "::names must name every alternative of its variant, in order");        \
     Variant value;                                                                               \
     Type() = default;                                                                            \
     template <class T>                                                                           \

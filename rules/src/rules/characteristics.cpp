@@ -119,4 +119,8 @@ Characteristics current_characteristics(const model::Hero& hero, std::span<const
     return values;
 }
 
+Health current_health(const model::Hero& hero, std::span<const AbilityEffect> effects) {
+    return {current_characteristics(hero, {}, effects).health, base_characteristics(hero, effects).health};
+}
+
 }  // namespace rules

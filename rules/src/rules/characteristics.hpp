@@ -39,4 +39,13 @@ Characteristics base_characteristics(const model::Hero& hero, std::span<const mo
 Characteristics current_characteristics(const model::Hero& hero, std::span<const model::Characteristic> spent,
                                         std::span<const model::AbilityEffect> effects);
 
+// A character's health during a match: what is left, below 0 once the damage exceeds the
+// maximum, and the maximum. Each display clamps it its own way.
+struct Health {
+    std::int32_t current = 0;
+    std::int32_t maximum = 0;
+    bool operator==(const Health&) const = default;
+};
+Health current_health(const model::Hero& hero, std::span<const model::AbilityEffect> effects);
+
 }  // namespace rules

@@ -322,7 +322,9 @@ TEST(AssetCharacterModels, SkinImageIsTheEmbeddedTexture) {
     }
 }
 
-TEST(AssetBoardBlocks, FillTheUnitCellBelowTheBoardTop) {
+// The neighbours' tops and the faces dressing the board's outline hide every side of a block: each block is
+// the top of its cell, the whole cell wide, and nothing else the software device would rasterise for nothing.
+TEST(AssetBoardBlocks, AreTheTopOfTheirCellAlone) {
     for (int n = 1; n <= 8; ++n) {
         std::string name = "3d_model/board/block_" + std::to_string(n) + ".glb";
         SCOPED_TRACE(name);
@@ -333,11 +335,21 @@ TEST(AssetBoardBlocks, FillTheUnitCellBelowTheBoardTop) {
         Bounds b = mesh_bounds(*m);
         // The block stands at height -1 under its cell: its top must be exactly at 1.
         EXPECT_NEAR(b.max[1], 1.0f, 1e-4f);
-        EXPECT_GE(b.min[1], -1e-4f);
+        EXPECT_NEAR(b.min[1], 1.0f, 1e-4f);
         for (int axis : {0, 2}) {
             EXPECT_NEAR(b.min[axis], -0.5f, 0.02f);
             EXPECT_NEAR(b.max[axis], 0.5f, 0.02f);
         }
+        for (const auto& mesh : m->meshes)
+            for (const auto& prim : mesh.primitives) {
+                auto normals = floats(*m, prim.attributes.at("NORMAL"));
+                for (std::size_t i = 0; i + 2 < normals.size(); i += 3) {
+                    SCOPED_TRACE("vertex " + std::to_string(i / 3));
+                    EXPECT_NEAR(normals[i], 0.0f, 1e-6f);
+                    EXPECT_NEAR(normals[i + 1], 1.0f, 1e-6f);
+                    EXPECT_NEAR(normals[i + 2], 0.0f, 1e-6f);
+                }
+            }
     }
 }
 

@@ -63,6 +63,8 @@ class DescriptionErrorsTest(unittest.TestCase):
                                          "decal": "moustache"}]),
             "box without size": character([{"bone": "head", "at": [0, 1, 0], "color": "c"}]),
             "no boxes": character([]),
+            "unknown face": character([{"bone": "head", "at": [0, 1, 0], "size": [4, 4, 4], "color": "c",
+                                        "faces": ["top", "inside"]}]),
             "unknown prop attack": {"rig": "prop", "attack": "pirouette", "colors": {"c": "#808080"},
                                     "shape": {"boxes": [{"bone": "body", "at": [0, 4, 0], "size": [8, 8, 8],
                                                          "color": "c"}]}},
@@ -109,6 +111,29 @@ class ModelTest(unittest.TestCase):
             n = (e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0])
             stored = nor[idx[t] * 3:idx[t] * 3 + 3]
             self.assertGreater(sum(p * q for p, q in zip(n, stored)), 0)
+
+    def test_a_box_keeps_only_the_faces_it_names_with_their_texels(self):
+        def block(**extra):
+            box = {"at": [0, 16, 0], "size": [32, 32, 32], "color": "c", "pattern": "cobble"}
+            box.update(extra)
+            return {"kind": "static", "colors": {"c": "#808080"}, "shape": {"boxes": [box]}}
+
+        def mesh(desc):
+            doc, skin = model.build(desc, "m")
+            parsed, blob = gltf.read(doc.glb())
+            attrs = parsed["meshes"][0]["primitives"][0]["attributes"]
+            return ({k: gltf.read_accessor(parsed, blob, attrs[k]) for k in ("POSITION", "NORMAL", "TEXCOORD_0")},
+                    skin)
+
+        whole, whole_skin = mesh(block())
+        top, top_skin = mesh(block(faces=["top"]))
+        self.assertEqual(len(whole["POSITION"]), 24)
+        self.assertEqual(len(top["POSITION"]), 4)
+        self.assertTrue(all(tuple(n) == (0.0, 1.0, 0.0) for n in top["NORMAL"]))
+        first_top = [f[0] for f in model.FACES].index("top") * 4
+        for key in ("POSITION", "TEXCOORD_0"):
+            self.assertEqual(top[key], whole[key][first_top:first_top + 4], key)
+        self.assertEqual(top_skin, whole_skin)
 
     def test_gltf_form_carries_everything_as_data_uris(self):
         desc = character(BODY, format="gltf")

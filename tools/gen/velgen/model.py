@@ -80,6 +80,9 @@ def expand_boxes(desc):
         box["colorname"] = color
         box.setdefault("bone", "root")
         box["rot"] = tuple(float(r) for r in entry.get("rot", (0, 0, 0)))
+        unknown = set(entry.get("faces", ())) - {f[0] for f in FACES}
+        if unknown:
+            raise ValueError("unknown faces %s: %r" % (sorted(unknown), entry))
         out.append(box)
         if entry.get("mirror"):
             m = dict(box)
@@ -341,7 +344,10 @@ def build_geometry(boxes, regions, atlas_w, atlas_h, scale, joint_of=None):
         w, h, d, _, _ = _tiles(box)
         half = [s / 2 for s in box["size"]]
         center, m = _placement(box)
+        kept = box.get("faces")
         for face, n, right, down, (iu, iv) in FACES:
+            if kept is not None and face not in kept:
+                continue
             tw, th = _face_size(face, w, h, d)
             fx, fy = regions.get((i, face), (0, 0))
             u0, v0 = fx / atlas_w, fy / atlas_h

@@ -2,7 +2,7 @@
 
 #include "engine/ui/ui_plugin.hpp"
 #include "engine/ui/visual.hpp"
-#include "game_state/common/settings_panel.hpp"
+#include "game_state/common/menu_style.hpp"
 
 namespace velmorin::game_state::common {
 

@@ -1,7 +1,7 @@
 #include "game_state/common/menu_header.hpp"
 
 #include "game_state/common/localization/localization.hpp"
-#include "game_state/common/settings_panel.hpp"
+#include "game_state/common/menu_style.hpp"
 
 #include <utility>
 
@@ -9,7 +9,6 @@ namespace velmorin::game_state::common {
 
 namespace {
 constexpr engine::Color header_background = engine::Color::srgb(0.1f, 0.12f, 0.16f, 0.96f);
-constexpr engine::Color header_gold = engine::Color::srgb(0.72f, 0.6f, 0.32f, 1.0f);
 constexpr engine::Color header_shadow = engine::Color::srgb(0.0f, 0.0f, 0.0f, 0.55f);
 }  // namespace
 
@@ -45,7 +44,7 @@ void spawn_menu_header(engine::Commands& commands, const engine::Handle<engine::
     commands.spawn(root, engine::FocusPolicy::Pass, engine::Pickable::ignore())
         .with_children([&](engine::ChildSpawner& header) {
             header
-                .spawn(bar, engine::BackgroundColor{header_background}, engine::BorderColor::all(header_gold),
+                .spawn(bar, engine::BackgroundColor{header_background}, engine::BorderColor::all(gold_border_color),
                        engine::BorderRadius::all(engine::px(8.0f)), std::move(shadow), engine::FocusPolicy::Pass,
                        engine::Pickable::ignore())
                 .with_children([&](engine::ChildSpawner& inner) {

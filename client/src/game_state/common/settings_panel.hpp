@@ -20,26 +20,6 @@
 
 namespace velmorin::game_state::common {
 
-// The menus' shared look.
-inline constexpr engine::Color menu_text_color = engine::Color::srgb(0.90f, 0.91f, 0.92f, 1.0f);
-inline constexpr engine::Color menu_button_rest_color = engine::Color::srgb(0.13f, 0.14f, 0.16f, 1.0f);
-inline constexpr engine::Color menu_button_hover_color = engine::Color::srgb(0.20f, 0.22f, 0.25f, 1.0f);
-
-// A text node in the menu look that follows the language; the key is its English text.
-std::tuple<engine::Node, engine::Text, LocalizedText> menu_localized_text(
-    std::string english, float size, const engine::Handle<engine::FontSource>& font);
-engine::Text menu_text(std::string text, float size, const engine::Handle<engine::FontSource>& font);
-
-// A node of that size whose content is centred both ways.
-engine::Node menu_centred_box(engine::Val width, engine::Val height);
-// The whole window, children in a centred column.
-engine::Node menu_screen_root();
-// The interface font, or the built-in one before the assets exist.
-const engine::Handle<engine::FontSource>& menu_font(const std::optional<engine::Res<AssetsResource>>& assets);
-
-// Hover and rest backgrounds of a menu button; true when it was just pressed.
-bool react_to_interaction(engine::Interaction interaction, engine::Mut<engine::BackgroundColor>& background);
-
 enum class VolumeChannel : std::uint8_t { Music, Effects };
 
 enum class SettingsActionKind : std::uint8_t { Close, VolumeDown, VolumeUp, SetVolume, ToggleLanguage };

@@ -6,28 +6,19 @@
 #include "engine/scene/transform.hpp"
 #include "engine/scene/visibility.hpp"
 #include "engine/time/time.hpp"
+#include "game_state/common/final_death_cinematic.hpp"
 #include "game_state/playing/3d/character.hpp"
 #include "game_state/playing/3d/components.hpp"
 
 #include <glm/vec3.hpp>
 
-#include <string>
 #include <string_view>
 
 namespace velmorin::game_state::game_over {
 
 inline constexpr std::string_view cinematic_log_target = "velmorin::game_state::game_over::cinematic";
 
-// Present from the end of a match that ended with a death until the cinematic ends.
-struct FinalDeathCinematic {
-    std::string final_hero_id;
-    bool started = false;
-    float zoom_elapsed = 0.0f;  // real seconds since the start
-    glm::vec3 camera_start_translation{0.0f};
-    float camera_start_scale = 1.0f;
-    float saved_speed = 1.0f;
-    float wait_elapsed = 0.0f;  // real seconds spent waiting for the death clip
-};
+using common::FinalDeathCinematic;
 
 inline constexpr float hero_lookup_patience_secs = 1.0f;
 inline constexpr float death_clip_patience_secs = 20.0f;

@@ -1,8 +1,8 @@
 #include "game_state/game_over/screen.hpp"
 
 #include "engine/render/camera.hpp"
-#include "game_state/common/settings_panel.hpp"
-#include "game_state/playing/ui/ui_component/text.hpp"
+#include "game_state/common/menu_style.hpp"
+#include "game_state/common/ui_text.hpp"
 
 #include <algorithm>
 
@@ -10,17 +10,13 @@ namespace velmorin::game_state::game_over {
 
 namespace {
 
-using playing::ui::ui_key;
-using playing::ui::ui_localized_text;
+using common::ui_key;
+using common::ui_localized_text;
+using common::with_alpha;
 
 constexpr engine::Color neutral_title = engine::Color::srgb(0.88f, 0.92f, 0.97f);
 constexpr engine::Color neutral_shadow = engine::Color::srgb(0.2f, 0.3f, 0.45f, 0.95f);
-constexpr engine::Color subtitle_color = engine::Color::srgb(0.9f, 0.91f, 0.92f);
-
-engine::Color with_alpha(engine::Color color, float alpha) {
-    color.a = alpha;
-    return color;
-}
+constexpr engine::Color subtitle_color = common::menu_text_color;
 
 }  // namespace
 

@@ -1,13 +1,11 @@
 #include "game_state/hero_edition/card.hpp"
 
 #include "game_state/common/clipped_line.hpp"
-#include "rules/characteristics.hpp"
 #include "rules/costs.hpp"
 #include "rules/texts.hpp"
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace velmorin::game_state::hero_edition {
 
@@ -85,34 +83,13 @@ namespace {
 using engine::px;
 
 constexpr engine::Color card_color = engine::Color::srgb(0.085f, 0.09f, 0.11f, 1.0f);
-constexpr engine::Color portrait_border_color = engine::Color::srgb(0.72f, 0.6f, 0.32f, 0.6f);
-constexpr engine::Color class_bar_color = engine::Color::srgb(0.72f, 0.6f, 0.32f, 0.3f);
+constexpr engine::Color portrait_border_color = common::with_alpha(gold_border_color, 0.6f);
+constexpr engine::Color class_bar_color = common::with_alpha(gold_border_color, 0.3f);
 constexpr engine::Color header_color = engine::Color::srgb(1.0f, 1.0f, 1.0f, 0.05f);
-constexpr engine::Color panel_color = engine::Color::srgb(0.045f, 0.05f, 0.065f, 1.0f);
+constexpr engine::Color panel_color = common::dark_panel_color;
 constexpr engine::Color above_color = engine::Color::srgb(0.35f, 0.85f, 0.4f, 1.0f);
 constexpr engine::Color below_color = engine::Color::srgb(0.95f, 0.35f, 0.3f, 1.0f);
 constexpr engine::Color shadow_color = engine::Color::srgb(0.0f, 0.0f, 0.0f, 0.6f);
-constexpr engine::Color magic_color = engine::Color::srgb(0.4f, 0.1f, 0.8f, 1.0f);
-
-struct LineKind {
-    std::string_view label;
-    model::CharacteristicKind kind;
-    bool always;
-    engine::Color colour;
-};
-
-constexpr std::array<LineKind, 10> line_kinds = {{
-    {"PV", model::CharacteristicKind::Health, true, engine::Color::srgb(1.0f, 0.27f, 0.0f, 1.0f)},
-    {"PA", model::CharacteristicKind::PA, true, engine::Color::srgb(73.0f / 255.0f, 97.0f / 255.0f, 129.0f / 255.0f, 1.0f)},
-    {"PM", model::CharacteristicKind::PM, true, engine::Color::srgb(0.1f, 0.25f, 0.1f, 1.0f)},
-    {"PO", model::CharacteristicKind::PO, false, engine::Color::srgb(0.25f, 0.25f, 0.6f, 1.0f)},
-    {"Power", model::CharacteristicKind::Power, false, magic_color},
-    {"Healing", model::CharacteristicKind::Healing, false, engine::Color::srgb(1.0f, 0.08f, 0.58f, 1.0f)},
-    {"Resistance", model::CharacteristicKind::Resistance, false, magic_color},
-    {"Blocking", model::CharacteristicKind::Blocking, false, magic_color},
-    {"Dodge", model::CharacteristicKind::Dodge, false, magic_color},
-    {"Invocation", model::CharacteristicKind::Invocation, false, magic_color},
-}};
 
 engine::Color compare_color(std::int32_t value, std::int32_t base) {
     return value > base ? above_color : value < base ? below_color : light_text_color;
@@ -165,7 +142,7 @@ void spawn_card(engine::ChildSpawner& container, const common::AssetsResource& a
 
     const std::string class_name(rules::class_name(hero.class_));
     container
-        .spawn(card, engine::BackgroundColor{card_color}, engine::BorderColor::all(gold_accent_color),
+        .spawn(card, engine::BackgroundColor{card_color}, engine::BorderColor::all(gold_border_color),
                engine::BorderRadius::all(px(16.0f)), std::move(shadow))
         .with_children([&](engine::ChildSpawner& parts) {
             parts.spawn(header, engine::BackgroundColor{header_color}).with_children([&](engine::ChildSpawner& top) {
@@ -173,7 +150,7 @@ void spawn_card(engine::ChildSpawner& container, const common::AssetsResource& a
                     name.spawn(engine::Node{},
                                common::one_line(edition_text(rules::hero_display_name(hero), 18.0f, font)));
                 });
-                top.spawn(badge, engine::BackgroundColor{gold_color}, engine::BorderRadius::max())
+                top.spawn(badge, engine::BackgroundColor{gold_amount_color}, engine::BorderRadius::max())
                     .with_children([&](engine::ChildSpawner& cost) {
                         cost.spawn(sized_node(18.0f, 18.0f), engine::UiImage{.image = assets.coins_image}, pass_pointer());
                         cost.spawn(engine::Node{}, edition_text(std::to_string(rules::hero_cost(hero)), 14.0f, font));
@@ -217,25 +194,6 @@ void spawn_card(engine::ChildSpawner& container, const common::AssetsResource& a
 }
 
 }  // namespace
-
-std::vector<CardLine> hero_card_lines(const model::Hero& hero) {
-    const rules::Characteristics values = rules::base_characteristics(hero, {});
-    const rules::Characteristics bases = rules::base_characteristics(model::Hero{.class_ = hero.class_}, {});
-    std::vector<CardLine> lines;
-    for (const LineKind& kind : line_kinds) {
-        const std::int32_t value = rules::characteristic_value(values, kind.kind);
-        const std::int32_t base = rules::characteristic_value(bases, kind.kind);
-        if (!kind.always && value == 0 && base == 0) continue;
-        lines.push_back({kind.label, value, base, kind.colour});
-    }
-    return lines;
-}
-
-std::optional<std::string> difference_text(std::int32_t value, std::int32_t base) {
-    const std::int64_t difference = std::int64_t(value) - base;
-    if (difference == 0) return std::nullopt;
-    return "(" + std::string(difference > 0 ? "+" : "") + std::to_string(difference) + ")";
-}
 
 void handle_build_hero_card(engine::Commands commands, std::optional<engine::Res<common::SquadsResource>> squads,
                             std::optional<engine::Res<common::AssetsResource>> assets,

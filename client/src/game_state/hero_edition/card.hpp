@@ -9,6 +9,7 @@
 #include "engine/ui/visual.hpp"
 #include "engine/window/window.hpp"
 #include "game_state/common/assets_resource.hpp"
+#include "game_state/common/hero_card_lines.hpp"
 #include "game_state/common/localization/localization.hpp"
 #include "game_state/common/user_data/squads_resource.hpp"
 #include "game_state/hero_edition/ability.hpp"
@@ -49,19 +50,9 @@ glm::vec2 tooltip_position(glm::vec2 cursor, glm::vec2 window, glm::vec2 tooltip
 
 namespace velmorin::game_state::hero_edition::card {
 
-struct CardLine {
-    std::string_view label;
-    std::int32_t value;
-    std::int32_t base;
-    engine::Color label_color;
-};
-
-// The lines shown, in order; a kind whose value and base are both 0 has none,
-// except Health, PA and PM.
-std::vector<CardLine> hero_card_lines(const model::Hero& hero);
-
-// "(+10)" or "(-5)"; nothing for no difference.
-std::optional<std::string> difference_text(std::int32_t value, std::int32_t base);
+using common::CardLine;
+using common::difference_text;
+using common::hero_card_lines;
 
 void handle_build_hero_card(engine::Commands commands, std::optional<engine::Res<common::SquadsResource>> squads,
                             std::optional<engine::Res<common::AssetsResource>> assets,

@@ -56,7 +56,7 @@ void spawn_equipment_button(engine::ChildSpawner& grid, const common::AssetsReso
                 content.spawn(cost_row).with_children([&](engine::ChildSpawner& row) {
                     row.spawn(engine::Node{},
                               edition_text(std::to_string(rules::equipment_gold_cost(equipment)), 12.0f, assets.font,
-                                           gold_color),
+                                           gold_amount_color),
                               pass_pointer());
                     row.spawn(sized_node(13.0f, 13.0f), engine::UiImage{.image = assets.coins_image}, pass_pointer());
                 });
@@ -75,7 +75,7 @@ std::vector<model::EquipmentId> equipment_by_cost() {
 
 std::pair<std::string, engine::Color> count_text(std::size_t worn) {
     return {std::to_string(worn) + " / " + std::to_string(equipment_limit),
-            worn < equipment_limit ? gold_color : over_limit_color};
+            worn < equipment_limit ? gold_amount_color : over_limit_color};
 }
 
 bool toggle_equipment(model::Hero& hero, model::EquipmentId equipment, bool worn) {
@@ -165,7 +165,7 @@ void handle_equipment_interaction(
             rules::equipment_name(button.equipment, name);
             std::vector<TooltipLine> lines;
             lines.push_back({common::make_localized_text("Equipment: " + name)});
-            lines.push_back({.cost = rules::equipment_gold_cost(button.equipment), .cost_color = gold_color});
+            lines.push_back({.cost = rules::equipment_gold_cost(button.equipment), .cost_color = gold_amount_color});
             for (const model::Characteristic& bonus : rules::equipment_modifiers(button.equipment)) {
                 lines.push_back({common::make_localized_text(rules::characteristic_label(bonus))});
             }

@@ -144,7 +144,7 @@ engine::Entity spawn_hero_edition_panels(engine::Commands& commands, const engin
     bar.padding = engine::UiRect{px(14.0f), px(14.0f), px(5.0f), px(5.0f)};
     bar.border = engine::UiRect{px(4.0f), px(1.0f), px(1.0f), px(1.0f)};
     engine::BorderColor border = engine::BorderColor::all(section_border_color);
-    border.left = gold_accent_color;
+    border.left = gold_border_color;
 
     auto [shown, localized] = common::make_localized_text(std::move(title));
     localized.uppercase = true;
@@ -194,7 +194,7 @@ void build_hero_edition(engine::Commands commands, engine::Res<common::AssetsRes
     const engine::Entity equipment_title = spawn_hero_edition_panels(commands, font, "Equipments");
     engine::Node count;
     count.margin.left = px(10.0f);
-    commands.spawn(count, edition_text("0 / " + std::to_string(equipment::equipment_limit), 18.0f, font, gold_color),
+    commands.spawn(count, edition_text("0 / " + std::to_string(equipment::equipment_limit), 18.0f, font, gold_amount_color),
                    EquipmentCountText{})
         .set_parent(equipment_title);
 
@@ -244,7 +244,7 @@ void build_hero_edition(engine::Commands commands, engine::Res<common::AssetsRes
     tooltip.border = engine::UiRect::all(px(2.0f));
     tooltip.flex_direction = engine::FlexDirection::Column;
     commands.spawn(tooltip, HeroTooltip{}, DetailsContainer{}, engine::BackgroundColor{tooltip_color},
-                   engine::BorderColor::all(gold_accent_color), engine::BorderRadius::all(px(10.0f)),
+                   engine::BorderColor::all(gold_border_color), engine::BorderRadius::all(px(10.0f)),
                    engine::GlobalZIndex{50}, engine::NodeVisibility::Hidden, pass_pointer());
 
     commands.entity(class_section).add_child(class_title).add_child(class_area);
@@ -271,7 +271,7 @@ void build_hero_edition(engine::Commands commands, engine::Res<common::AssetsRes
     const engine::Entity filter_icon = commands.spawn(icon).id();
     for (float width : {22.0f, 14.0f, 6.0f}) {
         commands
-            .spawn(sized_node(width, 4.0f), engine::BackgroundColor{gold_accent_color}, engine::BorderRadius::all(px(2.0f)))
+            .spawn(sized_node(width, 4.0f), engine::BackgroundColor{gold_border_color}, engine::BorderRadius::all(px(2.0f)))
             .set_parent(filter_icon);
     }
     engine::Node filter_row;

@@ -10,6 +10,7 @@
 #include "engine/ui/visual.hpp"
 #include "game_state/common/assets_resource.hpp"
 #include "game_state/common/localization/localization.hpp"
+#include "game_state/common/palette.hpp"
 #include "game_state/common/user_data/squads_resource.hpp"
 #include "game_state/game_state.hpp"
 #include "model/hero.hpp"
@@ -23,13 +24,14 @@ namespace velmorin::game_state::hero_edition {
 
 inline constexpr std::string_view log_target = "velmorin::game_state::hero_edition";
 
-inline constexpr engine::Color idle_color = engine::Color::srgb(0.13f, 0.14f, 0.16f, 1.0f);
-inline constexpr engine::Color hovered_color = engine::Color::srgb(0.2f, 0.22f, 0.25f, 1.0f);
-inline constexpr engine::Color selected_color = engine::Color::srgb(0.25f, 0.85f, 0.25f, 1.0f);
-inline constexpr engine::Color light_text_color = engine::Color::srgb(0.9f, 0.91f, 0.92f, 1.0f);
-inline constexpr engine::Color gold_color = engine::Color::srgb(0.5f, 0.5f, 0.1f, 1.0f);
-inline constexpr engine::Color over_limit_color = engine::Color::srgb(1.0f, 0.15f, 0.15f, 1.0f);
-inline constexpr engine::Color gold_accent_color = engine::Color::srgb(0.72f, 0.6f, 0.32f, 1.0f);
+// The pickers' buttons and texts.
+inline constexpr engine::Color idle_color = common::menu_button_rest_color;
+inline constexpr engine::Color hovered_color = common::menu_button_hover_color;
+inline constexpr engine::Color light_text_color = common::menu_text_color;
+using common::gold_amount_color;
+using common::gold_border_color;
+using common::over_limit_color;
+using common::selected_color;
 
 struct ButtonBack {};
 // A picker button whose item is chosen; the hover rule keeps it green.

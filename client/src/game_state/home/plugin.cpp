@@ -4,6 +4,7 @@
 #include "engine/platform/platform.hpp"
 #include "engine/render/camera.hpp"
 #include "game_state/common/localization/localization.hpp"
+#include "game_state/common/menu_style.hpp"
 #include "game_state/common/squad_playable.hpp"
 #include "game_state/state_systems.hpp"
 
@@ -22,10 +23,6 @@ using common::menu_text;
 constexpr engine::Color badge_color = engine::Color::srgb(0.25f, 0.85f, 0.25f, 1.0f);
 constexpr engine::Color badge_border_color = engine::Color::srgb(1.0f, 1.0f, 1.0f, 0.35f);
 constexpr engine::Color title_shadow_color = engine::Color::srgb(0.0f, 0.0f, 0.0f, 0.5f);
-constexpr std::uint8_t stage_first_battle = 2;
-constexpr std::uint8_t stage_practice_starting = 3;
-constexpr std::uint8_t stage_build_squad = 7;
-constexpr std::uint8_t stage_your_squads = 8;
 
 engine::Node menu_button_box() {
     engine::Node node = common::menu_centred_box(engine::px(250.0f), engine::px(100.0f));
@@ -131,16 +128,16 @@ void handle_home_interaction(engine::Commands commands,
         if (!common::react_to_interaction(interaction, background)) continue;
         switch (event) {
             case HomeEvent::Play:
-                if (tutorial.read().stage == stage_first_battle) {
+                if (tutorial.read().stage == tutorial_stage::first_battle) {
                     // The practice battle brings its own squad.
-                    tutorial->stage = stage_practice_starting;
+                    tutorial->stage = tutorial_stage::practice_battle;
                     next_state->set(GameState::MatchMaking);
                 } else {
                     common::check_squad_playable(squads->squads, squads->selected, *next_state, toasts);
                 }
                 break;
             case HomeEvent::Squads:
-                if (tutorial.read().stage == stage_build_squad) tutorial->stage = stage_your_squads;
+                if (tutorial.read().stage == tutorial_stage::build_squad) tutorial->stage = tutorial_stage::your_squads;
                 next_state->set(GameState::Squads);
                 break;
             case HomeEvent::Settings: {
@@ -150,7 +147,7 @@ void handle_home_interaction(engine::Commands commands,
             }
             case HomeEvent::Tutorial:
                 writer->writer->save(tutorial_file, std::string(tutorial_pending));
-                tutorial->stage = 0;
+                tutorial->stage = tutorial_stage::welcome;
                 break;
             case HomeEvent::Quit:
                 // Closing the primary window ends the program.

@@ -3,7 +3,7 @@
 #include "engine/render/camera.hpp"
 #include "game_state/common/clipped_line.hpp"
 #include "game_state/common/localization/localization.hpp"
-#include "game_state/common/settings_panel.hpp"
+#include "game_state/common/menu_style.hpp"
 #include "game_state/state_systems.hpp"
 
 #include <utility>

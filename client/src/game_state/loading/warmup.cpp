@@ -5,7 +5,7 @@
 #include "engine/log/log.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/light.hpp"
-#include "game_state/playing/3d/board_grid.hpp"
+#include "game_state/playing/3d/line_mesh.hpp"
 
 namespace velmorin::game_state::loading {
 

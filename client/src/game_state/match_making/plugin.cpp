@@ -4,7 +4,7 @@
 #include "engine/platform/platform.hpp"
 #include "engine/render/camera.hpp"
 #include "game_state/common/players.hpp"
-#include "game_state/common/settings_panel.hpp"
+#include "game_state/common/menu_style.hpp"
 
 #include <cmath>
 #include <numbers>
@@ -21,7 +21,7 @@ constexpr engine::Color spinner_faint_color = engine::Color::srgb(1.0f, 1.0f, 1.
 
 }  // namespace
 
-bool is_practice_battle(const Tutorial& tutorial) { return tutorial.stage == 3 || tutorial.stage == 4; }
+bool is_practice_battle(const Tutorial& tutorial) { return is_practice_stage(tutorial.stage); }
 
 model::NetworkClientRequest search_request(const std::string& player_id, const Tutorial& tutorial,
                                            const common::SquadsResource& squads) {

@@ -1,10 +1,10 @@
 #include "game_state/playing/plugin.hpp"
 
 #include "game_state/game_state.hpp"
-#include "game_state/playing/3d/mod.hpp"
+#include "game_state/playing/3d/plugin.hpp"
 #include "game_state/playing/audio.hpp"
 #include "game_state/playing/camera.hpp"
-#include "game_state/playing/ui/mod.hpp"
+#include "game_state/playing/ui/plugin.hpp"
 
 namespace velmorin::game_state::playing {
 

@@ -1,8 +1,8 @@
 #include "game_state/common/add_icon.hpp"
 #include "game_state/common/clipped_line.hpp"
-#include "game_state/common/settings_panel.hpp"
+#include "game_state/common/menu_style.hpp"
+#include "game_state/common/trash_icon.hpp"
 #include "game_state/squad_edition/plugin.hpp"
-#include "game_state/squads/plugin.hpp"
 #include "rules/characteristics.hpp"
 #include "rules/costs.hpp"
 #include "rules/texts.hpp"
@@ -15,31 +15,21 @@ namespace velmorin::game_state::squad_edition {
 
 namespace {
 
+using common::centred;
+using common::dark_panel_color;
+using common::gold_amount_color;
+using common::gold_border_color;
 using common::menu_button_rest_color;
 using common::menu_text;
+using common::with_alpha;
+using ui::remove_color;
 
-constexpr engine::Color card_gold = engine::Color::srgb(0.72f, 0.6f, 0.32f, 1.0f);
-constexpr engine::Color frame_gold = engine::Color::srgb(0.72f, 0.6f, 0.32f, 0.6f);
-constexpr engine::Color dark_panel = engine::Color::srgb(0.045f, 0.05f, 0.065f, 1.0f);
 constexpr engine::Color name_bar_color = engine::Color::srgb(1.0f, 1.0f, 1.0f, 0.06f);
-constexpr engine::Color badge_color = engine::Color::srgb(0.5f, 0.5f, 0.1f, 1.0f);
 constexpr engine::Color card_shadow = engine::Color::srgb(0.0f, 0.0f, 0.0f, 0.55f);
-constexpr engine::Color remove_color = engine::Color::srgb(0.72f, 0.16f, 0.16f, 1.0f);
 constexpr engine::Color remove_border = engine::Color::srgb(1.0f, 0.55f, 0.5f, 0.6f);
 constexpr engine::Color purple = engine::Color::srgb(0.4f, 0.1f, 0.8f, 1.0f);
 constexpr float card_width = 160.0f;
 constexpr float card_height = 298.0f;
-
-engine::Node centred(engine::Node node) {
-    node.justify_content = engine::JustifyContent::Center;
-    node.align_items = engine::AlignItems::Center;
-    return node;
-}
-
-engine::Color with_alpha(engine::Color color, float alpha) {
-    color.a = alpha;
-    return color;
-}
 
 void spawn_card(engine::ChildSpawner& list, const model::Hero& hero, std::size_t index,
                 const common::AssetsResource& assets) {
@@ -105,7 +95,7 @@ void spawn_card(engine::ChildSpawner& list, const model::Hero& hero, std::size_t
     engine::BoxShadow shadow{{engine::ShadowStyle{engine::px(0.0f), engine::px(5.0f), engine::px(0.0f),
                                                   engine::px(10.0f), card_shadow}}};
     list.spawn(card, engine::Button{}, engine::Interaction::None, SquadEditionItem{SquadEditionItem::Kind::EditHero, index},
-               engine::BackgroundColor{menu_button_rest_color}, engine::BorderColor::all(card_gold),
+               engine::BackgroundColor{menu_button_rest_color}, engine::BorderColor::all(gold_border_color),
                engine::BorderRadius::all(engine::px(14.0f)), std::move(shadow))
         .with_children([&](engine::ChildSpawner& c) {
             c.spawn(name_bar, engine::BackgroundColor{name_bar_color}, engine::BorderRadius::all(engine::px(6.0f)))
@@ -113,12 +103,12 @@ void spawn_card(engine::ChildSpawner& list, const model::Hero& hero, std::size_t
                     bar.spawn(common::clipped_line(),
                               common::one_line(menu_text(rules::hero_display_name(hero), 14.0f, font)));
                 });
-            c.spawn(frame, engine::BackgroundColor{dark_panel}, engine::BorderColor::all(frame_gold),
+            c.spawn(frame, engine::BackgroundColor{dark_panel_color}, engine::BorderColor::all(with_alpha(gold_border_color, 0.6f)),
                     engine::BorderRadius::all(engine::px(8.0f)))
                 .with_children([&](engine::ChildSpawner& f) {
                     f.spawn(picture, engine::UiImage{common::class_skin_image(assets, hero.class_)});
                 });
-            c.spawn(chips, engine::BackgroundColor{dark_panel}, engine::BorderRadius::all(engine::px(6.0f)))
+            c.spawn(chips, engine::BackgroundColor{dark_panel_color}, engine::BorderRadius::all(engine::px(6.0f)))
                 .with_children([&](engine::ChildSpawner& box) {
                     for (HeroChip& shown : hero_chips(hero)) {
                         box.spawn(chip, engine::BackgroundColor{with_alpha(shown.color, 0.22f)},
@@ -130,7 +120,7 @@ void spawn_card(engine::ChildSpawner& list, const model::Hero& hero, std::size_t
                             });
                     }
                 });
-            c.spawn(badge, engine::BackgroundColor{badge_color}, engine::BorderRadius::max())
+            c.spawn(badge, engine::BackgroundColor{gold_amount_color}, engine::BorderRadius::max())
                 .with_children([&](engine::ChildSpawner& b) {
                     b.spawn(coins, engine::UiImage{assets.coins_image});
                     b.spawn(engine::Node{}, menu_text(std::to_string(rules::hero_cost(hero)), 14.0f, font));
@@ -140,7 +130,7 @@ void spawn_card(engine::ChildSpawner& list, const model::Hero& hero, std::size_t
                         SquadEditionItem{SquadEditionItem::Kind::RemoveHero, index},
                         engine::BackgroundColor{remove_color}, engine::BorderColor::all(remove_border),
                         engine::BorderRadius::all(engine::px(8.0f)));
-            squads::spawn_trash_icon(bin);
+            common::spawn_trash_icon(bin);
         });
 }
 

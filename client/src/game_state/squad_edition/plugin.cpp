@@ -5,7 +5,7 @@
 #include "game_state/common/list_scroll.hpp"
 #include "game_state/common/localization/localization.hpp"
 #include "game_state/common/menu_header.hpp"
-#include "game_state/common/settings_panel.hpp"
+#include "game_state/common/menu_style.hpp"
 #include "game_state/common/squad_playable.hpp"
 #include "game_state/state_systems.hpp"
 #include "rules/costs.hpp"
@@ -17,13 +17,13 @@ namespace velmorin::game_state::squad_edition {
 
 namespace {
 
+using common::gold_amount_color;
 using common::menu_button_hover_color;
 using common::menu_button_rest_color;
+using common::over_limit_color;
+using ui::remove_color;
 
 constexpr std::string_view log_target = "velmorin::game_state::squad_edition";
-constexpr engine::Color cost_color = engine::Color::srgb(0.5f, 0.5f, 0.1f, 1.0f);
-constexpr engine::Color over_limit_color = engine::Color::srgb(1.0f, 0.15f, 0.15f, 1.0f);
-constexpr engine::Color remove_color = engine::Color::srgb(0.72f, 0.16f, 0.16f, 1.0f);
 constexpr engine::Color remove_hover_color = engine::Color::srgb(0.88f, 0.24f, 0.24f, 1.0f);
 constexpr engine::Color card_color = engine::Color::srgb(0.0f, 0.0f, 0.0f, 0.55f);
 constexpr engine::Color label_color = engine::Color::srgb(0.9f, 0.91f, 0.92f, 0.6f);
@@ -49,7 +49,7 @@ SquadCostLook squad_cost_look(std::uint32_t cost) {
     const float fill = std::min(static_cast<float>(cost) / static_cast<float>(rules::squad_cost_limit) * 100.0f,
                                 100.0f);
     return {std::to_string(cost) + " / " + std::to_string(rules::squad_cost_limit),
-            cost > rules::squad_cost_limit ? over_limit_color : cost_color, fill};
+            cost > rules::squad_cost_limit ? over_limit_color : gold_amount_color, fill};
 }
 
 float footer_navigation_bottom(float logical_width) { return logical_width < narrow_window ? 80.0f : 10.0f; }

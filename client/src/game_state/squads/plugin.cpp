@@ -7,8 +7,9 @@
 #include "game_state/common/list_scroll.hpp"
 #include "game_state/common/localization/localization.hpp"
 #include "game_state/common/menu_header.hpp"
-#include "game_state/common/settings_panel.hpp"
+#include "game_state/common/menu_style.hpp"
 #include "game_state/common/squad_playable.hpp"
+#include "game_state/common/trash_icon.hpp"
 #include "game_state/state_systems.hpp"
 #include "rules/costs.hpp"
 #include "util/stop.hpp"
@@ -19,25 +20,19 @@ namespace velmorin::game_state::squads {
 
 namespace {
 
+using common::centred;
+using common::gold_amount_color;
+using common::gold_border_color;
 using common::menu_button_hover_color;
 using common::menu_button_rest_color;
 using common::menu_text;
-using common::menu_text_color;
+using common::over_limit_color;
+using common::selected_color;
 
 constexpr std::string_view log_target = "velmorin::game_state::squads";
-constexpr engine::Color selected_color = engine::Color::srgb(0.25f, 0.85f, 0.25f, 1.0f);
-constexpr engine::Color gold_color = engine::Color::srgb(0.72f, 0.6f, 0.32f, 1.0f);
-constexpr engine::Color cost_color = engine::Color::srgb(0.5f, 0.5f, 0.1f, 1.0f);
-constexpr engine::Color over_limit_color = engine::Color::srgb(1.0f, 0.15f, 0.15f, 1.0f);
 constexpr engine::Color delete_color = engine::Color::srgb(0.75f, 0.12f, 0.12f, 1.0f);
 constexpr engine::Color delete_hover_color = engine::Color::srgb(1.0f, 0.5f, 0.5f, 0.5f);
 constexpr engine::Color badge_color = engine::Color::srgb(0.0f, 0.0f, 0.0f, 0.45f);
-
-engine::Node centred(engine::Node node) {
-    node.justify_content = engine::JustifyContent::Center;
-    node.align_items = engine::AlignItems::Center;
-    return node;
-}
 
 engine::Node sized(float width, float height) {
     engine::Node node;
@@ -128,11 +123,11 @@ void spawn_row(engine::ChildSpawner& list, const model::Squad& squad, std::size_
             c.spawn(classes).with_children([&](engine::ChildSpawner& row_of_classes) {
                 for (const model::Hero& hero : squad.squad) {
                     row_of_classes.spawn(picture, engine::UiImage{common::class_skin_image(assets, hero.class_)},
-                                         engine::BorderColor::all(gold_color),
+                                         engine::BorderColor::all(gold_border_color),
                                          engine::BorderRadius::all(engine::px(4.0f)));
                 }
             });
-            c.spawn(badge, engine::BackgroundColor{badge_color}, engine::BorderColor::all(cost_color),
+            c.spawn(badge, engine::BackgroundColor{badge_color}, engine::BorderColor::all(gold_amount_color),
                     engine::BorderRadius::max())
                 .with_children([&](engine::ChildSpawner& b) {
                     b.spawn(sized(18.0f, 18.0f), engine::UiImage{assets.coins_image});
@@ -141,7 +136,7 @@ void spawn_row(engine::ChildSpawner& list, const model::Squad& squad, std::size_
                 });
             engine::EntityCommands bin =
                 c.spawn(button({SquadsEvent::Kind::Delete, index}, remove, delete_color));
-            spawn_trash_icon(bin);
+            common::spawn_trash_icon(bin);
         });
     });
 }
@@ -149,30 +144,12 @@ void spawn_row(engine::ChildSpawner& list, const model::Squad& squad, std::size_
 }  // namespace
 
 engine::Color squad_cost_color(std::uint32_t cost) {
-    return cost > rules::squad_cost_limit ? over_limit_color : cost_color;
+    return cost > rules::squad_cost_limit ? over_limit_color : gold_amount_color;
 }
 
 std::uint64_t selected_after_delete(std::uint64_t selected, std::size_t length) {
     if (selected < length) return selected;
     return length == 0 ? 0 : length - 1;
-}
-
-engine::EntityCommands& spawn_trash_icon(engine::EntityCommands& parent) {
-    engine::Node column = sized(14.0f, 15.0f);
-    column.flex_direction = engine::FlexDirection::Column;
-    column.align_items = engine::AlignItems::Center;
-    column.row_gap = engine::px(1.0f);
-    engine::Node body = sized(10.0f, 9.0f);
-    body.border = engine::UiRect::all(engine::px(2.0f));
-    const engine::BorderRadius body_corners{engine::px(0.0f), engine::px(0.0f), engine::px(2.0f), engine::px(2.0f)};
-    parent.with_children([&](engine::ChildSpawner& button) {
-        button.spawn(column, engine::FocusPolicy::Pass).with_children([&](engine::ChildSpawner& icon) {
-            icon.spawn(sized(6.0f, 2.0f), engine::BackgroundColor{menu_text_color});
-            icon.spawn(sized(14.0f, 2.0f), engine::BackgroundColor{menu_text_color});
-            icon.spawn(body, engine::BorderColor::all(menu_text_color), body_corners);
-        });
-    });
-    return parent;
 }
 
 engine::EntityCommands spawn_squads_create_button(engine::Commands& commands, const common::AssetsResource& assets,

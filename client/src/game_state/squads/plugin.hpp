@@ -52,7 +52,6 @@ void rebuild_squad_list(engine::Commands& commands, const common::SquadsResource
 // Variant 0 stands at the end of the list, any other in the footer.
 engine::EntityCommands spawn_squads_create_button(engine::Commands& commands, const common::AssetsResource& assets,
                                                   std::uint8_t variant);
-engine::EntityCommands& spawn_trash_icon(engine::EntityCommands& parent);
 
 void setup_squads(engine::Commands commands);
 void build_squads(engine::Commands commands, std::optional<engine::Res<common::AssetsResource>> assets,

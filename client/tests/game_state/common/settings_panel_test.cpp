@@ -5,6 +5,7 @@
 #include "front_end_testing.hpp"
 #include "game_state/common/audio.hpp"
 #include "game_state/common/localization/localization_plugin.hpp"
+#include "game_state/common/menu_style.hpp"
 #include "game_state/common/settings_plugin.hpp"
 #include "temp_user_data.hpp"
 

@@ -93,7 +93,7 @@ TEST(EquipmentGrid, WearsAtMostSixAndTakesOffOneEntryAtATime) {
     EXPECT_EQ(hero.equipments.size(), 6u);
     EXPECT_EQ(equipment::count_text(6).first, "6 / 6");
     EXPECT_EQ(equipment::count_text(6).second, over_limit_color);
-    EXPECT_EQ(equipment::count_text(5).second, gold_color);
+    EXPECT_EQ(equipment::count_text(5).second, gold_amount_color);
 
     equipment::toggle_equipment(hero, pieces[1], true);
     EXPECT_EQ(hero.equipments, (std::vector{pieces[0], pieces[2], pieces[3], pieces[4], pieces[5]}));

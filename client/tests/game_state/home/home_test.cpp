@@ -4,6 +4,7 @@
 #include "engine/time/time.hpp"
 #include "front_end_testing.hpp"
 #include "game_state/common/localization/localization_plugin.hpp"
+#include "game_state/common/menu_style.hpp"
 #include "temp_user_data.hpp"
 
 #include <gtest/gtest.h>

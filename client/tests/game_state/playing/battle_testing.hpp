@@ -13,7 +13,7 @@
 #include "game_state/common/assets_resource.hpp"
 #include "game_state/common/players.hpp"
 #include "game_state/playing/3d/board.hpp"
-#include "game_state/playing/3d/mod.hpp"
+#include "game_state/playing/3d/plugin.hpp"
 #include "network/network.hpp"
 
 #include <chrono>

@@ -4,7 +4,7 @@
 #include "engine/time/time.hpp"
 #include "front_end_testing.hpp"
 #include "game_state/common/list_scroll.hpp"
-#include "game_state/common/settings_panel.hpp"
+#include "game_state/common/menu_style.hpp"
 #include "game_state/common/localization/localization_plugin.hpp"
 #include "game_state/common/user_data/settings_resource.hpp"
 

@@ -156,17 +156,67 @@ std::vector<std::string> Schedule::ordered_names() {
     return out;
 }
 
+std::string Schedule::edge_name(const SetId& id) const {
+    if (id.function)
+        for (const Node& node : systems_)
+            if (node.system->identity() == id.function) return node.system->name();
+    return id.name;
+}
+
+std::vector<ScheduledSystem> Schedule::scheduled_systems() {
+    if (dirty_) build();
+    std::vector<ScheduledSystem> out;
+    const auto names = [&](const std::vector<SetId>& ids) {
+        std::vector<std::string> text;
+        for (const SetId& id : ids) text.push_back(edge_name(id));
+        return text;
+    };
+    for (std::size_t i : order_) {
+        const Node& node = systems_[i];
+        out.push_back(ScheduledSystem{node.system->name(), names(node.sets), names(node.after), names(node.before)});
+    }
+    return out;
+}
+
+std::vector<ScheduledSet> Schedule::scheduled_sets() const {
+    std::vector<ScheduledSet> out;
+    for (const SetNode& s : sets_) {
+        ScheduledSet set{s.config.set.name, {}, {}};
+        for (const SetId& id : s.config.after) set.after.push_back(edge_name(id));
+        for (const SetId& id : s.config.before) set.before.push_back(edge_name(id));
+        out.push_back(std::move(set));
+    }
+    return out;
+}
+
+std::vector<bool> Schedule::conditions_hold(World& world) {
+    if (dirty_) build();
+    if (!initialized_) initialize(world);
+    std::vector<bool> out;
+    for (std::size_t i : order_) {
+        Node& node = systems_[i];
+        bool hold = true;
+        for (std::size_t s : node.set_condition_sets)
+            for (auto& c : sets_[s].conditions) hold = c->run(world) && hold;
+        for (auto& c : node.conditions) hold = c->run(world) && hold;
+        out.push_back(hold);
+    }
+    return out;
+}
+
+void Schedule::initialize(World& world) {
+    for (Node& node : systems_) {
+        node.system->initialize(world);
+        for (auto& c : node.conditions) c->initialize(world);
+    }
+    for (SetNode& s : sets_)
+        for (auto& c : s.conditions) c->initialize(world);
+    initialized_ = true;
+}
+
 void Schedule::run(World& world) {
     if (dirty_) build();
-    if (!initialized_) {
-        for (Node& node : systems_) {
-            node.system->initialize(world);
-            for (auto& c : node.conditions) c->initialize(world);
-        }
-        for (SetNode& s : sets_)
-            for (auto& c : s.conditions) c->initialize(world);
-        initialized_ = true;
-    }
+    if (!initialized_) initialize(world);
     // A set's conditions are evaluated at most once per run, when its first
     // member comes up.
     set_results_.assign(sets_.size(), -1);

@@ -221,6 +221,20 @@ SetConfigs chain(S... sets) {
 }
 
 // ---- the schedule -------------------------------------------------------------
+// What a schedule holds, for tests and diagnostics. Edges to a function read as
+// the name of its system in this schedule; sets read as "Type::value".
+struct ScheduledSystem {
+    std::string name;
+    std::vector<std::string> sets;
+    std::vector<std::string> after;
+    std::vector<std::string> before;
+};
+struct ScheduledSet {
+    std::string name;
+    std::vector<std::string> after;
+    std::vector<std::string> before;
+};
+
 class Schedule {
 public:
     explicit Schedule(std::string name = {}) : name_(std::move(name)) {}
@@ -233,6 +247,13 @@ public:
     std::size_t system_count() const { return systems_.size(); }
     // System names in run order (builds the order if needed).
     std::vector<std::string> ordered_names();
+    // The systems in run order, with their sets and their own edges.
+    std::vector<ScheduledSystem> scheduled_systems();
+    // The sets configured here, with their own edges.
+    std::vector<ScheduledSet> scheduled_sets() const;
+    // For each system in run order: whether its run conditions and its sets' hold
+    // in `world` now. Evaluates the conditions, as a run would.
+    std::vector<bool> conditions_hold(World& world);
     void check_change_ticks(Tick now);
 
 private:
@@ -250,6 +271,8 @@ private:
     };
 
     void build();
+    void initialize(World& world);
+    std::string edge_name(const SetId& id) const;
     SetNode& set_node(const SetId& id);
     bool node_in(const Node& node, const SetId& id) const;
 

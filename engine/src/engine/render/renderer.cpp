@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -87,8 +88,11 @@ void Renderer::time_passes(bool on) {
         vkDeviceWaitIdle(s.vk_device());
         vkDestroyFence(s.vk_device(), s.pass_fence, nullptr);
         s.pass_fence = VK_NULL_HANDLE;
+        const double frames = double(std::max<std::uint64_t>(s.frames_timed, 1));
         std::vector<std::pair<double, std::string>> batches;
-        for (const auto& [label, ms] : s.batch_cpu_ms) batches.emplace_back(ms / double(std::max<std::uint64_t>(s.frames_timed, 1)), label);
+        for (const auto& [label, time] : s.batch_cpu_ms)
+            batches.emplace_back(time.ms / frames, label + " (" + std::to_string(std::lround(double(time.batches) / frames)) +
+                                                       (label == "clear, resolve" ? ")" : " batches)"));
         std::sort(batches.rbegin(), batches.rend());
         for (const auto& [ms, label] : batches) log::info(target, "scene batch {:.1f} ms a frame: {}", ms, label);
         s.batch_cpu_ms.clear();

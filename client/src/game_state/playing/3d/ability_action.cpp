@@ -1,6 +1,10 @@
 #include "game_state/playing/3d/ability_action.hpp"
 
 #include "engine/log/log.hpp"
+#include "game_state/playing/3d/board_ability_reach.hpp"
+#include "game_state/playing/3d/character_current.hpp"
+#include "game_state/playing/3d/character_move.hpp"
+#include "game_state/playing/3d/plugin.hpp"
 #include "game_state/playing/3d/spell_fx/spawn.hpp"
 
 #include <fmt/format.h>
@@ -21,13 +25,11 @@ std::uint32_t advance_action_timer(std::uint32_t timer_ms, std::chrono::nanoseco
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(top, timer_ms + static_cast<std::uint64_t>(millis)));
 }
 
-std::optional<model::NetworkClientRequest> ability_request(const CharacterComponent& caster, std::uint8_t ability,
+std::optional<model::NetworkClientRequest> ability_request(const CharacterComponent& caster, model::AbilityId ability,
                                                            const model::BoardPosition& cell,
                                                            const AbilityTargets& targets) {
     if (std::find(targets.cells.begin(), targets.cells.end(), cell) == targets.cells.end()) return std::nullopt;
-    const std::optional<model::AbilityId> id = model::from_index<model::AbilityId>(ability);
-    if (!id) return std::nullopt;
-    return model::NetworkClientRequest{model::NetworkClientRequest::Ability{caster.id, *id, cell}};
+    return model::NetworkClientRequest{model::NetworkClientRequest::Ability{caster.id, ability, cell}};
 }
 
 std::vector<std::string> drop_changes_off_the_board(std::vector<model::CharacterChange>& characters,
@@ -63,6 +65,8 @@ void drop_action_changes_off_the_board(AbilityActionComponent& action, BoardTile
         engine::log::warn(log_target, "Skipping the server's ability change off the board: {}", dropped);
 }
 
+namespace {
+
 void ask_ability_action(
     engine::MessageReader<BoardEvent> events, engine::Res<network::Network> network,
     engine::Res<AbilityTargets> targets,
@@ -78,18 +82,21 @@ void ask_ability_action(
     if (!caster || !pressed) return;
     auto found = current.get(*caster);
     auto& [entity, state, character] = *found;
-    if (!state.read().is_armed_ability()) return;
+    const std::optional<model::AbilityId> armed = state.read().armed_ability();
+    if (!armed) return;
     const BoardPositionComponent* tile = tiles.get(*pressed);
     if (!tile) return;
 
     const model::BoardPosition cell{tile->i, tile->j};
     if (std::optional<model::NetworkClientRequest> request =
-            ability_request(character, state.read().value, cell, *targets)) {
+            ability_request(character, *armed, cell, *targets)) {
         network->send_request(*request);
         return;
     }
-    state->value = CharacterState::Ready;
+    state->set(CharacterStateKind::Ready);
 }
+
+}  // namespace
 
 void handle_generic_ability_actions(
     engine::Commands commands, engine::MessageReader<network::NetworkServerResponseEvent> responses,
@@ -141,6 +148,15 @@ void handle_generic_ability_actions(
         else
             *state = AbilityActionState::Applied;
     }
+}
+
+void register_ability_action(engine::App& app) {
+    using engine::system;
+    app.add_systems(engine::Update, world_systems(system<ask_ability_action>()
+                                                      .after<show_ability_reach>()
+                                                      .after<ask_move_character>()
+                                                      .after<change_current_character_by_click>(),
+                                                  system<handle_generic_ability_actions>()));
 }
 
 }  // namespace velmorin::game_state::playing::three_d

@@ -2,6 +2,7 @@
 // Abilities cast from the board: a press on a target asks the server, and each
 // of the server's answers becomes an action entity that waits for its impact,
 // turns `Applied` (the moment every effect system applies its lists) and goes.
+#include "engine/app/app.hpp"
 #include "engine/ecs/ecs.hpp"
 #include "engine/picking/picking.hpp"
 #include "engine/time/time.hpp"
@@ -11,7 +12,7 @@
 #include "game_state/playing/3d/board_event.hpp"
 #include "game_state/playing/3d/character.hpp"
 #include "game_state/playing/3d/components.hpp"
-#include "game_state/playing/3d/mod.hpp"
+#include "game_state/playing/3d/plugin.hpp"
 #include "game_state/playing/3d/spell_fx/runtime.hpp"
 #include "model/identifiers.hpp"
 #include "network/network.hpp"
@@ -36,16 +37,9 @@ bool is_generic_ability_action(model::AbilityId ability, bool caster_is_enemy);
 std::uint32_t advance_action_timer(std::uint32_t timer_ms, std::chrono::nanoseconds delta);
 
 // The request a press on `cell` makes for the armed caster, or none when the cell is no target.
-std::optional<model::NetworkClientRequest> ability_request(const CharacterComponent& caster, std::uint8_t ability,
+std::optional<model::NetworkClientRequest> ability_request(const CharacterComponent& caster, model::AbilityId ability,
                                                            const model::BoardPosition& cell,
                                                            const AbilityTargets& targets);
-
-void ask_ability_action(
-    engine::MessageReader<BoardEvent> events, engine::Res<network::Network> network,
-    engine::Res<AbilityTargets> targets,
-    engine::Query<engine::Entity, engine::Mut<CharacterState>, const CharacterComponent&, engine::With<CurrentCharacter>>
-        current,
-    engine::Query<const BoardPositionComponent&, engine::With<CellComponent>, engine::With<engine::Pickable>> tiles);
 
 // Where the server's answers may put a character or an effect.
 using BoardTiles = engine::Query<const BoardPositionComponent&, engine::With<CellComponent>>;
@@ -69,5 +63,8 @@ void handle_generic_ability_actions(
     engine::Query<engine::Entity, const BoardPositionComponent&, const CharacterComponent&, const common::Enemy*>
         characters,
     AbilityActions actions, BoardTiles tiles);
+
+// Ability requests, after the frame's moves, selection and reach have seen the press.
+void register_ability_action(engine::App& app);
 
 }  // namespace velmorin::game_state::playing::three_d

@@ -1,11 +1,15 @@
 #include "game_state/playing/3d/ability_constraint.hpp"
 
+#include "game_state/playing/3d/plugin.hpp"
+#include "game_state/playing/3d/spell_fx/runtime.hpp"
 #include "rules/abilities.hpp"
 #include "rules/constraint.hpp"
 
 #include <optional>
 
 namespace velmorin::game_state::playing::three_d {
+
+namespace {
 
 void handle_ability_constraint(
     engine::Query<const AbilityActionComponent&, const AbilityActionState&, engine::Changed<AbilityActionState>> actions,
@@ -28,6 +32,15 @@ void remove_ability_constraint(engine::Query<engine::Entity, engine::Added<Curre
                                engine::Query<engine::Mut<AbilityConstraintReceived>> records) {
     if (turn_starts.is_empty()) return;
     for (auto [record] : records) record->constraints = {};
+}
+
+}  // namespace
+
+void register_ability_constraint(engine::App& app) {
+    using engine::system;
+    app.add_systems(engine::Update,
+                    world_systems(system<handle_ability_constraint>(), system<remove_ability_constraint>())
+                        .after<update_ability_spell>());
 }
 
 }  // namespace velmorin::game_state::playing::three_d

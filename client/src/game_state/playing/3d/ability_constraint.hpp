@@ -1,6 +1,7 @@
 #pragma once
 // Once-per-hero abilities: each use is recorded on the character on the target
 // cell when the server's answer arrives, and forgotten at every turn start.
+#include "engine/app/app.hpp"
 #include "engine/ecs/ecs.hpp"
 #include "game_state/playing/3d/board.hpp"
 #include "game_state/playing/3d/character.hpp"
@@ -9,12 +10,7 @@
 
 namespace velmorin::game_state::playing::three_d {
 
-void handle_ability_constraint(
-    engine::Query<const AbilityActionComponent&, const AbilityActionState&, engine::Changed<AbilityActionState>> actions,
-    engine::Query<engine::Mut<AbilityConstraintReceived>, const BoardPositionComponent&, engine::With<CharacterComponent>>
-        characters);
-
-void remove_ability_constraint(engine::Query<engine::Entity, engine::Added<CurrentPlayingPlayer>> turn_starts,
-                               engine::Query<engine::Mut<AbilityConstraintReceived>> records);
+// Once-per-hero constraints.
+void register_ability_constraint(engine::App& app);
 
 }  // namespace velmorin::game_state::playing::three_d

@@ -1,7 +1,9 @@
 #include "game_state/playing/3d/ability_effect.hpp"
 
 #include "engine/log/log.hpp"
-#include "game_state/playing/3d/mod.hpp"
+#include "game_state/playing/3d/ability_effect_duration.hpp"
+#include "game_state/playing/3d/plugin.hpp"
+#include "game_state/playing/3d/spell_fx/runtime.hpp"
 
 namespace velmorin::game_state::playing::three_d {
 
@@ -48,6 +50,8 @@ std::vector<std::string> unknown_character_ids(std::span<const CharacterChange> 
     return unknown;
 }
 
+namespace {
+
 void handle_ability_effect(
     engine::Query<const AbilityActionComponent&, const AbilityActionState&, engine::Changed<AbilityActionState>> actions,
     CharacterEffectLists characters) {
@@ -78,6 +82,19 @@ void handle_ability_effect_triggered_on_changing_turn(
             if (!others.empty()) apply_character_changes(others, characters);
         }
     }
+}
+
+}  // namespace
+
+void register_ability_effect(engine::App& app) {
+    using engine::system;
+    app.add_systems(
+        engine::Update,
+        world_systems(
+            system<handle_ability_effect>(), system<handle_blocking>(),
+            // What a turn's answer brings arrives fresh, after the countdown of the turn start.
+            system<handle_ability_effect_triggered_on_changing_turn>().after<manage_ability_effect_duration>())
+            .after<update_ability_spell>());
 }
 
 }  // namespace velmorin::game_state::playing::three_d

@@ -1,6 +1,7 @@
 #pragma once
 // The server's effect changes reaching the characters' effect lists: an
 // ability's at its impact, a move's and a turn's or spawn's when they are read.
+#include "engine/app/app.hpp"
 #include "engine/ecs/ecs.hpp"
 #include "game_state/playing/3d/character.hpp"
 #include "game_state/playing/3d/components.hpp"
@@ -26,14 +27,7 @@ void apply_character_changes(std::span<const model::CharacterChange> changes, Ch
 std::vector<model::CharacterChange> changes_besides_spawned(const std::vector<model::CharacterChange>& changes,
                                                             const std::string& spawned_id);
 
-void handle_ability_effect(
-    engine::Query<const AbilityActionComponent&, const AbilityActionState&, engine::Changed<AbilityActionState>> actions,
-    CharacterEffectLists characters);
-
-void handle_blocking(engine::MessageReader<network::NetworkServerResponseEvent> responses,
-                     CharacterEffectLists characters);
-
-void handle_ability_effect_triggered_on_changing_turn(
-    engine::MessageReader<network::NetworkServerResponseEvent> responses, CharacterEffectLists characters);
+// Effects on characters, seen in the frame of the impact.
+void register_ability_effect(engine::App& app);
 
 }  // namespace velmorin::game_state::playing::three_d

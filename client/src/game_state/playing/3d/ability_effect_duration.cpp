@@ -1,5 +1,8 @@
 #include "game_state/playing/3d/ability_effect_duration.hpp"
 
+#include "game_state/playing/3d/plugin.hpp"
+#include "game_state/playing/3d/spell_fx/runtime.hpp"
+
 #include <type_traits>
 
 namespace velmorin::game_state::playing::three_d {
@@ -64,6 +67,11 @@ void manage_ability_effect_duration(engine::Query<engine::Entity, engine::Added<
         // Every list counts as changed, so what reacts to lists runs at each turn start.
         for (auto [list] : lists) count_down_effects(list->effects);
     }
+}
+
+void register_ability_effect_duration(engine::App& app) {
+    app.add_systems(engine::Update,
+                    world_systems(engine::system<manage_ability_effect_duration>()).after<update_ability_spell>());
 }
 
 }  // namespace velmorin::game_state::playing::three_d

@@ -1,6 +1,7 @@
 #pragma once
 // Effects that last some turns: at every turn start, whoever's, each list
 // counts them down and drops those that run out.
+#include "engine/app/app.hpp"
 #include "engine/ecs/ecs.hpp"
 #include "game_state/playing/3d/components.hpp"
 #include "game_state/playing/3d/player_turn.hpp"
@@ -18,5 +19,8 @@ void count_down_effects(std::vector<model::AbilityEffect>& effects);
 
 void manage_ability_effect_duration(engine::Query<engine::Entity, engine::Added<CurrentPlayingPlayer>> turn_starts,
                                     engine::Query<engine::Mut<AbilityEffectReceived>> lists);
+
+// Effect durations counted down at each turn start.
+void register_ability_effect_duration(engine::App& app);
 
 }  // namespace velmorin::game_state::playing::three_d

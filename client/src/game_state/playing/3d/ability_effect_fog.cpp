@@ -4,7 +4,9 @@
 #include "engine/render/components.hpp"
 #include "engine/scene/transform.hpp"
 #include "engine/scene/visibility.hpp"
-#include "game_state/loading/warmup.hpp"
+#include "game_state/common/warmup_items.hpp"
+#include "game_state/playing/3d/plugin.hpp"
+#include "game_state/playing/3d/spell_fx/runtime.hpp"
 
 #include <glm/common.hpp>
 #include <glm/exponential.hpp>
@@ -15,6 +17,7 @@
 namespace fog_material_src {
 using namespace glm;
 #include "lib/fog_material.glsl"
+
 }  // namespace fog_material_src
 
 namespace velmorin::game_state::playing::three_d {
@@ -31,8 +34,10 @@ glm::vec4 fog_material_color(glm::vec3 position, glm::vec3 normal, glm::vec3 cam
 void register_fog_material(engine::App& app) {
     if (app.is_plugin_added<engine::MaterialPlugin<FogMaterial>>()) return;
     app.add_plugin(engine::MaterialPlugin<FogMaterial>{});
-    loading::add_warmup_material<loading::FogItem>(app, FogMaterial{});
+    common::add_warmup_material<common::FogItem>(app, FogMaterial{});
 }
+
+namespace {
 
 void handle_ability_effect_fog(engine::Commands commands, ActionsApplied actions, CellTiles tiles,
                                engine::ResMut<engine::Assets<engine::Mesh>> meshes,
@@ -67,6 +72,16 @@ void handle_ability_effect_fog(engine::Commands commands, ActionsApplied actions
 
 void manage_fog_display(engine::Commands commands, ChangedEffectLists<FogComponent> fogs) {
     despawn_emptied(commands, fogs);
+}
+
+}  // namespace
+
+void register_ability_effect_fog(engine::App& app) {
+    using engine::system;
+    app.init_resource<FogAssetsResource>();
+    app.add_systems(
+        engine::Update,
+        world_systems(system<handle_ability_effect_fog>(), system<manage_fog_display>()).after<update_ability_spell>());
 }
 
 }  // namespace velmorin::game_state::playing::three_d

@@ -59,11 +59,7 @@ struct FogAssetsResource {
     std::array<engine::Handle<FogMaterial>, max_board_side * max_board_side * fog_puffs.size()> materials;
 };
 
-void handle_ability_effect_fog(engine::Commands commands, ActionsApplied actions, CellTiles tiles,
-                               engine::ResMut<engine::Assets<engine::Mesh>> meshes,
-                               engine::ResMut<engine::Assets<FogMaterial>> materials,
-                               engine::ResMut<FogAssetsResource> shared);
-
-void manage_fog_display(engine::Commands commands, ChangedEffectLists<FogComponent> fogs);
+// Fog on cells.
+void register_ability_effect_fog(engine::App& app);
 
 }  // namespace velmorin::game_state::playing::three_d

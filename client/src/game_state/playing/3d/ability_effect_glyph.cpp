@@ -3,6 +3,8 @@
 #include "engine/render/components.hpp"
 #include "engine/scene/transform.hpp"
 #include "engine/scene/visibility.hpp"
+#include "game_state/playing/3d/plugin.hpp"
+#include "game_state/playing/3d/spell_fx/runtime.hpp"
 
 namespace velmorin::game_state::playing::three_d {
 
@@ -14,6 +16,8 @@ engine::Color glyph_color(const model::GlyphEffect& glyph) {
     if (glyph.is<G::PM>()) return engine::Color::srgb(0.0f, 1.0f, 0.0f, 0.2f);
     return engine::Color::srgb(1.0f, 0.08f, 0.58f, 0.2f);
 }
+
+namespace {
 
 void handle_ability_effect_glyph(engine::Commands commands, ActionsApplied actions, CellTiles tiles,
                                  engine::ResMut<engine::Assets<engine::Mesh>> meshes,
@@ -43,6 +47,15 @@ void handle_ability_effect_glyph(engine::Commands commands, ActionsApplied actio
 
 void manage_glyph_display(engine::Commands commands, ChangedEffectLists<GlyphComponent> glyphs) {
     despawn_emptied(commands, glyphs);
+}
+
+}  // namespace
+
+void register_ability_effect_glyph(engine::App& app) {
+    using engine::system;
+    app.init_resource<GlyphAssetsResource>();
+    app.add_systems(engine::Update, world_systems(system<handle_ability_effect_glyph>(), system<manage_glyph_display>())
+                                        .after<update_ability_spell>());
 }
 
 }  // namespace velmorin::game_state::playing::three_d

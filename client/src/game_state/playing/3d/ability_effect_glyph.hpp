@@ -1,15 +1,16 @@
 #pragma once
 // Glyphs: translucent coloured squares on cells, each with its own effect list
 // that turn starts count down; an emptied list takes its glyph away.
+#include "engine/app/app.hpp"
 #include "engine/asset/assets.hpp"
 #include "engine/ecs/ecs.hpp"
+#include "engine/log/log.hpp"
 #include "engine/render/color.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/mesh.hpp"
 #include "game_state/playing/3d/board.hpp"
 #include "game_state/playing/3d/components.hpp"
-#include "engine/log/log.hpp"
-#include "game_state/playing/3d/mod.hpp"
+#include "game_state/playing/3d/plugin.hpp"
 #include "model/changes.hpp"
 
 #include <array>
@@ -59,11 +60,6 @@ struct GlyphAssetsResource {
     std::array<engine::Handle<engine::StandardMaterial>, model::GlyphEffect::names.size()> materials;
 };
 
-void handle_ability_effect_glyph(engine::Commands commands, ActionsApplied actions, CellTiles tiles,
-                                 engine::ResMut<engine::Assets<engine::Mesh>> meshes,
-                                 engine::ResMut<engine::Assets<engine::StandardMaterial>> materials,
-                                 engine::ResMut<GlyphAssetsResource> shared);
-
 // The lists of `Marker` entities that changed since the system last ran.
 template <class Marker>
 using ChangedEffectLists =
@@ -77,6 +73,7 @@ void despawn_emptied(engine::Commands& commands, ChangedEffectLists<Marker>& lis
     }
 }
 
-void manage_glyph_display(engine::Commands commands, ChangedEffectLists<GlyphComponent> glyphs);
+// Glyphs on cells.
+void register_ability_effect_glyph(engine::App& app);
 
 }  // namespace velmorin::game_state::playing::three_d

@@ -1,8 +1,11 @@
 #include "game_state/playing/3d/ability_effect_info.hpp"
 
 #include "engine/ecs/hierarchy.hpp"
-#include "game_state/common/remove_entity.hpp"
 #include "game_state/common/localization/localization.hpp"
+#include "game_state/common/remove_entity.hpp"
+#include "game_state/playing/3d/character_move.hpp"
+#include "game_state/playing/3d/plugin.hpp"
+#include "game_state/playing/3d/spell_fx/runtime.hpp"
 #include "rules/texts.hpp"
 
 #include <glm/geometric.hpp>
@@ -117,6 +120,8 @@ void collect_characteristic_change_texts(const std::vector<CharacterChange>& cha
             out.push_back(CharacteristicChangeText{std::move(text->text), *found, text->color});
     }
 }
+
+namespace {
 
 void spawn_character_ability_effect_info(
     engine::Commands commands,
@@ -247,6 +252,21 @@ void update_character_characteristic_change_info_outline(
         const glm::vec3 offset = text_layer_offset(layer, rotation, global->translation(), *camera);
         transform->translation = {offset.x - layer.center.x, offset.y - layer.center.y, offset.z};
     }
+}
+
+}  // namespace
+
+void register_ability_effect_info(engine::App& app) {
+    using engine::system;
+    app.add_systems(engine::Update,
+                    world_systems(system<spawn_character_ability_effect_info>().after<move_character_by_ability>(),
+                                  system<handle_character_characteristic_change_info_display>(),
+                                  system<center_character_characteristic_change_info_display>(),
+                                  system<scale_character_characteristic_change_info_with_distance>(),
+                                  system<update_character_characteristic_change_info_outline>()
+                                      .after<center_character_characteristic_change_info_display>()
+                                      .after<scale_character_characteristic_change_info_with_distance>())
+                        .after<update_ability_spell>());
 }
 
 }  // namespace velmorin::game_state::playing::three_d

@@ -1,11 +1,12 @@
 #pragma once
 // Damage, heals and characteristic changes rising over the characters as short
 // extruded 3D texts, outlined in dark copies that face the camera.
+#include "engine/app/app.hpp"
 #include "engine/asset/assets.hpp"
 #include "engine/ecs/ecs.hpp"
 #include "engine/render/camera.hpp"
-#include "engine/render/components.hpp"
 #include "engine/render/color.hpp"
+#include "engine/render/components.hpp"
 #include "engine/render/material.hpp"
 #include "engine/scene/transform.hpp"
 #include "engine/scene/visibility.hpp"
@@ -83,34 +84,7 @@ void collect_characteristic_change_texts(const std::vector<model::CharacterChang
                                          TextCharacters& characters, common::Language language,
                                          std::vector<CharacteristicChangeText>& out);
 
-void spawn_character_ability_effect_info(
-    engine::Commands commands,
-    engine::Query<const AbilityActionComponent&, const AbilityActionState&, engine::Changed<AbilityActionState>> actions,
-    engine::MessageReader<network::NetworkServerResponseEvent> responses, TextCharacters characters,
-    engine::Query<const engine::Transform&, engine::With<engine::Camera3d>> cameras,
-    engine::Res<common::AssetsResource> assets,
-    engine::ResMut<engine::Assets<engine::StandardMaterial>> materials,
-    std::optional<engine::Res<common::SettingsResource>> settings);
-
-void handle_character_characteristic_change_info_display(
-    engine::Commands commands, engine::Res<engine::Time> time,
-    engine::Query<engine::Entity, engine::Mut<AbilityEffectCharacteristicChange>, engine::Mut<engine::Transform>,
-                  const MovementY*>
-        texts);
-
-void center_character_characteristic_change_info_display(
-    engine::Query<engine::Mut<AbilityEffectTextLayer>, const engine::Text3dBounds&, engine::With<AbilityEffectTextInfo>,
-                  engine::Added<engine::Text3dBounds>>
-        built,
-    engine::Query<engine::Mut<engine::Visibility>, engine::With<AbilityEffectCharacteristicChange>> roots);
-
-void scale_character_characteristic_change_info_with_distance(
-    engine::Query<const engine::GlobalTransform&, engine::With<engine::Camera3d>> cameras,
-    engine::Query<engine::Mut<engine::Transform>, const engine::GlobalTransform&, const AbilityEffectTextScale&> nodes);
-
-void update_character_characteristic_change_info_outline(
-    engine::Query<const engine::GlobalTransform&, engine::With<engine::Camera3d>> cameras,
-    engine::Query<engine::Mut<engine::Transform>, const engine::Parent&, const AbilityEffectTextLayer&> layers,
-    engine::Query<const engine::GlobalTransform&, engine::With<AbilityEffectTextScale>> parents);
+// Floating effect texts, after the impact and the displacements it brings.
+void register_ability_effect_info(engine::App& app);
 
 }  // namespace velmorin::game_state::playing::three_d

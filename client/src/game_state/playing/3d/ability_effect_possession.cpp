@@ -2,6 +2,9 @@
 
 #include "engine/render/components.hpp"
 #include "engine/scene/transform.hpp"
+#include "game_state/playing/3d/character_invisibility.hpp"
+#include "game_state/playing/3d/plugin.hpp"
+#include "game_state/playing/3d/spell_fx/runtime.hpp"
 
 #include <algorithm>
 
@@ -26,6 +29,8 @@ void collect_possession_pairs(const std::string& host, const AbilityEffectReceiv
             out.push_back(PossessionPair{host, possessed->id});
     }
 }
+
+namespace {
 
 void manage_possession(
     engine::Commands commands, engine::ResMut<engine::Assets<engine::Mesh>> meshes,
@@ -69,6 +74,14 @@ void manage_possession(
     for (auto [entity, indicator] : indicators) {
         if (!names(&PossessionPair::host, indicator.id)) commands.entity(entity).despawn();
     }
+}
+
+}  // namespace
+
+void register_ability_effect_possession(engine::App& app) {
+    app.add_systems(engine::Update,
+                    world_systems(engine::system<manage_possession>().after<hide_invisible_enemy_characters>())
+                        .after<update_ability_spell>());
 }
 
 }  // namespace velmorin::game_state::playing::three_d

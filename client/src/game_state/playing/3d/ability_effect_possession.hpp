@@ -1,6 +1,7 @@
 #pragma once
 // Possession: while a character carries `PossessedBy`, the possessor is hidden
 // with its health bar, and the possessed character wears a small glowing sphere above its head.
+#include "engine/app/app.hpp"
 #include "engine/asset/assets.hpp"
 #include "engine/ecs/ecs.hpp"
 #include "engine/render/material.hpp"
@@ -32,13 +33,7 @@ struct PossessionPair {
 void collect_possession_pairs(const std::string& host, const AbilityEffectReceived& effects,
                               std::vector<PossessionPair>& out);
 
-void manage_possession(
-    engine::Commands commands, engine::ResMut<engine::Assets<engine::Mesh>> meshes,
-    engine::ResMut<engine::Assets<engine::StandardMaterial>> materials,
-    engine::Query<engine::Entity, const CharacterComponent&, const AbilityEffectReceived&, engine::Mut<engine::Visibility>,
-                  const HiddenByPossession*>
-        characters,
-    engine::Query<engine::Entity, const PossessionIndicator&> indicators,
-    engine::Query<const CharacterHealthBar&, engine::Mut<engine::Visibility>, engine::Without<CharacterComponent>> bars);
+// Possession, after invisibility has hidden whom it hides.
+void register_ability_effect_possession(engine::App& app);
 
 }  // namespace velmorin::game_state::playing::three_d

@@ -3,6 +3,8 @@
 #include "engine/render/components.hpp"
 #include "engine/scene/transform.hpp"
 #include "engine/scene/visibility.hpp"
+#include "game_state/playing/3d/plugin.hpp"
+#include "game_state/playing/3d/spell_fx/runtime.hpp"
 
 namespace velmorin::game_state::playing::three_d {
 
@@ -12,6 +14,8 @@ std::optional<model::BoardPosition> recorded_cell(const AbilityEffectReceived& e
     }
     return std::nullopt;
 }
+
+namespace {
 
 void manage_recorded_position_marker(
     engine::Commands commands, engine::ResMut<engine::Assets<engine::Mesh>> meshes,
@@ -47,6 +51,13 @@ void manage_recorded_position_marker(
             break;
         }
     }
+}
+
+}  // namespace
+
+void register_ability_effect_record(engine::App& app) {
+    app.add_systems(engine::Update,
+                    world_systems(engine::system<manage_recorded_position_marker>()).after<update_ability_spell>());
 }
 
 }  // namespace velmorin::game_state::playing::three_d

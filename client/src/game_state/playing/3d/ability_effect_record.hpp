@@ -1,6 +1,7 @@
 #pragma once
 // The cell recorded for one of the local player's characters, marked by a flat
 // half-transparent orange square; the opponent's recorded cells stay unseen.
+#include "engine/app/app.hpp"
 #include "engine/asset/assets.hpp"
 #include "engine/ecs/ecs.hpp"
 #include "engine/render/material.hpp"
@@ -22,11 +23,7 @@ struct RecordedPositionMarker {
 // The first recorded cell of the list.
 std::optional<model::BoardPosition> recorded_cell(const AbilityEffectReceived& effects);
 
-void manage_recorded_position_marker(
-    engine::Commands commands, engine::ResMut<engine::Assets<engine::Mesh>> meshes,
-    engine::ResMut<engine::Assets<engine::StandardMaterial>> materials,
-    engine::Query<const CharacterComponent&, engine::Ref<AbilityEffectReceived>, engine::Without<common::Enemy>> own,
-    engine::Query<engine::Entity, const RecordedPositionMarker&> markers,
-    engine::Query<engine::Entity, const BoardPositionComponent&, engine::With<CellComponent>> tiles);
+// Recorded positions.
+void register_ability_effect_record(engine::App& app);
 
 }  // namespace velmorin::game_state::playing::three_d

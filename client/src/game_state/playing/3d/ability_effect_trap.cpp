@@ -2,6 +2,8 @@
 
 #include "engine/scene/transform.hpp"
 #include "engine/scene/visibility.hpp"
+#include "game_state/playing/3d/plugin.hpp"
+#include "game_state/playing/3d/spell_fx/runtime.hpp"
 
 #include <algorithm>
 #include <set>
@@ -41,6 +43,8 @@ std::vector<model::BoardPosition> cells_stepped_on(const NetworkServerResponse& 
     }
     return cells;
 }
+
+namespace {
 
 void handle_ability_effect_trap(
     engine::Commands commands,
@@ -89,6 +93,14 @@ void remove_triggered_trap(engine::Commands commands,
             }
         }
     }
+}
+
+}  // namespace
+
+void register_ability_effect_trap(engine::App& app) {
+    using engine::system;
+    app.add_systems(engine::Update, world_systems(system<handle_ability_effect_trap>(), system<remove_triggered_trap>())
+                                        .after<update_ability_spell>());
 }
 
 }  // namespace velmorin::game_state::playing::three_d

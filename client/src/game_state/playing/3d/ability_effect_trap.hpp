@@ -1,6 +1,7 @@
 #pragma once
 // Traps the local player lays, shown as models on their cells; a character
 // put on any cell of a trap's group takes the whole group away.
+#include "engine/app/app.hpp"
 #include "engine/ecs/ecs.hpp"
 #include "engine/gltf/scene_asset.hpp"
 #include "game_state/common/assets_resource.hpp"
@@ -26,15 +27,7 @@ const engine::Handle<engine::Scene>& trap_scene(const common::AssetsResource& as
 // The cells a server message puts a character on, in order.
 std::vector<model::BoardPosition> cells_stepped_on(const model::NetworkServerResponse& response);
 
-void handle_ability_effect_trap(
-    engine::Commands commands,
-    engine::Query<const AbilityActionComponent&, const AbilityActionState&, engine::Changed<AbilityActionState>> actions,
-    engine::Query<engine::Entity, engine::With<common::Enemy>> enemies,
-    engine::Query<engine::Entity, const BoardPositionComponent&, engine::With<CellComponent>> tiles,
-    engine::Res<common::AssetsResource> assets, engine::Local<std::uint64_t> counter);
-
-void remove_triggered_trap(engine::Commands commands,
-                           engine::MessageReader<network::NetworkServerResponseEvent> responses,
-                           engine::Query<engine::Entity, const TrapComponent&> traps);
+// Traps on cells.
+void register_ability_effect_trap(engine::App& app);
 
 }  // namespace velmorin::game_state::playing::three_d

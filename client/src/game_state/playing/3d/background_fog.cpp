@@ -3,6 +3,7 @@
 #include "engine/render/components.hpp"
 #include "engine/scene/transform.hpp"
 #include "engine/scene/visibility.hpp"
+#include "game_state/playing/3d/plugin.hpp"
 
 namespace velmorin::game_state::playing::three_d {
 
@@ -14,6 +15,10 @@ void setup_background_fog(engine::Commands commands, engine::ResMut<engine::Asse
                    engine::MeshMaterial3d<BackgroundFogMaterial>{fogs->add(fog)},
                    engine::Transform::from_translation(fog_plane_position), engine::Visibility::Inherited,
                    engine::NotShadowCaster{}, engine::NotShadowReceiver{});
+}
+
+void register_background_fog(engine::App& app) {
+    app.add_systems(engine::OnEnter{GameState::Playing}, engine::system<setup_background_fog>());
 }
 
 }  // namespace velmorin::game_state::playing::three_d

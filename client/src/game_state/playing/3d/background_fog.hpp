@@ -1,5 +1,6 @@
 #pragma once
 // The fog bank around the board.
+#include "engine/app/app.hpp"
 #include "engine/asset/assets.hpp"
 #include "engine/ecs/ecs.hpp"
 #include "engine/render/custom_material.hpp"
@@ -25,5 +26,8 @@ inline constexpr float fog_plane_extent = 29.0f;
 
 void setup_background_fog(engine::Commands commands, engine::ResMut<engine::Assets<engine::Mesh>> meshes,
                           engine::ResMut<engine::Assets<BackgroundFogMaterial>> fogs);
+
+// The fog plane, set on entering the match.
+void register_background_fog(engine::App& app);
 
 }  // namespace velmorin::game_state::playing::three_d

@@ -1,7 +1,8 @@
 #include "game_state/playing/3d/background_skybox.hpp"
 
-#include "game_state/playing/camera.hpp"
 #include "engine/render/components.hpp"
+#include "game_state/playing/3d/plugin.hpp"
+#include "game_state/playing/camera.hpp"
 
 #include <glm/gtc/constants.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -44,6 +45,11 @@ void move_skybox(engine::Res<engine::Time> time, engine::Query<engine::Mut<engin
             placement->translation.x += step;
         }
     }
+}
+
+void register_background_skybox(engine::App& app) {
+    app.add_systems(engine::OnEnter{GameState::Playing}, engine::system<setup_skybox>());
+    app.add_systems(engine::Update, world_systems(engine::system<move_skybox>()));
 }
 
 }  // namespace velmorin::game_state::playing::three_d

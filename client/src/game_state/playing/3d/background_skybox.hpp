@@ -1,5 +1,6 @@
 #pragma once
 // The star background tiles.
+#include "engine/app/app.hpp"
 #include "engine/asset/assets.hpp"
 #include "engine/ecs/ecs.hpp"
 #include "engine/render/custom_material.hpp"
@@ -53,5 +54,8 @@ void setup_skybox(engine::Commands commands,
                   engine::ResMut<engine::Assets<engine::Mesh>> meshes, engine::ResMut<engine::Assets<StarsMaterial>> stars);
 
 void move_skybox(engine::Res<engine::Time> time, engine::Query<engine::Mut<engine::Transform>, const Skybox&> tiles);
+
+// The star field: set on entering the match, turning every frame.
+void register_background_skybox(engine::App& app);
 
 }  // namespace velmorin::game_state::playing::three_d

@@ -3,7 +3,7 @@
 #include "engine/gltf/scene_asset.hpp"
 #include "engine/log/log.hpp"
 #include "engine/scene/visibility.hpp"
-#include "game_state/playing/3d/mod.hpp"
+#include "game_state/playing/3d/plugin.hpp"
 #include "game_state/playing/3d/value_noise.hpp"
 
 #include <array>
@@ -41,8 +41,9 @@ bool has_cell(const NetworkServerResponse::Board& board, std::int64_t i, std::in
     return static_cast<std::size_t>(i) < board.rows[static_cast<std::size_t>(j)].size();
 }
 
-// A face between two cells lies inside the neighbour's block: it is kept, as every block has four,
-// but not drawn (most of the board's faces, and a share of a battle frame on a software device).
+// A face between two cells stands under the neighbours' tops, where no view of the board reaches: it is kept,
+// as every block has four, but not drawn (most of the board's faces, and a share of a battle frame on a
+// software device).
 engine::Visibility side_face_visibility(const NetworkServerResponse::Board& board, std::size_t i, std::size_t j,
                                         const glm::quat& block_rotation, const SideFace& face) {
     const glm::vec3 outward = block_rotation * face.translation;
@@ -92,6 +93,21 @@ SideParts make_side_parts(engine::Assets<engine::Mesh>& meshes, engine::Assets<e
     return {meshes.add(std::move(mesh)), materials.add(std::move(material))};
 }
 
+void handle_pointer_over(engine::Trigger<engine::PointerOver> over, engine::MessageWriter<BoardEvent> events) {
+    events.write(BoardEvent{BoardEventKind::PointerEntered, over.target()});
+}
+
+void handle_pointer_out(engine::Trigger<engine::PointerOut> out, engine::MessageWriter<BoardEvent> events) {
+    events.write(BoardEvent{BoardEventKind::PointerLeft, out.target()});
+}
+
+void handle_pointer_down(engine::Trigger<engine::PointerPress> press, engine::MessageWriter<BoardEvent> events,
+                         engine::Query<engine::Entity, engine::With<AddHeroContainer>> add_hero) {
+    // A click that closes or uses the add-hero panel is not meant for the board.
+    if (!add_hero.is_empty()) return;
+    events.write(BoardEvent{BoardEventKind::Pressed, press.target()});
+}
+
 void build_board(engine::Commands& commands, const NetworkServerResponse::Board& board,
                  const common::AssetsResource& assets, engine::Assets<engine::Mesh>& meshes,
                  engine::Assets<engine::StandardMaterial>& materials, engine::Assets<engine::Image>& images,
@@ -123,7 +139,7 @@ void build_board(engine::Commands& commands, const NetworkServerResponse::Board&
                 tile.rotation = glm::angleAxis(-half_pi, glm::vec3(1.0f, 0.0f, 0.0f));
                 engine::EntityCommands tile_entity = children.spawn(
                     engine::Mesh3d{meshes.add(engine::rectangle_mesh(0.5f, 0.5f))},
-                    engine::MeshMaterial3d{materials.add(engine::material_from_color(cell_color(0)))}, tile,
+                    engine::MeshMaterial3d{materials.add(engine::material_from_color(cell_color(no_color)))}, tile,
                     engine::Visibility::Inherited, engine::NotShadowCaster{}, CellColorState{}, CellEventState{},
                     position, CellComponent{}, AbilityEffectReceived{}, engine::Pickable{});
                 tile_entity.observe(handle_pointer_down).observe(handle_pointer_over).observe(handle_pointer_out);
@@ -189,13 +205,13 @@ const engine::Handle<engine::Scene>& obstacle_scene(const common::AssetsResource
 
 engine::Color cell_color(std::uint8_t state) {
     switch (state) {
-        case 1: return engine::Color::srgb(1.0f, 1.0f, 1.0f, 0.3f);
-        case 2: return engine::Color::srgb(0.25f, 0.25f, 0.6f, 0.5f);
-        case 3: return engine::Color::srgb(0.6f, 0.6f, 0.8f, 0.5f);
-        case 4: return engine::Color::srgb(0.4f, 0.1f, 0.1f, 0.8f);
-        case 5: return engine::Color::srgb(0.5f, 0.2f, 0.2f, 0.8f);
-        case 6: return engine::Color::srgb(0.2f, 0.7f, 0.9f, 0.5f);
-        default: return engine::Color::linear(0.0f, 0.0f, 0.0f, 0.0f);
+        case path_color: return engine::Color::srgb(1.0f, 1.0f, 1.0f, 0.3f);
+        case reach_color: return engine::Color::srgb(0.25f, 0.25f, 0.6f, 0.5f);
+        case aimed_color: return engine::Color::srgb(0.6f, 0.6f, 0.8f, 0.5f);
+        case placement_color: return engine::Color::srgb(0.4f, 0.1f, 0.1f, 0.8f);
+        case hovered_placement_color: return engine::Color::srgb(0.5f, 0.2f, 0.2f, 0.8f);
+        case area_color: return engine::Color::srgb(0.2f, 0.7f, 0.9f, 0.5f);
+        default: return engine::Color::linear(0.0f, 0.0f, 0.0f, 0.0f);  // no colour
     }
 }
 
@@ -206,10 +222,24 @@ engine::Transform block_transform(std::uint64_t i, std::uint64_t j, int quarter_
     return transform;
 }
 
+void color_cell(engine::Query<const CellColorState&, const engine::MeshMaterial3d<engine::StandardMaterial>&,
+                              engine::Changed<CellColorState>>
+                    tiles,
+                engine::ResMut<engine::Assets<engine::StandardMaterial>> materials) {
+    for (auto [state, material] : tiles) {
+        engine::StandardMaterial* found = materials->get_mut(material.handle);
+        if (!found) continue;
+        found->base_color = cell_color(state.value);
+    }
+}
+
+namespace {
+
 void ask_setup_board(engine::Res<network::Network> network) {
     network->send_request(model::NetworkClientRequest::NewBoard{});
 }
 
+// The match's one board: the first `Board` the client accepts; later ones are ignored.
 void setup_board(engine::Commands commands, engine::MessageReader<network::NetworkServerResponseEvent> responses,
                  engine::MessageWriter<BoardBuiltEvent> built,
                  engine::Query<engine::Entity, engine::With<CellColorState>> existing_tiles,
@@ -238,21 +268,6 @@ void setup_board(engine::Commands commands, engine::MessageReader<network::Netwo
     }
 }
 
-void handle_pointer_over(engine::Trigger<engine::PointerOver> over, engine::MessageWriter<BoardEvent> events) {
-    events.write(BoardEvent{BoardEventKind::PointerEntered, over.target()});
-}
-
-void handle_pointer_out(engine::Trigger<engine::PointerOut> out, engine::MessageWriter<BoardEvent> events) {
-    events.write(BoardEvent{BoardEventKind::PointerLeft, out.target()});
-}
-
-void handle_pointer_down(engine::Trigger<engine::PointerPress> press, engine::MessageWriter<BoardEvent> events,
-                         engine::Query<engine::Entity, engine::With<AddHeroContainer>> add_hero) {
-    // A click that closes or uses the add-hero panel is not meant for the board.
-    if (!add_hero.is_empty()) return;
-    events.write(BoardEvent{BoardEventKind::Pressed, press.target()});
-}
-
 void manage_cell_state(engine::MessageReader<BoardEvent> events,
                        engine::Query<engine::Entity, engine::Mut<CellEventState>> tiles) {
     for (const BoardEvent& event : events.read()) {
@@ -261,19 +276,9 @@ void manage_cell_state(engine::MessageReader<BoardEvent> events,
         if (!tile) continue;
         auto& [entity, state] = *tile;
         // Written only on a real change: readers react to the hover changing.
-        const std::uint8_t hovered = event.kind == BoardEventKind::PointerEntered ? 1 : 0;
+        const std::uint8_t hovered =
+            event.kind == BoardEventKind::PointerEntered ? CellEventState::Over : CellEventState::Outside;
         if (state.read().value != hovered) state->value = hovered;
-    }
-}
-
-void color_cell(engine::Query<const CellColorState&, const engine::MeshMaterial3d<engine::StandardMaterial>&,
-                              engine::Changed<CellColorState>>
-                    tiles,
-                engine::ResMut<engine::Assets<engine::StandardMaterial>> materials) {
-    for (auto [state, material] : tiles) {
-        engine::StandardMaterial* found = materials->get_mut(material.handle);
-        if (!found) continue;
-        found->base_color = cell_color(state.value);
     }
 }
 
@@ -313,6 +318,20 @@ void handle_cell_become_empty(
             if (position.is(modify.position)) commands.entity(tile).remove<ForbiddenCell>();
         }
     });
+}
+
+}  // namespace
+
+void register_board(engine::App& app) {
+    using engine::system;
+    app.add_message<BoardEvent>();
+    app.add_message<BoardBuiltEvent>();
+    app.init_resource<BoardRandomResource>();
+    app.init_resource<BoardCalendarResource>();
+    app.add_systems(engine::OnEnter{GameState::Playing}, system<ask_setup_board>());
+    app.add_systems(engine::Update,
+                    world_systems(system<setup_board>(), system<color_cell>(), system<manage_cell_state>(),
+                                  system<handle_cell_become_forbidden>(), system<handle_cell_become_empty>()));
 }
 
 }  // namespace velmorin::game_state::playing::three_d

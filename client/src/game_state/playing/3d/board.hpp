@@ -1,6 +1,7 @@
 #pragma once
 // The board: built from the server's `Board`, one block, four stone faces and
 // one pickable tile per cell, plus an obstacle on each forbidden cell.
+#include "engine/app/app.hpp"
 #include "engine/asset/assets.hpp"
 #include "engine/ecs/ecs.hpp"
 #include "engine/picking/picking.hpp"
@@ -30,15 +31,27 @@ struct BoardPositionComponent {
     bool is(const model::BoardPosition& cell) const { return i == cell.i && j == cell.j; }
 };
 
-// 0 none, 1 path, 2 reach, 3 aimed target, 4 placement, 5 hovered placement, 6 area.
+// The highlight a tile shows; each highlighting feature writes its own, and the hovered ones from
+// the tile's hover state.
 struct CellColorState {
     std::uint8_t value = 0;
 };
+inline constexpr std::uint8_t no_color = 0;
+inline constexpr std::uint8_t path_color = 1;               // the current character's path
+inline constexpr std::uint8_t reach_color = 2;              // the armed ability's reach
+inline constexpr std::uint8_t aimed_color = 3;              // the hovered cell in reach
+inline constexpr std::uint8_t placement_color = 4;          // where a new hero may go
+inline constexpr std::uint8_t hovered_placement_color = 5;  // the hovered placement cell
+inline constexpr std::uint8_t area_color = 6;               // the aimed ability's area
 inline constexpr std::uint8_t cell_color_count = 7;
 
-// 1 while the pointer is over the tile.
+// Whether the pointer is over the tile.
 struct CellEventState {
     std::uint8_t value = 0;
+
+    static constexpr std::uint8_t Outside = 0;
+    static constexpr std::uint8_t Over = 1;
+    bool hovered() const { return value != Outside; }
 };
 
 struct ForbiddenCell {};
@@ -99,47 +112,12 @@ engine::Color cell_color(std::uint8_t state);
 // The quarter turn of draw 0..3: 90, 180, 270 or 0 degrees.
 engine::Transform block_transform(std::uint64_t i, std::uint64_t j, int quarter_turn);
 
-void ask_setup_board(engine::Res<network::Network> network);
-
-// The match's one board: the first `Board` the client accepts; later ones are ignored.
-void setup_board(engine::Commands commands, engine::MessageReader<network::NetworkServerResponseEvent> responses,
-                 engine::MessageWriter<BoardBuiltEvent> built,
-                 engine::Query<engine::Entity, engine::With<CellColorState>> existing_tiles,
-                 engine::Res<common::AssetsResource> assets, engine::ResMut<engine::Assets<engine::Mesh>> meshes,
-                 engine::ResMut<engine::Assets<engine::StandardMaterial>> materials,
-                 engine::ResMut<engine::Assets<engine::Image>> images,
-                 engine::ResMut<engine::MeshPickingSettings> picking, engine::ResMut<BoardRandomResource> random,
-                 engine::Res<BoardCalendarResource> calendar);
-
-void handle_pointer_over(engine::Trigger<engine::PointerOver> over, engine::MessageWriter<BoardEvent> events);
-void handle_pointer_out(engine::Trigger<engine::PointerOut> out, engine::MessageWriter<BoardEvent> events);
-void handle_pointer_down(engine::Trigger<engine::PointerPress> press, engine::MessageWriter<BoardEvent> events,
-                         engine::Query<engine::Entity, engine::With<AddHeroContainer>> add_hero);
-
-void manage_cell_state(engine::MessageReader<BoardEvent> events,
-                       engine::Query<engine::Entity, engine::Mut<CellEventState>> tiles);
-
 void color_cell(engine::Query<const CellColorState&, const engine::MeshMaterial3d<engine::StandardMaterial>&,
                               engine::Changed<CellColorState>>
                     tiles,
                 engine::ResMut<engine::Assets<engine::StandardMaterial>> materials);
 
-void handle_cell_become_forbidden(
-    engine::Commands commands,
-    engine::Query<const AbilityActionComponent&, const AbilityActionState&, engine::Changed<AbilityActionState>>
-        actions,
-    engine::Query<engine::Entity, const BoardPositionComponent&, const engine::Parent&, engine::With<CellColorState>,
-                  engine::Without<ForbiddenCell>>
-        tiles,
-    engine::Res<common::AssetsResource> assets, engine::Res<BoardCalendarResource> calendar);
-
-void handle_cell_become_empty(
-    engine::Commands commands,
-    engine::Query<const AbilityActionComponent&, const AbilityActionState&, engine::Changed<AbilityActionState>>
-        actions,
-    engine::Query<engine::Entity, const BoardPositionComponent&, engine::With<OccultingCell>,
-                  engine::Without<CellColorState>>
-        obstacles,
-    engine::Query<engine::Entity, const BoardPositionComponent&, engine::With<ForbiddenCell>> tiles);
+// The board: asked for on entering the match, built, hovered, coloured and changed by abilities.
+void register_board(engine::App& app);
 
 }  // namespace velmorin::game_state::playing::three_d

@@ -1,5 +1,7 @@
 #include "game_state/playing/3d/board_ability_reach.hpp"
 
+#include "game_state/playing/3d/character_state.hpp"
+#include "game_state/playing/3d/plugin.hpp"
 #include "rules/abilities.hpp"
 #include "rules/targeting.hpp"
 
@@ -42,7 +44,7 @@ void show_ability_reach(
 
     struct Caster {
         engine::Entity entity;
-        std::uint8_t state;
+        CharacterState state;
         const BoardPositionComponent* cell;
         const CharacterComponent* character;
         const AbilityEffectReceived* received;
@@ -50,16 +52,16 @@ void show_ability_reach(
     };
     std::optional<Caster> caster;
     for (auto [entity, state, cell, character, received, enemy] : current)
-        caster = Caster{entity, state.value, &cell, &character, &received, enemy != nullptr};
+        caster = Caster{entity, state, &cell, &character, &received, enemy != nullptr};
 
-    if (!caster || !CharacterState{caster->state}.is_armed_ability()) {
+    if (!caster || !caster->state.armed_ability()) {
         for (auto [cell, color, event, forbidden] : tiles) {
             const std::uint8_t shown = color.read().value;
-            if (shown == reach_color || shown == aimed_color || shown == area_color) color->value = 0;
+            if (shown == reach_color || shown == aimed_color || shown == area_color) color->value = no_color;
         }
         return;
     }
-    const auto ability = static_cast<model::AbilityId>(caster->state);
+    const model::AbilityId ability = *caster->state.armed_ability();
 
     std::vector<model::BoardPosition> blocking;
     for (auto [cell, received, enemy, character] : blockers) {
@@ -81,7 +83,7 @@ void show_ability_reach(
             if (position != cell) continue;
             if (rules::is_untargetable(received.effects)) return true;
             for (const auto& [used, by] : constraint.constraints)
-                if (used == caster->state && by == caster->entity) return true;
+                if (used == std::uint8_t(ability) && by == caster->entity) return true;
         }
         return false;
     };
@@ -96,8 +98,8 @@ void show_ability_reach(
         std::uint8_t wanted = 0;
         if (target) {
             targets->cells.push_back(cell_of(cell));
-            wanted = event.value == 0 ? reach_color : aimed_color;
-            if (event.value != 0) aimed = cell_of(cell);
+            wanted = event.hovered() ? aimed_color : reach_color;
+            if (event.hovered()) aimed = cell_of(cell);
         }
         if (color.read().value != wanted) color->value = wanted;
     }
@@ -110,6 +112,11 @@ void show_ability_reach(
             if (rules::is_in_area(cell_of(cell), *aimed, area->shape, from)) color->value = area_color;
         }
     }
+}
+
+void register_board_ability_reach(engine::App& app) {
+    app.add_systems(engine::Update,
+                    world_systems(engine::system<show_ability_reach>().after<change_character_state_reacting_to_ui>()));
 }
 
 }  // namespace velmorin::game_state::playing::three_d

@@ -2,19 +2,16 @@
 // While an ability is armed: the tiles in reach, the aimed target among them
 // and the area around it, recomputed every frame; the valid targets go to
 // `AbilityTargets` for the ability request.
+#include "engine/app/app.hpp"
 #include "engine/ecs/ecs.hpp"
 #include "game_state/common/players.hpp"
 #include "game_state/playing/3d/board.hpp"
 #include "game_state/playing/3d/character.hpp"
 #include "game_state/playing/3d/character_invisibility.hpp"
 #include "game_state/playing/3d/components.hpp"
-#include "game_state/playing/3d/mod.hpp"
+#include "game_state/playing/3d/plugin.hpp"
 
 namespace velmorin::game_state::playing::three_d {
-
-inline constexpr std::uint8_t reach_color = 2;
-inline constexpr std::uint8_t aimed_color = 3;
-inline constexpr std::uint8_t area_color = 6;
 
 void show_ability_reach(
     engine::ResMut<AbilityTargets> targets,
@@ -32,5 +29,8 @@ void show_ability_reach(
                   engine::With<CharacterComponent>>
         characters,
     FogCells fog);
+
+// The armed ability's reach, from the state armed in the same frame.
+void register_board_ability_reach(engine::App& app);
 
 }  // namespace velmorin::game_state::playing::three_d

@@ -1,5 +1,6 @@
 #include "game_state/playing/3d/board_character_placement.hpp"
 
+#include "game_state/playing/3d/plugin.hpp"
 #include "rules/targeting.hpp"
 
 #include <algorithm>
@@ -32,6 +33,8 @@ bool is_placement_allowed(model::BoardPosition cell, std::span<const model::Boar
     });
 }
 
+namespace {
+
 void show_character_placement(
     engine::Query<const CharacterPlacement&, engine::Without<common::RemovedEntity>> pending,
     engine::Query<engine::Entity, engine::With<CharacterPlacement>, engine::Added<common::RemovedEntity>> ended,
@@ -42,7 +45,7 @@ void show_character_placement(
     engine::Query<const common::PlayerComponent&, const common::Enemy*, engine::With<CurrentPlayingPlayer>> playing) {
     if (pending.is_empty()) {
         if (ended.is_empty()) return;
-        for (auto [color, event, cell, forbidden] : tiles) color->value = 0;
+        for (auto [color, event, cell, forbidden] : tiles) color->value = no_color;
         return;
     }
     const common::PlayerComponent* player = nullptr;
@@ -60,9 +63,15 @@ void show_character_placement(
     }
     for (auto [color, event, cell, forbidden] : tiles) {
         if (forbidden || !is_placement_allowed({cell.i, cell.j}, own, opposing, player->player.order)) continue;
-        const std::uint8_t wanted = event.value == 0 ? placement_color : hovered_placement_color;
+        const std::uint8_t wanted = event.hovered() ? hovered_placement_color : placement_color;
         if (color.read().value != wanted) color->value = wanted;
     }
+}
+
+}  // namespace
+
+void register_board_character_placement(engine::App& app) {
+    app.add_systems(engine::Update, world_systems(engine::system<show_character_placement>()));
 }
 
 }  // namespace velmorin::game_state::playing::three_d

@@ -1,6 +1,7 @@
 #pragma once
 // The cells where a pending placement may put its hero: next to an ally that
 // no enemy touches, or the player's corner while it has nobody on the board.
+#include "engine/app/app.hpp"
 #include "engine/ecs/ecs.hpp"
 #include "game_state/common/players.hpp"
 #include "game_state/common/remove_entity.hpp"
@@ -13,19 +14,10 @@
 
 namespace velmorin::game_state::playing::three_d {
 
-inline constexpr std::uint8_t placement_color = 4;
-inline constexpr std::uint8_t hovered_placement_color = 5;
-
 bool is_placement_allowed(model::BoardPosition cell, std::span<const model::BoardPosition> own,
                           std::span<const model::BoardPosition> opposing, std::uint64_t order);
 
-void show_character_placement(
-    engine::Query<const CharacterPlacement&, engine::Without<common::RemovedEntity>> pending,
-    engine::Query<engine::Entity, engine::With<CharacterPlacement>, engine::Added<common::RemovedEntity>> ended,
-    engine::Query<engine::Mut<CellColorState>, const CellEventState&, const BoardPositionComponent&,
-                  const ForbiddenCell*>
-        tiles,
-    engine::Query<const BoardPositionComponent&, const common::Enemy*, engine::With<CharacterComponent>> characters,
-    engine::Query<const common::PlayerComponent&, const common::Enemy*, engine::With<CurrentPlayingPlayer>> playing);
+// The cells where a new hero may be placed.
+void register_board_character_placement(engine::App& app);
 
 }  // namespace velmorin::game_state::playing::three_d

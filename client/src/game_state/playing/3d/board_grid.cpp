@@ -3,6 +3,7 @@
 #include "engine/render/components.hpp"
 #include "engine/scene/transform.hpp"
 #include "engine/scene/visibility.hpp"
+#include "game_state/playing/3d/plugin.hpp"
 
 namespace velmorin::game_state::playing::three_d {
 
@@ -22,6 +23,8 @@ std::vector<LineSegment> board_grid_segments() {
     return segments;
 }
 
+namespace {
+
 void setup_board_grid(engine::Commands commands, engine::MessageReader<BoardBuiltEvent> boards,
                       engine::ResMut<engine::Assets<engine::Mesh>> meshes,
                       engine::ResMut<engine::Assets<LineMaterial>> lines) {
@@ -31,6 +34,12 @@ void setup_board_grid(engine::Commands commands, engine::MessageReader<BoardBuil
                        engine::MeshMaterial3d<LineMaterial>{lines->add(LineMaterial{board_grid_color})},
                        engine::Transform::from_translation(board_grid_position), engine::Visibility::Inherited);
     }
+}
+
+}  // namespace
+
+void register_board_grid(engine::App& app) {
+    app.add_systems(engine::Update, world_systems(engine::system<setup_board_grid>()));
 }
 
 }  // namespace velmorin::game_state::playing::three_d

@@ -1,10 +1,12 @@
 #pragma once
 // The grid lines between the board's cells.
+#include "engine/app/app.hpp"
 #include "engine/asset/assets.hpp"
 #include "engine/ecs/ecs.hpp"
 #include "engine/render/custom_material.hpp"
 #include "engine/render/mesh.hpp"
 #include "game_state/playing/3d/board_event.hpp"
+#include "game_state/playing/3d/line_mesh.hpp"
 
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
@@ -23,11 +25,6 @@ struct LineMaterial {
     static constexpr const char* fragment_shader = "shaders/line_material.spv";
 };
 
-using LineSegment = std::pair<glm::vec3, glm::vec3>;
-
-// A line list of the segments' ends in order, positions only; the warm-up draws its line item with it too.
-engine::Mesh build_line_mesh(std::vector<LineSegment> segments);
-
 // The borders of the 16 x 16 cells, frame included: 17 along z, then 17 along x.
 std::vector<LineSegment> board_grid_segments();
 
@@ -36,8 +33,7 @@ inline constexpr glm::vec4 board_grid_color{0.21404f, 0.21404f, 0.21404f, 0.4f};
 // A hair above the terrain.
 inline constexpr glm::vec3 board_grid_position{0.0f, 0.0003f, 0.0f};
 
-void setup_board_grid(engine::Commands commands, engine::MessageReader<BoardBuiltEvent> boards,
-                      engine::ResMut<engine::Assets<engine::Mesh>> meshes,
-                      engine::ResMut<engine::Assets<LineMaterial>> lines);
+// The grid lines over the built board.
+void register_board_grid(engine::App& app);
 
 }  // namespace velmorin::game_state::playing::three_d

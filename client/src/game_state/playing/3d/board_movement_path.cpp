@@ -1,5 +1,6 @@
 #include "game_state/playing/3d/board_movement_path.hpp"
 
+#include "game_state/playing/3d/plugin.hpp"
 #include "rules/characteristics.hpp"
 
 #include <deque>
@@ -7,8 +8,6 @@
 namespace velmorin::game_state::playing::three_d {
 
 namespace {
-
-constexpr std::uint8_t path_color = 1;
 
 model::BoardPosition cell_of(const BoardPositionComponent& position) { return {position.i, position.j}; }
 
@@ -74,6 +73,8 @@ bool has_etheration(std::span<const model::AbilityEffect> effects) {
     return false;
 }
 
+namespace {
+
 void show_movement_path(
     engine::Query<const CharacterState&, const BoardPositionComponent&, const CharacterComponent&,
                   const CharacterActionDone&, const AbilityEffectReceived&, engine::With<CurrentCharacter>>
@@ -87,7 +88,7 @@ void show_movement_path(
     // The search runs only on the frame the pointer enters a cell.
     std::optional<BoardPositionComponent> target;
     for (auto [cell, event] : entered) {
-        if (event.value != 0) target = cell;
+        if (event.hovered()) target = cell;
     }
     if (!target) return;
 
@@ -98,12 +99,12 @@ void show_movement_path(
         const AbilityEffectReceived* received;
     };
     std::optional<Mover> walker;
-    std::uint8_t state = 0;
+    CharacterState state;
     for (auto [character_state, cell, character, done, received] : mover) {
         walker = Mover{&cell, &character, &done, &received};
-        state = character_state.value;
+        state = character_state;
     }
-    if (!walker || state != CharacterState::Ready || local_turn.is_empty()) return;
+    if (!walker || !state.is(CharacterStateKind::Ready) || local_turn.is_empty()) return;
 
     const std::int32_t dodge = rules::current_characteristics(walker->character->hero, {}, walker->received->effects).dodge;
     std::int32_t tackle = 0;
@@ -139,7 +140,7 @@ void show_movement_path(
     for (const model::BoardPosition& cell : *path) on_path.set(cell, true);
     on_path.set(cell_of(*walker->cell), false);
     for (auto [cell, color, forbidden] : tiles) {
-        const std::uint8_t wanted = on_path.at(cell_of(cell)) ? path_color : std::uint8_t{0};
+        const std::uint8_t wanted = on_path.at(cell_of(cell)) ? path_color : no_color;
         if (color.read().value != wanted) color->value = wanted;
     }
 }
@@ -147,12 +148,12 @@ void show_movement_path(
 void clear_movement_path(engine::Query<const CharacterState&, engine::With<CurrentCharacter>> current,
                          engine::Query<const CellEventState&, engine::Mut<CellColorState>> tiles) {
     bool ready = false;
-    for (auto [state] : current) ready = ready || state.value == CharacterState::Ready;
+    for (auto [state] : current) ready = ready || state.is(CharacterStateKind::Ready);
     bool hovered = false;
-    for (auto [event, color] : tiles) hovered = hovered || event.value != 0;
+    for (auto [event, color] : tiles) hovered = hovered || event.hovered();
     if (ready && hovered) return;
     for (auto [event, color] : tiles) {
-        if (color.read().value == path_color) color->value = 0;
+        if (color.read().value == path_color) color->value = no_color;
     }
 }
 
@@ -161,8 +162,16 @@ void clear_movement_path_on_current_character_changed(
     engine::Query<engine::Mut<CellColorState>> tiles) {
     if (selected.is_empty()) return;
     for (auto [color] : tiles) {
-        if (color.read().value == path_color) color->value = 0;
+        if (color.read().value == path_color) color->value = no_color;
     }
+}
+
+}  // namespace
+
+void register_board_movement_path(engine::App& app) {
+    using engine::system;
+    app.add_systems(engine::Update, world_systems(system<show_movement_path>(), system<clear_movement_path>(),
+                                                  system<clear_movement_path_on_current_character_changed>()));
 }
 
 }  // namespace velmorin::game_state::playing::three_d

@@ -1,6 +1,7 @@
 #pragma once
 // The path preview: the shortest walk from the ready current character to the
 // hovered cell within its movement points, less the tackle of adjacent enemies.
+#include "engine/app/app.hpp"
 #include "engine/ecs/ecs.hpp"
 #include "game_state/common/players.hpp"
 #include "game_state/playing/3d/board.hpp"
@@ -40,22 +41,7 @@ std::optional<std::vector<model::BoardPosition>> find_movement_path(model::Board
 
 bool has_etheration(std::span<const model::AbilityEffect> effects);
 
-void show_movement_path(
-    engine::Query<const CharacterState&, const BoardPositionComponent&, const CharacterComponent&,
-                  const CharacterActionDone&, const AbilityEffectReceived&, engine::With<CurrentCharacter>>
-        mover,
-    engine::Query<const BoardPositionComponent&, const CellEventState&, engine::Changed<CellEventState>> entered,
-    engine::Query<const BoardPositionComponent&, engine::Mut<CellColorState>, const ForbiddenCell*> tiles,
-    engine::Query<const BoardPositionComponent&, const AbilityEffectReceived&, const CharacterComponent&,
-                  const common::Enemy*>
-        characters,
-    engine::Query<engine::Entity, engine::With<CurrentPlayingPlayer>, engine::Without<common::Enemy>> local_turn);
-
-void clear_movement_path(engine::Query<const CharacterState&, engine::With<CurrentCharacter>> current,
-                         engine::Query<const CellEventState&, engine::Mut<CellColorState>> tiles);
-
-void clear_movement_path_on_current_character_changed(
-    engine::Query<engine::Entity, engine::Changed<CurrentCharacter>> selected,
-    engine::Query<engine::Mut<CellColorState>> tiles);
+// The current character's path under the pointer.
+void register_board_movement_path(engine::App& app);
 
 }  // namespace velmorin::game_state::playing::three_d

@@ -3,9 +3,13 @@
 #include "engine/render/components.hpp"
 #include "engine/scene/transform.hpp"
 #include "engine/scene/visibility.hpp"
+#include "game_state/playing/3d/plugin.hpp"
 
 namespace velmorin::game_state::playing::three_d {
 
+namespace {
+
+// One plane under the match's board.
 void setup_board_terrain(engine::Commands commands,
                          engine::MessageReader<BoardBuiltEvent> boards,
                          engine::ResMut<engine::Assets<engine::Mesh>> meshes,
@@ -17,6 +21,12 @@ void setup_board_terrain(engine::Commands commands,
                        engine::Transform::from_translation(board_terrain_position), engine::Visibility::Inherited,
                        engine::NotShadowCaster{});
     }
+}
+
+}  // namespace
+
+void register_board_terrain(engine::App& app) {
+    app.add_systems(engine::Update, world_systems(engine::system<setup_board_terrain>()));
 }
 
 }  // namespace velmorin::game_state::playing::three_d

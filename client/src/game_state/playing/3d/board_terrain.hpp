@@ -1,5 +1,6 @@
 #pragma once
 // The terrain plane under the board.
+#include "engine/app/app.hpp"
 #include "engine/asset/assets.hpp"
 #include "engine/ecs/ecs.hpp"
 #include "engine/render/custom_material.hpp"
@@ -25,10 +26,7 @@ struct BoardTerrain {};
 // Exactly over the board, a hair above the ground so the cells' own tiles stay under it.
 inline constexpr glm::vec3 board_terrain_position{7.5f, 0.0002f, 7.5f};
 
-// One plane under the match's board.
-void setup_board_terrain(engine::Commands commands,
-                         engine::MessageReader<BoardBuiltEvent> boards,
-                         engine::ResMut<engine::Assets<engine::Mesh>> meshes,
-                         engine::ResMut<engine::Assets<BoardTerrainMaterial>> terrains);
+// The terrain under the built board.
+void register_board_terrain(engine::App& app);
 
 }  // namespace velmorin::game_state::playing::three_d

@@ -4,6 +4,7 @@
 #include "engine/render/components.hpp"
 #include "engine/scene/visibility.hpp"
 #include "game_state/playing/3d/components.hpp"
+#include "game_state/playing/3d/plugin.hpp"
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -88,6 +89,10 @@ BorderFxPose border_fx_pose(std::uint8_t kind, float tau, float target_alpha) {
     return pose;
 }
 
+namespace {
+
+// Each cell at most once per message: a cell named again, or off the board, is skipped, with
+// one warning for the message.
 void handle_closing_border(
     engine::Commands commands, engine::MessageReader<network::NetworkServerResponseEvent> responses,
     engine::Query<engine::Entity, const BoardPositionComponent&, engine::With<CellComponent>,
@@ -171,6 +176,14 @@ void animate_border_fx(engine::Commands commands, engine::Res<engine::Time> time
         }
         if (engine::StandardMaterial* material = materials->get_mut(fx->material)) material->base_color.a = pose.alpha;
     }
+}
+
+}  // namespace
+
+void register_border_glyph(engine::App& app) {
+    using engine::system;
+    app.init_resource<BorderFxAssetsResource>();
+    app.add_systems(engine::Update, world_systems(system<handle_closing_border>(), system<animate_border_fx>()));
 }
 
 }  // namespace velmorin::game_state::playing::three_d

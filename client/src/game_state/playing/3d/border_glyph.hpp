@@ -1,6 +1,7 @@
 #pragma once
 // The closing border: on every cell it takes, a red glyph that pops in and stays, an orange ring that
 // spreads and fades, and on the ring being closed a falling column; they sweep once round the board.
+#include "engine/app/app.hpp"
 #include "engine/asset/assets.hpp"
 #include "engine/ecs/ecs.hpp"
 #include "engine/render/material.hpp"
@@ -52,19 +53,7 @@ struct BorderFxPose {
 };
 BorderFxPose border_fx_pose(std::uint8_t kind, float tau, float target_alpha);
 
-// Each cell at most once per message: a cell named again, or off the board, is skipped, with
-// one warning for the message.
-void handle_closing_border(
-    engine::Commands commands, engine::MessageReader<network::NetworkServerResponseEvent> responses,
-    engine::Query<engine::Entity, const BoardPositionComponent&, engine::With<CellComponent>,
-                  engine::Without<OccultingCell>>
-        tiles,
-    engine::ResMut<engine::Assets<engine::Mesh>> meshes,
-    engine::ResMut<engine::Assets<engine::StandardMaterial>> materials, engine::ResMut<BorderFxAssetsResource> shared);
-
-void animate_border_fx(engine::Commands commands, engine::Res<engine::Time> time,
-                       engine::Query<engine::Entity, engine::Mut<BorderFx>, engine::Mut<engine::Transform>> effects,
-                       engine::ResMut<engine::Assets<engine::StandardMaterial>> materials,
-                       engine::Res<BorderFxAssetsResource> shared);
+// The closing border and its effects.
+void register_border_glyph(engine::App& app);
 
 }  // namespace velmorin::game_state::playing::three_d

@@ -2,6 +2,7 @@
 
 #include "engine/render/components.hpp"
 #include "engine/scene/visibility.hpp"
+#include "game_state/playing/3d/plugin.hpp"
 #include "game_state/playing/3d/value_noise.hpp"
 
 #include <glm/gtc/quaternion.hpp>
@@ -155,6 +156,38 @@ void spawn_brazier(engine::ChildSpawner& corner, engine::Assets<engine::Mesh>& m
     });
 }
 
+void step_brazier_activation(BrazierActivation& activation, std::uint8_t turn, float dt) {
+    const float k = std::min(4.0f * dt, 1.0f);
+    const float local_target = turn == brazier_side_local ? 2.0f : 0.0f;
+    const float opponent_target = turn == brazier_side_opponent ? 2.0f : 0.0f;
+    activation.local += (local_target - activation.local) * k;
+    activation.opponent += (opponent_target - activation.opponent) * k;
+}
+
+FlamePose flame_pose(const Flame& flame, const BrazierActivation& activation, float t) {
+    const float f = 0.6f * std::sin(flame.speed * t + flame.phase) + 0.4f * std::sin(1.7f * flame.phase + 2.3f * flame.speed * t);
+    const float a = side_activation(flame.side, activation);
+    const float e = flame.side == brazier_side_local ? 0.08f * a : flame.side == brazier_side_opponent ? 0.2f * a : 0.0f;
+    const float width = (1.0f + 0.5f * a) * (1.0f - 0.08f * f);
+    const float height = (1.0f + 0.9f * a) * (1.0f + (0.18f + e) * f);
+    return {{width, height, width}, (0.06f + 0.5f * e) * std::sin(3.0f * t + flame.phase)};
+}
+
+float fire_light_intensity(const FireLight& light, const BrazierActivation& activation, float t) {
+    const float g = 1.0f + 0.12f * std::sin(11.0f * t) + 0.08f * std::sin(17.3f * t + 1.0f);
+    return light.base_intensity * g * (1.0f + 2.0f * side_activation(light.side, activation));
+}
+
+EmberPose ember_pose(const Ember& ember, float t) {
+    const float v = ember.speed * t + ember.phase;
+    const float p = v - std::floor(v);
+    const float theta = ember.angle + 2.0f * p;
+    const float rho = ember.radius * (p + 0.4f);
+    return {{rho * std::cos(theta), 1.85f + 3.2f * p, rho * std::sin(theta)}, std::clamp(1.0f - p, 0.0f, 1.0f)};
+}
+
+namespace {
+
 void setup_brazier(engine::Commands commands,
                    engine::Query<const common::PlayerComponent&, engine::Without<common::Enemy>> players,
                    engine::ResMut<engine::Assets<engine::Image>> images,
@@ -216,36 +249,6 @@ void setup_brazier(engine::Commands commands,
     }
 }
 
-void step_brazier_activation(BrazierActivation& activation, std::uint8_t turn, float dt) {
-    const float k = std::min(4.0f * dt, 1.0f);
-    const float local_target = turn == brazier_side_local ? 2.0f : 0.0f;
-    const float opponent_target = turn == brazier_side_opponent ? 2.0f : 0.0f;
-    activation.local += (local_target - activation.local) * k;
-    activation.opponent += (opponent_target - activation.opponent) * k;
-}
-
-FlamePose flame_pose(const Flame& flame, const BrazierActivation& activation, float t) {
-    const float f = 0.6f * std::sin(flame.speed * t + flame.phase) + 0.4f * std::sin(1.7f * flame.phase + 2.3f * flame.speed * t);
-    const float a = side_activation(flame.side, activation);
-    const float e = flame.side == brazier_side_local ? 0.08f * a : flame.side == brazier_side_opponent ? 0.2f * a : 0.0f;
-    const float width = (1.0f + 0.5f * a) * (1.0f - 0.08f * f);
-    const float height = (1.0f + 0.9f * a) * (1.0f + (0.18f + e) * f);
-    return {{width, height, width}, (0.06f + 0.5f * e) * std::sin(3.0f * t + flame.phase)};
-}
-
-float fire_light_intensity(const FireLight& light, const BrazierActivation& activation, float t) {
-    const float g = 1.0f + 0.12f * std::sin(11.0f * t) + 0.08f * std::sin(17.3f * t + 1.0f);
-    return light.base_intensity * g * (1.0f + 2.0f * side_activation(light.side, activation));
-}
-
-EmberPose ember_pose(const Ember& ember, float t) {
-    const float v = ember.speed * t + ember.phase;
-    const float p = v - std::floor(v);
-    const float theta = ember.angle + 2.0f * p;
-    const float rho = ember.radius * (p + 0.4f);
-    return {{rho * std::cos(theta), 1.85f + 3.2f * p, rho * std::sin(theta)}, std::clamp(1.0f - p, 0.0f, 1.0f)};
-}
-
 void animate_brazier(
     engine::Res<engine::Time> time,
     engine::Query<const common::PlayerComponent&, const common::Enemy*, engine::With<CurrentPlayingPlayer>> players,
@@ -269,6 +272,13 @@ void animate_brazier(
         transform->translation = pose.translation;
         transform->scale = glm::vec3(pose.scale);
     }
+}
+
+}  // namespace
+
+void register_brazier(engine::App& app) {
+    app.add_systems(engine::OnEnter{GameState::Playing}, engine::system<setup_brazier>());
+    app.add_systems(engine::Update, engine::system<animate_brazier>().run_if(in_battle_state));
 }
 
 }  // namespace velmorin::game_state::playing::three_d

@@ -1,6 +1,7 @@
 #pragma once
 // The braziers outside three corners of the board: a neutral one opposite the camera, the local
 // side's green and the opponent's red, each on a stone pad with arms along the board's edges.
+#include "engine/app/app.hpp"
 #include "engine/asset/assets.hpp"
 #include "engine/ecs/ecs.hpp"
 #include "engine/render/color.hpp"
@@ -93,12 +94,6 @@ void spawn_brazier(engine::ChildSpawner& corner, engine::Assets<engine::Mesh>& m
                    const BrazierMaterials& materials, glm::vec3 position, float scale, std::uint32_t index,
                    float light_intensity);
 
-void setup_brazier(engine::Commands commands,
-                   engine::Query<const common::PlayerComponent&, engine::Without<common::Enemy>> players,
-                   engine::ResMut<engine::Assets<engine::Image>> images,
-                   engine::ResMut<engine::Assets<engine::Mesh>> meshes,
-                   engine::ResMut<engine::Assets<engine::StandardMaterial>> materials);
-
 // Each side's activation, 0 at rest, 2 at full strength; kept across matches.
 struct BrazierActivation {
     float local = 0.0f;
@@ -119,12 +114,7 @@ struct EmberPose {
 };
 EmberPose ember_pose(const Ember& ember, float t);
 
-void animate_brazier(
-    engine::Res<engine::Time> time,
-    engine::Query<const common::PlayerComponent&, const common::Enemy*, engine::With<CurrentPlayingPlayer>> players,
-    engine::Query<const Ember&, engine::Mut<engine::Transform>, engine::Without<Flame>> embers,
-    engine::Query<const Flame&, engine::Mut<engine::Transform>, engine::Without<Ember>, engine::Without<FireLight>>
-        flames,
-    engine::Query<const FireLight&, engine::Mut<engine::PointLight>> lights, engine::Local<BrazierActivation> activation);
+// The braziers: set on entering the match, burning outside the world's set.
+void register_brazier(engine::App& app);
 
 }  // namespace velmorin::game_state::playing::three_d

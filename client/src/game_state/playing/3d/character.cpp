@@ -5,7 +5,8 @@
 #include "engine/render/components.hpp"
 #include "engine/scene/transform.hpp"
 #include "engine/scene/visibility.hpp"
-#include "game_state/playing/3d/mod.hpp"
+#include "game_state/playing/3d/character_animation.hpp"
+#include "game_state/playing/3d/plugin.hpp"
 
 #include <numbers>
 
@@ -20,23 +21,24 @@ struct Spawn {
     const std::string& id;
     model::BoardPosition cell;
     std::vector<model::AbilityEffect> effects;
-    std::uint8_t state = CharacterState::Spawning;
+    CharacterState state = CharacterState::of(CharacterStateKind::Spawning);
     bool invocation = false;
 };
 
 std::optional<Spawn> spawn_of(const NetworkServerResponse& response) {
     if (const auto* hero = response.get_if<NetworkServerResponse::SpawnCharacter>()) {
-        Spawn spawn{hero->hero, hero->id, hero->position, {}, CharacterState::Spawning, false};
+        Spawn spawn{hero->hero, hero->id, hero->position, {}, CharacterState::of(CharacterStateKind::Spawning), false};
         for (const model::CharacterChange& change : hero->changes) {
             if (change.character_id() != hero->id) continue;
             if (const auto* effect = change.get_if<model::CharacterChange::NewAbilityEffectReceived>())
                 spawn.effects.push_back(effect->effect);
-            if (change.is<model::CharacterChange::Death>()) spawn.state = CharacterState::Dying;
+            if (change.is<model::CharacterChange::Death>()) spawn.state.set(CharacterStateKind::Dying);
         }
         return spawn;
     }
     if (const auto* creature = response.get_if<NetworkServerResponse::SpawnInvocation>())
-        return Spawn{creature->hero, creature->id, creature->position, creature->effects, CharacterState::Spawning, true};
+        return Spawn{creature->hero, creature->id, creature->position, creature->effects,
+                     CharacterState::of(CharacterStateKind::Spawning), true};
     return std::nullopt;
 }
 
@@ -138,7 +140,7 @@ void spawn_character(engine::Commands commands, engine::MessageReader<network::N
             commands.spawn(placement, engine::Visibility::Hidden, engine::SceneRoot{character_scene(*assets, spawn->hero)});
         entity.insert(CharacterComponent{spawn->hero, spawn->id, owner.player.id, side_number, spawn->invocation},
                       AbilityEffectReceived{std::move(spawn->effects)}, CharacterActionDone{},
-                      BoardPositionComponent{spawn->cell.i, spawn->cell.j}, CharacterState{spawn->state},
+                      BoardPositionComponent{spawn->cell.i, spawn->cell.j}, spawn->state,
                       AbilityConstraintReceived{});
         if (opponent) entity.insert(common::Enemy{});
         else if (!spawn->invocation) entity.insert(CurrentCharacter{});
@@ -155,18 +157,28 @@ void spawn_character(engine::Commands commands, engine::MessageReader<network::N
     }
 }
 
+namespace {
+
 void despawn_character(
     engine::Commands commands,
     engine::Query<engine::Entity, const CharacterState&, const CurrentCharacter*,
                   engine::Added<common::RemoveComponent<CharacterAnimation>>>
         ended) {
     for (auto [entity, state, current] : ended) {
-        if (state.value != CharacterState::Dying) continue;
+        if (!state.is(CharacterStateKind::Dying)) continue;
         engine::EntityCommands dead = commands.entity(entity);
         // The current hero is deselected as any deselection is, in the batch that removes it.
         if (current) dead.remove<CurrentCharacter>().insert(common::RemoveComponent<CurrentCharacter>{});
         dead.insert(common::RemovedEntity{});
     }
+}
+
+}  // namespace
+
+void register_character(engine::App& app) {
+    using engine::system;
+    app.add_systems(engine::Update, world_systems(system<spawn_character>(),
+                                                  system<despawn_character>().after<play_character_animation>()));
 }
 
 }  // namespace velmorin::game_state::playing::three_d

@@ -1,6 +1,7 @@
 #pragma once
 // Characters: spawned from the server's spawn answers, removed when their
 // death clip has played.
+#include "engine/app/app.hpp"
 #include "engine/asset/assets.hpp"
 #include "engine/ecs/ecs.hpp"
 #include "engine/picking/picking.hpp"
@@ -68,10 +69,7 @@ void spawn_character(engine::Commands commands, engine::MessageReader<network::N
                      engine::ResMut<engine::Assets<engine::Mesh>> meshes,
                      engine::Local<engine::Handle<engine::Mesh>> figure_mesh);
 
-void despawn_character(
-    engine::Commands commands,
-    engine::Query<engine::Entity, const CharacterState&, const CurrentCharacter*,
-                  engine::Added<common::RemoveComponent<CharacterAnimation>>>
-        ended);
+// Characters come with the server's spawns and go when their death clip has played.
+void register_character(engine::App& app);
 
 }  // namespace velmorin::game_state::playing::three_d

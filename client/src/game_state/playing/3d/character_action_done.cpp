@@ -1,5 +1,6 @@
 #include "game_state/playing/3d/character_action_done.hpp"
 
+#include "game_state/playing/3d/plugin.hpp"
 #include "rules/abilities.hpp"
 
 #include <algorithm>
@@ -16,6 +17,8 @@ void start_turn(CharacterActionDone& done, bool side_plays) {
         entry = entry->second == 0 ? done.cooldowns.erase(entry) : std::next(entry);
     }
 }
+
+namespace {
 
 void handle_character_action(
     engine::MessageReader<network::NetworkServerResponseEvent> responses,
@@ -46,6 +49,12 @@ void handle_character_action(
         const bool enemy_turn = player_enemy != nullptr;
         for (auto [character, enemy, done] : characters) start_turn(*done, (enemy != nullptr) == enemy_turn);
     }
+}
+
+}  // namespace
+
+void register_character_action_done(engine::App& app) {
+    app.add_systems(engine::Update, world_systems(engine::system<handle_character_action>()));
 }
 
 }  // namespace velmorin::game_state::playing::three_d

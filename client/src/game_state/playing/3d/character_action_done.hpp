@@ -1,6 +1,7 @@
 #pragma once
 // What each character has spent this turn and which abilities cool down, as
 // the server confirms them; cleared and counted down at each turn start.
+#include "engine/app/app.hpp"
 #include "engine/ecs/ecs.hpp"
 #include "game_state/common/players.hpp"
 #include "game_state/playing/3d/character.hpp"
@@ -14,10 +15,7 @@ namespace velmorin::game_state::playing::three_d {
 // whose turn begins go down by one, and those at 0 are gone.
 void start_turn(CharacterActionDone& done, bool side_plays);
 
-void handle_character_action(
-    engine::MessageReader<network::NetworkServerResponseEvent> responses,
-    engine::Query<const common::Enemy*, engine::Added<CurrentPlayingPlayer>, engine::With<common::PlayerComponent>>
-        turn_starts,
-    engine::Query<const CharacterComponent&, const common::Enemy*, engine::Mut<CharacterActionDone>> characters);
+// Points spent and cooldowns, counted per turn.
+void register_character_action_done(engine::App& app);
 
 }  // namespace velmorin::game_state::playing::three_d

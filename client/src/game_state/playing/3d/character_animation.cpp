@@ -1,5 +1,9 @@
 #include "game_state/playing/3d/character_animation.hpp"
 
+#include "game_state/playing/3d/character.hpp"
+#include "game_state/playing/3d/character_state.hpp"
+#include "game_state/playing/3d/plugin.hpp"
+
 namespace velmorin::game_state::playing::three_d {
 
 namespace {
@@ -15,13 +19,13 @@ void request(engine::Commands& commands, engine::Entity entity, bool waiting,
 }  // namespace
 
 CharacterAnimationDescriptor animation_for_state(std::uint8_t state, bool lifted) {
-    switch (state) {
-        case CharacterState::Moving: return lifted ? idle : CharacterAnimationDescriptor{1, {}, true, false, false};
-        case CharacterState::Attacking: return {0, {}, false, false, false};
-        case CharacterState::Hit: return {3, {}, false, false, false};
-        case CharacterState::Dying: return {2, {}, false, true, true};
-        case CharacterState::Spawning: return {4, {}, false, true, false};
-        default: return idle;
+    switch (CharacterStateKind{state}) {
+        case CharacterStateKind::Moving: return lifted ? idle : CharacterAnimationDescriptor{1, {}, true, false, false};
+        case CharacterStateKind::Attacking: return {0, {}, false, false, false};
+        case CharacterStateKind::Hit: return {3, {}, false, false, false};
+        case CharacterStateKind::Dying: return {2, {}, false, true, true};
+        case CharacterStateKind::Spawning: return {4, {}, false, true, false};
+        default: return idle;  // an aimed ability, Ready and Reserved
     }
 }
 
@@ -46,6 +50,8 @@ engine::Handle<engine::AnimationClip> character_clip(const common::AssetsResourc
     }
 }
 
+namespace {
+
 void link_animations(engine::Commands commands,
                      engine::Query<engine::Entity, engine::Added<engine::AnimationPlayer>> players,
                      engine::Query<const engine::Parent&> parents) {
@@ -66,7 +72,7 @@ void handle_character_animation(
         set_down,
     engine::Res<common::AssetsResource> assets) {
     for (auto [entity, state, character, waiting, lifted] : changed) {
-        if (state.value == CharacterState::Spawning)
+        if (state.is(CharacterStateKind::Spawning))
             commands.entity(entity).insert(
                 CharacterNextAnimationDescriptor{animation_for_state(*assets, character.hero, CharacterState::Ready, false)});
         request(commands, entity, waiting != nullptr,
@@ -74,10 +80,12 @@ void handle_character_animation(
     }
     // The walk resumes when a lifted character is set down on its way.
     for (auto [entity, state, character, waiting] : set_down) {
-        if (state.value != CharacterState::Moving) continue;
+        if (!state.is(CharacterStateKind::Moving)) continue;
         request(commands, entity, waiting != nullptr, animation_for_state(*assets, character.hero, CharacterState::Moving, false));
     }
 }
+
+}  // namespace
 
 void play_character_animation(
     engine::Commands commands,
@@ -135,6 +143,15 @@ void play_character_animation(
         commands.entity(entity).remove<CharacterAnimationDescriptor>();
         if (next) commands.entity(entity).insert(next->descriptor).remove<CharacterNextAnimationDescriptor>();
     }
+}
+
+void register_character_animation(engine::App& app) {
+    using engine::system;
+    app.add_systems(engine::Update, world_systems(system<link_animations>()));
+    app.add_systems(engine::Update,
+                    world_systems(system<play_character_animation>(), system<handle_character_animation>())
+                        .after<spawn_character>()
+                        .before<change_character_state_when_character_change>());
 }
 
 }  // namespace velmorin::game_state::playing::three_d

@@ -3,6 +3,7 @@
 // is signalled with `RemoveComponent<CharacterAnimation>`.
 #include "engine/animation/clip.hpp"
 #include "engine/animation/player.hpp"
+#include "engine/app/app.hpp"
 #include "engine/ecs/ecs.hpp"
 #include "engine/scene/visibility.hpp"
 #include "game_state/common/assets_resource.hpp"
@@ -54,20 +55,6 @@ struct ClipGraphCache {
         graphs;
 };
 
-void link_animations(engine::Commands commands,
-                     engine::Query<engine::Entity, engine::Added<engine::AnimationPlayer>> players,
-                     engine::Query<const engine::Parent&> parents);
-
-void handle_character_animation(
-    engine::Commands commands,
-    engine::Query<engine::Entity, const CharacterState&, const CharacterComponent&,
-                  const CharacterAnimationDescriptor*, const CharacterLifted*, engine::Changed<CharacterState>>
-        changed,
-    engine::Query<engine::Entity, const CharacterState&, const CharacterComponent&, const CharacterAnimationDescriptor*,
-                  engine::Added<common::RemoveComponent<CharacterLifted>>>
-        set_down,
-    engine::Res<common::AssetsResource> assets);
-
 void play_character_animation(
     engine::Commands commands,
     engine::Query<engine::Entity, const AnimationPlayerEntity&, engine::Mut<engine::Visibility>,
@@ -76,5 +63,8 @@ void play_character_animation(
         characters,
     engine::Query<engine::Mut<engine::AnimationPlayer>> players, engine::Res<engine::Assets<engine::AnimationClip>> clips,
     engine::ResMut<engine::Assets<engine::AnimationGraph>> graphs, engine::Local<ClipGraphCache> cache);
+
+// Clips: between the spawns and the selection's state change.
+void register_character_animation(engine::App& app);
 
 }  // namespace velmorin::game_state::playing::three_d

@@ -1,6 +1,7 @@
 #include "game_state/playing/3d/character_current.hpp"
 
 #include "engine/render/components.hpp"
+#include "game_state/playing/3d/plugin.hpp"
 
 #include <cmath>
 #include <vector>
@@ -58,13 +59,15 @@ std::optional<std::uint8_t> cycle_ability(std::span<const model::AbilityId> abil
                                           CycleDirection direction) {
     const std::size_t k = abilities.size();
     auto id = [&](std::size_t index) { return static_cast<std::uint8_t>(abilities[index]); };
-    if (state == CharacterState::Ready) {
+    const CharacterState current{state};
+    if (current.is(CharacterStateKind::Ready)) {
         if (k == 0) return no_ability;
         return direction == CycleDirection::Next ? id(0) : id(k - 1);
     }
-    if (state >= CharacterState::Ready) return std::nullopt;
+    const std::optional<model::AbilityId> armed = current.armed_ability();
+    if (!armed) return std::nullopt;
     for (std::size_t i = 0; i < k; ++i) {
-        if (id(i) != state) continue;
+        if (abilities[i] != *armed) continue;
         if (direction == CycleDirection::Next) return i + 1 == k ? no_ability : id(i + 1);
         return i == 0 ? no_ability : id(i - 1);
     }
@@ -85,6 +88,37 @@ std::optional<engine::Entity> selection_candidate(SelectionCandidates& candidate
     }
     return std::nullopt;
 }
+
+void change_current_character_by_click(
+    engine::Commands commands, engine::MessageReader<BoardEvent> events,
+    engine::Query<const BoardPositionComponent&, engine::With<CellComponent>> tiles,
+    engine::Query<engine::Entity, const CharacterState&, engine::With<CurrentCharacter>> current,
+    SelectionCandidates candidates) {
+    for (const BoardEvent& event : events.read()) {
+        if (event.kind != BoardEventKind::Pressed) continue;
+        const BoardPositionComponent* cell = tiles.get(event.tile);
+        if (!cell) continue;
+
+        const std::optional<engine::Entity> candidate = selection_candidate(candidates, *cell);
+
+        std::optional<engine::Entity> free_to_leave;
+        bool any_current = false;
+        for (auto [entity, state] : current) {
+            any_current = true;
+            if (state.is_any_of({CharacterStateKind::Ready, CharacterStateKind::Moving})) free_to_leave = entity;
+        }
+        if (free_to_leave) {
+            if (!candidate) continue;
+            deselect(commands, *free_to_leave);
+            commands.entity(*candidate).insert(CurrentCharacter{});
+        } else if (!any_current && candidate) {
+            commands.entity(*candidate).insert(CurrentCharacter{});
+        }
+        // Otherwise the current hero is busy (an armed ability aims at this press).
+    }
+}
+
+namespace {
 
 void change_current_character(
     engine::Commands commands, engine::MessageReader<UiCharacterListEvent> list,
@@ -139,35 +173,6 @@ void change_current_character(
     }
     if (add_hero_pressed) {
         for (auto [entity, character, enemy] : current) deselect(commands, entity);
-    }
-}
-
-void change_current_character_by_click(
-    engine::Commands commands, engine::MessageReader<BoardEvent> events,
-    engine::Query<const BoardPositionComponent&, engine::With<CellComponent>> tiles,
-    engine::Query<engine::Entity, const CharacterState&, engine::With<CurrentCharacter>> current,
-    SelectionCandidates candidates) {
-    for (const BoardEvent& event : events.read()) {
-        if (event.kind != BoardEventKind::Pressed) continue;
-        const BoardPositionComponent* cell = tiles.get(event.tile);
-        if (!cell) continue;
-
-        const std::optional<engine::Entity> candidate = selection_candidate(candidates, *cell);
-
-        std::optional<engine::Entity> free_to_leave;
-        bool any_current = false;
-        for (auto [entity, state] : current) {
-            any_current = true;
-            if (state.value == CharacterState::Ready || state.value == CharacterState::Moving) free_to_leave = entity;
-        }
-        if (free_to_leave) {
-            if (!candidate) continue;
-            deselect(commands, *free_to_leave);
-            commands.entity(*candidate).insert(CurrentCharacter{});
-        } else if (!any_current && candidate) {
-            commands.entity(*candidate).insert(CurrentCharacter{});
-        }
-        // Otherwise the current hero is busy (an armed ability aims at this press).
     }
 }
 
@@ -262,6 +267,24 @@ void animate_hovered_character_marker(engine::Res<engine::Time> time,
                                       engine::Query<engine::Mut<engine::Transform>, engine::With<HoveredCharacterMarker>> markers) {
     const float scale = 1.0f + 0.08f * std::sin(4.0f * time->elapsed_secs());
     for (auto [transform] : markers) transform->scale = glm::vec3(scale);
+}
+
+}  // namespace
+
+void register_character_keys(engine::App& app) {
+    app.add_systems(engine::Update, world_systems(engine::system<handle_keyboard_interactions>()));
+}
+
+void register_current_character(engine::App& app) {
+    using engine::system;
+    app.add_message<UiCharacterListEvent>();
+    app.add_systems(engine::Update,
+                    world_systems(system<change_current_character>(), system<change_current_character_by_click>(),
+                                  system<show_current_character_marker>()
+                                      .after<change_current_character>()
+                                      .after<spawn_character>()
+                                      .after<change_current_character_by_click>(),
+                                  system<show_hovered_character_marker>(), system<animate_hovered_character_marker>()));
 }
 
 }  // namespace velmorin::game_state::playing::three_d

@@ -2,6 +2,7 @@
 // The current character: chosen by card, board press or key, dropped at each
 // turn end and taken back when the local turn begins; and the discs that mark
 // it and the hero whose card the pointer rests on.
+#include "engine/app/app.hpp"
 #include "engine/asset/assets.hpp"
 #include "engine/ecs/ecs.hpp"
 #include "engine/input/input.hpp"
@@ -75,56 +76,16 @@ using SelectionCandidates =
 // the player's control.
 std::optional<engine::Entity> selection_candidate(SelectionCandidates& candidates, const BoardPositionComponent& cell);
 
-void change_current_character(
-    engine::Commands commands, engine::MessageReader<UiCharacterListEvent> list,
-    engine::MessageReader<network::NetworkServerResponseEvent> responses,
-    engine::MessageReader<UiPlayerEvent> add_hero,
-    engine::Query<engine::Entity, const CharacterComponent&, const common::Enemy*, engine::With<CurrentCharacter>>
-        current,
-    engine::Query<engine::Entity, const CharacterComponent&, const common::Enemy*,
-                  engine::Without<common::RemovedEntity>>
-        characters,
-    engine::Query<const common::PlayerComponent&, engine::Without<common::Enemy>> local,
-    engine::Local<RememberedCharacterResource> remembered);
-
 void change_current_character_by_click(
     engine::Commands commands, engine::MessageReader<BoardEvent> events,
     engine::Query<const BoardPositionComponent&, engine::With<CellComponent>> tiles,
     engine::Query<engine::Entity, const CharacterState&, engine::With<CurrentCharacter>> current,
     SelectionCandidates candidates);
 
-void handle_keyboard_interactions(
-    engine::MessageReader<engine::KeyboardInput> keys,
-    std::optional<engine::Res<common::KeyboardBindingsResource>> bindings,
-    engine::Query<const CharacterComponent&, engine::Without<common::Enemy>> own,
-    engine::Query<const CharacterComponent&, const CharacterState&, engine::With<CurrentCharacter>,
-                  engine::Without<common::Enemy>>
-        current,
-    engine::MessageWriter<UiCharacterListEvent> select, engine::MessageWriter<UiCharacterAbilityEvent> arm);
+// The character and ability keys; they run before the moves, the selection after.
+void register_character_keys(engine::App& app);
 
-void show_current_character_marker(
-    engine::Commands commands,
-    engine::Query<engine::Entity,
-                  engine::Or<engine::Added<CurrentCharacter>, engine::Added<common::RemovedEntity>,
-                             engine::Added<common::RemoveComponent<CurrentCharacter>>>,
-                  engine::With<CharacterComponent>>
-        triggers,
-    engine::Query<engine::Entity, engine::With<CurrentCharacter>> current,
-    engine::Query<engine::Entity, engine::With<CurrentCharacterMarker>> markers,
-    engine::Query<engine::Entity, engine::With<CurrentPlayingPlayer>> playing,
-    engine::ResMut<engine::Assets<engine::Mesh>> meshes,
-    engine::ResMut<engine::Assets<engine::StandardMaterial>> materials);
-
-void show_hovered_character_marker(
-    engine::Commands commands, engine::Query<const UiCharacterListEvent&, const engine::Interaction&> cards,
-    engine::Query<engine::Entity, const CharacterComponent&, engine::Without<HiddenByInvisibility>,
-                  engine::Without<common::RemovedEntity>>
-        characters,
-    engine::Query<engine::Entity, engine::With<HoveredCharacterMarker>> markers,
-    engine::ResMut<engine::Assets<engine::Mesh>> meshes,
-    engine::ResMut<engine::Assets<engine::StandardMaterial>> materials, engine::Local<HoveredCardResource> hovered);
-
-void animate_hovered_character_marker(engine::Res<engine::Time> time,
-                                      engine::Query<engine::Mut<engine::Transform>, engine::With<HoveredCharacterMarker>> markers);
+// The current character and the discs that mark it and the hovered card's hero.
+void register_current_character(engine::App& app);
 
 }  // namespace velmorin::game_state::playing::three_d

@@ -1,5 +1,7 @@
 #include "game_state/playing/3d/character_health_bar.hpp"
 
+#include "game_state/playing/3d/character_move.hpp"
+#include "game_state/playing/3d/plugin.hpp"
 #include "rules/characteristics.hpp"
 
 #include <cmath>
@@ -19,10 +21,10 @@ std::optional<glm::vec3> single_camera(const BattleCameras& cameras) {
 }  // namespace
 
 float health_ratio(const model::Hero& hero, std::span<const model::AbilityEffect> effects) {
-    const std::int32_t current = rules::current_characteristics(hero, {}, effects).health;
-    const std::int32_t maximum = rules::base_characteristics(hero, effects).health;
-    if (maximum == 0) return 0.0f;
-    const float ratio = static_cast<float>(current) / static_cast<float>(maximum);
+    const rules::Health health = rules::current_health(hero, effects);
+    if (health.maximum == 0) return 0.0f;
+    // No upper clamp: the current health never exceeds the maximum.
+    const float ratio = static_cast<float>(health.current) / static_cast<float>(health.maximum);
     return std::isfinite(ratio) && ratio > 0.0f ? ratio : 0.0f;
 }
 
@@ -36,6 +38,8 @@ void set_health_fill(engine::Transform& fill, float ratio) {
     fill.scale.x = ratio;
     fill.translation.x = (1.0f - ratio) * -0.9f * 0.5f;
 }
+
+namespace {
 
 void spawn_character_health_bar(
     engine::Commands commands,
@@ -121,6 +125,16 @@ void despawn_character_health_bar(
             if (bar.character_id == character.id) commands.entity(entity).insert(common::RemovedEntity{});
         }
     }
+}
+
+}  // namespace
+
+void register_character_health_bar(engine::App& app) {
+    using engine::system;
+    app.add_systems(engine::Update,
+                    world_systems(system<spawn_character_health_bar>(), system<despawn_character_health_bar>(),
+                                  system<change_character_health_bar>(),
+                                  system<position_character_health_bar>().after<move_character>()));
 }
 
 }  // namespace velmorin::game_state::playing::three_d

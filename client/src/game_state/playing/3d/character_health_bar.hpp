@@ -1,6 +1,7 @@
 #pragma once
 // A bar above each character: a dark background with an orange-red fill as
 // long as the health left. A root entity of its own, matched by character id.
+#include "engine/app/app.hpp"
 #include "engine/asset/assets.hpp"
 #include "engine/ecs/ecs.hpp"
 #include "engine/render/components.hpp"
@@ -35,30 +36,7 @@ void set_health_fill(engine::Transform& fill, float ratio);
 using BattleCameras = engine::Query<const engine::Transform&, engine::With<engine::Camera3d>,
                                     engine::Without<CharacterHealthBar>>;
 
-void spawn_character_health_bar(
-    engine::Commands commands,
-    engine::Query<const CharacterComponent&, const engine::Transform&, const CharacterLifted*,
-                  engine::Added<CharacterComponent>>
-        added,
-    BattleCameras cameras, engine::ResMut<engine::Assets<engine::Mesh>> meshes,
-    engine::ResMut<engine::Assets<engine::StandardMaterial>> materials);
-
-void change_character_health_bar(
-    engine::Query<const CharacterHealthBar&, engine::Added<CharacterHealthBar>> added,
-    engine::Query<const CharacterHealthBar&, const engine::Children&> bars,
-    engine::Query<const CharacterComponent&, engine::Ref<AbilityEffectReceived>> characters,
-    engine::Query<engine::Mut<engine::Transform>, engine::Without<CharacterHealthBar>,
-                  engine::Without<CharacterComponent>>
-        fills);
-
-void position_character_health_bar(
-    engine::Query<const CharacterComponent&, engine::Ref<engine::Transform>, const CharacterLifted*> characters,
-    BattleCameras cameras,
-    engine::Query<const CharacterHealthBar&, engine::Mut<engine::Transform>, engine::Without<CharacterComponent>> bars);
-
-void despawn_character_health_bar(
-    engine::Commands commands,
-    engine::Query<const CharacterComponent&, engine::Added<common::RemovedEntity>> removed,
-    engine::Query<engine::Entity, const CharacterHealthBar&> bars);
+// The bars over the characters, placed after the frame's moves.
+void register_character_health_bar(engine::App& app);
 
 }  // namespace velmorin::game_state::playing::three_d

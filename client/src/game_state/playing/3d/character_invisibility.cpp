@@ -1,6 +1,8 @@
 #include "game_state/playing/3d/character_invisibility.hpp"
 
 #include "engine/ecs/hierarchy_walk.hpp"
+#include "game_state/playing/3d/character_animation.hpp"
+#include "game_state/playing/3d/plugin.hpp"
 
 namespace velmorin::game_state::playing::three_d {
 
@@ -43,6 +45,8 @@ void hide_invisible_enemy_characters(
     }
 }
 
+namespace {
+
 void update_character_invisibility(
     engine::Commands commands,
     engine::Query<engine::Entity, const AbilityEffectReceived&, const BoardPositionComponent&,
@@ -72,6 +76,15 @@ void update_character_invisibility(
             }
         }
     }
+}
+
+}  // namespace
+
+void register_character_invisibility(engine::App& app) {
+    using engine::system;
+    app.add_systems(engine::Update,
+                    world_systems(system<hide_invisible_enemy_characters>().after<play_character_animation>(),
+                                  system<update_character_invisibility>()));
 }
 
 }  // namespace velmorin::game_state::playing::three_d

@@ -1,6 +1,7 @@
 #pragma once
 // Concealed characters: an enemy under invisibility or fog leaves the view with
 // its health bar; an own one stays, see-through.
+#include "engine/app/app.hpp"
 #include "engine/asset/assets.hpp"
 #include "engine/ecs/ecs.hpp"
 #include "engine/render/components.hpp"
@@ -39,15 +40,7 @@ void hide_invisible_enemy_characters(
     FogCells fog,
     engine::Query<const CharacterHealthBar&, engine::Mut<engine::Visibility>, engine::Without<CharacterComponent>> bars);
 
-void update_character_invisibility(
-    engine::Commands commands,
-    engine::Query<engine::Entity, const AbilityEffectReceived&, const BoardPositionComponent&,
-                  engine::With<CharacterComponent>, engine::Without<common::Enemy>>
-        own,
-    engine::Query<const engine::Children&> children, FogCells fog,
-    engine::Query<const engine::MeshMaterial3d<engine::StandardMaterial>&, const OriginalInvisibilityMaterial*,
-                  engine::Without<CharacterComponent>>
-        meshes,
-    engine::ResMut<engine::Assets<engine::StandardMaterial>> materials);
+// Invisible enemies hidden once their clips have been chosen.
+void register_character_invisibility(engine::App& app);
 
 }  // namespace velmorin::game_state::playing::three_d

@@ -1,7 +1,7 @@
 #include "game_state/playing/3d/character_move.hpp"
 
 #include "engine/log/log.hpp"
-#include "game_state/playing/3d/mod.hpp"
+#include "game_state/playing/3d/plugin.hpp"
 
 #include <algorithm>
 #include <optional>
@@ -23,13 +23,27 @@ model::BoardPosition cell_of(const BoardPositionComponent& position) { return {p
 }  // namespace
 
 BoardMovement ability_displacement(std::uint8_t ability, model::BoardPosition from, model::BoardPosition to) {
-    switch (ability) {
-    case 4: case 5: case 21: case 39: case 40: case 52: case 53: case 59: case 89: case 143:
-        return {from, to, MovementMode::ConstantSpeed, displacement_speed};
-    case 48: case 49: case 50:
-        return {from, to, MovementMode::Timed, lift_seconds};
-    default:
-        return {from, to, MovementMode::Instant, 0.0f};
+    using model::AbilityId;
+    switch (static_cast<AbilityId>(ability)) {
+        // A slide at a constant speed.
+        case AbilityId::RecoilShot:
+        case AbilityId::ScatterShot:
+        case AbilityId::Charge:
+        case AbilityId::Fear:
+        case AbilityId::DeepFear:
+        case AbilityId::Headbutt:
+        case AbilityId::CatchUp:
+        case AbilityId::Ahead:
+        case AbilityId::StrangeHit:
+        case AbilityId::Attraction:
+            return {from, to, MovementMode::ConstantSpeed, displacement_speed};
+        // A lift or a throw: a timed flight.
+        case AbilityId::Lift:
+        case AbilityId::Throw:
+        case AbilityId::BadThrow:
+            return {from, to, MovementMode::Timed, lift_seconds};
+        default:
+            return {from, to, MovementMode::Instant, 0.0f};
     }
 }
 
@@ -45,12 +59,12 @@ void ask_move_character(
     }
     if (!pressed || local_turn.is_empty()) return;
     const CharacterComponent* mover = nullptr;
-    std::uint8_t state = 0;
+    CharacterState state;
     for (auto [character, character_state] : current) {
         mover = &character;
-        state = character_state.value;
+        state = character_state;
     }
-    if (!mover || state != CharacterState::Ready) return;
+    if (!mover || !state.is(CharacterStateKind::Ready)) return;
     const BoardPositionComponent* cell = tiles.get(*pressed);
     if (!cell || selection_candidate(candidates, *cell)) return;
     network->send_request(model::NetworkClientRequest{model::NetworkClientRequest::MoveCharacter{mover->id, cell_of(*cell)}});
@@ -164,6 +178,8 @@ void move_character_by_ability(
     }
 }
 
+namespace {
+
 void move_character_y(
     engine::Commands commands,
     engine::Query<engine::Entity, const engine::Transform&, const CharacterLifted*,
@@ -174,6 +190,15 @@ void move_character_y(
         commands.entity(entity).insert(
             MovementY{MovementMode::Timed, lift_seconds, transform.translation.y, lifted ? 1.0f : 0.0f});
     }
+}
+
+}  // namespace
+
+void register_character_move(engine::App& app) {
+    using engine::system;
+    app.add_systems(engine::Update, world_systems(system<ask_move_character>(), system<move_character>(),
+                                                  system<move_character_by_ability>(),
+                                                  system<move_character_y>().after<move_character_by_ability>()));
 }
 
 }  // namespace velmorin::game_state::playing::three_d

@@ -1,6 +1,7 @@
 #pragma once
 // Moves: a press asks the server; the server's path is walked cell by cell;
 // ability results throw, lift, set down and place characters.
+#include "engine/app/app.hpp"
 #include "engine/ecs/ecs.hpp"
 #include "engine/picking/picking.hpp"
 #include "engine/scene/transform.hpp"
@@ -53,11 +54,7 @@ void move_character_by_ability(
         actions,
     engine::Query<engine::Entity, const CharacterComponent&, engine::Mut<BoardPositionComponent>> characters);
 
-void move_character_y(
-    engine::Commands commands,
-    engine::Query<engine::Entity, const engine::Transform&, const CharacterLifted*,
-                  engine::Or<engine::Added<CharacterLifted>, engine::Added<common::RemoveComponent<CharacterLifted>>>,
-                  engine::With<CharacterComponent>>
-        changed);
+// Move requests, the server's paths, and the displacements and lifts of abilities.
+void register_character_move(engine::App& app);
 
 }  // namespace velmorin::game_state::playing::three_d

@@ -1,5 +1,7 @@
 #include "game_state/playing/3d/character_orientation.hpp"
 
+#include "game_state/playing/3d/plugin.hpp"
+
 #include <cmath>
 #include <optional>
 
@@ -11,6 +13,8 @@ void face_toward(engine::Mut<engine::Transform>& transform, std::uint64_t i, std
     transform->rotation = glm::angleAxis(std::atan2(-dx, -dz), glm::vec3(0.0f, 1.0f, 0.0f));
 }
 
+namespace {
+
 void change_character_orientation(
     engine::MessageReader<BoardEvent> events,
     engine::Query<const CharacterState&, engine::Mut<engine::Transform>, const BoardPositionComponent&,
@@ -18,7 +22,7 @@ void change_character_orientation(
         characters,
     engine::Query<const BoardPositionComponent&> cells) {
     for (auto [state, transform, position, movement] : characters) {
-        if (state.value == CharacterState::Moving) {
+        if (state.is(CharacterStateKind::Moving)) {
             if (!movement) continue;
             const glm::vec3 at = transform.read().translation;
             // Already on the step's cell: no direction to face.
@@ -26,8 +30,7 @@ void change_character_orientation(
                 std::abs(at.z - static_cast<float>(movement->to.j)) < 0.0001f)
                 continue;
             face_toward(transform, movement->to.i, movement->to.j);
-        } else if (state.value <= CharacterState::Reserved && state.value != CharacterState::Ready &&
-                   state.value != CharacterState::Moving) {
+        } else if (state.armed_ability() || state.is(CharacterStateKind::Reserved)) {
             // The first aiming character takes the frame's pointer events.
             std::optional<engine::Entity> entered;
             for (const BoardEvent& event : events.read()) {
@@ -55,6 +58,14 @@ void face_enemy_ability_target(
             face_toward(transform, ability->target.i, ability->target.j);
         }
     }
+}
+
+}  // namespace
+
+void register_character_orientation(engine::App& app) {
+    using engine::system;
+    app.add_systems(engine::Update,
+                    world_systems(system<change_character_orientation>(), system<face_enemy_ability_target>()));
 }
 
 }  // namespace velmorin::game_state::playing::three_d

@@ -1,5 +1,6 @@
 #pragma once
 // Characters turn toward where they walk, aim, or, for the opponent, cast.
+#include "engine/app/app.hpp"
 #include "engine/ecs/ecs.hpp"
 #include "engine/scene/transform.hpp"
 #include "game_state/common/players.hpp"
@@ -15,17 +16,7 @@ namespace velmorin::game_state::playing::three_d {
 // Turns -Z toward the cell about the vertical axis only.
 void face_toward(engine::Mut<engine::Transform>& transform, std::uint64_t i, std::uint64_t j);
 
-void change_character_orientation(
-    engine::MessageReader<BoardEvent> events,
-    engine::Query<const CharacterState&, engine::Mut<engine::Transform>, const BoardPositionComponent&,
-                  const BoardMovement*>
-        characters,
-    engine::Query<const BoardPositionComponent&> cells);
-
-void face_enemy_ability_target(
-    engine::MessageReader<network::NetworkServerResponseEvent> responses,
-    engine::Query<const CharacterComponent&, const BoardPositionComponent&, engine::Mut<engine::Transform>,
-                  engine::With<common::Enemy>>
-        enemies);
+// Where the characters look.
+void register_character_orientation(engine::App& app);
 
 }  // namespace velmorin::game_state::playing::three_d

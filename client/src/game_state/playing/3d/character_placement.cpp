@@ -1,8 +1,12 @@
 #include "game_state/playing/3d/character_placement.hpp"
 
+#include "game_state/playing/3d/plugin.hpp"
+
 #include <optional>
 
 namespace velmorin::game_state::playing::three_d {
+
+namespace {
 
 void handle_character_placement(engine::Commands commands, engine::MessageReader<AddHeroEvent> picked) {
     for (const AddHeroEvent& event : picked.read()) commands.spawn(CharacterPlacement{event.hero_id});
@@ -46,6 +50,15 @@ void handle_character_placement_action(
             model::NetworkClientRequest::SpawnCharacter{pending->second, model::BoardPosition{cell->i, cell->j}}});
     }
     commands.entity(pending->first).insert(common::RemovedEntity{});
+}
+
+}  // namespace
+
+void register_character_placement(engine::App& app) {
+    using engine::system;
+    app.add_message<AddHeroEvent>();
+    app.add_systems(engine::Update,
+                    world_systems(system<handle_character_placement>(), system<handle_character_placement_action>()));
 }
 
 }  // namespace velmorin::game_state::playing::three_d

@@ -2,6 +2,7 @@
 // Summoning a squad hero: a picked card becomes a pending placement, which a
 // press on a tile turns into the server's `SpawnCharacter`, and which the turn
 // end, a new selection or the add-hero button cancel.
+#include "engine/app/app.hpp"
 #include "engine/ecs/ecs.hpp"
 #include "engine/picking/picking.hpp"
 #include "game_state/common/remove_entity.hpp"
@@ -27,17 +28,7 @@ struct CharacterPlacement {
     std::uint64_t hero_id = 0;
 };
 
-void handle_character_placement(engine::Commands commands, engine::MessageReader<AddHeroEvent> picked);
-
-void handle_character_placement_action(
-    engine::Commands commands, engine::MessageReader<BoardEvent> events,
-    engine::MessageReader<network::NetworkServerResponseEvent> responses,
-    engine::MessageReader<UiPlayerEvent> add_hero,
-    engine::Query<engine::Entity, const CharacterPlacement&, engine::Without<common::RemovedEntity>> placements,
-    engine::Query<engine::Entity, engine::Added<CurrentCharacter>> selected,
-    engine::Query<const BoardPositionComponent&, engine::With<CellComponent>, engine::With<engine::Pickable>,
-                  engine::Without<CharacterComponent>>
-        tiles,
-    engine::Res<network::Network> network);
+// Placing a hero of the squad: the add-hero panel's choice, then the press.
+void register_character_placement(engine::App& app);
 
 }  // namespace velmorin::game_state::playing::three_d

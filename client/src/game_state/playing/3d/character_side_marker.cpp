@@ -1,6 +1,7 @@
 #include "game_state/playing/3d/character_side_marker.hpp"
 
 #include "game_state/playing/3d/character_current.hpp"
+#include "game_state/playing/3d/plugin.hpp"
 
 #include <numbers>
 
@@ -10,6 +11,8 @@ engine::Color side_marker_color(bool enemy, bool controlled) {
     if (controlled) return engine::Color::srgb(0.5f, 0.0f, 0.5f, 0.7f);
     return enemy ? engine::Color::srgb(1.0f, 0.0f, 0.0f, 0.7f) : engine::Color::srgb(0.0f, 0.0f, 1.0f, 0.7f);
 }
+
+namespace {
 
 void spawn_character_side_marker(
     engine::Commands commands,
@@ -45,6 +48,14 @@ void change_character_side_marker(
             if (engine::StandardMaterial* shown = materials->get_mut(material.handle)) shown->base_color = color;
         }
     }
+}
+
+}  // namespace
+
+void register_character_side_marker(engine::App& app) {
+    using engine::system;
+    app.add_systems(engine::Update,
+                    world_systems(system<spawn_character_side_marker>(), system<change_character_side_marker>()));
 }
 
 }  // namespace velmorin::game_state::playing::three_d

@@ -1,6 +1,7 @@
 #pragma once
 // A thin ring at each character's feet: blue for the local player's, red for
 // the opponent's, purple while under control.
+#include "engine/app/app.hpp"
 #include "engine/asset/assets.hpp"
 #include "engine/ecs/ecs.hpp"
 #include "engine/render/components.hpp"
@@ -18,17 +19,7 @@ struct SideMarkerComponent {
 
 engine::Color side_marker_color(bool enemy, bool controlled);
 
-void spawn_character_side_marker(
-    engine::Commands commands,
-    engine::Query<engine::Entity, const common::Enemy*, engine::Added<CharacterComponent>> added,
-    engine::ResMut<engine::Assets<engine::Mesh>> meshes,
-    engine::ResMut<engine::Assets<engine::StandardMaterial>> materials);
-
-void change_character_side_marker(
-    engine::Query<engine::Entity, const AbilityEffectReceived&, const common::Enemy*,
-                  engine::Changed<AbilityEffectReceived>, engine::With<CharacterComponent>>
-        changed,
-    engine::Query<const SideMarkerComponent&, const engine::MeshMaterial3d<engine::StandardMaterial>&> markers,
-    engine::ResMut<engine::Assets<engine::StandardMaterial>> materials);
+// The rings that tell the two sides apart.
+void register_character_side_marker(engine::App& app);
 
 }  // namespace velmorin::game_state::playing::three_d

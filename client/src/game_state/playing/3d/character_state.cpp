@@ -1,5 +1,9 @@
 #include "game_state/playing/3d/character_state.hpp"
 
+#include "game_state/playing/3d/character_animation.hpp"
+#include "game_state/playing/3d/character_move.hpp"
+#include "game_state/playing/3d/plugin.hpp"
+
 #include <optional>
 
 namespace velmorin::game_state::playing::three_d {
@@ -9,17 +13,13 @@ namespace {
 using model::CharacterChange;
 using model::NetworkServerResponse;
 
-// A dying character plays its death whatever the server says next.
-void set_named_unless_dying(CharacterStates& characters, const std::string& id, std::uint8_t value) {
-    for (auto [character, state] : characters) {
-        if (character.id == id && state.read().value != CharacterState::Dying) state->value = value;
-    }
-}
+using Kind = CharacterStateKind;
 
-bool holds_any_of(std::uint8_t value, std::initializer_list<std::uint8_t> states) {
-    for (std::uint8_t state : states)
-        if (value == state) return true;
-    return false;
+// A dying character plays its death whatever the server says next.
+void set_named_unless_dying(CharacterStates& characters, const std::string& id, Kind kind) {
+    for (auto [character, state] : characters) {
+        if (character.id == id && !state.read().is(Kind::Dying)) state->set(kind);
+    }
 }
 
 }  // namespace
@@ -36,8 +36,8 @@ void character_state_from_changes(const std::vector<CharacterChange>& changes, C
             if (character.id == change.character_id()) named = state;
         }
         // Dying is final: a later hit or a second death asks for no other clip.
-        if (!named || named->read().value == CharacterState::Dying) continue;
-        (*named)->value = death ? CharacterState::Dying : CharacterState::Hit;
+        if (!named || named->read().is(Kind::Dying)) continue;
+        (*named)->set(death ? Kind::Dying : Kind::Hit);
     }
 }
 
@@ -49,9 +49,9 @@ void change_character_state_reacting_to_ui(engine::MessageReader<UiCharacterAbil
 
     std::optional<std::uint8_t> newest;
     for (const UiCharacterAbilityEvent& event : abilities.read()) newest = event.ability;
-    if (newest && selected &&
-        !holds_any_of(selected->read().value, {CharacterState::Moving, CharacterState::Dying})) {
-        (*selected)->value = *newest == no_ability ? CharacterState::Ready : *newest;
+    if (newest && selected && !selected->read().is_any_of({Kind::Moving, Kind::Dying})) {
+        if (*newest == no_ability) (*selected)->set(Kind::Ready);
+        else (*selected)->arm(static_cast<model::AbilityId>(*newest));
     }
 
     bool pressed = false;
@@ -59,25 +59,31 @@ void change_character_state_reacting_to_ui(engine::MessageReader<UiCharacterAbil
         (void)event;
         pressed = true;
     }
-    if (pressed && selected &&
-        !holds_any_of(selected->read().value, {CharacterState::Ready, CharacterState::Moving, CharacterState::Dying})) {
-        (*selected)->value = CharacterState::Ready;
+    if (pressed && selected && !selected->read().is_any_of({Kind::Ready, Kind::Moving, Kind::Dying})) {
+        (*selected)->set(Kind::Ready);
     }
 }
+
+void change_character_state_when_character_change(
+    engine::Query<engine::Mut<CharacterState>, engine::Added<CurrentCharacter>> selected) {
+    std::optional<engine::Mut<CharacterState>> last;
+    for (auto [state] : selected) last = state;
+    if (last && !last->read().is_any_of({Kind::Moving, Kind::Dying})) (*last)->set(Kind::Ready);
+}
+
+namespace {
 
 void change_character_state_reacting_to_server(engine::MessageReader<network::NetworkServerResponseEvent> responses,
                                                CharacterStates characters) {
     for (const network::NetworkServerResponseEvent& event : responses.read()) {
         const NetworkServerResponse& response = event.response;
         if (const auto* move = response.get_if<NetworkServerResponse::MoveCharacter>()) {
-            set_named_unless_dying(characters, move->id, CharacterState::Moving);
+            set_named_unless_dying(characters, move->id, Kind::Moving);
         } else if (const auto* ability = response.get_if<NetworkServerResponse::Ability>()) {
-            set_named_unless_dying(characters, ability->caster_id, CharacterState::Attacking);
+            set_named_unless_dying(characters, ability->caster_id, Kind::Attacking);
         } else if (response.is<NetworkServerResponse::EndTurn>()) {
             for (auto [character, state] : characters) {
-                if (!holds_any_of(state.read().value,
-                                  {CharacterState::Ready, CharacterState::Moving, CharacterState::Dying}))
-                    state->value = CharacterState::Ready;
+                if (!state.read().is_any_of({Kind::Ready, Kind::Moving, Kind::Dying})) state->set(Kind::Ready);
             }
         }
     }
@@ -92,27 +98,16 @@ void change_character_state_when_finish_move(
         if (death) commands.entity(entity).remove<DeathAfterMove>();
         if (hit) commands.entity(entity).remove<HitAfterMove>();
         // Killed on the way: its death clip plays on and ends it.
-        if (state.read().value == CharacterState::Dying) continue;
-        if (death) state->value = CharacterState::Dying;
-        else if (hit) state->value = CharacterState::Hit;
-        else state->value = CharacterState::Ready;
+        if (state.read().is(Kind::Dying)) continue;
+        state->set(death ? Kind::Dying : hit ? Kind::Hit : Kind::Ready);
     }
 }
 
 void change_character_state_when_finish_attack(
     engine::Query<engine::Mut<CharacterState>, engine::Added<common::RemoveComponent<CharacterAnimation>>> ended) {
     for (auto [state] : ended) {
-        if (holds_any_of(state.read().value, {CharacterState::Attacking, CharacterState::Hit}))
-            state->value = CharacterState::Ready;
+        if (state.read().is_any_of({Kind::Attacking, Kind::Hit})) state->set(Kind::Ready);
     }
-}
-
-void change_character_state_when_character_change(
-    engine::Query<engine::Mut<CharacterState>, engine::Added<CurrentCharacter>> selected) {
-    std::optional<engine::Mut<CharacterState>> last;
-    for (auto [state] : selected) last = state;
-    if (last && !holds_any_of(last->read().value, {CharacterState::Moving, CharacterState::Dying}))
-        (*last)->value = CharacterState::Ready;
 }
 
 void change_character_state_with_ability_effect(
@@ -136,6 +131,22 @@ void change_character_state_with_ability_effect(
             character_state_from_changes(others, characters);
         }
     }
+}
+
+}  // namespace
+
+void register_character_state(engine::App& app) {
+    using engine::system;
+    app.add_message<UiCharacterAbilityEvent>();
+    app.add_message<UiPlayerEvent>();
+    app.add_systems(
+        engine::Update,
+        world_systems(system<change_character_state_reacting_to_server>(),
+                      system<change_character_state_reacting_to_ui>(),
+                      system<change_character_state_when_character_change>(),
+                      system<change_character_state_with_ability_effect>(),
+                      system<change_character_state_when_finish_move>().after<move_character>(),
+                      system<change_character_state_when_finish_attack>().after<play_character_animation>()));
 }
 
 }  // namespace velmorin::game_state::playing::three_d

@@ -1,6 +1,7 @@
 #pragma once
 // What each character is doing, from the interface, the server's answers and
 // the ends of moves and clips.
+#include "engine/app/app.hpp"
 #include "engine/ecs/ecs.hpp"
 #include "game_state/common/remove_entity.hpp"
 #include "game_state/playing/3d/character.hpp"
@@ -30,23 +31,10 @@ void change_character_state_reacting_to_ui(engine::MessageReader<UiCharacterAbil
                                            engine::MessageReader<UiPlayerEvent> add_hero,
                                            engine::Query<engine::Mut<CharacterState>, engine::With<CurrentCharacter>> current);
 
-void change_character_state_reacting_to_server(engine::MessageReader<network::NetworkServerResponseEvent> responses,
-                                               CharacterStates characters);
-
-void change_character_state_when_finish_move(
-    engine::Commands commands,
-    engine::Query<engine::Entity, engine::Mut<CharacterState>, const DeathAfterMove*, const HitAfterMove*,
-                  engine::Added<common::RemoveComponent<CharacterMove>>>
-        arrived);
-
-void change_character_state_when_finish_attack(
-    engine::Query<engine::Mut<CharacterState>, engine::Added<common::RemoveComponent<CharacterAnimation>>> ended);
-
 void change_character_state_when_character_change(
     engine::Query<engine::Mut<CharacterState>, engine::Added<CurrentCharacter>> selected);
 
-void change_character_state_with_ability_effect(
-    engine::Query<const AbilityActionComponent&, const AbilityActionState&, engine::Changed<AbilityActionState>> actions,
-    engine::MessageReader<network::NetworkServerResponseEvent> responses, CharacterStates characters);
+// What each character is doing; a move's or a clip's end is seen in its frame.
+void register_character_state(engine::App& app);
 
 }  // namespace velmorin::game_state::playing::three_d

@@ -7,25 +7,49 @@
 #include "model/identifiers.hpp"
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
 namespace velmorin::game_state::playing::three_d {
 
-// An armed ability is its id (0..178); the named states follow.
+// What a character does when it aims no ability: the byte values after the ability ids.
+enum class CharacterStateKind : std::uint8_t {
+    Ready = 179,     // idle; may be moved
+    Moving = 180,    // following the server's path
+    Reserved = 181,  // set by nothing: animated as Ready, turned like an aiming character
+    Attacking = 182,
+    Hit = 183,
+    Dying = 184,  // removed when its death clip ends
+    Spawning = 185,
+};
+
+// One byte per character: the id of the ability it aims (0..178), or one of the kinds above.
 struct CharacterState {
     std::uint8_t value = 0;
 
-    static constexpr std::uint8_t Ready = 179;
-    static constexpr std::uint8_t Moving = 180;
-    static constexpr std::uint8_t Reserved = 181;
-    static constexpr std::uint8_t Attacking = 182;
-    static constexpr std::uint8_t Hit = 183;
-    static constexpr std::uint8_t Dying = 184;
-    static constexpr std::uint8_t Spawning = 185;
+    // The kinds as the byte holds them.
+    static constexpr std::uint8_t Ready = std::uint8_t(CharacterStateKind::Ready);
+    static constexpr std::uint8_t Moving = std::uint8_t(CharacterStateKind::Moving);
+    static constexpr std::uint8_t Reserved = std::uint8_t(CharacterStateKind::Reserved);
+    static constexpr std::uint8_t Attacking = std::uint8_t(CharacterStateKind::Attacking);
+    static constexpr std::uint8_t Hit = std::uint8_t(CharacterStateKind::Hit);
+    static constexpr std::uint8_t Dying = std::uint8_t(CharacterStateKind::Dying);
+    static constexpr std::uint8_t Spawning = std::uint8_t(CharacterStateKind::Spawning);
 
-    bool is_armed_ability() const { return value < Ready; }
+    static constexpr CharacterState of(CharacterStateKind kind) { return {std::uint8_t(kind)}; }
+    bool is(CharacterStateKind kind) const { return value == std::uint8_t(kind); }
+    bool is_any_of(std::initializer_list<CharacterStateKind> kinds) const {
+        for (CharacterStateKind kind : kinds)
+            if (is(kind)) return true;
+        return false;
+    }
+    // The ability it aims, if it aims one.
+    std::optional<model::AbilityId> armed_ability() const { return model::from_index<model::AbilityId>(value); }
+    void set(CharacterStateKind kind) { value = std::uint8_t(kind); }
+    void arm(model::AbilityId ability) { value = std::uint8_t(ability); }
     bool operator==(const CharacterState&) const = default;
 };
 

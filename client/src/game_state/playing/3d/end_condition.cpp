@@ -1,11 +1,13 @@
 #include "game_state/playing/3d/end_condition.hpp"
 
 #include "engine/log/log.hpp"
-#include "game_state/playing/3d/mod.hpp"
+#include "game_state/playing/3d/plugin.hpp"
 
 #include <optional>
 
 namespace velmorin::game_state::playing::three_d {
+
+namespace {
 
 void handle_end_condition(engine::Commands commands,
                           engine::MessageReader<network::NetworkServerResponseEvent> responses,
@@ -31,6 +33,12 @@ void handle_end_condition(engine::Commands commands,
         next->set(me->player.id == winner ? GameState::GameOverVictory : GameState::GameOverDefeat);
         network->disconnect();
     }
+}
+
+}  // namespace
+
+void register_end_condition(engine::App& app) {
+    app.add_systems(engine::Update, world_systems(engine::system<handle_end_condition>()));
 }
 
 }  // namespace velmorin::game_state::playing::three_d

@@ -2,6 +2,7 @@
 
 #include "engine/render/light.hpp"
 #include "engine/scene/transform.hpp"
+#include "game_state/playing/3d/plugin.hpp"
 #include "game_state/playing/camera.hpp"
 
 #include <cmath>
@@ -17,6 +18,8 @@ glm::quat battle_light_rotation(std::uint64_t local_order) {
                      std::sin(a) * std::sin(b));
 }
 
+namespace {
+
 void setup_light(engine::Commands commands,
                  engine::Query<const common::PlayerComponent&, engine::Without<common::Enemy>> players) {
     engine::Transform placement = engine::Transform::from_xyz(0.0f, 16.0f, 0.0f);
@@ -29,6 +32,12 @@ void setup_light(engine::Commands commands,
                                             .shadow_normal_bias = 1.2f},
                    engine::build_cascade_config(4, 0.1f, 150.0f, 10.0f, 0.2f), placement);
     commands.insert_resource(engine::AmbientLight{engine::Color::srgb(0.75f, 0.82f, 1.0f, 1.0f), 120.0f});
+}
+
+}  // namespace
+
+void register_light(engine::App& app) {
+    app.add_systems(engine::OnEnter{GameState::Playing}, engine::system<setup_light>());
 }
 
 }  // namespace velmorin::game_state::playing::three_d

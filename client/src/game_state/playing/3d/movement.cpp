@@ -1,5 +1,7 @@
 #include "game_state/playing/3d/movement.hpp"
 
+#include "game_state/playing/3d/plugin.hpp"
+
 #include <algorithm>
 #include <cmath>
 
@@ -66,6 +68,8 @@ bool advance_movement_y(glm::vec3& translation, MovementY& movement, float dt) {
     return std::abs(translation.y - movement.to) < arrival;
 }
 
+namespace {
+
 void handle_movement(engine::Commands commands, engine::Res<engine::Time> time,
                      engine::Query<engine::Entity, engine::Mut<engine::Transform>, engine::Mut<BoardMovement>> moving) {
     const float dt = time->delta_secs();
@@ -88,6 +92,13 @@ void handle_movement_y(engine::Commands commands, engine::Res<engine::Time> time
         }
         if (arrived) commands.entity(entity).remove<MovementY>();
     }
+}
+
+}  // namespace
+
+void register_movement(engine::App& app) {
+    using engine::system;
+    app.add_systems(engine::Update, world_systems(system<handle_movement>(), system<handle_movement_y>()));
 }
 
 }  // namespace velmorin::game_state::playing::three_d

@@ -1,6 +1,7 @@
 #pragma once
 // Glides over the board: from one cell to another, or up and down to a height.
 // The component goes when the entity arrives; that is the end-of-move signal.
+#include "engine/app/app.hpp"
 #include "engine/ecs/ecs.hpp"
 #include "engine/scene/transform.hpp"
 #include "engine/time/time.hpp"
@@ -34,10 +35,7 @@ struct MovementY {
 bool advance_board_movement(glm::vec3& translation, BoardMovement& movement, float dt);
 bool advance_movement_y(glm::vec3& translation, MovementY& movement, float dt);
 
-void handle_movement(engine::Commands commands, engine::Res<engine::Time> time,
-                     engine::Query<engine::Entity, engine::Mut<engine::Transform>, engine::Mut<BoardMovement>> moving);
-
-void handle_movement_y(engine::Commands commands, engine::Res<engine::Time> time,
-                       engine::Query<engine::Entity, engine::Mut<engine::Transform>, engine::Mut<MovementY>> moving);
+// Glides between cells and to a height.
+void register_movement(engine::App& app);
 
 }  // namespace velmorin::game_state::playing::three_d

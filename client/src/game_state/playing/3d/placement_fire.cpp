@@ -2,17 +2,22 @@
 
 #include "engine/scene/transform.hpp"
 #include "engine/ui/visual.hpp"
+#include "game_state/playing/3d/board.hpp"
+#include "game_state/playing/3d/plugin.hpp"
 
 namespace velmorin::game_state::playing::three_d {
 
 PlacementFireLook placement_fire_look(std::uint8_t cell_color_state) {
     switch (cell_color_state) {
-        case 4: return {engine::Visibility::Inherited, false};
-        case 5: return {engine::Visibility::Inherited, true};
+        case placement_color: return {engine::Visibility::Inherited, false};
+        case hovered_placement_color: return {engine::Visibility::Inherited, true};
         default: return {engine::Visibility::Hidden, false};
     }
 }
 
+namespace {
+
+// Gives each new tile a hidden halo and switches the halos of tiles whose colour state changed.
 void update_placement_fire(
     engine::Commands commands, engine::ResMut<engine::Assets<engine::Mesh>> meshes,
     engine::ResMut<engine::Assets<PlacementFireMaterial>> materials,
@@ -52,6 +57,12 @@ void update_placement_fire(
             if (material.get().handle != wanted) material->handle = wanted;
         }
     }
+}
+
+}  // namespace
+
+void register_placement_fire(engine::App& app) {
+    app.add_systems(engine::Update, world_systems(engine::system<update_placement_fire>().after<color_cell>()));
 }
 
 }  // namespace velmorin::game_state::playing::three_d

@@ -1,5 +1,6 @@
 #pragma once
 // The fire halo under the cells where a hero may be placed.
+#include "engine/app/app.hpp"
 #include "engine/asset/assets.hpp"
 #include "engine/ecs/ecs.hpp"
 #include "engine/render/components.hpp"
@@ -44,15 +45,7 @@ struct PlacementFireLook {
 };
 PlacementFireLook placement_fire_look(std::uint8_t cell_color_state);
 
-// Gives each new tile a hidden halo and switches the halos of tiles whose colour state changed.
-void update_placement_fire(
-    engine::Commands commands, engine::ResMut<engine::Assets<engine::Mesh>> meshes,
-    engine::ResMut<engine::Assets<PlacementFireMaterial>> materials,
-    engine::Query<engine::Entity, engine::Added<CellColorState>> new_tiles,
-    engine::Query<const CellColorState&, const engine::Children&, engine::Changed<CellColorState>> changed_tiles,
-    engine::Query<engine::Mut<engine::Visibility>, engine::Mut<engine::MeshMaterial3d<PlacementFireMaterial>>,
-                  engine::With<PlacementFire>>
-        quads,
-    engine::Local<std::optional<PlacementFireAssets>> assets);
+// The fire on placement cells, after their colour.
+void register_placement_fire(engine::App& app);
 
 }  // namespace velmorin::game_state::playing::three_d

@@ -1,7 +1,7 @@
 #include "game_state/playing/3d/player_gold.hpp"
 
 #include "engine/log/log.hpp"
-#include "game_state/playing/3d/mod.hpp"
+#include "game_state/playing/3d/plugin.hpp"
 
 namespace velmorin::game_state::playing::three_d {
 
@@ -43,6 +43,10 @@ void set_player_gold(engine::MessageReader<network::NetworkServerResponseEvent> 
             }
         }
     }
+}
+
+void register_player_gold(engine::App& app) {
+    app.add_systems(engine::Update, world_systems(engine::system<set_player_gold>()));
 }
 
 }  // namespace velmorin::game_state::playing::three_d

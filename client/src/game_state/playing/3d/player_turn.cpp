@@ -2,7 +2,7 @@
 
 #include "engine/log/log.hpp"
 #include "game_state/common/remove_entity.hpp"
-#include "game_state/playing/3d/mod.hpp"
+#include "game_state/playing/3d/plugin.hpp"
 
 #include <algorithm>
 #include <optional>
@@ -15,8 +15,6 @@ namespace {
 void end_turn_of(engine::Commands& commands, engine::Entity player) {
     commands.entity(player).remove<CurrentPlayingPlayer>().insert(common::RemoveComponent<CurrentPlayingPlayer>{});
 }
-
-}  // namespace
 
 void change_player_turn(engine::Commands commands,
                         engine::MessageReader<network::NetworkServerResponseEvent> responses,
@@ -44,6 +42,12 @@ void change_player_turn(engine::Commands commands,
         if (pending) commands.entity(*pending).insert(CurrentPlayingPlayer{});
         else engine::log::warn(log_target, "The turn of player {} goes to nobody: no such player", end_turn->player_id);
     }
+}
+
+}  // namespace
+
+void register_player_turn(engine::App& app) {
+    app.add_systems(engine::Update, world_systems(engine::system<change_player_turn>()));
 }
 
 }  // namespace velmorin::game_state::playing::three_d

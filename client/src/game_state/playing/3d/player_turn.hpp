@@ -1,5 +1,6 @@
 #pragma once
 // Whose turn it is: the marker moves to the player the server names.
+#include "engine/app/app.hpp"
 #include "engine/ecs/ecs.hpp"
 #include "game_state/common/players.hpp"
 #include "network/network.hpp"
@@ -8,9 +9,7 @@ namespace velmorin::game_state::playing::three_d {
 
 struct CurrentPlayingPlayer {};
 
-void change_player_turn(engine::Commands commands,
-                        engine::MessageReader<network::NetworkServerResponseEvent> responses,
-                        engine::Query<engine::Entity, const common::PlayerComponent&> players,
-                        engine::Query<engine::Entity, engine::With<CurrentPlayingPlayer>> current);
+// Whose turn it is.
+void register_player_turn(engine::App& app);
 
 }  // namespace velmorin::game_state::playing::three_d

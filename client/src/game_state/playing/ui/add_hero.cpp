@@ -2,9 +2,10 @@
 
 #include "engine/log/log.hpp"
 #include "game_state/common/clipped_line.hpp"
+#include "game_state/common/hero_card_lines.hpp"
 #include "game_state/common/list_scroll.hpp"
 #include "game_state/common/localization/localization.hpp"
-#include "game_state/hero_edition/card.hpp"
+#include "game_state/playing/ui/plugin.hpp"
 #include "game_state/playing/ui/ui_component/panel_style.hpp"
 #include "rules/characteristics.hpp"
 #include "rules/costs.hpp"
@@ -27,7 +28,7 @@ constexpr std::string_view log_target = "velmorin::game_state::playing::ui::add_
 
 constexpr engine::Color above_color = engine::Color::srgb(0.35f, 0.85f, 0.4f, 1.0f);
 constexpr engine::Color below_color = engine::Color::srgb(0.95f, 0.35f, 0.3f, 1.0f);
-constexpr engine::Color cost_pill_color = engine::Color::srgb(0.5f, 0.5f, 0.1f, 1.0f);
+constexpr engine::Color cost_pill_color = common::gold_amount_color;
 
 void spawn_card(engine::ChildSpawner& grid, const model::Hero& hero, std::uint64_t index, std::uint32_t gold,
                 const common::AssetsResource& assets, const std::map<std::uint64_t, std::uint64_t>* cooling) {
@@ -188,7 +189,7 @@ AddHeroCardState add_hero_card_state(std::uint32_t cost, std::uint32_t gold, std
 std::vector<AddHeroStatRow> add_hero_stat_rows(const model::Hero& hero) {
     // The same lines as the hero editor's card, against the class's own values.
     std::vector<AddHeroStatRow> rows;
-    for (const hero_edition::card::CardLine& line : hero_edition::card::hero_card_lines(hero)) {
+    for (const common::CardLine& line : common::hero_card_lines(hero)) {
         const engine::Color colour =
             line.value > line.base ? above_color : line.value < line.base ? below_color : light_text_color;
         // The class colours of PA, PM, PO and the purple stats sink into the dark panel.
@@ -303,6 +304,10 @@ bool in_scroll_region(glm::vec2 cursor, glm::vec2 window) {
            std::abs(cursor.y - window.y / 2.0f) <= 0.85f * window.y / 2.0f;
 }
 
+namespace {
+
+// Opens (or replaces) the panel on the add-hero button's message; closes it on
+// the overlay, Close, a hero card or the end of a turn.
 void show_ui_add_hero_panel(
     engine::Commands commands, engine::Res<common::AssetsResource> assets,
     engine::MessageReader<three_d::UiPlayerEvent> opened,
@@ -453,6 +458,16 @@ void handle_ui_add_hero_scroll(
     const common::ThumbGeometry geometry = common::thumb_geometry(offset, measure);
     if (thumb_node.read().height != percent(geometry.height_percent)) thumb_node->height = percent(geometry.height_percent);
     if (thumb_node.read().top != percent(geometry.top_percent)) thumb_node->top = percent(geometry.top_percent);
+}
+
+}  // namespace
+
+void register_add_hero(engine::App& app) {
+    using engine::system;
+    app.add_message<AddHeroEvent>();
+    app.add_systems(engine::Update,
+                    interface_systems(system<show_ui_add_hero_panel>(), system<build_ui_add_hero_list>(),
+                                      system<handle_ui_add_hero_action>(), system<handle_ui_add_hero_scroll>()));
 }
 
 }  // namespace velmorin::game_state::playing::ui::add_hero

@@ -3,6 +3,7 @@
 // player's squad, one card per hero, veiled while the hero is too dear or
 // was summoned less than six of its owner's turns ago. A card press asks the
 // board to place that hero.
+#include "engine/app/app.hpp"
 #include "engine/ecs/ecs.hpp"
 #include "engine/input/input.hpp"
 #include "engine/ui/ui_plugin.hpp"
@@ -84,42 +85,10 @@ bool in_scroll_region(glm::vec2 cursor, glm::vec2 window);
 
 using PanelRoots = engine::Query<engine::Entity, engine::With<AddHeroContainer>>;
 
-// Opens (or replaces) the panel on the add-hero button's message; closes it on
-// the overlay, Close, a hero card or the end of a turn.
-void show_ui_add_hero_panel(
-    engine::Commands commands, engine::Res<common::AssetsResource> assets,
-    engine::MessageReader<three_d::UiPlayerEvent> opened,
-    engine::MessageReader<network::NetworkServerResponseEvent> responses, PanelRoots roots,
-    engine::Query<const engine::Interaction&, engine::With<AddHeroContainer>, engine::Changed<engine::Interaction>> overlays,
-    engine::Query<const engine::Interaction&, engine::Mut<engine::BackgroundColor>, engine::With<AddHeroCloseButton>,
-                  engine::Changed<engine::Interaction>>
-        close_buttons,
-    engine::Query<const engine::Interaction&, engine::With<AddHeroEvent>, engine::Changed<engine::Interaction>> cards);
-
 using CurrentPlayers =
     engine::Query<const common::PlayerComponent&, const common::Gold&, engine::Ref<three_d::CurrentPlayingPlayer>>;
 
-void build_ui_add_hero_list(engine::Commands commands,
-                            engine::MessageReader<network::NetworkServerResponseEvent> responses,
-                            engine::Res<common::AssetsResource> assets,
-                            engine::Query<engine::Entity, engine::With<HeroListContainer>> lists,
-                            engine::Query<engine::Entity, engine::Added<HeroListContainer>> new_lists,
-                            CurrentPlayers current, engine::Query<const common::PlayerComponent&> players,
-                            engine::Local<HeroCooldowns> cooldowns);
-
-void handle_ui_add_hero_action(
-    engine::Query<const engine::Interaction&, const AddHeroEvent&, engine::Mut<engine::BackgroundColor>,
-                  engine::Changed<engine::Interaction>>
-        cards,
-    engine::Query<const common::Gold&, engine::With<three_d::CurrentPlayingPlayer>> gold,
-    engine::MessageWriter<AddHeroEvent> events);
-
-void handle_ui_add_hero_scroll(
-    engine::Query<const engine::Window&, engine::With<engine::PrimaryWindow>> windows,
-    engine::MessageReader<engine::MouseWheel> wheels, engine::MessageReader<engine::MouseMotion> motions,
-    engine::Query<engine::Mut<engine::ScrollPosition>, const engine::ComputedNode&, engine::With<HeroListContainer>> lists,
-    engine::Query<engine::Mut<engine::Node>, const engine::Interaction&, engine::With<HeroListScrollThumb>> thumbs,
-    engine::Query<engine::Mut<engine::Node>, engine::With<HeroListScrollTrack>, engine::Without<HeroListScrollThumb>>
-        tracks);
+// The add-hero panel and its list.
+void register_add_hero(engine::App& app);
 
 }  // namespace velmorin::game_state::playing::ui::add_hero

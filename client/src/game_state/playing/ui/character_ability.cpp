@@ -2,8 +2,9 @@
 
 #include "engine/log/log.hpp"
 #include "game_state/common/localization/localization.hpp"
-#include "game_state/playing/ui/mod.hpp"
 #include "game_state/playing/ui/character_ability_tooltip.hpp"
+#include "game_state/playing/ui/character_current_info.hpp"
+#include "game_state/playing/ui/plugin.hpp"
 #include "game_state/playing/ui/ui_component/panel_style.hpp"
 #include "rules/abilities.hpp"
 #include "rules/characteristics.hpp"
@@ -144,6 +145,8 @@ engine::Node ability_container_node() {
     return node;
 }
 
+namespace {
+
 void build_ui_character_ability(
     engine::Commands commands, engine::Res<common::AssetsResource> assets, std::optional<engine::Res<common::AbilityIcons>> icons,
     engine::Query<engine::Entity, engine::With<UiAbilityContainer>> containers, CurrentCharacters current,
@@ -238,6 +241,18 @@ void handle_ui_character_ability_action(
             }
         }
     }
+}
+
+}  // namespace
+
+void register_character_ability(engine::App& app) {
+    using engine::system;
+    app.add_message<UiCharacterAbilityEvent>();
+    app.add_systems(
+        engine::Update,
+        interface_systems(system<setup_ui_character_ability<FooterLeft>>()
+                              .after<character_current_info::build_ui_character_current_info>(),
+                          system<build_ui_character_ability>(), system<handle_ui_character_ability_action>()));
 }
 
 }  // namespace velmorin::game_state::playing::ui::character_ability

@@ -2,6 +2,7 @@
 // The ability bar: a move button and one button per ability of the current
 // character, active only when the ability can be used now. A press arms the
 // ability through `UiCharacterAbilityEvent`.
+#include "engine/app/app.hpp"
 #include "engine/ecs/ecs.hpp"
 #include "engine/ui/ui_plugin.hpp"
 #include "engine/ui/visual.hpp"
@@ -62,23 +63,7 @@ using PlayingPlayers = engine::Query<engine::Ref<three_d::CurrentPlayingPlayer>,
 using ActiveButtons = engine::Query<engine::Entity, engine::With<UiCharacterAbilityEvent>, engine::With<engine::Button>,
                                     engine::Without<button_style::StyledButton>>;
 
-void build_ui_character_ability(
-    engine::Commands commands, engine::Res<common::AssetsResource> assets, std::optional<engine::Res<common::AbilityIcons>> icons,
-    engine::Query<engine::Entity, engine::With<UiAbilityContainer>> containers, CurrentCharacters current,
-    PlayingPlayers playing,
-    // The current hero leaving the board: it is deselected in the batch that removes it.
-    engine::Query<engine::Entity, engine::Added<common::RemovedEntity>,
-                  engine::With<common::RemoveComponent<three_d::CurrentCharacter>>>
-        removed,
-    ActiveButtons active);
-
-void handle_ui_character_ability_action(
-    engine::Query<const UiCharacterAbilityEvent&, const engine::Interaction&, engine::Mut<engine::BackgroundColor>,
-                  engine::Changed<engine::Interaction>, engine::Without<button_style::StyledButton>>
-        buttons,
-    engine::Query<const three_d::CharacterComponent&, const three_d::CharacterActionDone&,
-                  const three_d::AbilityEffectReceived&, engine::With<three_d::CurrentCharacter>>
-        current,
-    engine::MessageWriter<UiCharacterAbilityEvent> events);
+// The ability bar, right of the current hero's card.
+void register_character_ability(engine::App& app);
 
 }  // namespace velmorin::game_state::playing::ui::character_ability

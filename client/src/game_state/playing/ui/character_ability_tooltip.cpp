@@ -1,5 +1,6 @@
 #include "game_state/playing/ui/character_ability_tooltip.hpp"
 
+#include "game_state/playing/ui/plugin.hpp"
 #include "game_state/playing/ui/ui_component/effect_lines.hpp"
 #include "game_state/playing/ui/ui_component/panel_style.hpp"
 #include "rules/abilities.hpp"
@@ -43,6 +44,8 @@ void spawn_ability_tooltip(engine::ChildSpawner& button, const common::AssetsRes
         });
 }
 
+namespace {
+
 void handle_ui_ability_tooltip(
     engine::Query<const engine::Interaction&, const engine::Children&, engine::Changed<engine::Interaction>,
                   engine::With<character_ability::UiCharacterAbilityEvent>>
@@ -56,6 +59,12 @@ void handle_ui_ability_tooltip(
             if (visibility) **visibility = wanted;
         }
     }
+}
+
+}  // namespace
+
+void register_character_ability_tooltip(engine::App& app) {
+    app.add_systems(engine::Update, interface_systems(engine::system<handle_ui_ability_tooltip>()));
 }
 
 }  // namespace velmorin::game_state::playing::ui::character_ability_tooltip

@@ -1,6 +1,7 @@
 #pragma once
 // The tooltip over an ability button: reach, effects and casting
 // constraints; shown while the button is hovered or pressed.
+#include "engine/app/app.hpp"
 #include "engine/ecs/ecs.hpp"
 #include "engine/ui/ui_plugin.hpp"
 #include "engine/ui/visual.hpp"
@@ -19,10 +20,7 @@ std::string reach_text(model::AbilityId ability);
 
 void spawn_ability_tooltip(engine::ChildSpawner& button, const common::AssetsResource& assets, model::AbilityId ability);
 
-void handle_ui_ability_tooltip(
-    engine::Query<const engine::Interaction&, const engine::Children&, engine::Changed<engine::Interaction>,
-                  engine::With<character_ability::UiCharacterAbilityEvent>>
-        buttons,
-    engine::Query<engine::Mut<engine::NodeVisibility>, engine::With<UiAbilityTooltip>> tooltips);
+// The hovered ability's tooltip.
+void register_character_ability_tooltip(engine::App& app);
 
 }  // namespace velmorin::game_state::playing::ui::character_ability_tooltip

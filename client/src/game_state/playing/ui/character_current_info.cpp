@@ -1,5 +1,6 @@
 #include "game_state/playing/ui/character_current_info.hpp"
 
+#include "game_state/playing/ui/plugin.hpp"
 #include "game_state/playing/ui/ui_component/character_card.hpp"
 #include "game_state/playing/ui/ui_component/panel_style.hpp"
 
@@ -45,6 +46,10 @@ void build_ui_character_current_info(
     }
     // A current hero that dies is deselected too, in the batch that removes it.
     if (!deselected.is_empty() && container) commands.entity(*container).despawn_descendants();
+}
+
+void register_character_current_info(engine::App& app) {
+    app.add_systems(engine::Update, interface_systems(engine::system<build_ui_character_current_info>()));
 }
 
 }  // namespace velmorin::game_state::playing::ui::character_current_info

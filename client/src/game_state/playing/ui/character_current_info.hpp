@@ -1,6 +1,7 @@
 #pragma once
 // The current character's detailed card at the bottom left, replaced at each
 // new selection and emptied when the selection goes.
+#include "engine/app/app.hpp"
 #include "engine/ecs/ecs.hpp"
 #include "game_state/common/assets_resource.hpp"
 #include "game_state/common/remove_entity.hpp"
@@ -25,5 +26,8 @@ void build_ui_character_current_info(
                   engine::Added<common::RemoveComponent<three_d::CurrentCharacter>>>
         deselected,
     engine::Query<engine::Entity, engine::With<three_d::CurrentPlayingPlayer>> playing);
+
+// The current hero's card.
+void register_character_current_info(engine::App& app);
 
 }  // namespace velmorin::game_state::playing::ui::character_current_info

@@ -1,5 +1,6 @@
 #include "game_state/playing/ui/character_effects_tooltip.hpp"
 
+#include "game_state/playing/ui/plugin.hpp"
 #include "game_state/playing/ui/ui_component/effect_lines.hpp"
 #include "game_state/playing/ui/ui_component/panel_style.hpp"
 #include "model/debug_text.hpp"
@@ -25,6 +26,8 @@ std::string content_key(const std::string& stats, std::span<const model::Ability
     for (const model::AbilityEffect& effect : listed) key += model::debug_text(effect) + ";";
     return key;
 }
+
+namespace {
 
 void handle_character_effects_tooltip(
     engine::Commands commands, engine::Res<common::AssetsResource> assets,
@@ -71,6 +74,13 @@ void handle_character_effects_tooltip(
                 *visibility = engine::NodeVisibility::Inherited;
         }
     }
+}
+
+}  // namespace
+
+void register_character_effects_tooltip(engine::App& app) {
+    app.add_systems(engine::Update,
+                    engine::system<handle_character_effects_tooltip>().run_if(engine::in_state(GameState::Playing)));
 }
 
 }  // namespace velmorin::game_state::playing::ui::character_effects_tooltip

@@ -1,6 +1,7 @@
 #pragma once
 // The tooltip under a hero list card: the character's characteristics and the
 // effects it carries, rebuilt only when what it shows changes.
+#include "engine/app/app.hpp"
 #include "engine/ecs/ecs.hpp"
 #include "engine/ui/ui_plugin.hpp"
 #include "engine/ui/visual.hpp"
@@ -31,14 +32,7 @@ std::vector<model::AbilityEffect> listed_effects(std::span<const model::AbilityE
 
 std::string content_key(const std::string& stats, std::span<const model::AbilityEffect> listed);
 
-void handle_character_effects_tooltip(
-    engine::Commands commands, engine::Res<common::AssetsResource> assets,
-    engine::Query<const engine::Interaction&, const character_list::UiCharacterListEvent&, const engine::Children&> cards,
-    engine::Query<engine::Entity, engine::Mut<engine::NodeVisibility>, engine::Mut<TooltipContent>,
-                  engine::With<UiCharacterEffectsTooltip>>
-        tooltips,
-    engine::Query<const three_d::CharacterComponent&, const three_d::AbilityEffectReceived&,
-                  const three_d::CharacterActionDone&>
-        characters);
+// The active-effects tooltip: in the match, outside the interface's set.
+void register_character_effects_tooltip(engine::App& app);
 
 }  // namespace velmorin::game_state::playing::ui::character_effects_tooltip

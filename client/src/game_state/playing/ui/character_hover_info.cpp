@@ -1,5 +1,8 @@
 #include "game_state/playing/ui/character_hover_info.hpp"
 
+#include "game_state/playing/3d/plugin.hpp"
+#include "game_state/playing/ui/character_list.hpp"
+#include "game_state/playing/ui/plugin.hpp"
 #include "game_state/playing/ui/ui_component/character_health_bar.hpp"
 #include "game_state/playing/ui/ui_component/panel_style.hpp"
 #include "rules/characteristics.hpp"
@@ -76,9 +79,10 @@ void hide_shown_health_bar(engine::Commands& commands, const three_d::CharacterC
 float arrow_bottom(float elapsed_secs) { return 3.0f * std::sin(5.0f * elapsed_secs) + arrow_rest; }
 
 PopupHealth popup_health(const model::Hero& hero, std::span<const model::AbilityEffect> effects) {
+    const rules::Health now = rules::current_health(hero, effects);
     PopupHealth health;
-    health.maximum = rules::base_characteristics(hero, effects).health;
-    health.current = std::max(0, rules::current_characteristics(hero, {}, effects).health);
+    health.maximum = now.maximum;
+    health.current = std::max(0, now.current);
     health.percentage = ui_component::character_health_bar::health_percentage(health.current, health.maximum);
     health.text = std::to_string(health.current) + " / " + std::to_string(health.maximum);
     return health;
@@ -86,12 +90,14 @@ PopupHealth popup_health(const model::Hero& hero, std::span<const model::Ability
 
 std::optional<engine::Entity> hovered_character(HoveredTiles& tiles, BoardCharacters& characters) {
     for (auto [state, cell] : tiles) {
-        if (state.value != 1) continue;
+        if (state.value != three_d::CellEventState::Over) continue;
         for (auto [entity, character, position] : characters)
             if (position.i == cell.i && position.j == cell.j) return entity;
     }
     return std::nullopt;
 }
+
+namespace {
 
 void highlight_hovered_character_card(
     engine::Res<engine::Time> time, HoveredTiles tiles, BoardCharacters characters,
@@ -177,6 +183,19 @@ void handle_ui_character_hover_info(
         const engine::Val width = percent(float(health.percentage));
         if (bar.read().width != width) bar->width = width;
     }
+}
+
+}  // namespace
+
+void register_character_hover_info(engine::App& app) {
+    using engine::system;
+    app.add_systems(
+        engine::Update,
+        interface_systems(
+            system<highlight_hovered_character_card>().after<character_list::set_current_ui_character_list>(),
+            // After the battle hides concealed characters' bars, so that its
+            // own hiding of the hovered one's is the last word in a frame.
+            system<handle_ui_character_hover_info>().after(three_d::Playing3dSet::First)));
 }
 
 }  // namespace velmorin::game_state::playing::ui::character_hover_info

@@ -1,6 +1,7 @@
 #pragma once
 // A character under the pointer on the board: its hero list card shows a
 // bobbing arrow, and a popup with its name and health floats above its head.
+#include "engine/app/app.hpp"
 #include "engine/ecs/ecs.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/components.hpp"
@@ -68,25 +69,7 @@ using ConcealedCharacters =
 // or one being removed is never it.
 std::optional<engine::Entity> hovered_character(HoveredTiles& tiles, BoardCharacters& characters);
 
-void highlight_hovered_character_card(
-    engine::Res<engine::Time> time, HoveredTiles tiles, BoardCharacters characters,
-    engine::Query<const character_list::UiCharacterCardHoverArrow&, engine::Mut<engine::Node>,
-                  engine::Mut<engine::NodeVisibility>>
-        arrows);
-
-void handle_ui_character_hover_info(
-    engine::Commands commands, engine::Res<common::AssetsResource> assets,
-    engine::Query<const engine::Camera&, const engine::GlobalTransform&, engine::With<engine::Camera3d>> cameras,
-    engine::Query<const engine::Window&, engine::With<engine::PrimaryWindow>> windows, HoveredTiles tiles,
-    BoardCharacters characters,
-    engine::Query<const three_d::CharacterComponent&, const three_d::AbilityEffectReceived&, const engine::GlobalTransform&>
-        details,
-    engine::Query<engine::Entity, engine::Mut<engine::Node>, engine::With<UiCharacterHoverInfo>> roots,
-    engine::Query<engine::Mut<engine::Text>, engine::With<UiCharacterHoverInfoName>> names,
-    engine::Query<engine::Mut<common::LocalizedText>, engine::With<UiCharacterHoverInfoHealth>> healths,
-    engine::Query<engine::Mut<engine::Node>, engine::With<UiCharacterHoverInfoHealthBar>,
-                  engine::Without<UiCharacterHoverInfo>>
-        bars,
-    WorldHealthBars world_bars, ConcealedCharacters concealed);
+// The hovered character's card arrow and popup.
+void register_character_hover_info(engine::App& app);
 
 }  // namespace velmorin::game_state::playing::ui::character_hover_info

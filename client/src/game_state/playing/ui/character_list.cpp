@@ -1,6 +1,8 @@
 #include "game_state/playing/ui/character_list.hpp"
 
 #include "game_state/playing/ui/character_effects_tooltip.hpp"
+#include "game_state/playing/ui/player_indicator.hpp"
+#include "game_state/playing/ui/plugin.hpp"
 #include "game_state/playing/ui/ui_component/character_card.hpp"
 #include "game_state/playing/ui/ui_component/panel_style.hpp"
 
@@ -139,6 +141,8 @@ std::vector<engine::Entity> order_side(CharacterListOrder& order, const std::vec
     return sorted;
 }
 
+namespace {
+
 void build_ui_character_list(
     engine::Commands commands, engine::Res<common::AssetsResource> assets,
     engine::Query<const common::Enemy*, engine::With<three_d::CharacterComponent>,
@@ -182,6 +186,8 @@ void handle_ui_character_list_action(
     }
 }
 
+}  // namespace
+
 void set_current_ui_character_list(
     engine::Query<engine::Entity, engine::With<three_d::CharacterComponent>,
                   engine::Or<engine::Added<three_d::CurrentCharacter>, engine::Added<common::RemovedEntity>>>
@@ -203,6 +209,19 @@ void set_current_ui_character_list(
             background->color = idle_color;
         }
     }
+}
+
+void register_character_list(engine::App& app) {
+    using engine::system;
+    app.add_message<UiCharacterListEvent>();
+    app.add_systems(
+        engine::Update,
+        interface_systems(
+            system<build_ui_character_list_container<HeaderLeft, HeaderRight>>().after<build_ui_player_indicator>(),
+            system<build_ui_character_list>(), system<handle_ui_character_list_action>(),
+            system<set_current_ui_character_list>()
+                .after<build_ui_character_list>()
+                .after<handle_ui_character_list_action>()));
 }
 
 }  // namespace velmorin::game_state::playing::ui::character_list

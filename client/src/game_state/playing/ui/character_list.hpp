@@ -2,6 +2,7 @@
 // Each side's hero list: one card button per character on the board, the
 // newest first, the current character's card in green. Pressing an own card
 // selects that character.
+#include "engine/app/app.hpp"
 #include "engine/ecs/ecs.hpp"
 #include "engine/ui/ui_plugin.hpp"
 #include "engine/ui/visual.hpp"
@@ -72,22 +73,6 @@ void build_ui_character_list_container(
 using ListCharacters = engine::Query<engine::Entity, const three_d::CharacterComponent&, const three_d::CurrentCharacter*,
                                      const common::Enemy*, engine::Without<common::RemovedEntity>>;
 
-void build_ui_character_list(
-    engine::Commands commands, engine::Res<common::AssetsResource> assets,
-    engine::Query<const common::Enemy*, engine::With<three_d::CharacterComponent>,
-                  engine::Or<engine::Added<three_d::CharacterComponent>, engine::Added<common::RemovedEntity>,
-                             engine::Added<common::RemoveComponent<three_d::CurrentCharacter>>>>
-        triggers,
-    engine::Query<engine::Entity, const common::Enemy*, engine::With<UiCharacterListContainer>> containers,
-    ListCharacters characters, engine::Local<CharacterListOrder> order);
-
-void handle_ui_character_list_action(
-    engine::Query<const engine::Interaction&, const UiCharacterListEvent&, const common::Enemy*,
-                  engine::Mut<engine::BackgroundColor>, engine::Changed<engine::Interaction>>
-        cards,
-    engine::Query<const three_d::CharacterComponent&, engine::With<three_d::CurrentCharacter>> current,
-    engine::MessageWriter<UiCharacterListEvent> events);
-
 void set_current_ui_character_list(
     engine::Query<engine::Entity, engine::With<three_d::CharacterComponent>,
                   engine::Or<engine::Added<three_d::CurrentCharacter>, engine::Added<common::RemovedEntity>>>
@@ -95,5 +80,8 @@ void set_current_ui_character_list(
     engine::Query<engine::Entity, engine::With<UiCharacterListEvent>, engine::Changed<engine::Interaction>> pointed,
     engine::Query<const UiCharacterListEvent&, engine::Mut<engine::BackgroundColor>> cards,
     engine::Query<const three_d::CharacterComponent&, engine::With<three_d::CurrentCharacter>> current);
+
+// The hero lists, under the players' cards.
+void register_character_list(engine::App& app);
 
 }  // namespace velmorin::game_state::playing::ui::character_list

@@ -1,5 +1,6 @@
 #pragma once
 // The action points on every card, kept current.
+#include "engine/app/app.hpp"
 #include "engine/ecs/ecs.hpp"
 #include "engine/ui/visual.hpp"
 #include "game_state/playing/3d/character.hpp"
@@ -20,7 +21,7 @@ using ChangedCharacters =
                   const three_d::CharacterActionDone&,
                   engine::Or<engine::Changed<three_d::AbilityEffectReceived>, engine::Changed<three_d::CharacterActionDone>>>;
 
-void handle_ui_character_pa(engine::Query<engine::Ref<UiPA>, engine::Mut<engine::Text>> nodes,
-                            LiveCharacters characters, ChangedCharacters changed);
+// The action points on the cards.
+void register_character_pa(engine::App& app);
 
 }  // namespace velmorin::game_state::playing::ui::character_pa

@@ -1,5 +1,6 @@
 #pragma once
 // The movement points on every card, kept current.
+#include "engine/app/app.hpp"
 #include "game_state/playing/ui/character_pa.hpp"
 
 namespace velmorin::game_state::playing::ui::character_pm {
@@ -8,7 +9,7 @@ struct UiPM {
     std::string id;
 };
 
-void handle_ui_character_pm(engine::Query<engine::Ref<UiPM>, engine::Mut<engine::Text>> nodes,
-                            character_pa::LiveCharacters characters, character_pa::ChangedCharacters changed);
+// The movement points on the cards.
+void register_character_pm(engine::App& app);
 
 }  // namespace velmorin::game_state::playing::ui::character_pm

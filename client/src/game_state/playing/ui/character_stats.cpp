@@ -1,6 +1,7 @@
 #include "game_state/playing/ui/character_stats.hpp"
 
 #include "game_state/playing/ui/live_values.hpp"
+#include "game_state/playing/ui/plugin.hpp"
 #include "game_state/playing/ui/ui_component/panel_style.hpp"
 
 namespace velmorin::game_state::playing::ui::character_stats {
@@ -32,6 +33,8 @@ engine::Color stat_color(std::int32_t value) {
     return color;
 }
 
+namespace {
+
 void handle_ui_character_stats(engine::Query<const UiStat&, engine::Mut<engine::Text>> nodes,
                                character_pa::LiveCharacters characters) {
     for (auto [stat, node] : nodes) {
@@ -45,6 +48,12 @@ void handle_ui_character_stats(engine::Query<const UiStat&, engine::Mut<engine::
             break;
         }
     }
+}
+
+}  // namespace
+
+void register_character_stats(engine::App& app) {
+    app.add_systems(engine::Update, interface_systems(engine::system<handle_ui_character_stats>()));
 }
 
 }  // namespace velmorin::game_state::playing::ui::character_stats

@@ -1,6 +1,7 @@
 #pragma once
 // The six characteristic chips of a detailed card, kept current; a value of
 // 0 is dimmed.
+#include "engine/app/app.hpp"
 #include "engine/ecs/ecs.hpp"
 #include "engine/ui/visual.hpp"
 #include "game_state/playing/ui/character_pa.hpp"
@@ -28,7 +29,7 @@ std::int32_t stat_value(const rules::Characteristics& values, UiStatKind kind);
 std::string stat_text(UiStatKind kind, std::int32_t value);
 engine::Color stat_color(std::int32_t value);
 
-void handle_ui_character_stats(engine::Query<const UiStat&, engine::Mut<engine::Text>> nodes,
-                               character_pa::LiveCharacters characters);
+// The characteristics on the current hero's card.
+void register_character_stats(engine::App& app);
 
 }  // namespace velmorin::game_state::playing::ui::character_stats

@@ -1,6 +1,7 @@
 #include "game_state/playing/ui/end_turn.hpp"
 
-#include "game_state/common/settings_panel.hpp"
+#include "game_state/common/menu_style.hpp"
+#include "game_state/playing/ui/plugin.hpp"
 #include "game_state/playing/ui/ui_component/text.hpp"
 
 namespace velmorin::game_state::playing::ui {
@@ -22,6 +23,8 @@ void build_ui_end_turn(engine::Commands commands, engine::Res<common::AssetsReso
             b.spawn(ui_localized_text(ui_key("End turn"), 14.0f, common::menu_text_color, assets->font));
         });
 }
+
+namespace {
 
 void set_end_turn_visibility(
     engine::Query<const common::Enemy*, engine::With<three_d::CurrentPlayingPlayer>,
@@ -48,6 +51,18 @@ void handle_ui_end_turn_action(
             case engine::Interaction::None: background->color = common::menu_button_rest_color; break;
         }
     }
+}
+
+}  // namespace
+
+void register_end_turn_visibility(engine::App& app) {
+    app.add_systems(engine::Update, interface_systems(engine::system<set_end_turn_visibility>()));
+}
+
+void register_end_turn(engine::App& app) {
+    using engine::system;
+    app.add_systems(engine::Update,
+                    interface_systems(system<build_ui_end_turn>(), system<handle_ui_end_turn_action>()));
 }
 
 }  // namespace velmorin::game_state::playing::ui

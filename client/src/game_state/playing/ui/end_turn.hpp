@@ -1,6 +1,7 @@
 #pragma once
 // The End turn button, shown on the local player's turns once a character of
 // theirs is on the board; the turn passes only when the server says so.
+#include "engine/app/app.hpp"
 #include "engine/ecs/ecs.hpp"
 #include "engine/ui/ui_plugin.hpp"
 #include "engine/ui/visual.hpp"
@@ -8,7 +9,7 @@
 #include "game_state/common/players.hpp"
 #include "game_state/playing/3d/character.hpp"
 #include "game_state/playing/3d/player_turn.hpp"
-#include "game_state/playing/ui/mod.hpp"
+#include "game_state/playing/ui/plugin.hpp"
 #include "network/network.hpp"
 
 namespace velmorin::game_state::playing::ui {
@@ -18,17 +19,10 @@ struct UiEndTurnEvent {};
 void build_ui_end_turn(engine::Commands commands, engine::Res<common::AssetsResource> assets,
                        engine::Query<engine::Entity, engine::Added<FooterRight>> footers);
 
-void set_end_turn_visibility(
-    engine::Query<const common::Enemy*, engine::With<three_d::CurrentPlayingPlayer>,
-                  engine::With<common::PlayerComponent>>
-        players,
-    engine::Query<engine::Entity, engine::With<three_d::CharacterComponent>, engine::Without<common::Enemy>> own,
-    engine::Query<engine::Mut<engine::NodeVisibility>, engine::With<UiEndTurnEvent>> buttons);
+// Whether the End turn button shows; it runs with the players' cards.
+void register_end_turn_visibility(engine::App& app);
 
-void handle_ui_end_turn_action(
-    engine::Res<network::Network> network,
-    engine::Query<const engine::Interaction&, engine::Mut<engine::BackgroundColor>,
-                  engine::Changed<engine::Interaction>, engine::With<UiEndTurnEvent>>
-        buttons);
+// The End turn button.
+void register_end_turn(engine::App& app);
 
 }  // namespace velmorin::game_state::playing::ui

@@ -1,6 +1,7 @@
 #include "game_state/playing/ui/gold_forecast.hpp"
 
-#include "game_state/common/settings_panel.hpp"
+#include "game_state/common/menu_style.hpp"
+#include "game_state/playing/ui/plugin.hpp"
 #include "game_state/playing/ui/ui_component/text.hpp"
 #include "shell/button_style.hpp"
 
@@ -170,6 +171,8 @@ void build_ui_gold_section(engine::ChildSpawner& row, const common::AssetsResour
     });
 }
 
+namespace {
+
 void update_gold_forecast(
     engine::Commands commands, engine::MessageReader<network::NetworkServerResponseEvent> responses,
     engine::Query<const common::PlayerComponent&, engine::Without<common::Enemy>> locals,
@@ -229,6 +232,15 @@ void handle_gold_forecast_close(
     for (auto [interaction] : closers) pressed = pressed || interaction == engine::Interaction::Pressed;
     if (!pressed) return;
     for (auto [popup] : popups) commands.entity(popup).despawn();
+}
+
+}  // namespace
+
+void register_gold_forecast(engine::App& app) {
+    using engine::system;
+    app.add_systems(engine::Update,
+                    interface_systems(system<update_gold_forecast>(), system<handle_gold_forecast_button>(),
+                                      system<handle_gold_forecast_close>()));
 }
 
 }  // namespace velmorin::game_state::playing::ui

@@ -1,11 +1,13 @@
 #pragma once
 // The client's own forecast of each side's next gold gain, beside the turn
 // counter, and the "Gold income" popup that projects it over ten turns.
+#include "engine/app/app.hpp"
 #include "engine/ecs/ecs.hpp"
 #include "engine/ui/ui_plugin.hpp"
 #include "engine/ui/visual.hpp"
 #include "game_state/common/assets_resource.hpp"
 #include "game_state/common/localization/localization.hpp"
+#include "game_state/common/palette.hpp"
 #include "game_state/common/players.hpp"
 #include "network/network.hpp"
 
@@ -37,7 +39,7 @@ struct UiGoldForecastClose {};
 
 inline constexpr engine::Color local_side_color = engine::Color::srgb(0.55f, 0.95f, 0.55f, 1.0f);
 inline constexpr engine::Color enemy_side_color = engine::Color::srgb(1.0f, 0.35f, 0.35f, 1.0f);
-inline constexpr engine::Color forecast_gold = engine::Color::srgb(1.0f, 0.85f, 0.35f, 1.0f);
+inline constexpr engine::Color forecast_gold = common::battle_gold_color;
 
 // The side playing now gains again two turns on, the other at the next turn.
 std::uint32_t next_gain_turn(const GoldForecast& forecast, bool local);
@@ -60,26 +62,7 @@ std::array<GoldIncomeRow, 10> project_gold_income(const GoldForecast& forecast);
 void build_ui_gold_section(engine::ChildSpawner& row, const common::AssetsResource& assets, const GoldForecast& forecast,
                            bool local);
 
-void update_gold_forecast(
-    engine::Commands commands, engine::MessageReader<network::NetworkServerResponseEvent> responses,
-    engine::Query<const common::PlayerComponent&, engine::Without<common::Enemy>> locals,
-    engine::Query<engine::Mut<GoldForecast>> forecasts,
-    engine::Query<const UiGoldNextGain&, engine::Mut<engine::Text>> gains,
-    engine::Query<const UiGoldNextTurn&, engine::Mut<common::LocalizedText>> turns,
-    engine::Query<engine::Mut<engine::Node>, engine::With<UiGoldSections>> sections,
-    engine::Query<engine::Entity, engine::With<UiGoldForecastPopup>> popups);
-
-void handle_gold_forecast_button(
-    engine::Commands commands, engine::Res<common::AssetsResource> assets,
-    engine::Query<const engine::Interaction&, const GoldForecast&, engine::Mut<engine::BorderColor>,
-                  engine::Changed<engine::Interaction>, engine::With<UiGoldForecastButton>>
-        buttons,
-    engine::Query<engine::Entity, engine::With<UiGoldForecastPopup>> popups);
-
-void handle_gold_forecast_close(
-    engine::Commands commands,
-    engine::Query<const engine::Interaction&, engine::Changed<engine::Interaction>, engine::With<UiGoldForecastClose>>
-        closers,
-    engine::Query<engine::Entity, engine::With<UiGoldForecastPopup>> popups);
+// The gold forecast and its popup.
+void register_gold_forecast(engine::App& app);
 
 }  // namespace velmorin::game_state::playing::ui

@@ -1,5 +1,8 @@
 #include "game_state/playing/ui/parameters.hpp"
 
+#include "game_state/common/menu_style.hpp"
+#include "game_state/playing/ui/end_turn.hpp"
+#include "game_state/playing/ui/plugin.hpp"
 #include "game_state/playing/ui/ui_component/text.hpp"
 
 namespace velmorin::game_state::playing::ui {
@@ -19,8 +22,6 @@ void spawn_menu_entry(engine::ChildSpawner& menu, const common::AssetsResource& 
             b.spawn(ui_localized_text(ui_key(name), 14.0f, common::menu_text_color, assets.font));
         });
 }
-
-}  // namespace
 
 void build_ui_parameters(engine::Commands commands, engine::Res<common::AssetsResource> assets,
                          engine::Query<engine::Entity, engine::Added<FooterRight>> footers) {
@@ -97,6 +98,14 @@ void handle_ui_parameter_action(
             network->send_request(model::NetworkClientRequest::Surrender{});
         }
     }
+}
+
+}  // namespace
+
+void register_parameters(engine::App& app) {
+    using engine::system;
+    app.add_systems(engine::Update, interface_systems(system<build_ui_parameters>().after<build_ui_end_turn>(),
+                                                      system<handle_ui_parameter_action>()));
 }
 
 }  // namespace velmorin::game_state::playing::ui

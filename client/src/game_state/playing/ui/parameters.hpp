@@ -1,13 +1,14 @@
 #pragma once
 // The cogwheel at the bottom right and its menu: the settings panel over the
 // battle, and surrender.
+#include "engine/app/app.hpp"
 #include "engine/ecs/ecs.hpp"
 #include "engine/ui/ui_plugin.hpp"
 #include "engine/ui/visual.hpp"
 #include "game_state/common/assets_resource.hpp"
 #include "game_state/common/settings_panel.hpp"
 #include "game_state/common/user_data/settings_resource.hpp"
-#include "game_state/playing/ui/mod.hpp"
+#include "game_state/playing/ui/plugin.hpp"
 #include "network/network.hpp"
 
 #include <cstdint>
@@ -21,16 +22,7 @@ struct UiParameterEvent {
 };
 struct UiParameterContainer {};
 
-void build_ui_parameters(engine::Commands commands, engine::Res<common::AssetsResource> assets,
-                         engine::Query<engine::Entity, engine::Added<FooterRight>> footers);
-
-void handle_ui_parameter_action(
-    engine::Commands commands, engine::Res<network::Network> network, engine::Res<common::SettingsResource> settings,
-    engine::Res<common::AssetsResource> assets,
-    engine::Query<engine::Entity, engine::With<common::SettingsPanel>> panels,
-    engine::Query<const engine::Interaction&, engine::Mut<engine::BackgroundColor>, engine::Mut<UiParameterEvent>,
-                  engine::Changed<engine::Interaction>>
-        buttons,
-    engine::Query<engine::Mut<engine::NodeVisibility>, engine::With<UiParameterContainer>> menus);
+// The parameters button and its menu, right of the End turn button.
+void register_parameters(engine::App& app);
 
 }  // namespace velmorin::game_state::playing::ui

@@ -1,5 +1,7 @@
 #include "game_state/playing/ui/player_indicator.hpp"
 
+#include "game_state/common/palette.hpp"
+#include "game_state/playing/ui/plugin.hpp"
 #include "game_state/playing/ui/timer.hpp"
 #include "game_state/playing/ui/ui_component/text.hpp"
 
@@ -13,7 +15,7 @@ namespace {
 
 constexpr engine::Color idle_button = engine::Color::srgb(0.13f, 0.14f, 0.16f, 1.0f);
 constexpr engine::Color hovered_button = engine::Color::srgb(0.20f, 0.22f, 0.25f, 1.0f);
-constexpr engine::Color gold_color = engine::Color::srgb(1.0f, 0.85f, 0.35f, 1.0f);
+using common::battle_gold_color;
 
 engine::FlexDirection side_row(bool enemy) { return enemy ? engine::FlexDirection::RowReverse : engine::FlexDirection::Row; }
 
@@ -85,7 +87,7 @@ void spawn_card(engine::ChildSpawner& column, const common::AssetsResource& asse
                 });
                 texts.spawn(gold_row).with_children([&](engine::ChildSpawner& row) {
                     row.spawn(coin, engine::UiImage{.image = assets.coins_image}, pass_through());
-                    row.spawn(ui_text("0", 22.0f, gold_color, font), UiPlayerGold{id});
+                    row.spawn(ui_text("0", 22.0f, battle_gold_color, font), UiPlayerGold{id});
                 });
             });
             engine::EntityCommands button =
@@ -104,7 +106,6 @@ void spawn_card(engine::ChildSpawner& column, const common::AssetsResource& asse
                 });
         });
 }
-
 
 }  // namespace
 
@@ -145,6 +146,8 @@ void build_ui_player_indicator(
         }
     }
 }
+
+namespace {
 
 void set_ui_current_player_indicator(
     engine::Query<const common::PlayerComponent&, const common::Enemy*, const three_d::CurrentPlayingPlayer*> players,
@@ -227,6 +230,17 @@ void handle_ui_player_action(
             case engine::Interaction::None: background->color = idle_button; break;
         }
     }
+}
+
+}  // namespace
+
+void register_player_indicator(engine::App& app) {
+    using engine::system;
+    app.add_message<UiPlayerEvent>();
+    app.add_systems(engine::Update,
+                    interface_systems(system<build_ui_player_indicator>(), system<set_ui_current_player_indicator>(),
+                                      system<handle_ui_player_action>(), system<set_ui_add_hero_visibility>(),
+                                      system<pulse_ui_add_hero_button>(), system<set_ui_player_gold>()));
 }
 
 }  // namespace velmorin::game_state::playing::ui

@@ -1,6 +1,7 @@
 #pragma once
 // Each player's card at the top: name, whose turn, gold, the add-hero button
 // and the turn timer's badge beside it.
+#include "engine/app/app.hpp"
 #include "engine/ecs/ecs.hpp"
 #include "engine/time/time.hpp"
 #include "engine/ui/ui_plugin.hpp"
@@ -10,7 +11,7 @@
 #include "game_state/playing/3d/character.hpp"
 #include "game_state/playing/3d/character_state.hpp"
 #include "game_state/playing/3d/player_turn.hpp"
-#include "game_state/playing/ui/mod.hpp"
+#include "game_state/playing/ui/plugin.hpp"
 
 #include <optional>
 #include <string>
@@ -58,34 +59,7 @@ void build_ui_player_indicator(
     engine::Query<engine::Entity, engine::With<HeaderLeft>> left,
     engine::Query<engine::Entity, engine::With<HeaderRight>> right);
 
-void set_ui_current_player_indicator(
-    engine::Query<const common::PlayerComponent&, const common::Enemy*, const three_d::CurrentPlayingPlayer*> players,
-    engine::Query<const UiPlayerIndicatorContainer&, engine::Mut<engine::BackgroundColor>,
-                  engine::Mut<engine::BorderColor>, engine::Mut<engine::Outline>>
-        cards,
-    engine::Query<const UiPlayerTurnLabel&, engine::Mut<engine::NodeVisibility>> labels);
-
-void set_ui_player_gold(engine::Query<const common::PlayerComponent&, engine::Ref<common::Gold>> players,
-                        engine::Query<engine::Ref<UiPlayerGold>, engine::Mut<engine::Text>> texts);
-
-void set_ui_add_hero_visibility(
-    engine::Query<const common::Enemy*, engine::Changed<three_d::CurrentPlayingPlayer>,
-                  engine::With<common::PlayerComponent>>
-        players,
-    engine::Query<engine::Mut<engine::NodeVisibility>, const common::Enemy*, engine::With<UiPlayerEvent>> buttons);
-
-void pulse_ui_add_hero_button(
-    engine::Res<engine::Time> time,
-    engine::Query<const common::Enemy*, engine::With<three_d::CurrentPlayingPlayer>,
-                  engine::With<common::PlayerComponent>>
-        players,
-    engine::Query<engine::Entity, engine::With<three_d::CharacterComponent>, engine::Without<common::Enemy>> own,
-    engine::Query<engine::Mut<engine::Outline>, const common::Enemy*, engine::With<UiPlayerEvent>> buttons);
-
-void handle_ui_player_action(
-    engine::Query<const engine::Interaction&, engine::Mut<engine::BackgroundColor>,
-                  engine::Changed<engine::Interaction>, engine::With<UiPlayerEvent>>
-        buttons,
-    engine::MessageWriter<UiPlayerEvent> events);
+// The players' cards: whose turn, their gold, the add-hero button.
+void register_player_indicator(engine::App& app);
 
 }  // namespace velmorin::game_state::playing::ui

@@ -1,5 +1,7 @@
 #include "game_state/playing/ui/timer.hpp"
 
+#include "game_state/playing/ui/plugin.hpp"
+
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -38,6 +40,8 @@ TimerShake timer_shake(float remaining, float delta, float& shake_time) {
     return {};
 }
 
+namespace {
+
 void update_ui_timer(
     engine::ResMut<TurnTimer> timer, engine::Res<engine::RealTime> time,
     engine::Query<engine::Entity, engine::Added<three_d::CurrentPlayingPlayer>> started,
@@ -59,7 +63,7 @@ void update_ui_timer(
         if (playing) {
             std::uint32_t heroes = 0, summons = 0;
             for (auto [character, state] : characters) {
-                if (character.player_id != playing->player.id || state.value == three_d::CharacterState::Dying) continue;
+                if (character.player_id != playing->player.id || state.is(three_d::CharacterStateKind::Dying)) continue;
                 ++(character.spawned_by_invocation ? summons : heroes);
             }
             timer->duration = turn_duration_secs(heroes, summons);
@@ -92,6 +96,14 @@ void jiggle_timer(engine::Res<TurnTimer> timer, engine::Res<engine::Time> time, 
         transform->rotation_radians = shake.rotation_radians;
         transform->scale = {shake.scale, shake.scale};
     }
+}
+
+}  // namespace
+
+void register_timer(engine::App& app) {
+    using engine::system;
+    app.init_resource<TurnTimer>();
+    app.add_systems(engine::Update, interface_systems(system<update_ui_timer>(), system<jiggle_timer>()));
 }
 
 }  // namespace velmorin::game_state::playing::ui

@@ -1,6 +1,7 @@
 #pragma once
 // The turn's count-down on the current player's badge: a display only, it
 // never ends a turn.
+#include "engine/app/app.hpp"
 #include "engine/ecs/ecs.hpp"
 #include "engine/time/time.hpp"
 #include "engine/ui/ui_plugin.hpp"
@@ -43,19 +44,7 @@ struct TimerShake {
 // Advances the shake time by `delta` while little time is left, resets it otherwise.
 TimerShake timer_shake(float remaining, float delta, float& shake_time);
 
-void update_ui_timer(
-    engine::ResMut<TurnTimer> timer, engine::Res<engine::RealTime> time,
-    engine::Query<engine::Entity, engine::Added<three_d::CurrentPlayingPlayer>> started,
-    engine::Query<const common::PlayerComponent&, engine::With<three_d::CurrentPlayingPlayer>> current,
-    engine::Query<const three_d::CharacterComponent&, const three_d::CharacterState&,
-                  engine::Without<common::RemovedEntity>>
-        characters,
-    engine::Query<const UiTimerBadge&, engine::Mut<engine::NodeVisibility>, engine::Mut<engine::BorderColor>,
-                  const engine::Children*>
-        badges,
-    engine::Query<engine::Mut<engine::Text>, engine::With<UiTimerText>> texts);
-
-void jiggle_timer(engine::Res<TurnTimer> timer, engine::Res<engine::Time> time, engine::Local<float> shake_time,
-                  engine::Query<engine::Mut<engine::UiTransform>, engine::With<UiTimerBadge>> badges);
+// The turn timer; its resource lives across matches.
+void register_timer(engine::App& app);
 
 }  // namespace velmorin::game_state::playing::ui

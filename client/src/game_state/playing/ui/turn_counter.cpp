@@ -2,6 +2,7 @@
 
 #include "game_state/playing/ui/gold_forecast.hpp"
 #include "game_state/playing/ui/player_indicator.hpp"
+#include "game_state/playing/ui/plugin.hpp"
 #include "game_state/playing/ui/ui_component/text.hpp"
 #include "shell/button_style.hpp"
 
@@ -29,8 +30,6 @@ engine::Node separator() {
     node.height = engine::px(36.0f);
     return node;
 }
-
-}  // namespace
 
 void build_ui_turn_counter(engine::Commands commands, engine::Res<common::AssetsResource> assets,
                            engine::Query<engine::Entity, engine::Added<HeaderMiddle>> areas,
@@ -88,6 +87,14 @@ void update_ui_turn_counter(engine::MessageReader<network::NetworkServerResponse
         counter->turn += ends;
         text->text = std::to_string(counter->turn);
     }
+}
+
+}  // namespace
+
+void register_turn_counter(engine::App& app) {
+    using engine::system;
+    app.add_systems(engine::Update,
+                    interface_systems(system<build_ui_turn_counter>(), system<update_ui_turn_counter>()));
 }
 
 }  // namespace velmorin::game_state::playing::ui

@@ -1,7 +1,7 @@
 #include "game_state/playing/ui/your_turn_banner.hpp"
 
 #include "engine/log/log.hpp"
-#include "game_state/playing/ui/mod.hpp"
+#include "game_state/playing/ui/plugin.hpp"
 #include "game_state/playing/ui/ui_component/text.hpp"
 
 #include <algorithm>
@@ -18,6 +18,8 @@ float banner_text_left_percent(float p) {
     const float out = (p - 0.66f) / 0.34f;
     return 6.0f + 104.0f * out * out * out;
 }
+
+namespace {
 
 void spawn_your_turn_banner(
     engine::Commands commands,
@@ -91,6 +93,14 @@ void animate_your_turn_banner(engine::Commands commands, engine::Res<engine::Tim
             return moved;
         }());
     }
+}
+
+}  // namespace
+
+void register_your_turn_banner(engine::App& app) {
+    using engine::system;
+    app.add_systems(engine::Update,
+                    interface_systems(system<spawn_your_turn_banner>(), system<animate_your_turn_banner>()));
 }
 
 }  // namespace velmorin::game_state::playing::ui

@@ -1,6 +1,7 @@
 #pragma once
 // The band that crosses the screen when a turn begins: YOUR TURN in green or
 // ENEMY TURN in red, for 1.2 s.
+#include "engine/app/app.hpp"
 #include "engine/asset/assets.hpp"
 #include "engine/ecs/ecs.hpp"
 #include "engine/time/time.hpp"
@@ -34,18 +35,7 @@ struct TurnBannerHoldResource {
 // The text's left offset in percent of the band, at progress 0 to 1.
 float banner_text_left_percent(float progress);
 
-void spawn_your_turn_banner(
-    engine::Commands commands,
-    engine::Query<const common::Enemy*, engine::Added<three_d::CurrentPlayingPlayer>,
-                  engine::With<common::PlayerComponent>>
-        started,
-    engine::Query<engine::Entity, engine::With<YourTurnBanner>> banners, engine::Res<common::AssetsResource> assets,
-    engine::ResMut<engine::Assets<YourTurnMaterial>> materials);
-
-void animate_your_turn_banner(engine::Commands commands, engine::Res<engine::Time> time,
-                              engine::ResMut<engine::Assets<YourTurnMaterial>> materials,
-                              engine::Query<engine::Entity, engine::Mut<YourTurnBanner>> banners,
-                              engine::Query<engine::Mut<engine::Node>, engine::With<YourTurnBannerText>> texts,
-                              std::optional<engine::Res<TurnBannerHoldResource>> hold);
+// The banner of each turn's start.
+void register_your_turn_banner(engine::App& app);
 
 }  // namespace velmorin::game_state::playing::ui

@@ -101,7 +101,7 @@ TEST(BoardSetUp, EveryCellHasABlockFourFacesAndAPickableTile) {
     }
 }
 
-// Faces between two cells lie inside the neighbour's block: only those on the board's outline are drawn,
+// Faces between two cells stand under the neighbours' tops: only those on the board's outline are drawn,
 // whatever the blocks' turns, also where a row is shorter than the one before it.
 TEST(BoardSetUp, OnlyTheFacesOnTheBoardsOutlineAreDrawn) {
     NetworkServerResponse::Board l_shape = board_of(2, 16);

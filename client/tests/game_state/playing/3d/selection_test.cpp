@@ -13,7 +13,7 @@
 #include "game_state/playing/ui/character_ability.hpp"
 #include "game_state/playing/ui/character_current_info.hpp"
 #include "game_state/playing/ui/character_list.hpp"
-#include "game_state/playing/ui/mod.hpp"
+#include "game_state/playing/ui/plugin.hpp"
 #include "game_state/playing/ui/ui_component/panel_style.hpp"
 
 namespace velmorin::battle_testing {

@@ -18,7 +18,7 @@
 #include "game_state/playing/ui/character_list.hpp"
 #include "game_state/playing/ui/character_pa.hpp"
 #include "game_state/playing/ui/character_stats.hpp"
-#include "game_state/playing/ui/mod.hpp"
+#include "game_state/playing/ui/plugin.hpp"
 #include "game_state/playing/ui/player_indicator.hpp"
 #include "game_state/playing/ui/ui_component/character_health_bar.hpp"
 #include "game_state/playing/ui/ui_component/panel_style.hpp"

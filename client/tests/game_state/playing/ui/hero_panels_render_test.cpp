@@ -16,7 +16,7 @@
 #include "game_state/playing/ui/character_list.hpp"
 #include "game_state/playing/ui/character_pa.hpp"
 #include "game_state/playing/ui/ui_component/character_health_bar.hpp"
-#include "game_state/playing/ui/mod.hpp"
+#include "game_state/playing/ui/plugin.hpp"
 #include "network/network.hpp"
 #include "shell/button_style.hpp"
 

@@ -13,7 +13,7 @@
 #include "game_state/playing/3d/character.hpp"
 #include "game_state/playing/3d/components.hpp"
 #include "game_state/playing/3d/player_turn.hpp"
-#include "game_state/playing/ui/mod.hpp"
+#include "game_state/playing/ui/plugin.hpp"
 #include "network/network.hpp"
 
 #include <chrono>

@@ -401,7 +401,9 @@ void draw_camera(Renderer::State& s, VkCommandBuffer cmd, const RenderFrame& f, 
             const double before = s.stats.pass_cpu_ms[std::size_t(TimedPass::Scene)];
             s.end_timed_pass(cmd, TimedPass::Scene);
             std::string label = last ? std::string("clear, resolve") : batch_label(s, draws.batches[b]);
-            s.batch_cpu_ms[label] += s.stats.pass_cpu_ms[std::size_t(TimedPass::Scene)] - before;
+            Renderer::State::BatchTime& time = s.batch_cpu_ms[label];
+            time.ms += s.stats.pass_cpu_ms[std::size_t(TimedPass::Scene)] - before;
+            ++time.batches;
         }
     }
     ++s.stats.cameras;

@@ -127,8 +127,13 @@ struct Renderer::State {
     // Renderer::time_passes: the fence each pass is waited on, and the process's CPU time at the last mark.
     VkFence pass_fence = VK_NULL_HANDLE;
     double pass_mark_ms = 0.0;
-    // The scene pass's share by batch (what it draws), summed over the frames timed, and those frames.
-    std::map<std::string, double> batch_cpu_ms;
+    // The scene pass's share by batch (what it draws), summed over the frames timed with the batches
+    // counted, and those frames.
+    struct BatchTime {
+        double ms = 0.0;
+        std::uint64_t batches = 0;
+    };
+    std::map<std::string, BatchTime> batch_cpu_ms;
     std::uint64_t frames_timed = 0;
     bool timing_passes() const { return pass_fence != VK_NULL_HANDLE; }
     // While passes are timed: submits what `cmd` holds, waits for it, adds the CPU time since the last mark

@@ -2,8 +2,9 @@
 
 #include "engine/log/log.hpp"
 #include "game_state/common/remove_entity.hpp"
-#include "game_state/playing/3d/mod.hpp"
+#include "game_state/playing/3d/plugin.hpp"
 #include "game_state/playing/3d/spell_fx/hand_built.hpp"
+#include "game_state/playing/3d/spell_fx/spawn.hpp"
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/constants.hpp>
@@ -316,6 +317,13 @@ void render_ability_spell_particles(
             edited->base_color.a = std::min(pose->opacity, 1.0f);
         }
     }
+}
+
+void register_spell_runtime(engine::App& app) {
+    using engine::system;
+    app.add_systems(engine::Update,
+                    world_systems(system<update_ability_spell>().after<spawn_ability_spell>(),
+                                  system<render_ability_spell_particles>().after<update_ability_spell>()));
 }
 
 }  // namespace velmorin::game_state::playing::three_d

@@ -1,6 +1,7 @@
 #pragma once
 // A spell's clock and its particles: every frame each particle's pose is a pure
 // function of its stage, its number, the spell's time and the two end points.
+#include "engine/app/app.hpp"
 #include "engine/asset/assets.hpp"
 #include "engine/ecs/ecs.hpp"
 #include "engine/render/components.hpp"
@@ -79,5 +80,8 @@ void render_ability_spell_particles(
                   const engine::MeshMaterial3d<engine::StandardMaterial>*>
         particles,
     engine::ResMut<engine::Assets<engine::StandardMaterial>> materials);
+
+// Spells played; the particles are posed in the frame their clock moved.
+void register_spell_runtime(engine::App& app);
 
 }  // namespace velmorin::game_state::playing::three_d

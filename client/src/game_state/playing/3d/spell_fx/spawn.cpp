@@ -3,7 +3,7 @@
 #include "engine/log/log.hpp"
 #include "engine/render/components.hpp"
 #include "game_state/playing/3d/ability_action.hpp"
-#include "game_state/playing/3d/mod.hpp"
+#include "game_state/playing/3d/plugin.hpp"
 #include "rules/abilities.hpp"
 
 #include <glm/geometric.hpp>
@@ -150,6 +150,12 @@ void spawn_ability_spell(
                           answer->target.j, clock.impact, clock.end);
         spawn_spell_entity(commands, std::move(action), std::move(clock), *meshes, *materials, *shapes);
     }
+}
+
+void register_spell_spawn(engine::App& app) {
+    app.init_resource<SpellMeshesResource>();
+    app.add_systems(engine::Update,
+                    world_systems(engine::system<spawn_ability_spell>().after<handle_generic_ability_actions>()));
 }
 
 }  // namespace velmorin::game_state::playing::three_d

@@ -1,6 +1,7 @@
 #pragma once
 // The server's ability answers that have a visible effect become spells: an
 // ability action with its clock and one child entity per particle.
+#include "engine/app/app.hpp"
 #include "engine/asset/assets.hpp"
 #include "engine/ecs/ecs.hpp"
 #include "engine/render/mesh.hpp"
@@ -48,5 +49,8 @@ void spawn_ability_spell(
     engine::ResMut<engine::Assets<engine::Mesh>> meshes, engine::ResMut<engine::Assets<engine::StandardMaterial>> materials,
     engine::ResMut<SpellMeshesResource> shapes,
     engine::Query<const BoardPositionComponent&, engine::With<CellComponent>> tiles);
+
+// Spells spawned for the frame's new ability actions.
+void register_spell_spawn(engine::App& app);
 
 }  // namespace velmorin::game_state::playing::three_d

@@ -1,5 +1,6 @@
 #include "game_state/playing/ui/ui_component/character_health_bar.hpp"
 
+#include "game_state/playing/ui/plugin.hpp"
 #include "rules/characteristics.hpp"
 
 #include <string>
@@ -8,14 +9,10 @@ namespace velmorin::game_state::playing::ui::ui_component::character_health_bar 
 
 namespace {
 
-struct Health {
-    std::int32_t current;
-    std::int32_t maximum;
-};
+using rules::Health;
 
 Health health_of(const three_d::CharacterComponent& character, const three_d::AbilityEffectReceived& received) {
-    return {rules::current_characteristics(character.hero, {}, received.effects).health,
-            rules::base_characteristics(character.hero, received.effects).health};
+    return rules::current_health(character.hero, received.effects);
 }
 
 void set_width(engine::Mut<engine::Node>& node, Health health) {
@@ -32,6 +29,8 @@ std::int32_t health_percentage(std::int32_t current, std::int32_t maximum) {
     const std::int64_t share = std::int64_t(current) * 100 / maximum;
     return share <= 0 ? 0 : std::int32_t(share);
 }
+
+namespace {
 
 void change_ui_health_bar(
     engine::Query<engine::Ref<UiCharacterHealthBar>, engine::Mut<engine::Node>> bars,
@@ -57,6 +56,12 @@ void change_ui_health_bar(
         for (auto [character, received] : characters)
             if (marker->id == character.id) text->text = std::to_string(shown_health(health_of(character, received).current));
     }
+}
+
+}  // namespace
+
+void register_character_health_bar(engine::App& app) {
+    app.add_systems(engine::Update, interface_systems(engine::system<change_ui_health_bar>()));
 }
 
 }  // namespace velmorin::game_state::playing::ui::ui_component::character_health_bar

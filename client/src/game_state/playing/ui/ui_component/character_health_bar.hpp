@@ -1,6 +1,7 @@
 #pragma once
 // The health bar of a card: its fill follows the character's health as a
 // share of its maximum, its text the current health.
+#include "engine/app/app.hpp"
 #include "engine/ecs/ecs.hpp"
 #include "engine/ui/style.hpp"
 #include "engine/ui/visual.hpp"
@@ -25,12 +26,7 @@ std::int32_t health_percentage(std::int32_t current, std::int32_t maximum);
 // The number a card shows: a hero hit past its health shows 0, as its popup does.
 std::int32_t shown_health(std::int32_t current);
 
-void change_ui_health_bar(
-    engine::Query<engine::Ref<UiCharacterHealthBar>, engine::Mut<engine::Node>> bars,
-    engine::Query<engine::Ref<UiCharacterHealthBarText>, engine::Mut<engine::Text>> texts,
-    engine::Query<const three_d::CharacterComponent&, const three_d::AbilityEffectReceived&> characters,
-    engine::Query<const three_d::CharacterComponent&, const three_d::AbilityEffectReceived&,
-                  engine::Changed<three_d::AbilityEffectReceived>>
-        changed);
+// The health bars and numbers on the cards.
+void register_character_health_bar(engine::App& app);
 
 }  // namespace velmorin::game_state::playing::ui::ui_component::character_health_bar

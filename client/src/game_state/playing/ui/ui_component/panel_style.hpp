@@ -6,6 +6,7 @@
 #include "engine/ui/interaction.hpp"
 #include "engine/ui/style.hpp"
 #include "engine/ui/visual.hpp"
+#include "game_state/common/palette.hpp"
 #include "game_state/playing/ui/ui_component/text.hpp"
 
 #include <algorithm>
@@ -14,10 +15,10 @@
 
 namespace velmorin::game_state::playing::ui {
 
-inline constexpr engine::Color light_text_color = engine::Color::srgb(0.9f, 0.91f, 0.92f, 1.0f);
-inline constexpr engine::Color idle_color = engine::Color::srgb(0.13f, 0.14f, 0.16f, 1.0f);
-inline constexpr engine::Color hovered_color = engine::Color::srgb(0.2f, 0.22f, 0.25f, 1.0f);
-inline constexpr engine::Color current_color = engine::Color::srgb(0.25f, 0.85f, 0.25f, 1.0f);
+inline constexpr engine::Color light_text_color = common::menu_text_color;
+inline constexpr engine::Color idle_color = common::menu_button_rest_color;
+inline constexpr engine::Color hovered_color = common::menu_button_hover_color;
+inline constexpr engine::Color current_color = common::selected_color;
 inline constexpr engine::Color pressed_color = engine::Color::srgb(0.35f, 0.75f, 0.35f, 1.0f);
 inline constexpr engine::Color ability_blue = engine::Color::srgb(73.0f / 255.0f, 97.0f / 255.0f, 129.0f / 255.0f, 1.0f);
 inline constexpr engine::Color ability_hovered_blue =
@@ -25,9 +26,9 @@ inline constexpr engine::Color ability_hovered_blue =
 inline constexpr engine::Color move_green = engine::Color::srgb(0.1f, 0.25f, 0.1f, 1.0f);
 inline constexpr engine::Color warning_red = engine::Color::srgb(1.0f, 30.0f / 255.0f, 54.0f / 255.0f, 1.0f);
 inline constexpr engine::Color ready_green = engine::Color::srgb(56.0f / 255.0f, 165.0f / 255.0f, 54.0f / 255.0f, 1.0f);
-inline constexpr engine::Color gold_border_color = engine::Color::srgb(0.72f, 0.6f, 0.32f, 1.0f);
-inline constexpr engine::Color portrait_border_color = engine::Color::srgb(0.72f, 0.6f, 0.32f, 0.6f);
-inline constexpr engine::Color dark_panel_color = engine::Color::srgb(0.045f, 0.05f, 0.065f, 1.0f);
+using common::gold_border_color;
+inline constexpr engine::Color portrait_border_color = common::with_alpha(gold_border_color, 0.6f);
+using common::dark_panel_color;
 inline constexpr engine::Color tooltip_color = engine::Color::srgb(0.05f, 0.05f, 0.08f, 0.95f);
 
 // How far a colour stands out from another, from 1 (alike) to 21 (black on white).

@@ -1,13 +1,15 @@
 #pragma once
-// The battle's interface: its set, the empty frame its pieces fill, and the one
-// plugin that schedules all of it.
+// The battle's interface: its set, the empty frame its pieces fill, and the
+// plugin that registers its features in the frame's order.
 #include "engine/app/app.hpp"
 #include "engine/ecs/ecs.hpp"
 #include "engine/ui/ui_plugin.hpp"
 #include "engine/ui/visual.hpp"
+#include "game_state/game_state.hpp"
 
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
 namespace velmorin::game_state::playing::ui {
 
@@ -17,6 +19,14 @@ inline constexpr std::string_view log_target = "velmorin::game_state::playing::u
 enum class PlayingUiSet : std::uint8_t { First = 0, Last = 1 };
 std::string_view to_string(PlayingUiSet set);
 
+// A group of the interface's per-frame systems: in `First`, while the match is played.
+template <class... S>
+engine::SystemConfigs interface_systems(S&&... members) {
+    return engine::systems(std::forward<S>(members)...)
+        .in_set(PlayingUiSet::First)
+        .run_if(engine::in_state(GameState::Playing));
+}
+
 // The frame's areas: the two players' columns and the turn counter at the top,
 // the current hero and the turn's buttons at the bottom.
 struct HeaderLeft {};
@@ -24,15 +34,6 @@ struct HeaderMiddle {};
 struct HeaderRight {};
 struct FooterLeft {};
 struct FooterRight {};
-
-void setup_ui(engine::Commands commands);
-
-// Only buttons take the pointer; the board stays reachable under everything else.
-void ignore_picking_on_layout_nodes(
-    engine::Commands commands,
-    engine::Query<engine::Entity, engine::Added<engine::Node>, engine::Without<engine::Interaction>,
-                  engine::Without<engine::Pickable>>
-        nodes);
 
 struct PlayingUiPlugin {
     void build(engine::App& app) const;

@@ -1,6 +1,6 @@
 #pragma once
-// The battle's 3D world: its system set, the states it runs in, and the one
-// plugin that registers all of it.
+// The battle's 3D world: its system set, the states it runs in, and the plugin
+// that registers its features in the frame's order.
 #include "engine/app/app.hpp"
 #include "engine/ecs/ecs.hpp"
 #include "game_state/game_state.hpp"
@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace velmorin::game_state::playing::three_d {
@@ -20,7 +21,13 @@ std::string_view to_string(Playing3dSet set);
 
 // The world keeps running on the game-over screens so characters finish their clips.
 bool is_battle_state(GameState state);
-bool run_if_condition(engine::Res<engine::State<GameState>> state);
+bool in_battle_state(engine::Res<engine::State<GameState>> state);
+
+// A group of the world's per-frame systems: in `First`, while the battle's states last.
+template <class... S>
+engine::SystemConfigs world_systems(S&&... members) {
+    return engine::systems(std::forward<S>(members)...).in_set(Playing3dSet::First).run_if(in_battle_state);
+}
 
 // The tiles the armed ability may target this frame.
 struct AbilityTargets {

@@ -1,0 +1,3 @@
+#pragma once
+// What the screens share, reaching into one of them.
+#include "game_state/squads/plugin.hpp"

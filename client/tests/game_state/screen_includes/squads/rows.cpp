@@ -1,0 +1,3 @@
+// Reaches into another screen.
+#include "game_state/home/plugin.hpp"
+#include "game_state/squads/plugin.hpp"
