@@ -5,13 +5,12 @@
 #include "engine/log/log.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/light.hpp"
+#include "game_state/loading/plugin.hpp"
 #include "game_state/playing/3d/line_mesh.hpp"
 
 namespace velmorin::game_state::loading {
 
 namespace {
-
-constexpr std::string_view LOG_TARGET = "velmorin::game_state::loading";
 
 using engine::AlphaMode;
 
@@ -228,7 +227,7 @@ void run_warmup(engine::Commands commands, engine::Res<AssetsResource> assets,
             if (render && (*render)->renderer) {
                 const double start = engine::monotonic_ms();
                 const std::size_t unfinished = (*render)->renderer->wait_for_pipelines();
-                engine::log::debug(LOG_TARGET, "Warm-up waited {:.0f} ms for {} pipelines", engine::monotonic_ms() - start,
+                engine::log::debug(log_target, "Warm-up waited {:.0f} ms for {} pipelines", engine::monotonic_ms() - start,
                                    unfinished);
             }
             *state = build_warmup_set(commands, *assets, *meshes, *images);
@@ -258,7 +257,7 @@ void run_warmup(engine::Commands commands, engine::Res<AssetsResource> assets,
             step->phase = loading_phase_closing;
             step->timer = 1.0f;
             // As of the last frame drawn: this one's draw is still to come.
-            engine::log::debug(LOG_TARGET, "Warm-up done: {} pipelines built", pipelines());
+            engine::log::debug(log_target, "Warm-up done: {} pipelines built", pipelines());
         }
         return;
     }
