@@ -58,8 +58,9 @@ struct WarmupMaterialsResource {
     std::map<std::size_t, WarmupSpawnFn> by_item;  // by the item's index in `WarmupItem`
 };
 
-// The battle's own materials are only ever drawn by the battle's multisampled camera: on this layer, only
-// the warm-up camera set up like it draws them, and no pipeline or shader variant is made for one sample.
+// The battle's own materials, and the standard ones only the battle uses (blended, double-sided,
+// normal-mapped), are only ever drawn by the battle's multisampled camera: on this layer, only the warm-up
+// camera set up like it draws them, and no pipeline or shader variant is made for one sample.
 inline constexpr std::uint32_t warmup_battle_layer = 1u << 1;
 
 // Registers `value` of the custom mesh material `M` for the warm-up item

@@ -4,13 +4,12 @@
 
 #include "engine/log/log.hpp"
 #include "engine/render/camera.hpp"
+#include "game_state/loading/plugin.hpp"
 #include "util/stop.hpp"
 
 namespace velmorin::game_state::loading {
 
 namespace {
-
-constexpr std::string_view LOG_TARGET = "velmorin::game_state::loading";
 
 constexpr engine::Color gold = engine::Color::srgb(0.72f, 0.6f, 0.32f, 1.0f);
 constexpr engine::Color title_color = engine::Color::srgb(0.9f, 0.91f, 0.92f, 1.0f);
@@ -34,7 +33,7 @@ void watch_assets(const engine::AssetServer& server, const AssetsLoading& loadin
                 case engine::LoadState::Loading: done = false; break;
                 // The server knows nothing of it: it will never land, so it
                 // neither counts nor holds the screen.
-                case engine::LoadState::NotLoaded: engine::log::error(LOG_TARGET, "NotLoaded"); break;
+                case engine::LoadState::NotLoaded: engine::log::error(log_target, "NotLoaded"); break;
                 case engine::LoadState::Failed: util::stop_program("Assets did not load correctly...");
             }
         }
@@ -44,7 +43,7 @@ void watch_assets(const engine::AssetServer& server, const AssetsLoading& loadin
     }
     if (done && squads.is_loaded && !held) {
         step->phase = loading_phase_warmup;
-        engine::log::debug(LOG_TARGET, "Assets loaded: {} handles", loading.handles.size());
+        engine::log::debug(log_target, "Assets loaded: {} handles", loading.handles.size());
     }
 }
 

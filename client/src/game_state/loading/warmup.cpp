@@ -5,15 +5,26 @@
 #include "engine/log/log.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/light.hpp"
+#include "game_state/loading/plugin.hpp"
 #include "game_state/playing/3d/line_mesh.hpp"
 
 namespace velmorin::game_state::loading {
 
 namespace {
 
-constexpr std::string_view LOG_TARGET = "velmorin::game_state::loading";
-
 using engine::AlphaMode;
+
+// The battle's camera is the only multisampled one, and the only one to draw these: the menus draw opaque,
+// single-sided, unmapped materials alone. The menu-like camera leaves them out, so no variant of theirs
+// is made for one sample.
+bool battle_alone(const StandardItem& item) { return item.alpha_mode != AlphaMode::Opaque || item.double_sided; }
+constexpr bool normal_mapped_battle_alone = true;
+
+engine::StandardMaterial normal_mapped_material() {
+    engine::StandardMaterial material;
+    material.normal_map_texture = engine::Handle<engine::Image>(0, 0);
+    return material;
+}
 
 engine::StandardMaterial standard_material_of(const StandardItem& item) {
     engine::StandardMaterial material;
@@ -33,9 +44,12 @@ struct ItemSpawner {
 
     void child(engine::EntityCommands item) { item.set_parent(state.root); }
 
-    void mesh_child(engine::Handle<engine::Mesh> mesh, engine::StandardMaterial material) {
-        child(commands.spawn(engine::Mesh3d{std::move(mesh)}, engine::MeshMaterial3d{materials.add(std::move(material))},
-                             engine::Transform{}, engine::Visibility::Inherited));
+    void mesh_child(engine::Handle<engine::Mesh> mesh, engine::StandardMaterial material, bool battle) {
+        engine::EntityCommands item =
+            commands.spawn(engine::Mesh3d{std::move(mesh)}, engine::MeshMaterial3d{materials.add(std::move(material))},
+                           engine::Transform{}, engine::Visibility::Inherited);
+        if (battle) item.insert(engine::RenderLayers{warmup_battle_layer});
+        child(item);
     }
 
     void operator()(const SceneItem& item) {
@@ -49,7 +63,7 @@ struct ItemSpawner {
             texture.sampler.mag_filter = texture.sampler.min_filter = engine::FilterMode::Nearest;
             material.base_color_texture = images.add(std::move(texture));
         }
-        mesh_child(state.cube_mesh, std::move(material));
+        mesh_child(state.cube_mesh, std::move(material), battle_alone(item));
     }
     void operator()(const LightItem&) {
         child(commands.spawn(engine::PointLight{}, engine::Transform{}, engine::Visibility::Inherited));
@@ -57,7 +71,7 @@ struct ItemSpawner {
     void operator()(const NormalMappedItem&) {
         engine::StandardMaterial material;
         material.normal_map_texture = images.add(engine::solid_image(1, 1, engine::ImageFormat::Rgba8Unorm, 255, 255, 255, 255));
-        mesh_child(state.cube_mesh, std::move(material));
+        mesh_child(state.cube_mesh, std::move(material), normal_mapped_battle_alone);
     }
     // The battle's own materials: spawned by the plugin that defines each.
     template <class Item>
@@ -80,23 +94,30 @@ WarmupState build_warmup_set(engine::Commands& commands, const AssetsResource& a
         images.add(engine::render_target_image(1, 1, engine::ImageFormat::Rgba8Srgb));
     const engine::Transform eye = engine::Transform::from_xyz(0.0f, 0.0f, 5.0f).looking_at({0.0f, 0.0f, 0.0f});
 
+    WarmupState state;
     // As the battle camera is set up.
-    commands.spawn(engine::Camera{.target = engine::RenderTarget::to_image(hdr_target),
+    state.cameras.push_back(
+        commands
+            .spawn(engine::Camera{.target = engine::RenderTarget::to_image(hdr_target),
                                   .projection = engine::OrthographicProjection{}},
-                   engine::Camera3d{}, eye, engine::Tonemapping::Filmic, engine::Bloom{}, engine::Msaa{4},
-                   engine::ShadowFilteringMethod::Gaussian,
-                   engine::RenderLayers{engine::default_render_layers | warmup_battle_layer});
+                   engine::Camera3d{}, eye, engine::Tonemapping::Filmic, engine::Bloom{},
+                   engine::Msaa{warmup_battle_samples}, engine::ShadowFilteringMethod::Gaussian,
+                   engine::RenderLayers{engine::default_render_layers | warmup_battle_layer})
+            .id());
     // As a fogged perspective camera such as the menu scene's.
-    commands.spawn(engine::Camera{.target = engine::RenderTarget::to_image(srgb_target),
-                                  .projection = engine::PerspectiveProjection{}},
-                   engine::Camera3d{}, eye, engine::ShadowFilteringMethod::Gaussian, engine::DistanceFog{});
+    state.cameras.push_back(commands
+                                .spawn(engine::Camera{.target = engine::RenderTarget::to_image(srgb_target),
+                                                      .projection = engine::PerspectiveProjection{}},
+                                       engine::Camera3d{}, eye, engine::ShadowFilteringMethod::Gaussian,
+                                       engine::DistanceFog{})
+                                .id());
     // The menus' and the battle's cameras draw to the window, whose output needs a
     // pipeline of its own; this one looks away from everything and clears nothing.
-    const engine::Entity window_camera =
+    state.cameras.push_back(
         commands
             .spawn(engine::Camera{.order = -1, .clear_color = engine::ClearColorConfig::none()}, engine::Camera3d{},
                    engine::Transform::from_xyz(0.0f, 10000.0f, 0.0f).looking_at({0.0f, 20000.0f, 0.0f}, {0, 0, 1}))
-            .id();
+            .id());
 
     commands.spawn(engine::DirectionalLight{.illuminance = 10000.0f,
                                             .shadows_enabled = true,
@@ -105,8 +126,6 @@ WarmupState build_warmup_set(engine::Commands& commands, const AssetsResource& a
                    engine::build_cascade_config(4, 0.1f, 150.0f, 10.0f, 0.2f),
                    engine::Transform{}.looking_to({0.2f, -1.0f, 0.2f}));
 
-    WarmupState state;
-    state.window_camera = window_camera;
     state.root = commands.spawn(engine::Transform::from_scale({0.01f, 0.01f, 0.01f}), engine::Visibility::Inherited).id();
     state.cube_mesh = meshes.add(engine::cuboid_mesh(0.5f, 0.5f, 0.5f));
     state.line_mesh = meshes.add(playing::three_d::build_line_mesh({{{0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}}}));
@@ -155,27 +174,34 @@ std::vector<WarmupItem> build_extra_warmup_items() {
     };
 }
 
-std::vector<engine::StandardMaterial> warmup_standard_materials() {
-    std::vector<engine::StandardMaterial> found;
+std::vector<WarmupPipeline> warmup_pipelines() {
+    std::vector<WarmupPipeline> found;
+    const auto add = [&](const engine::StandardMaterial& material, bool battle) {
+        found.push_back({material, warmup_battle_samples});
+        if (!battle) found.push_back({material, warmup_menu_samples});
+    };
     const AssetsResource no_assets;
     std::deque<WarmupItem> items = build_warmup_queue(no_assets);
     for (WarmupItem& item : build_extra_warmup_items()) items.push_back(std::move(item));
     for (const WarmupItem& item : items) {
-        if (const auto* standard = std::get_if<StandardItem>(&item)) found.push_back(standard_material_of(*standard));
-        if (std::holds_alternative<NormalMappedItem>(item)) {
-            engine::StandardMaterial material;
-            material.normal_map_texture = engine::Handle<engine::Image>(0, 0);
-            found.push_back(material);
-        }
+        if (const auto* standard = std::get_if<StandardItem>(&item))
+            add(standard_material_of(*standard), battle_alone(*standard));
+        if (std::holds_alternative<NormalMappedItem>(item)) add(normal_mapped_material(), normal_mapped_battle_alone);
     }
     return found;
 }
 
+std::vector<engine::StandardMaterial> warmup_standard_materials() {
+    std::vector<engine::StandardMaterial> found;
+    for (const WarmupPipeline& pipeline : warmup_pipelines())
+        if (pipeline.samples == warmup_battle_samples) found.push_back(pipeline.material);
+    return found;
+}
+
 void queue_warmup_pipelines(engine::Renderer& renderer) {
-    for (const engine::StandardMaterial& material : warmup_standard_materials())
-        for (std::uint8_t samples : {std::uint8_t(1), std::uint8_t(4)})
-            renderer.prepare_material(material, engine::PrimitiveTopology::TriangleList, samples,
-                                      engine::PipelineBuild::InBackground);
+    for (const WarmupPipeline& pipeline : warmup_pipelines())
+        renderer.prepare_material(pipeline.material, engine::PrimitiveTopology::TriangleList, pipeline.samples,
+                                  engine::PipelineBuild::InBackground);
 }
 
 void run_warmup(engine::Commands commands, engine::Res<AssetsResource> assets,
@@ -201,7 +227,7 @@ void run_warmup(engine::Commands commands, engine::Res<AssetsResource> assets,
             if (render && (*render)->renderer) {
                 const double start = engine::monotonic_ms();
                 const std::size_t unfinished = (*render)->renderer->wait_for_pipelines();
-                engine::log::debug(LOG_TARGET, "Warm-up waited {:.0f} ms for {} pipelines", engine::monotonic_ms() - start,
+                engine::log::debug(log_target, "Warm-up waited {:.0f} ms for {} pipelines", engine::monotonic_ms() - start,
                                    unfinished);
             }
             *state = build_warmup_set(commands, *assets, *meshes, *images);
@@ -211,10 +237,13 @@ void run_warmup(engine::Commands commands, engine::Res<AssetsResource> assets,
             }
         }
         WarmupState& warmup = **state;
-        // Its one draw built what it was for; a full-window pass each frame is not free.
+        // Their first frame drew every item: the renderer has made what the draws need. Drawing it all again
+        // (a shadow pass per cascade, every model's vertices, a full-window pass) would only slow the
+        // loading screen's frames.
         if (warmup.frames == 1) {
-            commands.queue([camera = warmup.window_camera](engine::World& world) {
-                if (auto c = world.get_mut<engine::Camera>(camera)) c->is_active = false;
+            commands.queue([cameras = warmup.cameras](engine::World& world) {
+                for (engine::Entity camera : cameras)
+                    if (auto c = world.get_mut<engine::Camera>(camera)) c->is_active = false;
             });
         }
         while (!warmup.queue.empty()) {
@@ -228,7 +257,7 @@ void run_warmup(engine::Commands commands, engine::Res<AssetsResource> assets,
             step->phase = loading_phase_closing;
             step->timer = 1.0f;
             // As of the last frame drawn: this one's draw is still to come.
-            engine::log::debug(LOG_TARGET, "Warm-up done: {} pipelines built", pipelines());
+            engine::log::debug(log_target, "Warm-up done: {} pipelines built", pipelines());
         }
         return;
     }

@@ -51,7 +51,8 @@ struct WarmupState {
     engine::Handle<engine::Mesh> cube_mesh;
     engine::Handle<engine::Mesh> line_mesh;
     engine::Entity root = engine::Entity::placeholder();
-    engine::Entity window_camera = engine::Entity::placeholder();
+    // Active for the first frame only.
+    std::vector<engine::Entity> cameras;
     // Frames, from the first, at whose end the queue was empty.
     std::uint32_t frames = 0;
     // The app's shadow map size, given back once the warm-up has drawn its last frame.
@@ -73,13 +74,24 @@ std::deque<WarmupItem> build_warmup_queue(const AssetsResource& assets);
 // spell particles, thin props).
 std::vector<WarmupItem> build_extra_warmup_items();
 
-// The standard materials of the warm-up's items, as the renderer keys them (the normal-mapped one's
-// map is a handle to no image: the key only asks whether there is one).
+// The battle-like camera's samples (the battle camera's), and the menu-like one's.
+inline constexpr std::uint8_t warmup_battle_samples = 4;
+inline constexpr std::uint8_t warmup_menu_samples = 1;
+
+// A standard material of the warm-up's items as the renderer keys it (the normal-mapped one's map is a
+// handle to no image: the key only asks whether there is one), with the samples of a camera that draws it.
+struct WarmupPipeline {
+    engine::StandardMaterial material;
+    std::uint8_t samples = warmup_battle_samples;
+};
+std::vector<WarmupPipeline> warmup_pipelines();
+
+// The standard materials of the warm-up's items (each drawn by the battle-like camera).
 std::vector<engine::StandardMaterial> warmup_standard_materials();
 
 // As soon as the renderer is made (in the update check's first frame), the pipelines of the warm-up's
-// standard materials, in both sample counts, go to its worker threads: they are made while the update
-// check, the loading screen and the asset server's threads go on.
+// standard materials, in the sample counts of the cameras that draw them, go to its worker threads: they
+// are made while the update check, the loading screen and the asset server's threads go on.
 void queue_warmup_pipelines(engine::Renderer& renderer);
 
 void run_warmup(engine::Commands commands, engine::Res<AssetsResource> assets,

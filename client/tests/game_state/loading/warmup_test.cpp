@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <tuple>
 
 #include "engine/gltf/scene_asset.hpp"
 #include "engine/render/camera.hpp"
@@ -156,6 +157,24 @@ TEST(RunWarmup, SpawnsEverythingAtOnceAndClosesOnTheSeventhFrame) {
     EXPECT_EQ(w.entity_count(), spawned);
 }
 
+// Every camera of the warm-up draws the frame its items are spawned in, the one where the renderer
+// makes what they need, and no other: the seven frames go on without them.
+TEST(RunWarmup, ItsCamerasDrawTheFirstFrameOnly) {
+    WarmupApp f(loading_phase_warmup);
+    const auto active = [&] {
+        std::size_t n = 0;
+        for (Entity camera : entities_with<Camera>(f.world())) n += f.world().get<Camera>(camera)->is_active ? 1 : 0;
+        return n;
+    };
+    f.app.update();
+    EXPECT_EQ(active(), 3u);
+    f.app.update();
+    EXPECT_EQ(active(), 0u);
+    EXPECT_EQ(entities_with<Camera>(f.world()).size(), 3u);
+    for (int frame = 3; frame <= 7; ++frame) f.app.update();
+    EXPECT_EQ(f.step().phase, loading_phase_closing);
+}
+
 TEST(RunWarmup, DrawsSmallShadowMapsAndGivesTheAppsSizeBackOnceClosing) {
     WarmupApp f(loading_phase_warmup);
     f.world().insert_resource(DirectionalLightShadowMap{4096});
@@ -204,6 +223,46 @@ TEST(RunWarmup, ABattleMaterialIsDrawnOnceItsStoreExists) {
         }
         EXPECT_EQ(drawing, 1u);
     }
+}
+
+// The menu-like camera (one sample) draws only what the menus draw, opaque single-sided unmapped
+// materials; what only the battle draws goes to the battle-like camera alone. The pipelines queued
+// ahead are exactly the standard materials drawn, in the samples of the cameras drawing them.
+TEST(RunWarmup, EachCameraDrawsWhatItsGameCameraDrawsAndThosePipelinesAreQueued) {
+    WarmupApp f(loading_phase_warmup);
+    f.app.update();
+    World& w = f.world();
+    using Kind = std::tuple<AlphaMode, bool, bool, bool, bool, std::uint8_t>;
+    const auto kind = [](const StandardMaterial& m, std::uint8_t samples) {
+        return Kind{m.alpha_mode, m.unlit,   m.double_sided || !m.cull_back_faces, m.normal_map_texture.is_valid(),
+                    m.fog_enabled, samples};
+    };
+    const auto mask = [&](Entity e) {
+        const RenderLayers* layers = w.get<RenderLayers>(e);
+        return layers ? layers->mask : default_render_layers;
+    };
+    std::set<Kind> drawn;
+    std::size_t menu_draws = 0;
+    for (Entity item : entities_with<MeshMaterial3d<StandardMaterial>>(w)) {
+        const StandardMaterial& m =
+            *w.resource<Assets<StandardMaterial>>().get(w.get<MeshMaterial3d<StandardMaterial>>(item)->handle);
+        for (Entity camera : entities_with<Camera3d>(w)) {
+            if (w.get<Camera>(camera)->target.kind != RenderTarget::Kind::Image || !(mask(camera) & mask(item)))
+                continue;
+            const Msaa* msaa = w.get<Msaa>(camera);
+            const std::uint8_t samples = msaa ? msaa->samples : 1;
+            drawn.insert(kind(m, samples));
+            if (samples > 1) continue;
+            ++menu_draws;
+            EXPECT_EQ(m.alpha_mode, AlphaMode::Opaque);
+            EXPECT_FALSE(m.double_sided);
+            EXPECT_FALSE(m.normal_map_texture.is_valid());
+        }
+    }
+    EXPECT_GT(menu_draws, 0u);
+    std::set<Kind> queued;
+    for (const WarmupPipeline& pipeline : warmup_pipelines()) queued.insert(kind(pipeline.material, pipeline.samples));
+    EXPECT_EQ(drawn, queued);
 }
 
 }  // namespace

@@ -75,6 +75,7 @@ void release_free_memory() {
 void map_allocations_from(std::size_t bytes) {
 #if defined(__GLIBC__)
     mallopt(M_MMAP_THRESHOLD, int(bytes));
+    mallopt(M_TRIM_THRESHOLD, int(kept_free_bytes));
 #else
     (void)bytes;
 #endif

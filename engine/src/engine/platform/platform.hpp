@@ -42,7 +42,12 @@ void release_free_memory();
 // Allocations of `bytes` and more get pages of their own, given back the moment they are freed. glibc
 // otherwise raises that size to the largest block freed so far: once a render target of 28 MiB has
 // gone, buffers up to that size settle in the arenas of whichever threads made them, and stay.
+// Each arena also keeps up to `kept_free_bytes` free at its top for its thread's next allocations:
+// with the size pinned, glibc would hand back everything above 128 KiB at each free, and a thread
+// that frees a frame's worth each frame (the software device's queue thread: every frame's binned
+// scene) would fault the same pages in again every frame. release_free_memory() still hands it back.
 // Call it early: what is already allocated stays where it is.
+inline constexpr std::size_t kept_free_bytes = std::size_t(4) << 20;
 void map_allocations_from(std::size_t bytes);
 
 // The process's resident memory in bytes, where the system tells it.
