@@ -6,10 +6,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <array>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace velmorin::bench {
 
@@ -27,14 +28,19 @@ inline void keep_picture(engine::Renderer& renderer, const std::string& name) {
 
 // What `Renderer::time_passes` measured, summed over the benchmark's frames and reported a frame.
 struct PassTimes {
-    std::array<double, engine::timed_pass_count> ms{};
+    std::vector<engine::PassTime> steps;
     void add(const engine::RenderStats& stats) {
-        for (std::size_t i = 0; i < ms.size(); ++i) ms[i] += stats.pass_cpu_ms[i];
+        for (const engine::PassTime& timed : stats.pass_cpu_ms) {
+            auto step = std::find_if(steps.begin(), steps.end(),
+                                     [&](const engine::PassTime& s) { return s.name == timed.name; });
+            if (step == steps.end()) steps.push_back(timed);
+            else step->cpu_ms += timed.cpu_ms;
+        }
     }
     void report(benchmark::State& state) const {
-        for (std::size_t i = 0; i < ms.size(); ++i)
-            state.counters[std::string("ms_") + engine::timed_pass_names[i]] =
-                benchmark::Counter(ms[i], benchmark::Counter::kAvgIterations);
+        for (const engine::PassTime& step : steps)
+            state.counters["ms_" + std::string(step.name)] =
+                benchmark::Counter(step.cpu_ms, benchmark::Counter::kAvgIterations);
     }
 };
 

@@ -1,8 +1,11 @@
 #include "render_fixture.hpp"
 
-#include "engine/render/vk/bloom.hpp"
+#include "engine/render/ui_draw.hpp"
+#include "engine/render/vk/post_process/bloom.hpp"
 
 #include <optional>
+#include <string>
+#include <vector>
 
 using namespace engine;
 using namespace render_test;
@@ -146,6 +149,36 @@ TEST(Bloom, ChainLevels) {
             EXPECT_EQ(levels[i].height, std::max(levels[i - 1].height / 2, 1u));
         }
     }
+}
+
+std::vector<std::string> step_names(const RenderStats& stats) {
+    std::vector<std::string> names;
+    for (const PassTime& step : stats.pass_cpu_ms) names.emplace_back(step.name);
+    return names;
+}
+
+TEST(PostProcessChain, PassesTimedApartDrawTheSamePictureAndReportEachStepInAFramesOrder) {
+    // The glowing square under the film curve, and a half-transparent interface box over its corner: timed
+    // apart, the interface goes onto the composite's output in a rendering pass of its own.
+    Scene scene = glowing_square(Bloom{});
+    scene.frame.cameras.back().tonemapping = Tonemapping::Filmic;
+    UiInstance box;
+    box.box = box.quad = {16, 16, 32, 32};
+    box.color = {1, 0, 0, 0.5f};
+    box.info.x = static_cast<std::uint32_t>(UiShape::Rect);
+    push_ui_instance(scene.frame.ui, box, {-1e30f, -1e30f, 1e30f, 1e30f});
+
+    const RgbaImage together = draw(scene);
+    EXPECT_TRUE(renderer().stats().pass_cpu_ms.empty());
+    renderer().time_passes(true);
+    const RgbaImage apart = draw(scene);
+    const std::vector<std::string> steps = step_names(renderer().stats());
+    renderer().time_passes(false);
+
+    EXPECT_EQ(differing_pixels(together, apart), 0u);
+    EXPECT_GT(pixel(apart, 20, 20)[0], pixel(apart, 20, 20)[1] + 40) << pixel(apart, 20, 20);  // the box shows
+    EXPECT_GT(luminance(pixel(apart, 42, 32)), luminance(pixel(apart, 60, 32)) + 5.0f);        // and the glow
+    EXPECT_EQ(steps, (std::vector<std::string>{"uploads", "shadows", "scene", "bloom", "composite", "interface"}));
 }
 
 }  // namespace

@@ -62,20 +62,27 @@ void make_frame(Renderer::State& s, FrameContext& f) {
 
 }  // namespace
 
-void Renderer::State::mark_timed_pass() {
-    if (timing_passes()) pass_mark_ms = process_cpu_ms();
+void Renderer::State::start_timed_frame() {
+    if (!timing_passes()) return;
+    for (std::string_view step : timed_steps) stats.pass_cpu_ms.push_back({step});
+    pass_mark_ms = process_cpu_ms();
 }
 
-void Renderer::State::end_timed_pass(VkCommandBuffer cmd, TimedPass pass) {
-    if (!timing_passes()) return;
+double Renderer::State::end_timed_pass(VkCommandBuffer cmd, std::string_view step) {
+    if (!timing_passes()) return 0.0;
     VELMORIN_VK(vkEndCommandBuffer(cmd));
     vk::submit_and_wait(vk_device(), device->queue, cmd, pass_fence);
     const double now = process_cpu_ms();
-    stats.pass_cpu_ms[std::size_t(pass)] += now - pass_mark_ms;
+    const double ms = now - pass_mark_ms;
     pass_mark_ms = now;
+    auto timed = std::find_if(stats.pass_cpu_ms.begin(), stats.pass_cpu_ms.end(),
+                              [&](const PassTime& t) { return t.name == step; });
+    if (timed == stats.pass_cpu_ms.end()) timed = stats.pass_cpu_ms.insert(timed, {step});
+    timed->cpu_ms += ms;
     VkCommandBufferBeginInfo begin{VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO};
     begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
     VELMORIN_VK(vkBeginCommandBuffer(cmd, &begin));
+    return ms;
 }
 
 void Renderer::time_passes(bool on) {
@@ -205,7 +212,12 @@ Result<std::unique_ptr<Renderer>> Renderer::create(const RendererSettings& setti
     nearest_texels.mag_filter = nearest_texels.min_filter = FilterMode::Nearest;
     s.base_stand_in.sampler = s.sampler_for(nearest_texels);
     init_shadows(s);
-    init_bloom(s);
+    auto chain = make_post_process_chain(s);
+    if (!chain) return unexpected(chain.error());
+    s.post_process = std::move(*chain);
+    s.timed_steps = {uploads_step, shadows_step, scene_step};
+    for (const PostProcessPass& pass : s.post_process.passes) s.timed_steps.push_back(pass.name);
+    s.timed_steps.push_back(interface_step);
     return renderer;
 }
 
@@ -216,7 +228,7 @@ Renderer::~Renderer() {
     s.pipelines->stop();  // nothing is made while the rest goes
     vkDeviceWaitIdle(d);
     destroy_shadows(s);
-    destroy_bloom(s);
+    destroy_post_process_chain(s, s.post_process);
     if (s.pass_fence) vkDestroyFence(d, s.pass_fence, nullptr);
     for (FrameContext& f : s.frames) {
         f.deletions.flush();
@@ -374,14 +386,14 @@ FrameStatus Renderer::render(const RenderFrame& f, const RenderAssets& assets, P
     VkCommandBufferBeginInfo begin{VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO};
     begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
     VELMORIN_VK(vkBeginCommandBuffer(cmd, &begin));
-    s.mark_timed_pass();
+    s.start_timed_frame();
     s.sync_assets(cmd, assets);
     s.sync_ui_atlas(cmd, f.ui.atlas);
     // Full size only while some light casts shadows: the map is 4 layers of 16-bit depth.
     const bool shadows = std::any_of(f.directional_lights.begin(), f.directional_lights.end(),
                                      [](const DirectionalLightItem& item) { return item.light.shadows_enabled; });
     ensure_shadow_map(s, cmd, shadows ? f.shadow_map_size : 16);
-    s.end_timed_pass(cmd, TimedPass::Uploads);
+    s.end_timed_pass(cmd, uploads_step);
 
     // Cameras by target; image targets first so the window may show them.
     std::vector<const CameraItem*> ordered;

@@ -22,6 +22,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Vulkan stays out of this header (game code includes it): the two handles it names are declared here as
@@ -151,11 +152,11 @@ struct MaterialTypeDesc {
     bool has_uniform = false;    // 16 bytes at binding 0 of set 1
 };
 
-// The steps of a frame's device work that `Renderer::time_passes` times apart.
-enum class TimedPass : std::uint8_t { Uploads, Shadows, Scene, Bloom, Composite, Interface };
-inline constexpr std::size_t timed_pass_count = 6;
-inline constexpr std::array<const char*, timed_pass_count> timed_pass_names = {"uploads", "shadows", "scene",
-                                                                               "bloom", "composite", "interface"};
+// A step of a frame's device work as `Renderer::time_passes` times it apart.
+struct PassTime {
+    std::string_view name;  // "uploads", "shadows", "scene", each post-process pass's own, "interface"
+    double cpu_ms = 0.0;
+};
 
 struct RenderStats {
     std::uint32_t draw_calls = 0;
@@ -175,9 +176,9 @@ struct RenderStats {
     // Milliseconds of the frame thread in each step of `render`: waiting for the frame in flight's fence
     // (the device's work two frames back), acquiring the window's image, recording, submitting, presenting.
     double fence_wait_ms = 0.0, acquire_ms = 0.0, record_ms = 0.0, submit_ms = 0.0, present_ms = 0.0;
-    // While passes are timed: the process's CPU time (every thread, the device's own included) in each, by
-    // `TimedPass`, summed over the frame's cameras.
-    std::array<double, timed_pass_count> pass_cpu_ms{};
+    // While passes are timed: the process's CPU time (every thread, the device's own included) in each step,
+    // in a frame's order, summed over the frame's cameras.
+    std::vector<PassTime> pass_cpu_ms;
 };
 
 // What a frame sent to the GPU (with the store versions sent), so that CPU

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 
 namespace engine {
@@ -398,11 +399,10 @@ void draw_camera(Renderer::State& s, VkCommandBuffer cmd, const RenderFrame& f, 
             vkCmdEndRendering(cmd);
             vk::memory_barrier(cmd, VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT, VK_ACCESS_2_MEMORY_WRITE_BIT,
                                VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT, VK_ACCESS_2_MEMORY_READ_BIT | VK_ACCESS_2_MEMORY_WRITE_BIT);
-            const double before = s.stats.pass_cpu_ms[std::size_t(TimedPass::Scene)];
-            s.end_timed_pass(cmd, TimedPass::Scene);
-            std::string label = last ? std::string("clear, resolve") : batch_label(s, draws.batches[b]);
-            Renderer::State::BatchTime& time = s.batch_cpu_ms[label];
-            time.ms += s.stats.pass_cpu_ms[std::size_t(TimedPass::Scene)] - before;
+            const double ms = s.end_timed_pass(cmd, scene_step);
+            Renderer::State::BatchTime& time =
+                s.batch_cpu_ms[last ? std::string("clear, resolve") : batch_label(s, draws.batches[b])];
+            time.ms += ms;
             ++time.batches;
         }
     }
@@ -444,30 +444,6 @@ void begin_output(VkCommandBuffer cmd, const RenderFrame& f, const Output& out, 
     VkRect2D scissor{{0, 0}, out.extent};
     vkCmdSetViewport(cmd, 0, 1, &viewport);
     vkCmdSetScissor(cmd, 0, 1, &scissor);
-}
-
-vk::PipelineKey composite_key(VkFormat output_format) {
-    return vk::flat_pass_key(vk::ShaderKind::Composite, output_format);
-}
-
-// Tonemaps the camera's colour (and its bloom) over the output, inside the output's rendering pass.
-void composite(Renderer::State& s, VkCommandBuffer cmd, const CameraItem& camera, const SceneTarget& scene,
-               const BloomResult& bloom, const Output& out) {
-    VkDescriptorSet set = allocate_set(s, s.pipelines->composite_set_layout());
-    if (!set) return;
-    vk::write_sampled_image(s.vk_device(), set, 0, scene.color.view, s.scene_sampler);
-    vk::write_sampled_image(s.vk_device(), set, 1, bloom.view ? bloom.view : s.transparent_texture.texture.view,
-                            bloom.view ? bloom.sampler : s.transparent_texture.sampler);
-    vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, s.pipelines->get(composite_key(out.format)));
-    vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, s.pipelines->composite_layout(), 0, 1, &set, 0, nullptr);
-    gpu::CompositeConstants constants;
-    constants.scene_weight = bloom.scene_weight;
-    constants.bloom_weight = bloom.bloom_weight;
-    constants.tonemapping = static_cast<std::uint32_t>(camera.tonemapping == Tonemapping::Filmic ? gpu::TonemapKind::Filmic
-                                                                                                  : gpu::TonemapKind::None);
-    vkCmdPushConstants(cmd, s.pipelines->composite_layout(), VK_SHADER_STAGE_FRAGMENT_BIT, 0, sizeof(constants),
-                       &constants);
-    vkCmdDraw(cmd, 3, 1, 0, 0);
 }
 
 }  // namespace
@@ -522,7 +498,7 @@ void draw_target(Renderer::State& s, VkCommandBuffer cmd, const RenderFrame& f, 
             begin_output(cmd, f, out, began, clear);
             if (ui && i == ui_camera) draw_ui(s, cmd, *ui, extent, out.format);
             vkCmdEndRendering(cmd);
-            s.end_timed_pass(cmd, TimedPass::Interface);
+            s.end_timed_pass(cmd, interface_step);
             continue;
         }
         if (camera.msaa_samples > 1) {
@@ -535,7 +511,8 @@ void draw_target(Renderer::State& s, VkCommandBuffer cmd, const RenderFrame& f, 
         collect_draws(s, f, assets, camera, camera.msaa_samples, instance_cursor, draws);
         // A camera that needs several new pipelines has them made side by side, not one after the other.
         for (const Batch& batch : draws.batches) s.pipelines->prepare(batch.key, true);
-        s.pipelines->prepare(composite_key(out.format), true);
+        for (const PostProcessPass& pass : s.post_process.passes)
+            if (pass.prepare) pass.prepare(s, out.format);
         const VkDeviceSize uniform_offset = uniform_slot++ * uniform_stride;
         const auto view_offset = static_cast<std::uint32_t>(uniform_offset);
         gpu::ViewUniforms uniforms = view_uniforms(camera, f, extent);
@@ -543,25 +520,30 @@ void draw_target(Renderer::State& s, VkCommandBuffer cmd, const RenderFrame& f, 
         draw_directional_shadows(s, cmd, f, camera, extent, draws.casters, draws.receivers, view_set, view_offset,
                                  uniforms.shadow);
         std::memcpy(s.frame().uniforms.allocation.mapped + uniform_offset, &uniforms, sizeof(uniforms));
-        s.end_timed_pass(cmd, TimedPass::Shadows);
+        s.end_timed_pass(cmd, shadows_step);
 
         draw_camera(s, cmd, f, camera, scene, extent, draws, view_set, view_offset, material_sets);
-        s.end_timed_pass(cmd, TimedPass::Scene);
-        BloomResult bloom;
-        if (camera.bloom && camera.bloom->intensity > 0.0f) bloom = apply_bloom(s, cmd, scene.color, *camera.bloom);
-        s.end_timed_pass(cmd, TimedPass::Bloom);
+        s.end_timed_pass(cmd, scene_step);
+        PostProcessFrame post{camera, {scene.color.view, s.scene_sampler, scene.color.extent}, {}, out};
+        for (const PostProcessPass& pass : s.post_process.offscreen()) {
+            pass.record(s, cmd, post);
+            s.end_timed_pass(cmd, pass.name);
+        }
+        const bool carries_ui = ui && i == ui_camera;
+        const std::span<const PostProcessPass> on_output = s.post_process.on_output();
         begin_output(cmd, f, out, began);
-        composite(s, cmd, camera, scene, bloom, out);
-        if (ui && i == ui_camera) {
-            if (s.timing_passes()) {  // timed apart: the interface in a pass of its own, on what is there
+        for (std::size_t k = 0; k < on_output.size(); ++k) {
+            on_output[k].record(s, cmd, post);
+            // Timed apart: what follows in a rendering pass of its own, on what is there.
+            if (s.timing_passes() && (k + 1 < on_output.size() || carries_ui)) {
                 vkCmdEndRendering(cmd);
-                s.end_timed_pass(cmd, TimedPass::Composite);
+                s.end_timed_pass(cmd, on_output[k].name);
                 begin_output(cmd, f, out, began);
             }
-            draw_ui(s, cmd, *ui, extent, out.format);
         }
+        if (carries_ui) draw_ui(s, cmd, *ui, extent, out.format);
         vkCmdEndRendering(cmd);
-        s.end_timed_pass(cmd, ui && i == ui_camera ? TimedPass::Interface : TimedPass::Composite);
+        s.end_timed_pass(cmd, carries_ui ? interface_step : on_output.back().name);
     }
     // Multisampled attachments are the largest a target has: none is kept for a frame that draws without.
     if (!multisampled && scene.msaa_color.image) s.defer_destroy({&scene.msaa_color, &scene.msaa_depth});
@@ -569,7 +551,7 @@ void draw_target(Renderer::State& s, VkCommandBuffer cmd, const RenderFrame& f, 
         begin_output(cmd, f, out, began);
         if (ui) draw_ui(s, cmd, *ui, extent, out.format);
         vkCmdEndRendering(cmd);
-        s.end_timed_pass(cmd, TimedPass::Interface);
+        s.end_timed_pass(cmd, interface_step);
     }
     const bool to_shader = out.final_layout == VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL;
     vk::image_barrier(cmd, {out.image, VK_IMAGE_ASPECT_COLOR_BIT, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL,

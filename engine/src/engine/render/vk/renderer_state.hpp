@@ -1,9 +1,9 @@
 #pragma once
 // Internal state of the renderer, shared by its implementation files.
-#include "engine/render/vk/bloom.hpp"
 #include "engine/render/vk/device.hpp"
 #include "engine/render/vk/memory.hpp"
 #include "engine/render/vk/pipelines.hpp"
+#include "engine/render/vk/post_process/chain.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/render/vk/shadow.hpp"
 #include "engine/render/vk/swapchain.hpp"
@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -23,6 +24,12 @@ inline constexpr std::uint32_t frames_in_flight = 2;
 inline constexpr VkFormat hdr_format = VK_FORMAT_R16G16B16A16_SFLOAT;
 inline constexpr VkFormat depth_format = VK_FORMAT_D32_SFLOAT;
 inline constexpr VkFormat headless_format = VK_FORMAT_R8G8B8A8_SRGB;
+
+// The steps `Renderer::time_passes` reports besides the post-process passes, which go by their own names.
+inline constexpr std::string_view uploads_step = "uploads";
+inline constexpr std::string_view shadows_step = "shadows";
+inline constexpr std::string_view scene_step = "scene";
+inline constexpr std::string_view interface_step = "interface";
 
 // Work to run once the GPU is done with a frame (freed buffers, images).
 struct DeletionQueue {
@@ -119,7 +126,7 @@ struct Renderer::State {
     std::uint32_t ui_pending_x0 = 0, ui_pending_y0 = 0, ui_pending_x1 = 0, ui_pending_y1 = 0;
 
     ShadowState shadow;
-    BloomState bloom;
+    PostProcessChain post_process;
 
     RenderStats stats;
     UploadedAssets uploaded;  // by the last frame
@@ -127,6 +134,7 @@ struct Renderer::State {
     // Renderer::time_passes: the fence each pass is waited on, and the process's CPU time at the last mark.
     VkFence pass_fence = VK_NULL_HANDLE;
     double pass_mark_ms = 0.0;
+    std::vector<std::string_view> timed_steps;  // what a timed frame reports, in its order
     // The scene pass's share by batch (what it draws), summed over the frames timed with the batches
     // counted, and those frames.
     struct BatchTime {
@@ -137,9 +145,10 @@ struct Renderer::State {
     std::uint64_t frames_timed = 0;
     bool timing_passes() const { return pass_fence != VK_NULL_HANDLE; }
     // While passes are timed: submits what `cmd` holds, waits for it, adds the CPU time since the last mark
-    // to `pass` and begins `cmd` again. Else nothing.
-    void end_timed_pass(VkCommandBuffer cmd, TimedPass pass);
-    void mark_timed_pass();
+    // to `step` and begins `cmd` again; returns that time. Else nothing.
+    double end_timed_pass(VkCommandBuffer cmd, std::string_view step);
+    // While passes are timed: the frame's steps at nothing, and the mark.
+    void start_timed_frame();
 
     FrameContext& frame() { return frames[frame_index]; }
     VkDevice vk_device() const { return device->device; }

@@ -1,16 +1,44 @@
-#include "engine/render/vk/bloom.hpp"
+#include "engine/render/vk/post_process/bloom.hpp"
 
 #include "engine/log/log.hpp"
+#include "engine/render/vk/post_process/chain.hpp"
 #include "engine/render/vk/renderer_state.hpp"
 #include "engine/render/vk/vk_util.hpp"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace engine {
+namespace bloom {
 namespace {
 
+
 constexpr const char* target = "engine::render";
+
+// One mip chain of the blurred colour, for one size of first level.
+struct Chain {
+    VkImage image = VK_NULL_HANDLE;
+    vk::Allocation allocation;
+    std::vector<VkImageView> views;    // one per level
+    std::vector<VkExtent2D> extents;   // one per level, the first the largest
+    std::uint64_t last_used = 0;       // frame number
+};
+
+// What the pass owns.
+struct State {
+    VkDescriptorSetLayout set_layout = VK_NULL_HANDLE;
+    VkPipelineLayout layout = VK_NULL_HANDLE;
+    VkShaderModule vertex = VK_NULL_HANDLE;
+    VkShaderModule down = VK_NULL_HANDLE;
+    VkShaderModule up = VK_NULL_HANDLE;
+    VkPipeline down_pipeline = VK_NULL_HANDLE;
+    VkPipeline up_energy_pipeline = VK_NULL_HANDLE;    // dst x (1 - w) + src x w
+    VkPipeline up_additive_pipeline = VK_NULL_HANDLE;  // dst + src x w
+    VkSampler sampler = VK_NULL_HANDLE;
+    // By size: targets of different sizes keep their own chain; one unused for a while is dropped.
+    std::vector<Chain> chains;
+};
 
 // Both fragment stages read 32 bytes of push constants.
 struct DownConstants {
@@ -30,8 +58,7 @@ static_assert(sizeof(DownConstants) == 32 && sizeof(UpConstants) == 32);
 
 enum class Blend { None, EnergyConserving, Additive };
 
-VkPipeline make_pipeline(const Renderer::State& s, VkShaderModule fragment, Blend blend_mode) {
-    const BloomState& b = s.bloom;
+VkPipeline make_pipeline(const Renderer::State& s, const State& b, VkShaderModule fragment, Blend blend_mode) {
     vk::PipelineDesc desc;
     desc.vertex = b.vertex;
     desc.fragment = fragment;
@@ -49,15 +76,15 @@ VkPipeline make_pipeline(const Renderer::State& s, VkShaderModule fragment, Blen
     return vk::create_pipeline(*s.device, VK_NULL_HANDLE, desc, b.layout);
 }
 
-void destroy_chain(Renderer::State& s, BloomChain& chain) {
+void destroy_chain(Renderer::State& s, Chain& chain) {
     for (VkImageView view : chain.views) vkDestroyImageView(s.vk_device(), view, nullptr);
     if (chain.image) vkDestroyImage(s.vk_device(), chain.image, nullptr);
     if (chain.allocation.memory) s.allocator->free(chain.allocation);
-    chain = BloomChain{};
+    chain = Chain{};
 }
 
-BloomChain* make_chain(Renderer::State& s, const std::vector<VkExtent2D>& extents) {
-    BloomChain chain;
+Chain* make_chain(Renderer::State& s, State& b, const std::vector<VkExtent2D>& extents) {
+    Chain chain;
     chain.extents = extents;
     VkImageCreateInfo info{VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO};
     info.imageType = VK_IMAGE_TYPE_2D;
@@ -92,13 +119,13 @@ BloomChain* make_chain(Renderer::State& s, const std::vector<VkExtent2D>& extent
         chain.views.push_back(made);
     }
     s.device->name(VK_OBJECT_TYPE_IMAGE, reinterpret_cast<std::uint64_t>(chain.image), "bloom chain");
-    s.bloom.chains.push_back(std::move(chain));
-    return &s.bloom.chains.back();
+    b.chains.push_back(std::move(chain));
+    return &b.chains.back();
 }
 
 // The chain for these level sizes, made when missing. Chains no frame in flight can still read go first.
-BloomChain* chain_for(Renderer::State& s, const std::vector<VkExtent2D>& extents) {
-    auto& chains = s.bloom.chains;
+Chain* chain_for(Renderer::State& s, State& b, const std::vector<VkExtent2D>& extents) {
+    auto& chains = b.chains;
     for (auto it = chains.begin(); it != chains.end();) {
         if (it->last_used + frames_in_flight <= s.frame_number) {
             destroy_chain(s, *it);
@@ -107,14 +134,14 @@ BloomChain* chain_for(Renderer::State& s, const std::vector<VkExtent2D>& extents
             ++it;
         }
     }
-    for (BloomChain& chain : chains) {
+    for (Chain& chain : chains) {
         if (chain.extents.size() != extents.size()) continue;
         if (std::equal(extents.begin(), extents.end(), chain.extents.begin(), [](VkExtent2D a, VkExtent2D b) {
                 return a.width == b.width && a.height == b.height;
             }))
             return &chain;
     }
-    return make_chain(s, extents);
+    return make_chain(s, b, extents);
 }
 
 void level_barrier(VkCommandBuffer cmd, VkImage image, std::uint32_t level, std::uint32_t count, VkImageLayout from,
@@ -148,11 +175,11 @@ void to_readable(VkCommandBuffer cmd, VkImage image, std::uint32_t level) {
 }
 
 // One fullscreen pass into `level` of the chain, reading `source`.
-void pass(Renderer::State& s, VkCommandBuffer cmd, const BloomChain& chain, std::uint32_t level, VkImageView source,
-          VkPipeline pipeline, bool load, const void* constants, float blend_factor) {
-    VkDescriptorSet set = allocate_set(s, s.bloom.set_layout);
+void pass(Renderer::State& s, const State& b, VkCommandBuffer cmd, const Chain& chain, std::uint32_t level,
+          VkImageView source, VkPipeline pipeline, bool load, const void* constants, float blend_factor) {
+    VkDescriptorSet set = allocate_set(s, b.set_layout);
     if (!set) return;
-    vk::write_sampled_image(s.vk_device(), set, 0, source, s.bloom.sampler);
+    vk::write_sampled_image(s.vk_device(), set, 0, source, b.sampler);
     const VkExtent2D extent = chain.extents[level];
     VkRenderingAttachmentInfo color{VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO};
     color.imageView = chain.views[level];
@@ -175,14 +202,115 @@ void pass(Renderer::State& s, VkCommandBuffer cmd, const BloomChain& chain, std:
         const float factors[4] = {blend_factor, blend_factor, blend_factor, blend_factor};
         vkCmdSetBlendConstants(cmd, factors);
     }
-    vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, s.bloom.layout, 0, 1, &set, 0, nullptr);
-    vkCmdPushConstants(cmd, s.bloom.layout, VK_SHADER_STAGE_FRAGMENT_BIT, 0, 32, constants);
+    vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, b.layout, 0, 1, &set, 0, nullptr);
+    vkCmdPushConstants(cmd, b.layout, VK_SHADER_STAGE_FRAGMENT_BIT, 0, 32, constants);
     vkCmdDraw(cmd, 3, 1, 0, 0);
     vkCmdEndRendering(cmd);
     ++s.stats.bloom_passes;
 }
 
+void init(Renderer::State& s, State& b) {
+    VkDevice d = s.vk_device();
+    VkDescriptorSetLayoutBinding binding{0, VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, 1, VK_SHADER_STAGE_FRAGMENT_BIT,
+                                         nullptr};
+    VkDescriptorSetLayoutCreateInfo set_info{VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO};
+    set_info.bindingCount = 1;
+    set_info.pBindings = &binding;
+    VELMORIN_VK(vkCreateDescriptorSetLayout(d, &set_info, nullptr, &b.set_layout));
+    VkPushConstantRange push{VK_SHADER_STAGE_FRAGMENT_BIT, 0, 32};
+    VkPipelineLayoutCreateInfo layout{VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO};
+    layout.setLayoutCount = 1;
+    layout.pSetLayouts = &b.set_layout;
+    layout.pushConstantRangeCount = 1;
+    layout.pPushConstantRanges = &push;
+    VELMORIN_VK(vkCreatePipelineLayout(d, &layout, nullptr, &b.layout));
+    b.vertex = vk::make_module(d, engine_shader("shaders/engine/composite.vert.spv"));
+    b.down = vk::make_module(d, engine_shader("shaders/engine/bloom_down.frag.spv"));
+    b.up = vk::make_module(d, engine_shader("shaders/engine/bloom_up.frag.spv"));
+    b.down_pipeline = make_pipeline(s, b, b.down, Blend::None);
+    b.up_energy_pipeline = make_pipeline(s, b, b.up, Blend::EnergyConserving);
+    b.up_additive_pipeline = make_pipeline(s, b, b.up, Blend::Additive);
+    b.sampler = s.sampler_for(SamplerDescriptor{});  // linear, clamped to the edge
+}
+
+void destroy(Renderer::State& s, State& b) {
+    VkDevice d = s.vk_device();
+    for (Chain& chain : b.chains) destroy_chain(s, chain);
+    b.chains.clear();
+    for (VkPipeline pipeline : {b.down_pipeline, b.up_energy_pipeline, b.up_additive_pipeline})
+        if (pipeline) vkDestroyPipeline(d, pipeline, nullptr);
+    for (VkShaderModule module : {b.vertex, b.down, b.up})
+        if (module) vkDestroyShaderModule(d, module, nullptr);
+    if (b.layout) vkDestroyPipelineLayout(d, b.layout, nullptr);
+    if (b.set_layout) vkDestroyDescriptorSetLayout(d, b.set_layout, nullptr);
+    b = State{};  // the sampler belongs to the renderer's sampler cache
+}
+
+// Outside any rendering pass. The scene stays readable; the result is readable by the fragment stage until
+// the next call (which may overwrite it).
+BloomResult apply(Renderer::State& s, State& b, VkCommandBuffer cmd, const PassImage& scene, const Bloom& bloom) {
+    BloomResult result;
+    if (!b.down_pipeline || !scene.view) return result;
+    const std::vector<VkExtent2D> extents = bloom_chain_extents(scene.extent, bloom.max_mip_dimension);
+    const auto levels = static_cast<std::uint32_t>(extents.size());
+    const float weight = bloom_blend_factor(bloom, 0, levels);
+    if (weight <= 0.0f) return result;
+    Chain* chain = chain_for(s, b, extents);
+    if (!chain) return result;
+    chain->last_used = s.frame_number;
+
+    // Whatever read or wrote the chain before (an earlier camera's composite, an earlier frame) is done
+    // before it is written again; its old contents go.
+    level_barrier(cmd, chain->image, 0, levels, VK_IMAGE_LAYOUT_UNDEFINED, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL,
+                  VK_PIPELINE_STAGE_2_FRAGMENT_SHADER_BIT | VK_PIPELINE_STAGE_2_COLOR_ATTACHMENT_OUTPUT_BIT,
+                  VK_ACCESS_2_COLOR_ATTACHMENT_WRITE_BIT, VK_PIPELINE_STAGE_2_COLOR_ATTACHMENT_OUTPUT_BIT,
+                  attachment_access);
+
+    const float threshold = std::max(bloom.threshold, 0.0f);
+    for (std::uint32_t level = 0; level < levels; ++level) {
+        const VkExtent2D source_extent = level == 0 ? scene.extent : extents[level - 1];
+        const VkExtent2D extent = extents[level];
+        DownConstants c{};
+        // A tap step of one source texel, widened when the source is much larger so the taps still cover
+        // the whole footprint of the pixel written.
+        c.tap[0] = std::max(1.0f / float(std::max(source_extent.width, 1u)), 0.5f / float(extent.width));
+        c.tap[1] = std::max(1.0f / float(std::max(source_extent.height, 1u)), 0.5f / float(extent.height));
+        c.dest_size[0] = float(extent.width);
+        c.dest_size[1] = float(extent.height);
+        c.threshold = threshold;
+        c.knee = threshold * std::clamp(bloom.threshold_softness, 0.0f, 1.0f);
+        c.first = level == 0 ? 1u : 0u;
+        pass(s, b, cmd, *chain, level, level == 0 ? scene.view : chain->views[level - 1], b.down_pipeline, false,
+             &c, 0.0f);
+        to_readable(cmd, chain->image, level);
+    }
+
+    const VkPipeline up = bloom.composite_mode == Bloom::CompositeMode::Additive ? b.up_additive_pipeline
+                                                                                 : b.up_energy_pipeline;
+    for (std::uint32_t level = levels - 1; level > 0; --level) {
+        const std::uint32_t into = level - 1;
+        // Read by the downsample into the next level; now blended onto.
+        level_barrier(cmd, chain->image, into, 1, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,
+                      VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL, VK_PIPELINE_STAGE_2_FRAGMENT_SHADER_BIT, 0,
+                      VK_PIPELINE_STAGE_2_COLOR_ATTACHMENT_OUTPUT_BIT, attachment_access);
+        UpConstants c{};
+        c.radius[0] = std::max(bloom.scale.x, 0.0f) / float(extents[level].width);
+        c.radius[1] = std::max(bloom.scale.y, 0.0f) / float(extents[level].height);
+        c.dest_size[0] = float(extents[into].width);
+        c.dest_size[1] = float(extents[into].height);
+        pass(s, b, cmd, *chain, into, chain->views[level], up, true, &c, bloom_blend_factor(bloom, level, levels));
+        to_readable(cmd, chain->image, into);
+    }
+
+    result.view = chain->views[0];
+    result.sampler = b.sampler;
+    result.bloom_weight = weight;
+    result.scene_weight = bloom.composite_mode == Bloom::CompositeMode::Additive ? 1.0f : 1.0f - weight;
+    return result;
+}
+
 }  // namespace
+}  // namespace bloom
 
 std::vector<VkExtent2D> bloom_chain_extents(VkExtent2D target, std::uint32_t max_mip_dimension) {
     const std::uint32_t width = std::max(target.width, 1u), height = std::max(target.height, 1u);
@@ -219,104 +347,17 @@ float bloom_blend_factor(const Bloom& bloom, std::uint32_t level, std::uint32_t 
     return std::clamp((intensity + boost) * high_pass, 0.0f, 1.0f);
 }
 
-void init_bloom(Renderer::State& s) {
-    BloomState& b = s.bloom;
-    VkDevice d = s.vk_device();
-    VkDescriptorSetLayoutBinding binding{0, VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, 1, VK_SHADER_STAGE_FRAGMENT_BIT,
-                                         nullptr};
-    VkDescriptorSetLayoutCreateInfo set_info{VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO};
-    set_info.bindingCount = 1;
-    set_info.pBindings = &binding;
-    VELMORIN_VK(vkCreateDescriptorSetLayout(d, &set_info, nullptr, &b.set_layout));
-    VkPushConstantRange push{VK_SHADER_STAGE_FRAGMENT_BIT, 0, 32};
-    VkPipelineLayoutCreateInfo layout{VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO};
-    layout.setLayoutCount = 1;
-    layout.pSetLayouts = &b.set_layout;
-    layout.pushConstantRangeCount = 1;
-    layout.pPushConstantRanges = &push;
-    VELMORIN_VK(vkCreatePipelineLayout(d, &layout, nullptr, &b.layout));
-    b.vertex = vk::make_module(d, engine_shader("shaders/engine/composite.vert.spv"));
-    b.down = vk::make_module(d, engine_shader("shaders/engine/bloom_down.frag.spv"));
-    b.up = vk::make_module(d, engine_shader("shaders/engine/bloom_up.frag.spv"));
-    b.down_pipeline = make_pipeline(s, b.down, Blend::None);
-    b.up_energy_pipeline = make_pipeline(s, b.up, Blend::EnergyConserving);
-    b.up_additive_pipeline = make_pipeline(s, b.up, Blend::Additive);
-    b.sampler = s.sampler_for(SamplerDescriptor{});  // linear, clamped to the edge
-}
-
-void destroy_bloom(Renderer::State& s) {
-    BloomState& b = s.bloom;
-    VkDevice d = s.vk_device();
-    for (BloomChain& chain : b.chains) destroy_chain(s, chain);
-    b.chains.clear();
-    for (VkPipeline pipeline : {b.down_pipeline, b.up_energy_pipeline, b.up_additive_pipeline})
-        if (pipeline) vkDestroyPipeline(d, pipeline, nullptr);
-    for (VkShaderModule module : {b.vertex, b.down, b.up})
-        if (module) vkDestroyShaderModule(d, module, nullptr);
-    if (b.layout) vkDestroyPipelineLayout(d, b.layout, nullptr);
-    if (b.set_layout) vkDestroyDescriptorSetLayout(d, b.set_layout, nullptr);
-    b = BloomState{};  // the sampler belongs to the renderer's sampler cache
-}
-
-BloomResult apply_bloom(Renderer::State& s, VkCommandBuffer cmd, const vk::Texture& scene, const Bloom& bloom) {
-    BloomResult result;
-    if (!s.bloom.down_pipeline || !scene.view) return result;
-    const std::vector<VkExtent2D> extents = bloom_chain_extents(scene.extent, bloom.max_mip_dimension);
-    const auto levels = static_cast<std::uint32_t>(extents.size());
-    const float weight = bloom_blend_factor(bloom, 0, levels);
-    if (weight <= 0.0f) return result;
-    BloomChain* chain = chain_for(s, extents);
-    if (!chain) return result;
-    chain->last_used = s.frame_number;
-
-    // Whatever read or wrote the chain before (an earlier camera's composite, an earlier frame) is done
-    // before it is written again; its old contents go.
-    level_barrier(cmd, chain->image, 0, levels, VK_IMAGE_LAYOUT_UNDEFINED, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL,
-                  VK_PIPELINE_STAGE_2_FRAGMENT_SHADER_BIT | VK_PIPELINE_STAGE_2_COLOR_ATTACHMENT_OUTPUT_BIT,
-                  VK_ACCESS_2_COLOR_ATTACHMENT_WRITE_BIT, VK_PIPELINE_STAGE_2_COLOR_ATTACHMENT_OUTPUT_BIT,
-                  attachment_access);
-
-    const float threshold = std::max(bloom.threshold, 0.0f);
-    for (std::uint32_t level = 0; level < levels; ++level) {
-        const VkExtent2D source_extent = level == 0 ? scene.extent : extents[level - 1];
-        const VkExtent2D extent = extents[level];
-        DownConstants c{};
-        // A tap step of one source texel, widened when the source is much larger so the taps still cover
-        // the whole footprint of the pixel written.
-        c.tap[0] = std::max(1.0f / float(std::max(source_extent.width, 1u)), 0.5f / float(extent.width));
-        c.tap[1] = std::max(1.0f / float(std::max(source_extent.height, 1u)), 0.5f / float(extent.height));
-        c.dest_size[0] = float(extent.width);
-        c.dest_size[1] = float(extent.height);
-        c.threshold = threshold;
-        c.knee = threshold * std::clamp(bloom.threshold_softness, 0.0f, 1.0f);
-        c.first = level == 0 ? 1u : 0u;
-        pass(s, cmd, *chain, level, level == 0 ? scene.view : chain->views[level - 1], s.bloom.down_pipeline, false,
-             &c, 0.0f);
-        to_readable(cmd, chain->image, level);
-    }
-
-    const VkPipeline up = bloom.composite_mode == Bloom::CompositeMode::Additive ? s.bloom.up_additive_pipeline
-                                                                                 : s.bloom.up_energy_pipeline;
-    for (std::uint32_t level = levels - 1; level > 0; --level) {
-        const std::uint32_t into = level - 1;
-        // Read by the downsample into the next level; now blended onto.
-        level_barrier(cmd, chain->image, into, 1, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,
-                      VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL, VK_PIPELINE_STAGE_2_FRAGMENT_SHADER_BIT, 0,
-                      VK_PIPELINE_STAGE_2_COLOR_ATTACHMENT_OUTPUT_BIT, attachment_access);
-        UpConstants c{};
-        c.radius[0] = std::max(bloom.scale.x, 0.0f) / float(extents[level].width);
-        c.radius[1] = std::max(bloom.scale.y, 0.0f) / float(extents[level].height);
-        c.dest_size[0] = float(extents[into].width);
-        c.dest_size[1] = float(extents[into].height);
-        pass(s, cmd, *chain, into, chain->views[level], up, true, &c, bloom_blend_factor(bloom, level, levels));
-        to_readable(cmd, chain->image, into);
-    }
-
-    result.view = chain->views[0];
-    result.sampler = s.bloom.sampler;
-    result.bloom_weight = weight;
-    result.scene_weight = bloom.composite_mode == Bloom::CompositeMode::Additive ? 1.0f : 1.0f - weight;
-    return result;
+PostProcessPass bloom_pass(Renderer::State& s) {
+    auto state = std::make_shared<bloom::State>();
+    bloom::init(s, *state);
+    PostProcessPass pass;
+    pass.name = "bloom";
+    pass.record = [state](Renderer::State& s, VkCommandBuffer cmd, PostProcessFrame& frame) {
+        const std::optional<Bloom>& settings = frame.camera.bloom;
+        if (settings && settings->intensity > 0.0f) frame.bloom = bloom::apply(s, *state, cmd, frame.scene, *settings);
+    };
+    pass.destroy = [state](Renderer::State& s) { bloom::destroy(s, *state); };
+    return pass;
 }
 
 }  // namespace engine
