@@ -1,4 +1,5 @@
-// Alone in its program: the arenas a test's thread finds must be fresh, not what other tests left.
+// Alone in its program: the arenas a test's thread finds must be fresh, not what other tests left. It is about
+// glibc's allocator, so it does not run under the thread sanitizer, and skips under the address sanitizer.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -19,6 +20,9 @@ using namespace engine;
 // below the mapped size) stays in its arena for the next frame instead of going back to the system and
 // being faulted in again; what goes beyond that, a large block freed, goes back at once.
 TEST(Platform, MemoryAThreadFreesEachFrameStaysWithItForTheNext) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer's own allocator stands in for glibc's, whose arenas this is about";
+#endif
     constexpr std::size_t mapped_from = 128 * 1024;
     constexpr std::size_t page = 4096;
     platform::map_allocations_from(mapped_from);
