@@ -72,12 +72,6 @@ def differing(before, after, box, tolerance=40):
                if any(abs(a - b) > tolerance for a, b in zip(before.pixel(x, y)[:3], after.pixel(x, y)[:3])))
 
 
-def wait_for_line(program, text, timeout_s, start):
-    """The index of the first log line from `start` on with `text` in its message."""
-    program.wait_for_log(text, timeout_s, start=start)
-    return next(i for i, line in enumerate(program.log()) if i >= start and text in line.message)
-
-
 class BattleInterfaceTest(harness.E2ETestCase):
     # From the home screen through two turns, the popup, the menu and the aborted screen.
     time_limit_s = 260
@@ -95,7 +89,7 @@ class BattleInterfaceTest(harness.E2ETestCase):
         """The band covers the board between the banner's log line and its
         removal's: the banner waits in the middle of its crossing while the file
         `hold` exists, and screenshots are taken until one shows it."""
-        start = wait_for_line(program, "Turn banner: " + text, 20, mark)
+        start = program.wait_for_log_index("Turn banner: " + text, 20, start=mark)
         name = "banner-" + text.split()[0].lower()
         deadline = frames.Deadline(60)
         while not deadline.passed():
@@ -123,7 +117,8 @@ class BattleInterfaceTest(harness.E2ETestCase):
         hold = os.path.join(self.out, "banner-hold")
         program, window, mark = self.play(display, server, path=self.held_program_path,
                                           env={"VELMORIN_TEST_BANNER_HOLD": hold})
-        program.wait_for_log("Turn banner removed", 30, start=wait_for_line(program, "Turn banner: YOUR TURN", 20, mark))
+        shown = program.wait_for_log_index("Turn banner: YOUR TURN", 20, start=mark)
+        program.wait_for_log("Turn banner removed", 30, start=shown)
 
         # Our turn, no hero yet: our card green, theirs neutral, the counter, no End turn.
         start, _ = screens.wait_for_settled_picture(

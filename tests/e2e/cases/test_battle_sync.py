@@ -41,13 +41,6 @@ def logged(program, text, start):
     return sum(1 for line in program.log()[start:] if text in line.message)
 
 
-def first_line(program, pattern, timeout_s, start):
-    """The index of the first log line from `start` on that says `pattern` (a text or a regular expression)."""
-    program.wait_for_log(pattern, timeout_s, start=start)
-    says = pattern.search if isinstance(pattern, re.Pattern) else (lambda message: pattern in message)
-    return next(i for i, line in enumerate(program.log()) if i >= start and says(line.message))
-
-
 def pointer_off_board(display):
     display.mouse_move(SCREEN[0] - 5, SCREEN[1] // 2)
 
@@ -70,13 +63,13 @@ class BattleSyncTest(harness.E2ETestCase):
         program = self.start_program(["--port", server.port], display=display, log_filter="info")
         window = display.wait_for_window(TITLE, 20, program)
         mark = screens.play_from_home(display, window, program, SCREEN)
-        our_turn = first_line(program, re.compile(r"Ok\(EndTurn\(\"[0-9a-f]{8}-"), 30, mark)
+        our_turn = program.wait_for_log_index(re.compile(r"Ok\(EndTurn\(\"[0-9a-f]{8}-"), 30, start=mark)
         self.assertEqual(logged(program, "Building new board...", mark), 1)
         self.assertEqual(logged(program, "Ignoring the server's board: the match has its board", mark), 2)
         # Our turn's banner crosses the board's rows the tiles are read on; on a slow machine it crosses for
         # many frames, and the cells under it can hold still meanwhile.
         program.wait_for_log("Turn banner removed", 60,
-                             start=first_line(program, "Turn banner: YOUR TURN", 30, our_turn))
+                             start=program.wait_for_log_index("Turn banner: YOUR TURN", 30, start=our_turn))
         pointer_off_board(display)
         start, _ = screens.wait_for_picture(display, "sync-board", battle.steady_cells([H1, H2, FREE]), 30)
         # Each cell's block still shows through the one terrain.

@@ -194,6 +194,12 @@ class Program:
         tail = "\n".join(l.text for l in self._stderr.lines[-15:])
         raise HarnessError("no log line with %r: %s. Last lines:\n%s" % (pattern, reason, tail))
 
+    def wait_for_log_index(self, pattern, timeout_s=10.0, start=0):
+        """As wait_for_log, the index of that line in the log."""
+        line = self.wait_for_log(pattern, timeout_s, start)
+        with self._changed:
+            return self._stderr.lines.index(line, start)
+
     def interrupt_ready(self, number=signal.SIGINT):
         """True once signal `number` no longer ends the process by its default
         action: the program blocks its interrupt signals in the main thread
