@@ -27,6 +27,8 @@ struct ImageBarrier {
     VkAccessFlags2 src_access = VK_ACCESS_2_MEMORY_WRITE_BIT;
     VkPipelineStageFlags2 dst_stage = VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT;
     VkAccessFlags2 dst_access = VK_ACCESS_2_MEMORY_READ_BIT | VK_ACCESS_2_MEMORY_WRITE_BIT;
+    std::uint32_t base_level = 0;
+    std::uint32_t level_count = VK_REMAINING_MIP_LEVELS;
 };
 
 void image_barrier(VkCommandBuffer cmd, const ImageBarrier& barrier);

@@ -144,34 +144,20 @@ Chain* chain_for(Renderer::State& s, State& b, const std::vector<VkExtent2D>& ex
     return make_chain(s, b, extents);
 }
 
-void level_barrier(VkCommandBuffer cmd, VkImage image, std::uint32_t level, std::uint32_t count, VkImageLayout from,
-                   VkImageLayout to, VkPipelineStageFlags2 src_stage, VkAccessFlags2 src_access,
-                   VkPipelineStageFlags2 dst_stage, VkAccessFlags2 dst_access) {
-    VkImageMemoryBarrier2 barrier{VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER_2};
-    barrier.srcStageMask = src_stage;
-    barrier.srcAccessMask = src_access;
-    barrier.dstStageMask = dst_stage;
-    barrier.dstAccessMask = dst_access;
-    barrier.oldLayout = from;
-    barrier.newLayout = to;
-    barrier.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-    barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-    barrier.image = image;
-    barrier.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, level, count, 0, 1};
-    VkDependencyInfo dependency{VK_STRUCTURE_TYPE_DEPENDENCY_INFO};
-    dependency.imageMemoryBarrierCount = 1;
-    dependency.pImageMemoryBarriers = &barrier;
-    vkCmdPipelineBarrier2(cmd, &dependency);
-}
-
 constexpr VkAccessFlags2 attachment_access =
     VK_ACCESS_2_COLOR_ATTACHMENT_READ_BIT | VK_ACCESS_2_COLOR_ATTACHMENT_WRITE_BIT;
 
 // A written level becomes readable by the next pass (or the composite).
 void to_readable(VkCommandBuffer cmd, VkImage image, std::uint32_t level) {
-    level_barrier(cmd, image, level, 1, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,
-                  VK_PIPELINE_STAGE_2_COLOR_ATTACHMENT_OUTPUT_BIT, VK_ACCESS_2_COLOR_ATTACHMENT_WRITE_BIT,
-                  VK_PIPELINE_STAGE_2_FRAGMENT_SHADER_BIT, VK_ACCESS_2_SHADER_SAMPLED_READ_BIT);
+    vk::image_barrier(cmd, {.image = image,
+                            .from = VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL,
+                            .to = VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,
+                            .src_stage = VK_PIPELINE_STAGE_2_COLOR_ATTACHMENT_OUTPUT_BIT,
+                            .src_access = VK_ACCESS_2_COLOR_ATTACHMENT_WRITE_BIT,
+                            .dst_stage = VK_PIPELINE_STAGE_2_FRAGMENT_SHADER_BIT,
+                            .dst_access = VK_ACCESS_2_SHADER_SAMPLED_READ_BIT,
+                            .base_level = level,
+                            .level_count = 1});
 }
 
 // One fullscreen pass into `level` of the chain, reading `source`.
@@ -261,10 +247,15 @@ BloomResult apply(Renderer::State& s, State& b, VkCommandBuffer cmd, const PassI
 
     // Whatever read or wrote the chain before (an earlier camera's composite, an earlier frame) is done
     // before it is written again; its old contents go.
-    level_barrier(cmd, chain->image, 0, levels, VK_IMAGE_LAYOUT_UNDEFINED, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL,
-                  VK_PIPELINE_STAGE_2_FRAGMENT_SHADER_BIT | VK_PIPELINE_STAGE_2_COLOR_ATTACHMENT_OUTPUT_BIT,
-                  VK_ACCESS_2_COLOR_ATTACHMENT_WRITE_BIT, VK_PIPELINE_STAGE_2_COLOR_ATTACHMENT_OUTPUT_BIT,
-                  attachment_access);
+    vk::image_barrier(cmd, {.image = chain->image,
+                            .from = VK_IMAGE_LAYOUT_UNDEFINED,
+                            .to = VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL,
+                            .src_stage = VK_PIPELINE_STAGE_2_FRAGMENT_SHADER_BIT |
+                                         VK_PIPELINE_STAGE_2_COLOR_ATTACHMENT_OUTPUT_BIT,
+                            .src_access = VK_ACCESS_2_COLOR_ATTACHMENT_WRITE_BIT,
+                            .dst_stage = VK_PIPELINE_STAGE_2_COLOR_ATTACHMENT_OUTPUT_BIT,
+                            .dst_access = attachment_access,
+                            .level_count = levels});
 
     const float threshold = std::max(bloom.threshold, 0.0f);
     for (std::uint32_t level = 0; level < levels; ++level) {
@@ -290,9 +281,15 @@ BloomResult apply(Renderer::State& s, State& b, VkCommandBuffer cmd, const PassI
     for (std::uint32_t level = levels - 1; level > 0; --level) {
         const std::uint32_t into = level - 1;
         // Read by the downsample into the next level; now blended onto.
-        level_barrier(cmd, chain->image, into, 1, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,
-                      VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL, VK_PIPELINE_STAGE_2_FRAGMENT_SHADER_BIT, 0,
-                      VK_PIPELINE_STAGE_2_COLOR_ATTACHMENT_OUTPUT_BIT, attachment_access);
+        vk::image_barrier(cmd, {.image = chain->image,
+                                .from = VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,
+                                .to = VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL,
+                                .src_stage = VK_PIPELINE_STAGE_2_FRAGMENT_SHADER_BIT,
+                                .src_access = 0,
+                                .dst_stage = VK_PIPELINE_STAGE_2_COLOR_ATTACHMENT_OUTPUT_BIT,
+                                .dst_access = attachment_access,
+                                .base_level = into,
+                                .level_count = 1});
         UpConstants c{};
         c.radius[0] = std::max(bloom.scale.x, 0.0f) / float(extents[level].width);
         c.radius[1] = std::max(bloom.scale.y, 0.0f) / float(extents[level].height);
