@@ -66,7 +66,18 @@ float spark_alpha(float s, float t) {
     return 0.35f * std::sin(std::numbers::pi_v<float> * fraction(0.04f * t + s));
 }
 
-bool background_shown(GameState state) { return state != GameState::Playing; }
+bool background_shown(GameState state) {
+    // A match's end is shown over the battle, which the backdrop would cover.
+    switch (state) {
+        case GameState::Playing:
+        case GameState::GameOverVictory:
+        case GameState::GameOverDefeat:
+        case GameState::GameOverAborted:
+            return false;
+        default:
+            return true;
+    }
+}
 
 bool gradient_shown(GameState state) {
     switch (state) {

@@ -3,6 +3,9 @@
 #include "menu_background/background.hpp"
 #include "menu_background/plugin.hpp"
 
+#include "game_state/common/assets_resource.hpp"
+#include "game_state/game_over/plugin.hpp"
+#include "game_state/playing/3d/plugin.hpp"
 #include "game_state/state_systems.hpp"
 
 #include <gtest/gtest.h>
@@ -10,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace velmorin::menu_background {
 namespace {
@@ -138,14 +142,84 @@ TEST(MenuBackgroundVisibility, FollowsTheStateAndSurvivesEveryCleanUp) {
         const bool menu_scene = state == GameState::MatchMaking || state == GameState::Home ||
                                 state == GameState::Squads || state == GameState::SquadEdition ||
                                 state == GameState::HeroEdition;
+        // The battle stands behind the screens of a match's end as it does while it is played.
+        const bool battle = state == GameState::Playing || state == GameState::GameOverVictory ||
+                            state == GameState::GameOverDefeat || state == GameState::GameOverAborted;
         const auto root = *b.world().get<engine::NodeVisibility>(b.root());
         const auto base = *b.world().get<engine::NodeVisibility>(b.children()[0]);
-        EXPECT_EQ(root, state == GameState::Playing ? engine::NodeVisibility::Hidden : engine::NodeVisibility::Inherited)
+        EXPECT_EQ(root, battle ? engine::NodeVisibility::Hidden : engine::NodeVisibility::Inherited)
             << to_string(state);
         EXPECT_EQ(base, state == GameState::Playing || menu_scene ? engine::NodeVisibility::Hidden
                                                                   : engine::NodeVisibility::Inherited)
             << to_string(state);
         EXPECT_EQ(b.world().entities().size(), entities) << to_string(state);
+    }
+}
+
+// The menu screens' tear-down stands in for theirs; the screens after a match are the real ones, with the
+// clearing of the battle interface on entry and the clean-up on exit.
+struct MatchApp {
+    engine::App app;
+    MatchApp() {
+        app.add_plugin(engine::MinimalPlugins{});
+        app.insert_resource(engine::TimeUpdateStrategy::manual(std::chrono::milliseconds(100)));
+        app.init_state(GameState::Loading);
+        app.world().insert_resource(game_state::common::AssetsResource{});
+        app.configure_sets(engine::Update, engine::chain(game_state::playing::three_d::Playing3dSet::First,
+                                                         game_state::playing::three_d::Playing3dSet::Last));
+        app.add_plugin(MenuBackgroundPlugin{});
+        app.add_plugin(game_state::game_over::GameOverPlugin{});
+        for (GameState menu : {GameState::Loading, GameState::Home})
+            app.add_systems(engine::OnExit{menu}, game_state::remove_state);
+        app.update();
+    }
+    engine::World& world() { return app.world(); }
+    void go(GameState state) {
+        world().resource_mut<engine::NextState<GameState>>()->set(state);
+        app.update();
+        app.update();
+    }
+    std::vector<Entity> tree() {
+        std::vector<Entity> found;
+        for (Entity e : world().entities())
+            if (world().has<MenuBackground>(e)) {
+                found.push_back(e);
+                for (Entity child : *world().get<engine::Children>(e)) found.push_back(child);
+            }
+        return found;
+    }
+    engine::NodeVisibility visibility(Entity e) { return *world().get<engine::NodeVisibility>(e); }
+};
+
+TEST(MenuBackgroundAfterAMatch, EveryEndLeadsHomeToTheSameBackdropAndItHidesOnlyOverTheBattle) {
+    struct Case {
+        GameState before_end;  // where the end comes from
+        GameState end;
+        bool shown_at_the_end;  // the battle stands behind the banner of a match's end
+    };
+    for (Case c : {Case{GameState::Playing, GameState::GameOverVictory, false},
+                   Case{GameState::Playing, GameState::GameOverDefeat, false},
+                   Case{GameState::Playing, GameState::GameOverAborted, false},
+                   Case{GameState::MatchMaking, GameState::ServerUnavailable, true}}) {
+        SCOPED_TRACE(to_string(c.end));
+        MatchApp m;
+        m.go(GameState::Home);
+        const std::vector<Entity> home = m.tree();
+        ASSERT_EQ(home.size(), 1u + 1u + 9u + 40u);
+        m.go(GameState::MatchMaking);
+        m.go(c.before_end);
+        m.go(c.end);
+        ASSERT_EQ(m.tree(), home);
+        EXPECT_EQ(m.visibility(home[0]),
+                  c.shown_at_the_end ? engine::NodeVisibility::Inherited : engine::NodeVisibility::Hidden);
+
+        m.go(GameState::Home);
+        ASSERT_EQ(m.tree(), home) << "the backdrop built at start-up is the one Home shows";
+        EXPECT_EQ(m.visibility(home[0]), engine::NodeVisibility::Inherited);
+        EXPECT_EQ(m.visibility(home[1]), engine::NodeVisibility::Hidden);  // the gradient gives way to the stage
+        const float left = m.world().get<engine::Node>(home[2])->left.value;
+        m.app.update();
+        EXPECT_NE(m.world().get<engine::Node>(home[2])->left.value, left) << "the orbs drift again";
     }
 }
 

@@ -14,6 +14,9 @@
 #include "engine/render/render_plugin.hpp"
 #include "engine/render/renderer.hpp"
 #include "game_assets_embedded.hpp"
+#include "game_state/game_over/plugin.hpp"
+#include "game_state/playing/3d/plugin.hpp"
+#include "game_state/state_systems.hpp"
 
 #include <gtest/gtest.h>
 
@@ -47,23 +50,42 @@ struct HomeShot {
     engine::Projection projection;
 };
 
-// Home after 1.5 s (spawned, revealed, grown in), with or without the backdrop over it.
-HomeShot render_home(bool with_background, const char* png) {
+void enter(engine::App& app, GameState state, int frames) {
+    app.world().resource_mut<engine::NextState<GameState>>()->set(state);
+    if (state == GameState::Home) {
+        menu_scene_rng().seed(20240611);  // the same cast and decorations in every shot
+        // A screen's own interface camera, as every menu screen brings.
+        app.world().spawn(engine::camera_2d());
+    }
+    for (int i = 0; i < frames; ++i) app.update();
+}
+
+// Home after 1.5 s (spawned, revealed, grown in), with or without the backdrop over it; after a match
+// lost, when asked, with the real screens of a match's end and their clean-ups.
+HomeShot render_home(bool with_background, const char* png, bool after_match = false) {
     engine::App app;
     velmorin::testing::add_headless_render_defaults(app, game_assets_embedded_table(), std::chrono::milliseconds(100));
     app.init_state(GameState::Loading);
     if (with_background) app.add_plugin(menu_background::MenuBackgroundPlugin{});
     app.add_plugin(MenuScenePlugin{});
+    if (after_match) {
+        app.configure_sets(engine::Update, engine::chain(game_state::playing::three_d::Playing3dSet::First,
+                                                         game_state::playing::three_d::Playing3dSet::Last));
+        app.add_plugin(game_state::game_over::GameOverPlugin{});
+        app.add_systems(engine::OnExit{GameState::Home}, game_state::remove_state);
+    }
     engine::World& w = app.world();
     app.insert_resource(load_stage_assets(w.resource<engine::AssetServer>()));
     w.resource<engine::AssetServer>().wait_for_all(w);
     app.update();
 
-    menu_scene_rng().seed(20240611);  // the same cast and decorations in both shots
-    w.resource_mut<engine::NextState<GameState>>()->set(GameState::Home);
-    // A screen's own interface camera, as every menu screen brings.
-    w.spawn(engine::camera_2d());
-    for (int i = 0; i < 15; ++i) app.update();
+    if (after_match) {
+        enter(app, GameState::Home, 5);
+        enter(app, GameState::MatchMaking, 5);
+        enter(app, GameState::Playing, 3);
+        enter(app, GameState::GameOverDefeat, 5);
+    }
+    enter(app, GameState::Home, 15);
 
     HomeShot shot;
     auto& context = w.resource<engine::RenderContext>();
@@ -128,11 +150,10 @@ TEST(MenuSceneRender, HomeShowsFourLitHeroesOnGlowingRingsUnderFog) {
     EXPECT_EQ(heroes_seen, 4);
 }
 
-TEST(MenuSceneRender, TheBackdropsOrbsFloatOverTheStageWithoutItsGradient) {
-    const HomeShot bare = render_home(false, "menu_scene_home_bare.png");
-    const HomeShot layered = render_home(true, "menu_scene_home_with_background.png");
+// The orbs lighten wide soft areas; the opaque gradient would have covered the heroes.
+void expect_orbs_over_the_stage(const HomeShot& bare, const HomeShot& layered) {
     ASSERT_EQ(layered.image.width, 1280u);
-    // The orbs lighten wide soft areas; the opaque gradient would have covered the heroes.
+    ASSERT_EQ(bare.image.width, 1280u);
     int lighter = 0, same = 0, total = 0;
     for (std::uint32_t y = 0; y < 720; y += 8)
         for (std::uint32_t x = 0; x < 1280; x += 8) {
@@ -144,6 +165,16 @@ TEST(MenuSceneRender, TheBackdropsOrbsFloatOverTheStageWithoutItsGradient) {
         }
     EXPECT_GT(lighter, total / 20);
     EXPECT_GT(same, total / 4);
+}
+
+TEST(MenuSceneRender, TheBackdropsOrbsFloatOverTheStageWithoutItsGradient) {
+    expect_orbs_over_the_stage(render_home(false, "menu_scene_home_bare.png"),
+                               render_home(true, "menu_scene_home_with_background.png"));
+}
+
+TEST(MenuSceneRender, TheBackdropsOrbsFloatOverTheStageAgainAfterAMatch) {
+    expect_orbs_over_the_stage(render_home(false, "menu_scene_home_after_match_bare.png", true),
+                               render_home(true, "menu_scene_home_after_match.png", true));
 }
 
 }  // namespace

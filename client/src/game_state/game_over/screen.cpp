@@ -41,7 +41,9 @@ float title_alpha(float elapsed) { return std::clamp((elapsed - 0.5f) / 0.4f, 0.
 bool quit_shown(float elapsed) { return elapsed > 1.1f; }
 
 void clear_playing_ui(engine::Commands commands,
-                      engine::Query<engine::Entity, engine::With<engine::Node>, engine::Without<engine::Parent>> roots) {
+                      engine::Query<engine::Entity, engine::With<engine::Node>, engine::Without<engine::Parent>,
+                                    engine::Without<engine::Name>>
+                          roots) {
     for (auto [root] : roots) commands.entity(root).despawn();
 }
 

@@ -43,8 +43,12 @@ float banner_opening(float elapsed);
 float title_alpha(float elapsed);
 bool quit_shown(float elapsed);
 
+// The battle interface's roots go; named roots (the backdrop, the toasts) outlive every screen, as the
+// clean-up on leaving a screen spares them.
 void clear_playing_ui(engine::Commands commands,
-                      engine::Query<engine::Entity, engine::With<engine::Node>, engine::Without<engine::Parent>> roots);
+                      engine::Query<engine::Entity, engine::With<engine::Node>, engine::Without<engine::Parent>,
+                                    engine::Without<engine::Name>>
+                          roots);
 
 void setup_game_over_screen(engine::Commands commands, std::optional<engine::Res<FinalDeathCinematic>> cinematic,
                             engine::Res<engine::State<GameState>> state, engine::Res<common::AssetsResource> assets,

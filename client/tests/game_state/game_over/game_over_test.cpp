@@ -14,6 +14,7 @@
 #include "game_state/game_over/plugin.hpp"
 #include "game_state/game_over/screen.hpp"
 #include "game_state/playing/3d/plugin.hpp"
+#include "shell/toast.hpp"
 
 #include <chrono>
 
@@ -91,6 +92,24 @@ TEST(GameOverScreen, EachEndShowsItsTitleAndModeAndQuitLeadsHome) {
         EXPECT_TRUE(test.screens().empty());
         EXPECT_TRUE(entities_with<engine::Camera2d>(test.world()).empty());
     }
+}
+
+TEST(GameOverScreen, TheRootsThatOutliveEveryScreenOutliveTheMatch) {
+    GameOverApp test;
+    test.app.add_plugin(toast::ToastPlugin{});
+    // A named root stands for any that lives for the whole run (the backdrop is one).
+    const engine::Entity lasting = test.world().spawn(engine::Name{"lasting"}, engine::Node{});
+    const engine::Entity below = test.world().spawn(engine::Node{}, engine::Parent{lasting});
+    test.world().write_message(toast::ToastEvent{"Your team has no hero: add at least one to play"});
+    test.app.update();
+    const std::vector<engine::Entity> toasts = entities_with<toast::Toast>(test.world());
+    ASSERT_EQ(toasts.size(), 1u);
+
+    test.go_to(GameState::GameOverDefeat);
+    EXPECT_TRUE(test.world().is_alive(lasting));
+    EXPECT_TRUE(test.world().is_alive(below));
+    EXPECT_EQ(entities_with<toast::Toast>(test.world()), toasts) << "a toast shown as the match ends fades out";
+    EXPECT_EQ(text_under(test.world(), toasts[0]), "Your team has no hero: add at least one to play");
 }
 
 TEST(GameOverScreen, SpeaksFrench) {
