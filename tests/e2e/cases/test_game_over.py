@@ -1,10 +1,12 @@
 """The end of a match, as a player sees it: the server's EndGame naming us
 opens the victory screen, naming the opponent the defeat screen; each shows
 its title in its own colours over its banner, then Quit, which leads home,
-from where the next match is played in the same run. A match that ends with
-a hero's death first closes in on the fallen hero, then opens the screen."""
+from where the next match is played in the same run, Home standing on the
+same backdrop each time. A match that ends with a hero's death first closes
+in on the fallen hero, then opens the screen."""
 
 import os
+import shutil
 import signal
 import sys
 
@@ -19,6 +21,10 @@ TITLE = match.END_TITLE_BOX      # the title, 40 px above the middle
 QUIT = (590, 484, 690, 516)       # inside the Quit button
 SKY = (1000, 100, 1260, 180)      # black sky beside the board's far corner, below the opponent's card
 ENDS = match.END_TITLES           # title colour, shadow colour
+# Where only the backdrop draws on Home, over the stage's dark sky and floor: the corners beside the title,
+# and below the heroes on either side of the stage's glow under the buttons.
+BACKDROP_BANDS = [(0, 0, 380, 160), (900, 0, 1280, 160), (100, 540, 500, 650), (790, 540, 1180, 650)]
+BACKDROP_LUMA = 14                # the stage there stays below 4; the orbs and sparks rise well above it
 
 
 def near(image, box, colour, tolerance=12):
@@ -31,6 +37,18 @@ def brightness(image, box):
     left, top, right, bottom = box
     values = [sum(image.pixel(x, y)[:3]) / 3 for y in range(top, bottom, 2) for x in range(left, right, 2)]
     return sum(values) / len(values)
+
+
+def backdrop_lit(image):
+    """The share of lit pixels in the bands where only the backdrop's orbs and sparks draw."""
+    lit = total = 0
+    for left, top, right, bottom in BACKDROP_BANDS:
+        for y in range(top, bottom, 2):
+            for x in range(left, right, 2):
+                r, g, b = image.pixel(x, y)[:3]
+                lit += (2 * r + 7 * g + b) / 10 > BACKDROP_LUMA
+                total += 1
+    return lit / total
 
 
 def match_steps(first_step, winner):
@@ -76,13 +94,26 @@ class GameOverTest(harness.E2ETestCase):
         program = self.start_program(["--port", server.port], display=display, log_filter="info")
         window = display.wait_for_window(WINDOW, 20, program)
         spans = {}
+        lit = {}
         for end in ("victory", "defeat"):
             mark = screens.play_from_home(display, window, program, SCREEN)
+            # The last picture of Home before Play, kept to be looked at.
+            home = os.path.join(display.out_dir, "home-before-%s.png" % end)
+            shutil.copyfile(os.path.join(display.out_dir, "home.png"), home)
+            lit["before " + end] = backdrop_lit(harness.read_png(home))
             display.mouse_move(640, 700)
             program.wait_for_log("Turn banner removed", 30, start=mark)
             mark = len(program.log())
             server.release()
             spans[end] = self.end_screen(display, program, window, end, mark)
+        display.mouse_move(SCREEN[0] - 1, SCREEN[1] // 2)
+        home, _ = screens.wait_for_settled_picture(
+            display, "home-after-defeat", lambda im: len(screens.home_buttons(im)) == 4 and screens.home_buttons(im),
+            15)
+        lit["after defeat"] = backdrop_lit(home)
+        # The backdrop's orbs and sparks float over the stage on every return home.
+        for when, share in lit.items():
+            self.assertGreater(share, 0.02, "Home %s: lit shares %s" % (when, lit))
         # "YOU LOSE" is the wider title, both centred.
         widths = {end: right - left for end, (left, right) in spans.items()}
         self.assertGreater(widths["defeat"], widths["victory"] + 10, widths)
