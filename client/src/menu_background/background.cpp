@@ -66,32 +66,33 @@ float spark_alpha(float s, float t) {
     return 0.35f * std::sin(std::numbers::pi_v<float> * fraction(0.04f * t + s));
 }
 
-bool background_shown(GameState state) {
-    // A match's end is shown over the battle, which the backdrop would cover.
-    switch (state) {
-        case GameState::Playing:
-        case GameState::GameOverVictory:
-        case GameState::GameOverDefeat:
-        case GameState::GameOverAborted:
-            return false;
-        default:
-            return true;
-    }
-}
+namespace {
+struct Layers {
+    bool root;
+    bool gradient;
+};
+// By `GameState` value. The battle stands behind a match's end as it does while it is played, and the
+// backdrop would cover it; the menu scene stands behind the menus, under the orbs and sparks.
+constexpr std::array<Layers, game_state::game_state_count> layers_by_state = {{
+    {true, true},    // Loading
+    {true, true},    // Updating
+    {false, false},  // Playing
+    {false, true},   // GameOverVictory
+    {false, true},   // GameOverDefeat
+    {false, true},   // GameOverAborted
+    {true, true},    // ServerUnavailable
+    {true, false},   // MatchMaking
+    {true, false},   // Home
+    {true, false},   // Squads
+    {true, false},   // SquadEdition
+    {true, true},    // InputText
+    {true, false},   // HeroEdition
+    {true, true},    // KeyBoardSettingsEdition
+}};
+}  // namespace
 
-bool gradient_shown(GameState state) {
-    switch (state) {
-        case GameState::Playing:
-        case GameState::MatchMaking:
-        case GameState::Home:
-        case GameState::Squads:
-        case GameState::SquadEdition:
-        case GameState::HeroEdition:
-            return false;
-        default:
-            return true;
-    }
-}
+bool background_shown(GameState state) { return layers_by_state[std::size_t(state)].root; }
+bool gradient_shown(GameState state) { return layers_by_state[std::size_t(state)].gradient; }
 
 void spawn_background(engine::Commands commands) {
     engine::Node root = full_cover();
