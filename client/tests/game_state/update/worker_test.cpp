@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
+#include <optional>
+#include <sstream>
 
 #include "engine/log/log.hpp"
 #include "game_state/update/manifest.hpp"
@@ -376,13 +379,41 @@ pid_t ended_process() {
     return pid;
 }
 
-// Runs the installer script to its end, as the worker starts it; its standard error goes to `errors`.
-int run_installer(const std::filesystem::path& script, const std::filesystem::path& download,
-                  const std::filesystem::path& executable, const std::filesystem::path& config_home,
-                  const std::filesystem::path& errors) {
-    std::vector<std::string> args = {"/bin/sh", script.string(), download.string(), executable.string(),
-                                     std::to_string(ended_process())};
-    std::vector<std::string> env = {"XDG_CONFIG_HOME=" + config_home.string(), "PATH=/usr/bin:/bin"};
+// One installation as the worker leaves it: the update folder with the new
+// build and the script, and the old program in its own folder.
+struct Installation {
+    TempFolder temp;
+    std::filesystem::path update = temp.path() / "velmorin-update-Ab12Cd";
+    std::filesystem::path app = temp.path() / "app";
+    std::filesystem::path program = app / "velmorin";
+    std::filesystem::path config = temp.path() / "config";
+    std::filesystem::path errors = temp.path() / "errors.txt";
+    std::string old_build = "#!/bin/sh\necho old > started\n";
+    std::string new_build;
+
+    explicit Installation(std::string new_build_bytes) : new_build(std::move(new_build_bytes)) {
+        std::filesystem::create_directories(update);
+        std::filesystem::create_directories(app);
+        write_file(program, old_build);
+        std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+        write_file(update / "velmorin", new_build);
+        write_file(update / "install.sh", installer_script());
+    }
+    std::string error_file() const { return read_file(config / "velmorin" / "update-error.txt"); }
+    std::vector<std::string> app_files() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(app)) names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+// Starts the installer script as the worker does, waiting for `parent`; its
+// standard error goes to `errors`, and `descriptor_3`, when given, is its descriptor 3.
+pid_t start_installer(const Installation& files, pid_t parent, int descriptor_3 = -1) {
+    std::vector<std::string> args = {"/bin/sh", (files.update / "install.sh").string(), (files.update / "velmorin").string(),
+                                     files.program.string(), std::to_string(parent)};
+    std::vector<std::string> env = {"XDG_CONFIG_HOME=" + files.config.string(), "PATH=/usr/bin:/bin"};
     std::vector<char*> argv, envp;
     for (std::string& a : args) argv.push_back(a.data());
     for (std::string& e : env) envp.push_back(e.data());
@@ -390,49 +421,177 @@ int run_installer(const std::filesystem::path& script, const std::filesystem::pa
     envp.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, files.errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (descriptor_3 >= 0) posix_spawn_file_actions_adddup2(&actions, descriptor_3, 3);
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, "/bin/sh", &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    EXPECT_EQ(spawned, 0);
+    return spawned == 0 ? pid : 0;
+}
+
+// The script's exit code once it has ended (-1 when a signal ended it), or
+// nothing when it still runs after `limit`, a bound for a loaded machine.
+std::optional<int> wait_installer(pid_t pid, std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (true) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+// Runs the installer script to its end.
+int run_installer(const Installation& files) {
+    pid_t pid = start_installer(files, ended_process());
+    std::optional<int> status = wait_installer(pid, std::chrono::seconds(60));
+    return status.value_or(-2);
+}
+
+// Ends what a test started, however it ends: the script, and the new build through its descriptor 3.
+struct Started {
+    pid_t script = 0;
+    int build_lifeline = -1;
+    ~Started() {
+        if (build_lifeline >= 0) close(build_lifeline);
+        if (script > 0 && waitpid(script, nullptr, WNOHANG) == 0) {
+            kill(script, SIGKILL);
+            waitpid(script, nullptr, 0);
+        }
+    }
+};
+
+std::string new_build_program() { return read_file(NEW_BUILD_PROGRAM); }
+
+// The new build with a library that no system has: the exec succeeds and the
+// dynamic loader then fails.
+std::string new_build_missing_a_library() {
+    std::string bytes = new_build_program();
+    const std::string needed = std::string("\0libc.so.6\0", 11);
+    const std::size_t at = bytes.find(needed);
+    EXPECT_NE(at, std::string::npos);
+    if (at != std::string::npos) bytes.replace(at, needed.size(), std::string("\0libc.so.X\0", 11));
+    return bytes;
+}
+
+// Whether `pid` runs a child command named `name` (the installer's `sleep` while it waits for the program).
+bool runs_child(pid_t pid, std::string_view name) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line)) continue;
+        const std::size_t open = line.find('('), close = line.rfind(')');
+        if (open == std::string::npos || close == std::string::npos) continue;
+        std::istringstream rest(line.substr(close + 1));
+        std::string state;
+        pid_t parent = 0;
+        rest >> state >> parent;
+        if (parent == pid && line.substr(open + 1, close - open - 1) == name) return true;
+    }
+    return false;
 }
 
 }  // namespace
 
-// A new build that the system cannot start (here its interpreter is missing)
-// stops the installer with status 1 before any clean-up: the message names the
-// files kept, and the old program is still there as the backup.
+// A new build that the system cannot start (its interpreter is missing, or a
+// library its loader looks for) stops the installer with status 1 before any
+// clean-up: the message names the files kept, and the old program is still
+// there as the backup.
 TEST(Installer, ANewBuildThatCannotStartStopsTheScriptAndKeepsEveryFile) {
-    TempFolder temp;
-    const std::filesystem::path update = temp.path() / "velmorin-update-Ab12Cd";
-    const std::filesystem::path app = temp.path() / "app";
-    const std::filesystem::path program = app / "velmorin";
-    std::filesystem::create_directories(update);
-    std::filesystem::create_directories(app);
-    const std::string old_build = "#!/bin/sh\necho old > started\n";
-    const std::string new_build = "#!/nonexistent/interpreter\necho new > started\n";
-    write_file(program, old_build);
-    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
-    write_file(update / "velmorin", new_build);
-    write_file(update / "install.sh", installer_script());
+    const std::pair<std::string_view, std::string> builds[] = {
+        {"missing interpreter", "#!/nonexistent/interpreter\necho new > started\n"},
+        {"missing library", new_build_missing_a_library()},
+    };
+    for (const auto& [name, build] : builds) {
+        SCOPED_TRACE(name);
+        Installation files(build);
+        ASSERT_EQ(run_installer(files), 1);
 
-    const std::filesystem::path errors = temp.path() / "errors.txt";
-    ASSERT_EQ(run_installer(update / "install.sh", update / "velmorin", program, temp.path() / "config", errors), 1);
+        // After the shell's or the loader's own line.
+        const std::string message = files.error_file();
+        EXPECT_TRUE(read_file(files.errors).ends_with(message)) << read_file(files.errors);
+        const std::string start = "Velmorin could not finish installing the update: could not start " +
+                                  files.program.string() + " (status 127)\nTemporary files: " + files.update.string() +
+                                  "\nBackup, if created: ";
+        ASSERT_TRUE(message.starts_with(start)) << message;
+        const std::filesystem::path backup = message.substr(start.size(), message.size() - start.size() - 1);
+        EXPECT_EQ(backup.parent_path(), files.app);
+        EXPECT_EQ(read_file(backup), files.old_build);
+        EXPECT_EQ(read_file(files.update / "velmorin"), build);
+        EXPECT_EQ(read_file(files.update / "install.sh"), installer_script());
+        EXPECT_EQ(read_file(files.program), build);
+        EXPECT_FALSE(std::filesystem::exists(files.app / "started"));
+    }
+}
 
-    // After the shell's own line on the missing interpreter.
-    const std::string message = read_file(temp.path() / "config" / "velmorin" / "update-error.txt");
-    EXPECT_TRUE(read_file(errors).ends_with(message)) << read_file(errors);
-    const std::string start = "Velmorin could not finish installing the update: could not start " + program.string() +
-                              " (status 127)\nTemporary files: " + update.string() + "\nBackup, if created: ";
-    ASSERT_TRUE(message.starts_with(start)) << message;
-    const std::filesystem::path backup = message.substr(start.size(), message.size() - start.size() - 1);
-    EXPECT_EQ(backup.parent_path(), app);
-    EXPECT_EQ(read_file(backup), old_build);
-    EXPECT_EQ(read_file(update / "velmorin"), new_build);
-    EXPECT_EQ(read_file(update / "install.sh"), installer_script());
-    EXPECT_EQ(read_file(program), new_build);
-    EXPECT_FALSE(std::filesystem::exists(app / "started"));
+// The new build keeps running: the script cleans up as soon as it runs and
+// ends, leaving the game alone, also when it is told to stop once the game runs.
+TEST(Installer, ANewBuildThatRunsIsCleanedUpAfterAtOnceAndTheScriptEnds) {
+    for (int stop : {0, SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(stop == 0 ? "not stopped" : strsignal(stop));
+        Installation files(new_build_program());
+        int lifeline[2];
+        ASSERT_EQ(pipe2(lifeline, O_CLOEXEC), 0);
+        Started started{start_installer(files, ended_process(), lifeline[0]), lifeline[1]};
+        close(lifeline[0]);
+
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!std::filesystem::exists(files.app / "started") && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_TRUE(std::filesystem::exists(files.app / "started")) << read_file(files.errors);
+        if (stop != 0) kill(started.script, stop);
+
+        // No shell left beside the game: the script has ended while the game runs.
+        ASSERT_EQ(wait_installer(started.script, std::chrono::seconds(60)), std::optional<int>(0)) << read_file(files.errors);
+        started.script = 0;
+        std::istringstream report(read_file(files.app / "started"));
+        pid_t game = 0;
+        std::string folder;
+        int arguments = -1;
+        report >> game >> folder >> arguments;
+        EXPECT_EQ(kill(game, 0), 0);
+        EXPECT_TRUE(std::filesystem::equivalent("/proc/" + std::to_string(game) + "/exe", files.program));
+        EXPECT_EQ(folder, std::filesystem::canonical(files.app).string());
+        EXPECT_EQ(arguments, 0);
+        EXPECT_EQ(read_file(files.program), files.new_build);
+
+        EXPECT_FALSE(std::filesystem::exists(files.update));
+        EXPECT_EQ(files.app_files(), (std::vector<std::string>{"started", "velmorin"}));
+        EXPECT_FALSE(std::filesystem::exists(files.config));
+        EXPECT_EQ(read_file(files.errors), "");
+    }
+}
+
+// Told to stop while it still waits for the program to end: the script keeps
+// every file and says so, as a failure does.
+TEST(Installer, AStopBeforeTheNewBuildRunsKeepsEveryFileAndSaysSo) {
+    for (int stop : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(strsignal(stop));
+        Installation files("#!/bin/sh\necho new > started\n");
+        // This test's own process stands for the program, which never ends here.
+        Started started{start_installer(files, getpid())};
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!runs_child(started.script, "sleep") && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_TRUE(runs_child(started.script, "sleep")) << "the script does not wait for the program";
+        kill(started.script, stop);
+        ASSERT_EQ(wait_installer(started.script, std::chrono::seconds(60)), std::optional<int>(1));
+        started.script = 0;
+
+        const std::string name = stop == SIGTERM ? "SIGTERM" : stop == SIGHUP ? "SIGHUP" : "SIGINT";
+        const std::string message = files.error_file();
+        EXPECT_TRUE(read_file(files.errors).ends_with(message)) << read_file(files.errors);
+        const std::string start = "Velmorin could not finish installing the update: told to stop (" + name +
+                                  ") before the new build was known to run\nTemporary files: " +
+                                  files.update.string() + "\nBackup, if created: ";
+        ASSERT_TRUE(message.starts_with(start)) << message;
+        const std::filesystem::path backup = message.substr(start.size(), message.size() - start.size() - 1);
+        EXPECT_EQ(backup.parent_path(), files.app);
+        EXPECT_FALSE(std::filesystem::exists(backup));
+        EXPECT_EQ(read_file(files.update / "velmorin"), files.new_build);
+        EXPECT_EQ(read_file(files.update / "install.sh"), installer_script());
+        EXPECT_EQ(read_file(files.program), files.old_build);
+        EXPECT_EQ(files.app_files(), std::vector<std::string>{"velmorin"});
+    }
 }
