@@ -7,7 +7,6 @@
 #include "engine/window/window.hpp"
 #include "front_end_testing.hpp"
 #include "game_state/common/ability_icons.hpp"
-#include "game_state/common/equipment_icons.hpp"
 #include "game_state/common/localization/localization_plugin.hpp"
 #include "game_state/hero_edition/plugin.hpp"
 #include "game_state/home/home_event.hpp"
@@ -84,12 +83,7 @@ struct MenuScreen {
         app.insert_resource(common::SettingsResource{1.0f, 1.0f, language});
         app.insert_resource(common::AssetsResource{});
         app.insert_resource(Tutorial{15});
-        common::AbilityIcons ability_icons;
-        for (auto key : common::ability_icon_keys()) ability_icons.icons[key] = {};
-        app.insert_resource(std::move(ability_icons));
-        common::EquipmentIcons equipment_icons;
-        for (auto key : common::equipment_icon_keys()) equipment_icons.icons[key] = {};
-        app.insert_resource(std::move(equipment_icons));
+        velmorin::testing::insert_blank_icons(app);
         app.add_plugin(common::LocalizationPlugin{});
         app.add_plugin(home::HomePlugin{});
         app.add_plugin(squads::SquadsPlugin{});
