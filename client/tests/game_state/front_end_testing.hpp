@@ -3,9 +3,12 @@
 // Looking into a headless world the way a player looks at a screen: the
 // entities that carry a marker, the texts under a node, a press on a button.
 
+#include "engine/app/app.hpp"
 #include "engine/ecs/ecs.hpp"
 #include "engine/ui/ui_plugin.hpp"
 #include "engine/ui/visual.hpp"
+#include "game_state/common/ability_icons.hpp"
+#include "game_state/common/equipment_icons.hpp"
 
 #include <string>
 #include <vector>
@@ -44,6 +47,16 @@ inline std::string text_under(engine::World& world, engine::Entity node) {
     std::string joined;
     for (const std::string& text : texts) joined += (joined.empty() ? "" : "|") + text;
     return joined;
+}
+
+// Every ability and equipment icon the hero edition screen asks for, as empty images.
+inline void insert_blank_icons(engine::App& app) {
+    game_state::common::AbilityIcons ability_icons;
+    for (auto key : game_state::common::ability_icon_keys()) ability_icons.icons[key] = {};
+    app.insert_resource(std::move(ability_icons));
+    game_state::common::EquipmentIcons equipment_icons;
+    for (auto key : game_state::common::equipment_icon_keys()) equipment_icons.icons[key] = {};
+    app.insert_resource(std::move(equipment_icons));
 }
 
 inline void set_interaction(engine::World& world, engine::Entity entity, engine::Interaction interaction) {

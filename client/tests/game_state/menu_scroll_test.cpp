@@ -114,12 +114,7 @@ void open_hero_edition(MenuApp& test) {
     squads.is_loaded = true;
     test.app.insert_resource(std::move(squads));
     test.app.insert_resource(common::AssetsResource{});
-    common::AbilityIcons ability_icons;
-    for (auto key : common::ability_icon_keys()) ability_icons.icons[key] = {};
-    test.app.insert_resource(std::move(ability_icons));
-    common::EquipmentIcons equipment_icons;
-    for (auto key : common::equipment_icon_keys()) equipment_icons.icons[key] = {};
-    test.app.insert_resource(std::move(equipment_icons));
+    velmorin::testing::insert_blank_icons(test.app);
     test.app.add_plugin(hero_edition::HeroEditionPlugin{});
     test.enter(GameState::SquadEdition, GameState::HeroEdition);
     test.settle();

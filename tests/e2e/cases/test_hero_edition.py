@@ -13,6 +13,8 @@ from harness.hero_screens import (ABILITY_ROW, GREEN, OK_BUTTON, SCREEN, HeroEdi
                                   button_spans)
 
 GOLD = harness.srgb8(0.72, 0.6, 0.32)
+# The menu header's title, centred at the top of the window.
+HEADER = (300, 10, 980, 52)
 
 
 class HeroEditionTest(HeroEditionSteps, harness.E2ETestCase):
@@ -67,6 +69,26 @@ class HeroEditionTest(HeroEditionSteps, harness.E2ETestCase):
         mark = len(program.log())
         window.click(*OK_BUTTON)
         program.wait_for_log("Squad edition of Duo with 2 heroes", 10, start=mark)
+        window.key("Escape")
+        self.assertEqual(program.wait_exit(10), 0)
+
+    def test_names_stay_as_typed_in_french(self):
+        # Both names end in a word the interface translates ("Power", "Health").
+        squad = dict(harness.DUO, name="Raw Power",
+                     squad=[dict(harness.DUO["squad"][0], name="Full Health"), harness.DUO["squad"][1]])
+        french = harness.UserData(squads=[squad],
+                                  settings={"music_volume": 1.0, "effects_volume": 1.0, "language": "French"})
+        display, server, program, window = self.start(french)
+        image = self.reach_hero(display, program, window, "Full Health with 2 abilities and 2 equipments",
+                                squad="Raw Power")
+        # "Équipe Raw Power": the accent rises above the capitals, and the title is narrower than a
+        # translated name would make it ("Squad Raw Puissance" is 206 px wide, its top at y 22).
+        left, top, right, _ = screens.text_box(self.squad_edition_picture, HEADER)
+        self.assertLess(top, 21)
+        self.assertLess(right - left, 195)
+        # "Héros Full Health" (165 px), where a translated name read "Hero Full Vie" (122 px).
+        left, _, right, _ = screens.text_box(image, HEADER)
+        self.assertGreater(right - left, 150)
         window.key("Escape")
         self.assertEqual(program.wait_exit(10), 0)
 

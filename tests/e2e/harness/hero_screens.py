@@ -46,8 +46,9 @@ class HeroEditionSteps:
         display.mouse_move(SCREEN[0] - 1, SCREEN[1] // 2)
         return program, window
 
-    def reach_hero(self, display, program, window, hero="Bowman with 2 abilities and 2 equipments"):
-        """From home through Duo's squad edition to its first hero; returns the settled screen."""
+    def reach_hero(self, display, program, window, hero="Bowman with 2 abilities and 2 equipments", squad="Duo"):
+        """From home through the one squad's edition (Duo's by default) to its first hero; returns the
+        settled screen, and keeps the squad edition's in `squad_edition_picture`."""
         _, buttons = screens.wait_for_settled_picture(
             display, "home", lambda im: len(screens.home_buttons(im)) == 4 and screens.home_buttons(im), 15)
         mark = len(program.log())
@@ -57,14 +58,14 @@ class HeroEditionSteps:
         screens.wait_for_picture(display, "squads", lambda im: screens.squads_list_shown(im, 1), 10)
         # Duo's card, the only row, in the middle of the list.
         window.click(MIDDLE, 50 + (600 - 300) // 2 + 10 + 65)
-        return self.enter_hero(display, program, window, hero, mark)
+        return self.enter_hero(display, program, window, hero, mark, squad)
 
-    def enter_hero(self, display, program, window, hero, mark):
-        """From Duo's squad edition to its first hero, once the class section is laid out."""
-        program.wait_for_log("Squad edition of Duo with 2 heroes", 10, start=mark)
+    def enter_hero(self, display, program, window, hero, mark, squad="Duo"):
+        """From the squad's edition (two heroes) to its first hero, once the class section is laid out."""
+        program.wait_for_log("Squad edition of %s with 2 heroes" % squad, 10, start=mark)
         display.mouse_move(SCREEN[0] - 1, 30)
-        screens.wait_for_settled_picture(display, "squad-edition",
-                                         lambda im: im.count_near(DELETE, (390, 435, 530, 460)) > 500, 20)
+        self.squad_edition_picture, _ = screens.wait_for_settled_picture(
+            display, "squad-edition", lambda im: im.count_near(DELETE, (390, 435, 530, 460)) > 500, 20)
         mark = len(program.log())
         window.click(460, 280)
         program.wait_for_log("Hero edition of " + hero, 10, start=mark)

@@ -17,7 +17,8 @@ const AssetsResource& menu_assets(const std::optional<engine::Res<AssetsResource
     return assets ? **assets : none;
 }
 
-void spawn_menu_header(engine::Commands& commands, const engine::Handle<engine::FontSource>& font, std::string title) {
+void spawn_menu_header(engine::Commands& commands, const engine::Handle<engine::FontSource>& font,
+                       LocalizedText title) {
     engine::Node root;
     root.position_type = engine::PositionType::Absolute;
     root.left = engine::px(120.0f);
@@ -38,8 +39,7 @@ void spawn_menu_header(engine::Commands& commands, const engine::Handle<engine::
     engine::BoxShadow shadow{{engine::ShadowStyle{engine::px(0.0f), engine::px(3.0f), engine::px(0.0f),
                                                   engine::px(8.0f), header_shadow}}};
 
-    auto [shown, localized] = make_localized_text(std::move(title));
-    engine::Text text = menu_text(std::move(shown), 22.0f, font);
+    engine::Text text = menu_text(render_localized_text(title, Language::English), 22.0f, font);
     text.wrap = false;
     commands.spawn(root, engine::FocusPolicy::Pass, engine::Pickable::ignore())
         .with_children([&](engine::ChildSpawner& header) {
@@ -48,7 +48,7 @@ void spawn_menu_header(engine::Commands& commands, const engine::Handle<engine::
                        engine::BorderRadius::all(engine::px(8.0f)), std::move(shadow), engine::FocusPolicy::Pass,
                        engine::Pickable::ignore())
                 .with_children([&](engine::ChildSpawner& inner) {
-                    inner.spawn(engine::Node{}, std::move(text), std::move(localized), engine::FocusPolicy::Pass,
+                    inner.spawn(engine::Node{}, std::move(text), std::move(title), engine::FocusPolicy::Pass,
                                 engine::Pickable::ignore());
                 });
         });

@@ -67,8 +67,8 @@ model::Hero* edited_hero(common::SquadsResource& squads) {
     return const_cast<model::Hero*>(edited_hero(std::as_const(squads)));
 }
 
-std::pair<std::string, common::LocalizedText> hero_title(const model::Hero& hero) {
-    return common::make_localized_text("Hero " + rules::hero_display_name(hero));
+common::LocalizedText hero_title(const model::Hero& hero) {
+    return {.key = "Hero {value}", .value = rules::hero_display_name(hero)};
 }
 
 engine::Text edition_text(std::string text, float size, const engine::Handle<engine::FontSource>& font,
@@ -93,7 +93,7 @@ void build_header(engine::Commands commands, engine::Res<common::SquadsResource>
     }
     engine::log::info(log_target, "Hero edition of {} with {} abilities and {} equipments",
                       rules::hero_display_name(*hero), hero->abilities.size(), hero->equipments.size());
-    common::spawn_menu_header(commands, assets->font, hero_title(*hero).first);
+    common::spawn_menu_header(commands, assets->font, hero_title(*hero));
 }
 
 void refresh_header_title(engine::Res<common::SquadsResource> squads,
@@ -102,7 +102,7 @@ void refresh_header_title(engine::Res<common::SquadsResource> squads,
     const model::Hero* hero = edited_hero(*squads);
     if (!hero) return;
     // An unnamed hero is titled by its class, which the class picker changes.
-    common::LocalizedText title = hero_title(*hero).second;
+    common::LocalizedText title = hero_title(*hero);
     for (auto [text] : texts) {
         if (text.read().key == title.key && text.read() != title) *text = title;
     }

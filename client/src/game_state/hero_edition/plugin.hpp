@@ -51,8 +51,8 @@ struct DetailsContainer {};
 const model::Hero* edited_hero(const common::SquadsResource& squads);
 model::Hero* edited_hero(common::SquadsResource& squads);
 
-// "Hero " and the name, or the class's name for an unnamed hero.
-std::pair<std::string, common::LocalizedText> hero_title(const model::Hero& hero);
+// "Hero " and the name as typed, or the class's English name for an unnamed hero.
+common::LocalizedText hero_title(const model::Hero& hero);
 
 engine::Text edition_text(std::string text, float size, const engine::Handle<engine::FontSource>& font,
                           engine::Color color = light_text_color);

@@ -60,7 +60,8 @@ void build_squad_edition(engine::Commands commands, engine::Res<common::SquadsRe
                          std::optional<engine::Res<common::AssetsResource>> assets) {
     const common::AssetsResource& loaded = common::menu_assets(assets);
     const model::Squad& squad = edited_squad(*squads);
-    common::spawn_menu_header(commands, loaded.font, "Squad " + squad.name);
+    common::spawn_menu_header(commands, loaded.font,
+                              common::LocalizedText{.key = "Squad {value}", .value = squad.name});
 
     engine::Node root;
     root.position_type = engine::PositionType::Absolute;

@@ -199,7 +199,7 @@ void setup_squads(engine::Commands commands) { commands.spawn(engine::camera_2d(
 void build_squads(engine::Commands commands, std::optional<engine::Res<common::AssetsResource>> assets,
                   engine::Res<common::SquadsResource> squads) {
     const common::AssetsResource& loaded = common::menu_assets(assets);
-    common::spawn_menu_header(commands, loaded.font, "Squads");
+    common::spawn_menu_header(commands, loaded.font, common::LocalizedText{.key = "Squads"});
 
     engine::Node list;
     list.position_type = engine::PositionType::Absolute;

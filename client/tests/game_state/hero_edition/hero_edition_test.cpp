@@ -175,12 +175,7 @@ struct HeroEditionApp {
         app.insert_resource(std::move(squads));
         app.insert_resource(common::AssetsResource{});
         app.insert_resource(common::SettingsResource{1.0f, 1.0f, language});
-        common::AbilityIcons ability_icons;
-        for (auto key : common::ability_icon_keys()) ability_icons.icons[key] = {};
-        app.insert_resource(std::move(ability_icons));
-        common::EquipmentIcons equipment_icons;
-        for (auto key : common::equipment_icon_keys()) equipment_icons.icons[key] = {};
-        app.insert_resource(std::move(equipment_icons));
+        velmorin::testing::insert_blank_icons(app);
         app.add_message<engine::MouseWheel>();
         app.add_message<engine::MouseMotion>();
         app.add_plugin(common::LocalizationPluginFor<engine::Text>{});
