@@ -248,7 +248,7 @@ void parse_one(NetworkReadBuffer& buffer, engine::MessageWriter<NetworkServerRes
         responses.write(NetworkServerResponseEvent{std::move(*taken.response)});
         return;  // the next value waits for the next frame
     case TakeStatus::Dropped:  // a whole value that is no message: the next one is read normally
-    case TakeStatus::Emptied:  // not JSON: where the next value starts cannot be known
+    case TakeStatus::Skipped:  // not JSON: dropped up to where the next message can start
         log::debug(log_target, "Server sent event : Err({})", taken.error.text());
         log::error(log_target, "Failed to parse {}", taken.error.text());
         return;

@@ -12,13 +12,6 @@ namespace {
 
 bool is_whitespace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-// Outside texts JSON has only these bytes; any other one shows at once that the
-// value is broken, without waiting for it to close.
-bool may_appear_outside_texts(char c) {
-    constexpr std::string_view allowed = " \t\r\n{}[],:\"-+.0123456789eEtrufalsn";
-    return allowed.find(c) != std::string_view::npos;
-}
-
 // Bytes that end a bare number or literal.
 bool ends_scalar(char c) {
     return is_whitespace(c) || c == '{' || c == '}' || c == '[' || c == ']' || c == ',' || c == ':' || c == '"';
@@ -101,65 +94,120 @@ ScalarByte scan_scalar_byte(ValueScanState& state, char c) {
     return ends_scalar(c) && number_may_end(state.scalar) ? ScalarByte::Ends : ScalarByte::NotJson;
 }
 
+enum class Step : std::uint8_t { Taken, Complete, NotJson };
+
+Step close_container(ValueScanState& state) {
+    state.open.pop_back();
+    if (state.open.empty()) return Step::Complete;
+    state.expect = ValueScanState::Expect::CommaOrClose;
+    return Step::Taken;
+}
+
+void open_container(ValueScanState& state, bool object) {
+    state.open.push_back(object);
+    state.expect = object ? ValueScanState::Expect::KeyOrClose : ValueScanState::Expect::ValueOrClose;
+}
+
+// A byte of an array or object outside its texts and scalars: the grammar is
+// followed, so a broken value is found at its first wrong byte rather than
+// holding every byte behind it while it waits for a close that never comes.
+Step scan_container_byte(ValueScanState& state, char c) {
+    using Expect = ValueScanState::Expect;
+    if (is_whitespace(c)) return Step::Taken;
+    switch (state.expect) {
+    case Expect::Key:
+    case Expect::KeyOrClose:
+        if (c == '"') {
+            state.in_string = true;
+            state.expect = Expect::Colon;
+            return Step::Taken;
+        }
+        return c == '}' && state.expect == Expect::KeyOrClose ? close_container(state) : Step::NotJson;
+    case Expect::Colon:
+        if (c != ':') return Step::NotJson;
+        state.expect = Expect::Value;
+        return Step::Taken;
+    case Expect::CommaOrClose:
+        if (c == ',') {
+            state.expect = state.open.back() ? Expect::Key : Expect::Value;
+            return Step::Taken;
+        }
+        return c == (state.open.back() ? '}' : ']') ? close_container(state) : Step::NotJson;
+    case Expect::Value:
+    case Expect::ValueOrClose:
+        if (c == ']' && state.expect == Expect::ValueOrClose) return close_container(state);
+        if (c == '{' || c == '[') {
+            open_container(state, c == '{');
+            return Step::Taken;
+        }
+        state.expect = Expect::CommaOrClose;  // once the value that starts here is over
+        if (c == '"') {
+            state.in_string = true;
+            return Step::Taken;
+        }
+        if (!start_scalar(state, c)) return Step::NotJson;
+        state.in_scalar = true;
+        return Step::Taken;
+    }
+    return Step::NotJson;
+}
+
+Step scan_byte(ValueScanState& state, char c) {
+    using Kind = ValueScanState::Kind;
+    if (state.kind == Kind::None) {
+        if (is_whitespace(c)) return Step::Taken;
+        if (c == '{' || c == '[') {
+            state.kind = Kind::Container;
+            open_container(state, c == '{');
+        } else if (c == '"') {
+            state.kind = Kind::String;
+            state.in_string = true;
+        } else if (start_scalar(state, c)) {
+            state.kind = Kind::Scalar;
+        } else {
+            return Step::NotJson;
+        }
+        return Step::Taken;
+    }
+    if (state.in_string) {
+        if (state.escape) {
+            state.escape = false;
+        } else if (c == '\\') {
+            state.escape = true;
+        } else if (c == '"') {
+            state.in_string = false;
+            if (state.kind == Kind::String) return Step::Complete;
+        }
+        return Step::Taken;
+    }
+    if (state.kind == Kind::Scalar) {
+        // the decoder needs the byte that ends it
+        switch (scan_scalar_byte(state, c)) {
+        case ScalarByte::Taken: return Step::Taken;
+        case ScalarByte::Ends: return Step::Complete;
+        case ScalarByte::NotJson: return Step::NotJson;
+        }
+    }
+    if (state.in_scalar) {
+        const ScalarByte seen = scan_scalar_byte(state, c);
+        if (seen == ScalarByte::Taken) return Step::Taken;
+        if (seen == ScalarByte::NotJson) return Step::NotJson;
+        state.in_scalar = false;  // and the byte that ended it is the container's
+    }
+    return scan_container_byte(state, c);
+}
+
 }  // namespace
 
 ValueScanResult scan_value(std::string_view pending, ValueScanState& state) {
-    using Kind = ValueScanState::Kind;
     for (std::size_t i = state.offset; i < pending.size(); ++i) {
-        const char c = pending[i];
-        if (state.kind == Kind::None) {
-            if (is_whitespace(c)) continue;
-            if (c == '{' || c == '[') {
-                state.kind = Kind::Container;
-                state.depth = 1;
-            } else if (c == '"') {
-                state.kind = Kind::String;
-                state.in_string = true;
-            } else if (start_scalar(state, c)) {
-                state.kind = Kind::Scalar;
-            } else {
-                state.offset = i + 1;
-                return {ValueScanStatus::NotJson, i + 1};
-            }
-            continue;
-        }
-        if (state.in_string) {
-            if (state.escape) {
-                state.escape = false;
-            } else if (c == '\\') {
-                state.escape = true;
-            } else if (c == '"') {
-                state.in_string = false;
-                if (state.kind == Kind::String) {
-                    state.offset = i + 1;
-                    return {ValueScanStatus::Complete, i + 1};
-                }
-            }
-            continue;
-        }
-        if (state.kind == Kind::Scalar) {
-            // the decoder needs the byte that ends it
-            const ScalarByte seen = scan_scalar_byte(state, c);
-            if (seen == ScalarByte::Taken) continue;
-            state.offset = i + 1;
-            return {seen == ScalarByte::Ends ? ValueScanStatus::Complete : ValueScanStatus::NotJson, i + 1};
-        }
-        if (!may_appear_outside_texts(c)) {
-            state.offset = i + 1;
-            return {ValueScanStatus::NotJson, i + 1};
-        }
-        // inside an array or object
-        if (c == '"') {
-            state.in_string = true;
-        } else if (c == '{' || c == '[') {
-            ++state.depth;
-        } else if ((c == '}' || c == ']') && --state.depth == 0) {
-            state.offset = i + 1;
-            return {ValueScanStatus::Complete, i + 1};
-        }
+        const Step step = scan_byte(state, pending[i]);
+        if (step == Step::Taken) continue;
+        state.offset = i + 1;
+        return {step == Step::Complete ? ValueScanStatus::Complete : ValueScanStatus::NotJson, i + 1};
     }
     state.offset = pending.size();
-    return {state.kind == Kind::None ? ValueScanStatus::Whitespace : ValueScanStatus::Incomplete, 0};
+    return {state.kind == ValueScanState::Kind::None ? ValueScanStatus::Whitespace : ValueScanStatus::Incomplete, 0};
 }
 
 std::size_t unconsumed_size(const NetworkReadBuffer& buffer) { return buffer.bytes.size() - buffer.start; }
@@ -197,10 +245,23 @@ void located(NetworkReadBuffer& buffer, model::json::Error& error, std::string_v
     buffer.bytes_scanned += std::min(error.offset, text.size());
 }
 
-TakeResult emptied(NetworkReadBuffer& buffer, model::json::Error error, std::string_view pending) {
+bool may_start_message(char c) { return c == '{' || c == '"'; }
+
+// Bytes that are not JSON, up to `bad` (the first byte found not to be), cost
+// nothing behind them: the bytes go up to the next byte where a message can
+// start, searched from `bad` on and never before it, so each byte is searched
+// once at most.
+TakeResult skipped(NetworkReadBuffer& buffer, model::json::Error error, std::string_view pending, std::size_t bad) {
     located(buffer, error, pending);
-    clear_read_buffer(buffer);
-    return {TakeStatus::Emptied, std::nullopt, std::move(error)};
+    std::size_t next = bad;
+    while (next < pending.size() && !may_start_message(pending[next])) ++next;
+    buffer.bytes_scanned += next - bad;
+    if (next == pending.size()) {
+        clear_read_buffer(buffer);
+    } else {
+        consume(buffer, next);
+    }
+    return {TakeStatus::Skipped, std::nullopt, std::move(error)};
 }
 
 // A bare number or literal, whose end the scan knows: decoded without the byte
@@ -218,7 +279,8 @@ TakeResult take_scalar(NetworkReadBuffer& buffer, std::string_view scalar) {
 }  // namespace
 
 // Each byte is looked at no more than four times: by the scan, again by the scan
-// when it ended a bare scalar, by the decoder and by the location of an error.
+// when it ended a bare scalar, by the decoder and by the location of an error;
+// or, when it lies in bytes that are not JSON, by the search past them.
 TakeResult take_one_message(NetworkReadBuffer& buffer) {
     using model::json::PrefixStatus;
     if (!buffer.parse_pending) return {};
@@ -235,8 +297,7 @@ TakeResult take_one_message(NetworkReadBuffer& buffer) {
         buffer.parse_pending = false;
         return {TakeStatus::Incomplete, std::nullopt, {"EOF while parsing a value", pending.size()}};
     case ValueScanStatus::NotJson:
-        // where the next value would start cannot be known
-        return emptied(buffer, {"malformed JSON", scanned.length - 1}, pending);
+        return skipped(buffer, {"malformed JSON", scanned.length - 1}, pending, scanned.length);
     case ValueScanStatus::Complete: break;
     }
     if (buffer.scan.kind == ValueScanState::Kind::Scalar) return take_scalar(buffer, pending.substr(0, scanned.length - 1));
@@ -253,11 +314,15 @@ TakeResult take_one_message(NetworkReadBuffer& buffer) {
         consume(buffer, decoded.end);
         return {TakeStatus::Dropped, std::nullopt, std::move(decoded.error)};
     case PrefixStatus::Incomplete:
-        // the scan saw the value end, so the decoder cannot want more: not JSON after all
+        // the scan saw the value end, so the decoder cannot want more
         decoded.error.message = "malformed JSON";
         decoded.error.offset = value.size();
-        return emptied(buffer, std::move(decoded.error), pending);
-    case PrefixStatus::Malformed: return emptied(buffer, std::move(decoded.error), pending);
+        [[fallthrough]];
+    case PrefixStatus::Malformed:
+        // A byte the scan does not judge (inside a text: an escape, a control
+        // byte, UTF-8); the scan found where the value ends, so the search
+        // for the next message starts there.
+        return skipped(buffer, std::move(decoded.error), pending, value.size());
     }
     return {};
 }

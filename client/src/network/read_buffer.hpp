@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/json.hpp"
 #include "model/response.hpp"
@@ -21,11 +22,15 @@ struct ValueScanState {
     enum class Kind : std::uint8_t { None, Container, String, Scalar };
     // How far a bare number or literal has got: a byte it cannot take ends it or shows it is not JSON.
     enum class Scalar : std::uint8_t { Minus, Zero, Integer, Point, Fraction, Exponent, ExponentSign, ExponentDigits, Literal };
+    // What an array or object takes next, outside its texts and scalars.
+    enum class Expect : std::uint8_t { Value, ValueOrClose, Key, KeyOrClose, Colon, CommaOrClose };
     Kind kind = Kind::None;  // None: only whitespace seen so far
     std::size_t offset = 0;  // bytes already scanned
-    std::size_t depth = 0;   // open arrays and objects
+    std::vector<bool> open;  // the arrays and objects open, innermost last: true for an object
+    Expect expect = Expect::Value;
     bool in_string = false;
-    bool escape = false;  // the previous string byte was a backslash
+    bool escape = false;     // the previous string byte was a backslash
+    bool in_scalar = false;  // a number or literal inside an array or object
     Scalar scalar = Scalar::Minus;
     std::string_view literal;     // Literal: "true", "false" or "null"
     std::size_t literal_seen = 0;  // Literal: its bytes read so far
@@ -35,8 +40,8 @@ enum class ValueScanStatus : std::uint8_t {
     Whitespace,  // nothing but whitespace so far
     Incomplete,  // a value has begun and not ended
     Complete,    // `length` bytes hold the value (and, for a bare scalar, the byte that ends it)
-    NotJson,     // `length` bytes end with one that no JSON value can hold there (a bare number or
-                 // literal must be followed by white space or punctuation: `00`, `0004S` and `truex` are not JSON)
+    NotJson,     // `length` bytes end with one that no JSON value can hold there: `{{`, `[1 2]`, and a bare
+                 // number or literal not followed by white space or punctuation (`00`, `0004S`, `truex`)
 };
 
 struct ValueScanResult {
@@ -64,13 +69,13 @@ enum class TakeStatus : std::uint8_t {
     Incomplete,  // new bytes, and the value at the front still goes on
     Message,   // one message decoded and consumed
     Dropped,   // one complete value that is no message, consumed exactly
-    Emptied,   // bytes that are not JSON: the buffer was emptied
+    Skipped,   // bytes that are not JSON, dropped up to the next `{` or `"` (where a message can start)
 };
 
 struct TakeResult {
     TakeStatus status = TakeStatus::Nothing;
     std::optional<model::NetworkServerResponse> response;  // Message
-    model::json::Error error;                              // Dropped, Emptied (with line and column)
+    model::json::Error error;                              // Dropped, Skipped (with line and column)
 };
 
 // Decodes at most one message from the front of the buffer.

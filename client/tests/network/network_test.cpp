@@ -152,12 +152,12 @@ TEST_F(NetworkTest, MalformedMessagesAreDroppedAndTheNextOneIsRead) {
     EXPECT_EQ(logs_.count(engine::log::Level::Error, "Failed to parse unknown variant `Hello`"), 1u);
     EXPECT_EQ(logs_.count(engine::log::Level::Error, "Failed to parse invalid value: integer `-1`"), 1u);
 
-    // bytes that are not JSON: the buffer is emptied, later messages still arrive
+    // bytes that are not JSON: dropped up to where a message can start; the messages behind them arrive
     peer.send("@@@ {\"PlayerGold\":[\"p1\",6]}");
-    ASSERT_TRUE(run_until([&] { return logs_.count(engine::log::Level::Error, "Failed to parse") == 3; }));
-    peer.send(R"({"PlayerGold":["p1",7]})");
     ASSERT_TRUE(run_until([&] { return received().responses.size() == 2; }));
-    EXPECT_EQ(received().responses.back(), player_gold(7));
+    peer.send(R"({"PlayerGold":["p1",7]})");
+    ASSERT_TRUE(run_until([&] { return received().responses.size() == 3; }));
+    EXPECT_EQ(received().responses, (std::vector<NetworkServerResponse>{player_gold(5), player_gold(6), player_gold(7)}));
     for (int i = 0; i < 3; ++i) app_.update();
     EXPECT_EQ(logs_.count(engine::log::Level::Error, "Failed to parse"), 3u);
     EXPECT_TRUE(received().statuses.empty());

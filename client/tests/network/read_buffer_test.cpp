@@ -37,6 +37,15 @@ TEST(ValueScanTest, FindsWhereAValueEndsAcrossPieces) {
         {"not json", {"  @@"}, ValueScanStatus::NotJson, 3},
         {"closing bracket first", {"]"}, ValueScanStatus::NotJson, 1},
         {"stray byte in an open object", {"{\"a\":", " @@"}, ValueScanStatus::NotJson, 7},
+        // inside arrays and objects the grammar is followed: a value that can never close is found at once
+        {"every kind of element", {R"([-0.5e+10,true,null,"x",{"k":[]},[]])"}, ValueScanStatus::Complete, 36},
+        {"object where a key belongs", {"{{"}, ValueScanStatus::NotJson, 2},
+        {"two values without a comma", {"[1 2]"}, ValueScanStatus::NotJson, 4},
+        {"key without a colon", {R"({"a" 1})"}, ValueScanStatus::NotJson, 6},
+        {"trailing comma", {"[1,]"}, ValueScanStatus::NotJson, 4},
+        {"close of the other kind", {R"({"a":[1})"}, ValueScanStatus::NotJson, 8},
+        {"number that cannot go on", {"[01]"}, ValueScanStatus::NotJson, 3},
+        {"misspelt literal inside", {"[tru]"}, ValueScanStatus::NotJson, 5},
         {"the same byte inside a text", {"{\"a\":\"@@"}, ValueScanStatus::Incomplete, 0},
         {"value after bytes already scanned", {"  ", " [", "]"}, ValueScanStatus::Complete, 5},
         // a bare number or literal ends only at white space or punctuation
@@ -103,29 +112,91 @@ TEST(ReadBufferTest, OneMessagePerCallAndEachByteScannedOnce) {
     EXPECT_LE(buffer.bytes_scanned, 2 * all.size());
 }
 
-TEST(ReadBufferTest, RefusedValuesAreDroppedExactlyAndNonJsonEmptiesTheBuffer) {
+struct Taken {
+    std::vector<TakeStatus> statuses;
+    std::vector<NetworkServerResponse> messages;
+};
+
+// One take a frame until nothing is left to look at.
+Taken take_all(NetworkReadBuffer& buffer) {
+    Taken taken;
+    for (int frame = 0; frame < 100; ++frame) {
+        TakeResult one = take_one_message(buffer);
+        if (one.status == TakeStatus::Nothing || one.status == TakeStatus::Incomplete) break;
+        taken.statuses.push_back(one.status);
+        if (one.response) taken.messages.push_back(std::move(*one.response));
+    }
+    return taken;
+}
+
+TEST(ReadBufferTest, RefusedValuesAreDroppedExactly) {
     NetworkReadBuffer buffer;
     const std::string deep = std::string(130, '[') + std::string(130, ']');
-    append_received(buffer, R"({"Hello":1} )" + deep + " 7 " + gold(5) + " {]" + gold(6));
-    const std::vector<TakeStatus> expected = {TakeStatus::Dropped, TakeStatus::Dropped, TakeStatus::Dropped,
-                                              TakeStatus::Message, TakeStatus::Emptied, TakeStatus::Nothing};
-    std::vector<TakeStatus> got;
+    append_received(buffer, R"({"Hello":1} )" + deep + " 7 " + gold(5));
     std::vector<std::string> errors;
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        TakeResult taken = take_one_message(buffer);
-        got.push_back(taken.status);
+    for (int i = 0; i < 3; ++i) {
+        const TakeResult taken = take_one_message(buffer);
+        EXPECT_EQ(taken.status, TakeStatus::Dropped);
         errors.push_back(taken.error.text());
     }
-    EXPECT_EQ(got, expected);
     EXPECT_EQ(errors[0].rfind("unknown variant `Hello`", 0), 0u) << errors[0];
     EXPECT_EQ(errors[1].rfind("recursion limit exceeded", 0), 0u) << errors[1];
+    const Taken rest = take_all(buffer);
+    EXPECT_EQ(rest.statuses, std::vector<TakeStatus>{TakeStatus::Message});
+    EXPECT_EQ(rest.messages, (std::vector<NetworkServerResponse>{NetworkServerResponse::PlayerGold{"p1", 5}}));
     EXPECT_EQ(unconsumed_size(buffer), 0u);
+}
 
-    // after the buffer was emptied the next value is read normally
-    append_received(buffer, gold(7));
-    const TakeResult next = take_one_message(buffer);
-    ASSERT_EQ(next.status, TakeStatus::Message);
-    EXPECT_EQ(*next.response, NetworkServerResponse(NetworkServerResponse::PlayerGold{"p1", 7}));
+// A server once sent these right after the pairing, then the board: the board
+// was lost with the garbage, and the match could not be played.
+TEST(ReadBufferTest, GarbageCostsNoMessageBehindIt) {
+    const std::string board = R"({"Board":[[{"Empty":[]},"Forbidden"]]})";
+    const NetworkServerResponse board_message = NetworkServerResponse::Board{
+        {{model::CellState{model::CellState::Empty{}}, model::CellState{model::CellState::Forbidden{}}}}};
+    NetworkReadBuffer buffer;
+    append_received(buffer, R"({"Teleport":[1,2,3]}"Dance"{"EndTurn":"notalist"}{"Board":42}[1,2,3]17null)");
+    EXPECT_EQ(take_one_message(buffer).status, TakeStatus::Dropped);
+    append_received(buffer, board);  // behind the garbage, before the reader reached `17null`
+    const Taken taken = take_all(buffer);
+    using enum TakeStatus;
+    EXPECT_EQ(taken.statuses, (std::vector<TakeStatus>{Dropped, Dropped, Dropped, Dropped, Skipped, Message}));
+    EXPECT_EQ(taken.messages, std::vector<NetworkServerResponse>{board_message});
+    EXPECT_EQ(unconsumed_size(buffer), 0u);
+}
+
+// Bytes that are not JSON go up to the next `{` or `"` after the first byte
+// found not to be JSON, and the message there is read.
+TEST(ReadBufferTest, BytesThatAreNotJsonGoUpToWhereAMessageCanStart) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<TakeStatus> statuses;
+        std::vector<unsigned> golds;  // delivered
+    };
+    using enum TakeStatus;
+    const std::vector<Case> cases = {
+        {"a stray byte", "@@@ " + gold(6), {Skipped, Message}, {6}},
+        {"a closing bracket first", "]" + gold(6), {Skipped, Message}, {6}},
+        {"a broken object, the next one behind it", "{]" + gold(6), {Skipped, Message}, {6}},
+        {"an object that can never close", R"({"a":[1,2 @)" + gold(6) + gold(7), {Skipped, Message, Message}, {6, 7}},
+        {"a text where the search lands", "@\"x\"" + gold(6), {Skipped, Dropped, Message}, {6}},
+        // the bad byte is inside a text: the scan knows where the value ends, and nothing before that is read
+        {"a bad escape inside a whole value", R"({"EndGame":"{\q"})" + gold(6), {Skipped, Message}, {6}},
+        {"no place to start behind it", std::string("\x00\xff}} not json at all", 20), {Skipped}, {}},
+        {"64 KiB of zeros", std::string(64 * 1024, '0') + gold(6), {Skipped, Message}, {6}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NetworkReadBuffer buffer;
+        append_received(buffer, c.bytes);
+        const Taken taken = take_all(buffer);
+        EXPECT_EQ(taken.statuses, c.statuses);
+        std::vector<NetworkServerResponse> golds;
+        for (unsigned g : c.golds) golds.push_back(NetworkServerResponse::PlayerGold{"p1", g});
+        EXPECT_EQ(taken.messages, golds);
+        EXPECT_EQ(unconsumed_size(buffer), 0u);
+        EXPECT_LE(buffer.bytes_scanned, 4 * c.bytes.size());
+    }
 }
 
 std::string fixture(const std::string& name) {

@@ -151,7 +151,7 @@ std::vector<BrokenCase> broken_cases() {
          "external file 'model.bin'"},
         {"ExternalImage", text_with(std::string("data:image/png;base64,") + test_model::png_2x2, "skin.png"),
          "external file 'skin.png'"},
-        {"UndecodableImage", text_with(test_model::png_2x2, "AAAAAAAA"), "image 0 cannot be decoded"},
+        {"UndecodableImage", text_with(test_model::png_2x2, "AAAAAAAA"), "image 0 is not a PNG image"},
         // A header claiming 12000 x 12000 pixels: refused before anything is allocated.
         {"HugeImage",
          text_with(test_model::png_2x2,

@@ -90,8 +90,8 @@ std::vector<std::uint8_t> with_image(const std::vector<std::uint8_t>& image, con
     return test_model::bytes_of(test_model::replaced(text, "data:image/png", std::string("data:") + mime));
 }
 
-// A grey 16 x 16 progressive JPEG of `scans` scans: the DC scan, then
-// refinement scans that each cover the whole image (one end-of-bands run).
+// A grey 16 x 16 progressive JPEG of `scans` scans, sound in every byte: the DC
+// scan, then refinement scans that each cover the whole image (one end-of-bands run).
 std::vector<std::uint8_t> progressive_jpeg(std::size_t scans) {
     std::vector<std::uint8_t> out{0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x43, 0x00};
     out.insert(out.end(), 64, 1);                                                          // quantisation table
@@ -193,11 +193,6 @@ TEST(GltfHostileFile, ImagesAreChargedWhatTheirDecodingHolds) {
          "image 0: decoding it would pass the model's limit of 64 MiB"},
         {"one pixel that inflates to 4 MiB", with_image(made_png::file(one_pixel, made_png::zeros(4 * MiB)), "image/png"),
          MiB, "image 0: decoding it would pass the model's limit of 1 MiB"},
-        {"1,001 scans", fixture("24-gltf-jpeg-progressive-1000-scans.glb"), 64 * MiB,
-         "image 0 is a JPEG of 1001 scans, more than the 16 we take"},
-        {"17 scans", with_image(progressive_jpeg(17), "image/jpeg"), 64 * MiB,
-         "image 0 is a JPEG of 17 scans, more than the 16 we take"},
-        {"16 scans", with_image(progressive_jpeg(16), "image/jpeg"), 64 * MiB, ""},
         {"16 bits, interlaced, 64 x 64",
          with_image(made_png::image({.width = 64, .height = 64, .bit_depth = 16, .color_type = 6, .interlaced = true}),
                     "image/png"),
@@ -220,6 +215,47 @@ TEST(GltfHostileFile, ImagesAreChargedWhatTheirDecodingHolds) {
         // stb's pixels and the model's copy of them at least, beside the accessors
         EXPECT_GE(stats.decoded_bytes - stats.json_bytes, 2 * loaded->images.at(0).rgba.size());
     }
+}
+
+// The game's models embed PNG images only. Any other kind, told from its
+// bytes whatever the model's mimeType says, is refused before a decoder sees
+// it: these JPEG files cost 9-25 s, or made the decoder write past its tables.
+TEST(GltfHostileFile, ImagesOtherThanPngAreRefusedBeforeAnyDecoderRuns) {
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"1,001 progressive scans", fixture("24-gltf-jpeg-progressive-1000-scans.glb"), "is a JPEG image"},
+        {"scans behind fill bytes", fixture("26-gltf-jpeg-scans-behind-fill-bytes-x17.glb"), "is a JPEG image"},
+        {"2,902 scans behind fill bytes", fixture("26-gltf-jpeg-scans-behind-fill-bytes-2800-x2900.glb"),
+         "is a JPEG image"},
+        {"a Huffman table of 272 codes", fixture("27-gltf-jpeg-dht-272-codes.glb"), "is a JPEG image"},
+        {"a Huffman table of 2,040 codes", fixture("27-gltf-jpeg-dht-2040-codes-accepted.glb"), "is a JPEG image"},
+        {"a sound JPEG named a PNG", with_image(progressive_jpeg(16), "image/png"), "is a JPEG image"},
+        {"a GIF named a PNG", with_image({'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0}, "image/png"),
+         "is a GIF image"},
+        {"bytes of no kind", with_image({1, 2, 3, 4, 5, 6, 7, 8, 9}, "image/png"), "is not a PNG image"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::log::CaptureLogs logs;
+        GltfLoadStats stats;
+        auto loaded = load_gltf(c.bytes, c.name, {}, &stats);
+        ASSERT_FALSE(loaded);
+        EXPECT_THAT(loaded.error(), HasSubstr(std::string("image 0 ") + c.reason));
+        EXPECT_THAT(loaded.error(), HasSubstr("; models take PNG images only"));
+        EXPECT_EQ(stats.image_decoder_runs, 0u);
+    }
+    // and a PNG is read as one whatever it is named
+    GltfLoadStats stats;
+    auto png = load_gltf(test_model::bytes_of(test_model::replaced(test_model::gltf_text(), "data:image/png",
+                                                                   "data:image/jpeg")),
+                         "named a JPEG", {}, &stats);
+    ASSERT_TRUE(png) << png.error();
+    EXPECT_EQ(png->images.at(0).width, 2u);
+    EXPECT_EQ(stats.image_decoder_runs, 1u);
 }
 
 }  // namespace hostile

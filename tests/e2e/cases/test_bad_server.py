@@ -1,14 +1,16 @@
 """A server that misbehaves mid-match, as a player meets it.
 
 It closes the connection in the middle of our turn: the aborted screen, whose
-Quit leads home. It sends, mid-match, every kind of bad message, each in its
-own step once the client has shown it read the one before (it passes the turn
-back to us and we press End turn again): moves, spawns, abilities, summons and
-changes naming characters that do not exist or cells off the board, players
-that do not exist, a message of no known kind, one of the wrong shape, and
-last bytes that are no JSON at all. Then a valid message still takes effect
-and the program runs on to the end of the match."""
+Quit leads home. It answers our NewBoard with garbage of every kind in front of
+the board: the board behind it is still built. It sends, mid-match, every kind
+of bad message, each in its own step once the client has shown it read the one
+before (it passes the turn back to us and we press End turn again): moves,
+spawns, abilities, summons and changes naming characters that do not exist or
+cells off the board, players that do not exist, a message of no known kind,
+one of the wrong shape, and last bytes that are no JSON at all. Then a valid
+message still takes effect and the program runs on to the end of the match."""
 
+import json
 import os
 import re
 import sys
@@ -17,6 +19,7 @@ sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 import harness  # noqa: E402
 from harness import match, screens  # noqa: E402
+from harness.battle import board  # noqa: E402
 from harness.match import (OPPONENT_ID, ability, closing_border, cell_effect, cooldown_cancelled, damage,  # noqa: E402
                            death, end_game, end_turn, hero, move, player_gold, position, spawn, summon)
 
@@ -55,6 +58,10 @@ BAD_MESSAGES = [
     ("a known kind of the wrong shape", {"MoveCharacter": "m1"}, "Failed to parse"),
 ]
 NOT_JSON = b"\x00\xff}} not json at all {{"
+# Values that are no message, then a number run into a literal: the reader once emptied its buffer there, and
+# the board behind it went too.
+GARBAGE = '{"Teleport":[1,2,3]}"Dance"{"EndTurn":"notalist"}{"Board":42}[1,2,3]17null'
+GARBAGE_LINES = 6
 
 
 class BadServerTest(harness.E2ETestCase):
@@ -70,11 +77,17 @@ class BadServerTest(harness.E2ETestCase):
         program.wait_for_log("Turn banner: YOUR TURN", 30)
         return program, pointer
 
-    def our_hero_on_the_board(self):
-        """A display, the frame log's path, and a match whose board comes with our hero on it, on our turn."""
+    def our_hero_on_the_board(self, garbage_first=False):
+        """A display, the frame log's path, and a match whose board comes with our hero on it, on our turn;
+        with `garbage_first`, behind the garbage, all in one write."""
         game = match.Match()
         game.find_opponent(gold=3000)
-        game.board(16, 16, then=[spawn(WARRIOR, "m1", OURS, gold=2000)])
+        messages = [board(16, 16), spawn(WARRIOR, "m1", OURS, gold=2000)]
+        if garbage_first:
+            game.raw(GARBAGE + "".join(json.dumps(m, separators=(",", ":")) for m in messages),
+                     request=match.wants_board(), note="garbage, then the board")
+        else:
+            game.board(16, 16, then=messages[1:])
         return self.start_display("%dx%dx24" % SCREEN), os.path.join(self.out, "frames.log"), game
 
     def test_the_server_closes_the_connection_mid_turn(self):
@@ -105,7 +118,7 @@ class BadServerTest(harness.E2ETestCase):
         self.assertEqual(server.stop(), 0)
 
     def test_every_kind_of_bad_message_then_a_valid_one(self):
-        display, frames, game = self.our_hero_on_the_board()
+        display, frames, game = self.our_hero_on_the_board(garbage_first=True)
         # Each bad message answers our End turn, and the turn comes back to us after it: our next End turn
         # proves the client read both.
         for what, message, _ in BAD_MESSAGES:
@@ -116,6 +129,10 @@ class BadServerTest(harness.E2ETestCase):
         game.client_closes()
         server = self.start_server(game.script())
         program, pointer = self.play(display, server, frames)
+        # One line for each piece of garbage, and the board behind it is built (the moves below walk our hero on it).
+        program.wait_for_log("Building new board...", 20)
+        refused = [line.message for line in program.log() if "Failed to parse" in line.message]
+        self.assertEqual(len(refused), GARBAGE_LINES, refused)
 
         for number, (what, message, said) in enumerate(BAD_MESSAGES + [("bytes that are no JSON", None, None)]):
             screens.wait_for_settled_picture(display, "turn-%02d" % number, match.end_turn_shown, 30)
@@ -131,7 +148,8 @@ class BadServerTest(harness.E2ETestCase):
             program.wait_for_log("Turn banner: YOUR TURN", 30, start=mark)
             self.assertTrue(program.running, "the program ended after %s" % what)
 
-        # The bytes that are no JSON: dropped with one line; the next valid message takes effect.
+        # The bytes that are no JSON: dropped with a line each time no value can go on; the next valid message
+        # takes effect.
         program.wait_for_log("Failed to parse", 20, start=mark)
         self.assertTrue(program.running)
         mark = len(program.log())

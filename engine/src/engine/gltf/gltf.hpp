@@ -169,6 +169,7 @@ struct GltfLoadStats {
     std::size_t json_values = 0;     // counted before the JSON parser sees the text (the count stops at the limit)
     std::size_t json_bytes = 0;      // the part of decoded_bytes charged for them (and a GLB's binary chunk)
     std::size_t joint_indices_checked = 0;
+    std::size_t image_decoder_runs = 0;  // images handed to the image decoder (PNG alone gets there)
 };
 
 // `what` names the model in log lines and errors (usually its asset path).

@@ -720,7 +720,7 @@ Result<GltfModel> load_gltf(std::span<const std::uint8_t> bytes, std::string_vie
     RefusedFiles refused;
     tinygltf::TinyGLTF loader;
     tinygltf::Model model;
-    detail::ImageContext images{&model, &budget, limits.max_image_side};
+    detail::ImageContext images{&model, &budget, limits.max_image_side, &stats.image_decoder_runs};
     loader.SetImageLoader(decode_image, &images);
     loader.SetFsCallbacks(tinygltf::FsCallbacks{refuse_exists, keep_path, refuse_read, refuse_write, &refused});
     std::string err, warn;

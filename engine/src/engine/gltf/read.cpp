@@ -3,14 +3,13 @@
 // every element charged to the model's budget before it is allocated.
 #include "engine/gltf/read.hpp"
 
-// stb compiled here, static and for the two formats glTF allows: the rest of
-// stb's decoders stay out of reach of model files, the failure reason is ours
-// to clear, and what it allocates is counted and capped.
+// stb compiled here, static and for PNG alone, the one kind the game's models
+// embed: the rest of stb's decoders stay out of reach of model files, the
+// failure reason is ours to clear, and what it allocates is counted and capped.
 #include "engine/render/decoder_memory.hpp"
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
-#define STBI_ONLY_JPEG
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
@@ -24,8 +23,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <optional>
+#include <initializer_list>
 #include <span>
+#include <string_view>
 
 #include <fmt/format.h>
 
@@ -174,36 +174,22 @@ namespace {
 // stb leaves some failures without a reason, and never clears the last one.
 const char* reason_of(const char* reason) { return reason ? reason : "the decoder gives no reason"; }
 
-// The game's models embed only PNG; a progressive JPEG's scans each cost a walk over the whole image.
-constexpr std::size_t max_jpeg_scans = 16;
-
-std::size_t be16(const unsigned char* p) { return (std::size_t(p[0]) << 8) | p[1]; }
-
-// The scans of a JPEG file, counted from its markers in one pass; nothing when
-// its markers do not read. Each scan of a progressive JPEG walks the whole
-// image again.
-std::optional<std::size_t> jpeg_scans(std::span<const std::uint8_t> file) {
-    if (file.size() < 4 || file[0] != 0xFF || file[1] != 0xD8) return std::nullopt;
-    std::size_t scans = 0;
-    std::size_t at = 2;
-    while (at < file.size()) {
-        if (file[at] != 0xFF) return std::nullopt;
-        while (at < file.size() && file[at] == 0xFF) ++at;  // fill bytes
-        if (at >= file.size()) break;
-        const std::uint8_t marker = file[at++];
-        if (marker == 0xD9) break;                                          // end of image
-        if ((marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) continue;  // no length
-        if (file.size() - at < 2 || be16(&file[at]) < 2 || be16(&file[at]) > file.size() - at) return std::nullopt;
-        at += be16(&file[at]);
-        if (marker != 0xDA) continue;
-        ++scans;
-        // The scan's data runs to the next marker that is not a stuffed byte or a restart.
-        while (at + 1 < file.size() &&
-               !(file[at] == 0xFF && file[at + 1] != 0x00 && !(file[at + 1] >= 0xD0 && file[at + 1] <= 0xD7)))
-            ++at;
-        if (at + 1 >= file.size()) break;
-    }
-    return scans;
+// The kind of an image that is not PNG, read from its first bytes, for the
+// refusal to name.
+std::string_view image_kind(std::span<const std::uint8_t> file) {
+    auto starts = [&](std::initializer_list<std::uint8_t> prefix, std::size_t at = 0) {
+        return file.size() >= at + prefix.size() && std::equal(prefix.begin(), prefix.end(), file.begin() + std::ptrdiff_t(at));
+    };
+    if (starts({0xFF, 0xD8, 0xFF})) return "a JPEG image";
+    if (starts({'G', 'I', 'F', '8'})) return "a GIF image";
+    if (starts({'B', 'M'})) return "a BMP image";
+    if (starts({'R', 'I', 'F', 'F'}) && starts({'W', 'E', 'B', 'P'}, 8)) return "a WebP image";
+    if (starts({0xAB, 'K', 'T', 'X', ' ', '2', '0', 0xBB})) return "a KTX2 texture";
+    if (starts({'D', 'D', 'S', ' '})) return "a DDS texture";
+    if (starts({'I', 'I', 0x2A, 0x00}) || starts({'M', 'M', 0x00, 0x2A})) return "a TIFF image";
+    if (starts({'8', 'B', 'P', 'S'})) return "a PSD image";
+    if (starts({'f', 't', 'y', 'p'}, 4)) return "an AVIF or HEIF image";
+    return "not a PNG image (its first bytes name no kind we know)";
 }
 
 }  // namespace
@@ -229,29 +215,22 @@ bool decode_image(tinygltf::Image* image, const int index, std::string* err, std
     }
     if (!bytes || size <= 0) return refuse("is empty");
     const std::span<const std::uint8_t> file(bytes, std::size_t(size));
+    // The game's models embed PNG images only: any other kind is refused
+    // from its bytes, whatever the model's `mimeType` says, before a decoder
+    // sees it.
+    if (!looks_like_png(file)) return refuse(fmt::format("is {}; models take PNG images only", image_kind(file)));
+    auto scan = scan_png(file, context.max_side);
+    if (!scan) return refuse("cannot be decoded: " + scan.error());
+    const int w = int(scan->width);
+    const int h = int(scan->height);
+    const std::size_t least = png_decode_bytes(*scan);  // what the header shows the decoding must hold
     std::vector<std::uint8_t> stripped;
     const unsigned char* data = bytes;
     int data_size = size;
-    int w = 0, h = 0, components = 0;
-    std::size_t least = 0;  // what the header shows the decoding must hold
-    stbi__g_failure_reason = nullptr;
-    if (looks_like_png(file)) {
-        auto scan = scan_png(file, context.max_side);
-        if (!scan) return refuse("cannot be decoded: " + scan.error());
-        w = int(scan->width);
-        h = int(scan->height);
-        least = png_decode_bytes(*scan);
-        if (scan->empty_idat) {
-            stripped = without_empty_idat(file);
-            data = stripped.data();
-            data_size = int(stripped.size());
-        }
-    } else if (!stbi_info_from_memory(bytes, size, &w, &h, &components)) {
-        return refuse(fmt::format("cannot be decoded: {}", reason_of(stbi_failure_reason())));
-    } else if (std::optional<std::size_t> scans = jpeg_scans(file); !scans) {
-        return refuse("cannot be decoded: its JPEG markers do not read");
-    } else if (*scans > max_jpeg_scans) {
-        return refuse(fmt::format("is a JPEG of {} scans, more than the {} we take", *scans, max_jpeg_scans));
+    if (scan->empty_idat) {
+        stripped = without_empty_idat(file);
+        data = stripped.data();
+        data_size = int(stripped.size());
     }
     if (w <= 0 || h <= 0 || std::uint32_t(w) > context.max_side || std::uint32_t(h) > context.max_side)
         return refuse(fmt::format("is {} x {} pixels, more than the {} x {} we take", w, h, context.max_side, context.max_side));
@@ -265,8 +244,9 @@ bool decode_image(tinygltf::Image* image, const int index, std::string* err, std
     if (std::max(least, 2 * pixel_bytes) > left) return over_budget();
     DecoderMemory memory{.cap = left};
     DecoderMemoryScope counted(memory);
-    int dw = 0, dh = 0;
+    int dw = 0, dh = 0, components = 0;
     stbi__g_failure_reason = nullptr;
+    if (context.decoder_runs) ++*context.decoder_runs;
     unsigned char* pixels = stbi_load_from_memory(data, data_size, &dw, &dh, &components, 4);
     if (!pixels) {
         if (memory.refused) return over_budget();

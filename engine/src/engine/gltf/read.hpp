@@ -33,10 +33,11 @@ struct ImageContext {
     const tinygltf::Model* model = nullptr;
     Budget* budget = nullptr;
     std::uint32_t max_side = 0;
+    std::size_t* decoder_runs = nullptr;  // counts the images handed to the decoder
 };
 
-// tinygltf's image callback (`user` is an ImageContext): any format stb
-// reads, to RGBA8.
+// tinygltf's image callback (`user` is an ImageContext): a PNG image, to
+// RGBA8; any other kind is refused unread.
 bool decode_image(tinygltf::Image* image, const int index, std::string* err, std::string* warn, int req_width,
                   int req_height, const unsigned char* bytes, int size, void* user);
 
