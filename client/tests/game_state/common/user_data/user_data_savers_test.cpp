@@ -169,6 +169,29 @@ TEST(UserDataSavers, EachSquadSaverWritesOnItsFirstRunThenOnlyAfterChanges) {
     EXPECT_TRUE(data.exists("SquadResource"));
 }
 
+// A screen's change in the frame that also ends the program (a press and Escape together) is on disk
+// when that frame ends: the savers run after the screens.
+TEST(UserDataSavers, AChangeInTheFrameThatEndsTheProgramIsSaved) {
+    TempUserData data;
+    ShellApp shell;
+    go_to(shell.app, TestState::Loading);
+    go_to(shell.app, TestState::Squads);
+    shell.app.add_systems(engine::Update, [](engine::ResMut<SettingsResource> settings,
+                                             engine::ResMut<SquadsResource> squads,
+                                             engine::MessageWriter<engine::AppExit> exits, engine::Local<bool> done) {
+        if (*done) return;
+        *done = true;
+        settings->language = Language::French;
+        squads->selected = 1;
+        exits.write(engine::AppExit::success());
+    });
+    shell.app.update();  // no flush by the test: the exit frame waits for its saves
+    auto squads = decode_squads_file(data.read(std::string(squads_key)));
+    ASSERT_TRUE(squads) << squads.error();
+    EXPECT_EQ(squads->selected, 1u);
+    EXPECT_TRUE(data.read(std::string(settings_key)).ends_with(R"("language":"French"})"));
+}
+
 TEST(UserDataSavers, BindingsAreSavedOnlyInTheirOwnState) {
     TempUserData data;
     ShellApp shell;
