@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #ifdef _WIN32
@@ -60,26 +61,36 @@ std::optional<std::filesystem::path> known_folder(const KNOWNFOLDERID& id) {
 #endif
 
 // The bytes each file held when this run last read or wrote it. Reads happen on
-// the frame thread, writes on the save writer's.
+// the frame thread, writes on the save writer's: each change of a file's record
+// bears a new mark, and a read records what it read only if nothing was recorded
+// for that file while it read.
 class KnownContents {
 public:
-    void remember(const std::filesystem::path& path, std::string_view content) {
+    // Forgets the file's bytes; the mark to record a read with.
+    std::uint64_t forget(const std::filesystem::path& path) {
         std::lock_guard guard(lock_);
-        contents_.insert_or_assign(path, std::string(content));
+        Known& known = contents_[path];
+        known.content.reset();
+        return ++known.mark;
     }
-    void forget(const std::filesystem::path& path) {
+    void remember(const std::filesystem::path& path, std::string_view content, std::uint64_t mark) {
         std::lock_guard guard(lock_);
-        contents_.erase(path);
+        Known& known = contents_[path];
+        if (known.mark == mark) known.content = std::string(content);
     }
     bool holds(const std::filesystem::path& path, std::string_view content) const {
         std::lock_guard guard(lock_);
         auto known = contents_.find(path);
-        return known != contents_.end() && known->second == content;
+        return known != contents_.end() && known->second.content == content;
     }
 
 private:
+    struct Known {
+        std::optional<std::string> content;
+        std::uint64_t mark = 0;
+    };
     mutable std::mutex lock_;
-    std::map<std::filesystem::path, std::string> contents_;
+    std::map<std::filesystem::path, Known> contents_;
 };
 
 KnownContents& known_contents() {
@@ -147,7 +158,7 @@ std::filesystem::path user_data_dir() {
 UserDataContent read_user_data(std::string_view key) {
     check_key(key);
     const std::filesystem::path path = user_data_dir() / key;
-    known_contents().forget(path);
+    const std::uint64_t mark = known_contents().forget(path);
     errno = 0;
     std::FILE* file = open_file(path, "rb");
     if (file == nullptr) return engine::unexpected(last_errno());
@@ -164,7 +175,7 @@ UserDataContent read_user_data(std::string_view key) {
     }
     std::fclose(file);
     if (error) return engine::unexpected(error);
-    known_contents().remember(path, bytes);
+    known_contents().remember(path, bytes, mark);
     return bytes;
 }
 
@@ -173,10 +184,10 @@ engine::Result<UserDataWrite, std::string> write_user_data_in(const std::filesys
     check_key(key);
     const std::filesystem::path target = folder / key;
     // A file gone since counts as changed.
-    std::error_code missing;
-    if (known_contents().holds(target, content) && std::filesystem::is_regular_file(target, missing))
+    std::error_code no_status;
+    if (known_contents().holds(target, content) && std::filesystem::is_regular_file(target, no_status))
         return UserDataWrite::Unchanged;
-    known_contents().forget(target);
+    const std::uint64_t mark = known_contents().forget(target);
 
     std::error_code error;
     std::filesystem::create_directories(folder, error);
@@ -190,7 +201,7 @@ engine::Result<UserDataWrite, std::string> write_user_data_in(const std::filesys
         std::filesystem::remove(temporary, ignored);
         return engine::unexpected("Couldn't write the user data.: " + error.message());
     }
-    known_contents().remember(target, content);
+    known_contents().remember(target, content, mark);
     return UserDataWrite::Written;
 }
 
