@@ -68,14 +68,18 @@ void SaveWriter::run() {
         busy_ = true;
         guard.unlock();
         std::vector<std::string> failed;
+        std::uint64_t written = 0;
         for (const auto& [key, job] : jobs) {
-            if (auto written = write_user_data_in(job.folder, key, job.content); !written) {
-                failed.push_back(written.error());
+            auto write = write_user_data_in(job.folder, key, job.content);
+            if (!write) {
+                failed.push_back(write.error());
+            } else if (*write == UserDataWrite::Written) {
+                ++written;
             }
         }
         guard.lock();
         busy_ = false;
-        writes_done_ += jobs.size() - failed.size();
+        writes_done_ += written;
         for (std::string& message : failed) failures_.push_back(std::move(message));
         idle_.notify_all();
     }

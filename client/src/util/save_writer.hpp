@@ -42,7 +42,7 @@ public:
     // Flushes, then ends the thread; later saves are written on the caller's thread.
     std::vector<std::string> shutdown();
 
-    // Writes actually made, for tests.
+    // Writes actually made (not those of unchanged content), for tests.
     std::uint64_t writes_done() const;
 
 private:

@@ -6,6 +6,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <string>
 
 #ifdef _WIN32
@@ -56,6 +59,44 @@ std::optional<std::filesystem::path> known_folder(const KNOWNFOLDERID& id) {
     return path;
 }
 #endif
+
+// The bytes each file held when this run last read or wrote it. Reads happen on
+// the frame thread, writes on the save writer's: each change of a file's record
+// bears a new mark, and a read records what it read only if nothing was recorded
+// for that file while it read.
+class KnownContents {
+public:
+    // Forgets the file's bytes; the mark to record a read with.
+    std::uint64_t forget(const std::filesystem::path& path) {
+        std::lock_guard guard(lock_);
+        Known& known = contents_[path];
+        known.content.reset();
+        return ++known.mark;
+    }
+    void remember(const std::filesystem::path& path, std::string_view content, std::uint64_t mark) {
+        std::lock_guard guard(lock_);
+        Known& known = contents_[path];
+        if (known.mark == mark) known.content = std::string(content);
+    }
+    bool holds(const std::filesystem::path& path, std::string_view content) const {
+        std::lock_guard guard(lock_);
+        auto known = contents_.find(path);
+        return known != contents_.end() && known->second.content == content;
+    }
+
+private:
+    struct Known {
+        std::optional<std::string> content;
+        std::uint64_t mark = 0;
+    };
+    mutable std::mutex lock_;
+    std::map<std::filesystem::path, Known> contents_;
+};
+
+KnownContents& known_contents() {
+    static KnownContents known;
+    return known;
+}
 
 std::string unique_suffix() {
     static std::atomic<unsigned> counter{0};
@@ -116,8 +157,10 @@ std::filesystem::path user_data_dir() {
 
 UserDataContent read_user_data(std::string_view key) {
     check_key(key);
+    const std::filesystem::path path = user_data_dir() / key;
+    const std::uint64_t mark = known_contents().forget(path);
     errno = 0;
-    std::FILE* file = open_file(user_data_dir() / key, "rb");
+    std::FILE* file = open_file(path, "rb");
     if (file == nullptr) return engine::unexpected(last_errno());
     std::string bytes;
     std::error_code error;
@@ -132,17 +175,24 @@ UserDataContent read_user_data(std::string_view key) {
     }
     std::fclose(file);
     if (error) return engine::unexpected(error);
+    known_contents().remember(path, bytes, mark);
     return bytes;
 }
 
-engine::Result<void, std::string> write_user_data_in(const std::filesystem::path& folder, std::string_view key,
-                                                     std::string_view content) {
+engine::Result<UserDataWrite, std::string> write_user_data_in(const std::filesystem::path& folder,
+                                                              std::string_view key, std::string_view content) {
     check_key(key);
+    const std::filesystem::path target = folder / key;
+    // A file gone since counts as changed.
+    std::error_code no_status;
+    if (known_contents().holds(target, content) && std::filesystem::is_regular_file(target, no_status))
+        return UserDataWrite::Unchanged;
+    const std::uint64_t mark = known_contents().forget(target);
+
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error) return engine::unexpected("Can't create directory.: " + error.message());
 
-    std::filesystem::path target = folder / key;
     std::filesystem::path temporary = folder / (std::string(key) + unique_suffix());
     error = write_whole(temporary, content);
     if (!error) std::filesystem::rename(temporary, target, error);
@@ -151,7 +201,8 @@ engine::Result<void, std::string> write_user_data_in(const std::filesystem::path
         std::filesystem::remove(temporary, ignored);
         return engine::unexpected("Couldn't write the user data.: " + error.message());
     }
-    return {};
+    known_contents().remember(target, content, mark);
+    return UserDataWrite::Written;
 }
 
 void save_user_data(std::string_view key, std::string_view content) {

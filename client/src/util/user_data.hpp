@@ -2,6 +2,7 @@
 
 #include "engine/core/result.hpp"
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -24,12 +25,16 @@ std::filesystem::path user_data_dir();
 // Reads the file named by the key. Never creates the folder or the file.
 UserDataContent read_user_data(std::string_view key);
 
+enum class UserDataWrite : std::uint8_t { Written, Unchanged };
+
 // Replaces the file named by the key in `folder` with the content, through a
 // temporary file in the same folder, so a failed save leaves the old file whole.
-// On failure, the message the program stops with ("Can't create directory." or
-// "Couldn't write the user data." followed by the error).
-engine::Result<void, std::string> write_user_data_in(const std::filesystem::path& folder, std::string_view key,
-                                                     std::string_view content);
+// Content equal to what this run last read from or wrote to the file, while the
+// file is there, is not written again: a folder that refuses writes stops only a
+// real change. On failure, the message the program stops with ("Can't create
+// directory." or "Couldn't write the user data." followed by the error).
+engine::Result<UserDataWrite, std::string> write_user_data_in(const std::filesystem::path& folder,
+                                                              std::string_view key, std::string_view content);
 
 // The same in the user data folder, stopping the program on failure.
 void save_user_data(std::string_view key, std::string_view content);

@@ -11,7 +11,15 @@
 #include <stdexcept>
 #include <string>
 
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 
 namespace velmorin::testing {
 
@@ -59,5 +67,50 @@ private:
     std::filesystem::path root_;
     std::optional<std::string> previous_;
 };
+
+namespace detail {
+
+inline bool write_proc_file(const char* path, const std::string& text) {
+    const int fd = ::open(path, O_WRONLY);
+    if (fd < 0) return false;
+    const bool whole = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    ::close(fd);
+    return whole;
+}
+
+}  // namespace detail
+
+// Makes `folder` read-only for the rest of this process, root included: a read-only bind
+// of it in a mount namespace of the process's own (and, without root, a user namespace).
+// Nothing outside the process sees it. Call it before any thread starts (a death test's
+// child); returns what failed, if anything.
+inline std::optional<std::string> make_read_only_for_this_process(const std::filesystem::path& folder) {
+    const uid_t uid = ::geteuid();
+    const gid_t gid = ::getegid();
+    const auto failed = [](const char* step) { return std::string(step) + ": " + std::strerror(errno); };
+    if (uid == 0) {
+        if (::unshare(CLONE_NEWNS) != 0) return failed("unshare");
+    } else {
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return failed("unshare");
+        if (!detail::write_proc_file("/proc/self/setgroups", "deny") ||
+            !detail::write_proc_file("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1") ||
+            !detail::write_proc_file("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1"))
+            return failed("id maps");
+    }
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return failed("private mounts");
+    if (::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0) return failed("bind");
+    if (::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+        return failed("read-only remount");
+    return std::nullopt;
+}
+
+// Writes of more than `bytes` to any file fail from now on in this process (EFBIG in place of
+// a full disk's ENOSPC), root included. Leave room for what the process writes to its own
+// captured output.
+inline void limit_file_size_for_this_process(rlim_t bytes) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{bytes, bytes};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+}
 
 }  // namespace velmorin::testing

@@ -4,21 +4,21 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdlib>
-#include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace velmorin::util {
 namespace {
 
 using testing::TempUserData;
 
-// Writes past 256 bytes fail with EFBIG instead of raising SIGXFSZ; the limit
-// leaves room for the death message, which goes to a file too.
-void limit_file_size() {
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{256, 256};
-    setrlimit(RLIMIT_FSIZE, &limit);
+// Writes past 256 bytes fail; the limit leaves room for the death message, which goes to a file too.
+void limit_file_size() { testing::limit_file_size_for_this_process(256); }
+
+// A write replaces the file by another one: the same inode means nothing was written.
+ino_t inode_of(const std::filesystem::path& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
 }
 
 TEST(UserDataDir, FolderFromEnvironment) {
@@ -85,6 +85,50 @@ TEST(UserData, ReadsEmptyAndBinaryContentWhole) {
     UserDataContent content = read_user_data("SquadResource");
     ASSERT_TRUE(content);
     EXPECT_EQ(content.value(), large);
+}
+
+// A save of the bytes this run last read from or wrote to the file writes nothing; a missing file
+// is always written.
+TEST(UserData, ASaveOfTheBytesTheFileHoldsWritesNothing) {
+    struct Case {
+        const char* name;
+        void (*before)(const TempUserData&);
+        std::string saved;
+        bool written;
+    };
+    const auto read = [](const TempUserData& data) {
+        data.write("Settings", "same");
+        ASSERT_TRUE(read_user_data("Settings"));
+    };
+    const Case cases[] = {
+        {"the bytes read", read, "same", false},
+        {"other bytes than read", read, "other", true},
+        {"the bytes written", [](const TempUserData&) { save_user_data("Settings", "same"); }, "same", false},
+        {"bytes written, then others read",
+         [](const TempUserData& data) {
+             save_user_data("Settings", "same");
+             data.write("Settings", "outside");
+             ASSERT_TRUE(read_user_data("Settings"));
+         },
+         "same", true},
+        {"the bytes read, then the file gone",
+         [](const TempUserData& data) {
+             data.write("Settings", "same");
+             ASSERT_TRUE(read_user_data("Settings"));
+             std::filesystem::remove(data.folder() / "Settings");
+         },
+         "same", true},
+        {"a file never read", [](const TempUserData& data) { data.write("Settings", "same"); }, "same", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempUserData data;
+        c.before(data);
+        const ino_t before = inode_of(data.folder() / "Settings");
+        save_user_data("Settings", c.saved);
+        EXPECT_EQ(data.read("Settings"), c.saved);
+        EXPECT_EQ(inode_of(data.folder() / "Settings") != before, c.written);
+    }
 }
 
 TEST(UserDataDeathTest, FailedWriteKeepsTheOldFile) {

@@ -1,8 +1,8 @@
 """The squads screens as a player uses them: from home to the squad list, a
 new squad named by typing, a hero added by name up to hero edition, the list
-showing each squad's classes and cost, deleting, playing, the squads kept
-across a restart, and the French labels. Each test starts from files written
-before launch, so that none runs long."""
+showing each squad's classes and cost, deleting, playing, the squads and the
+squad chosen to play kept across a restart, and the French labels. Each test
+starts from files written before launch, so that none runs long."""
 
 import json
 import os
@@ -71,6 +71,11 @@ def text_outside(image, left, right, top=0, bottom=SCREEN[1]):
                for box in ((0, top, left, bottom), (right, top, SCREEN[0], bottom)))
 
 
+# A squad's heroes as the server receives them with FindOpponent, told apart by their classes.
+def find_opponent_with(squad):
+    return {"FindOpponent": ["*", "*", [{"class": hero["class"]} for hero in squad["squad"]]]}
+
+
 def saved_squads(case):
     path = os.path.join(case.out, "config", harness.user_data.PRODUCT_FOLDER, "SquadResource")
     try:
@@ -94,11 +99,30 @@ class SquadsTest(harness.E2ETestCase):
         display.mouse_move(SCREEN[0] - 1, SCREEN[1] // 2)
         return display, server, program, window
 
-    def open_squads(self, display, program, window, squads):
+    def press_home_button(self, display, window, index):
         _, buttons = screens.wait_for_picture(display, "home", lambda im: len(screens.home_buttons(im)) == 4 and
                                               screens.home_buttons(im), 15)
+        window.click(MIDDLE, (buttons[index][0] + buttons[index][1]) // 2)
+
+    def play_from_home(self, display, program, window, server, squad):
+        """Home's play button starts match making with that squad."""
+        mark, requests = len(program.log()), len(server.requests())
+        self.press_home_button(display, window, 0)
+        self.wait_state(program, "MatchMaking", mark)
+        server.wait_for_request(find_opponent_with(squad), start=requests)
+
+    def restart(self, server, display, home="Home screen with"):
+        """The program again, on the files the last one left."""
+        program = self.start_program(["--port", server.port], display=display, user_data=None, log_filter="info",
+                                     name="restarted")
+        window = display.wait_for_window(TITLE, 20, program)
+        program.wait_for_log(home, 30)
+        display.mouse_move(SCREEN[0] - 1, SCREEN[1] // 2)
+        return program, window
+
+    def open_squads(self, display, program, window, squads):
         mark = len(program.log())
-        window.click(MIDDLE, (buttons[1][0] + buttons[1][1]) // 2)
+        self.press_home_button(display, window, 1)
         program.wait_for_log("Squads screen with %d squads" % squads, 10, start=mark)
         display.mouse_move(SCREEN[0] - 1, 30)
         # A press on a row waits for the rows, not the home screen's last frames.
@@ -162,10 +186,7 @@ class SquadsTest(harness.E2ETestCase):
         self.assertEqual(program.wait_exit(10), 0)
 
         # The files as the program left them.
-        again = self.start_program(["--port", server.port], display=display, user_data=None, log_filter="info",
-                                   name="restarted")
-        window = display.wait_for_window(TITLE, 20, again)
-        again.wait_for_log("Home screen with 1 squads", 30)
+        again, window = self.restart(server, display, "Home screen with 1 squads")
         window.key("Escape")
         self.assertEqual(again.wait_exit(10), 0)
 
@@ -212,6 +233,58 @@ class SquadsTest(harness.E2ETestCase):
         self.assertEqual(screens.late_pipelines(program), [])
         window.key("Escape")
         self.assertEqual(program.wait_exit(10), 0)
+        self.assertEqual(saved_squads(self)["selected"], 1)
+
+    def test_the_squad_played_from_squad_edition_is_played_after_a_restart(self):
+        """A new player's built-in squads: Legion, over the limit, is selected; Duo is played from its own screen."""
+        legion_and_duo = harness.UserData(squads=None)
+        display, server, program, window = self.start(legion_and_duo, steps=[
+            {"expect": find_opponent_with(harness.DUO)}, {"expect": find_opponent_with(harness.DUO)}])
+        self.open_squads(display, program, window, 2)
+        mark = len(program.log())
+        window.click(MIDDLE, row_top(1, 2) + 65)
+        program.wait_for_log("Squad edition of Duo with 2 heroes", 10, start=mark)
+        display.mouse_move(SCREEN[0] - 1, 30)
+        screens.wait_for_picture(display, "duo-edition", squad_edition_shown, 5)
+        mark = len(program.log())
+        window.click(*PLAY)
+        self.wait_state(program, "MatchMaking", mark)
+        server.wait_for_request(find_opponent_with(harness.DUO))
+        window.key("Escape")
+        self.assertEqual(program.wait_exit(10), 0)
+        self.assertEqual(saved_squads(self)["selected"], 1)
+
+        program, window = self.restart(server, display)
+        self.play_from_home(display, program, window, server, harness.DUO)
+        window.key("Escape")
+        self.assertEqual(program.wait_exit(10), 0)
+        self.assertEqual(server.stop(), 0)
+
+    def test_deleting_a_squad_above_the_selected_one_keeps_it_selected(self):
+        """Alpha, Bravo and Charlie with Bravo selected; only Bravo can be played."""
+        alpha, charlie = dict(harness.EMPTY_SQUAD, name="Alpha"), dict(harness.EMPTY_SQUAD, name="Charlie")
+        bravo = dict(harness.DUO, name="Bravo")
+        display, server, program, window = self.start(
+            harness.UserData(squads=[alpha, bravo, charlie], selected=1),
+            steps=[{"expect": find_opponent_with(bravo)}, {"expect": find_opponent_with(bravo)}])
+        self.open_squads(display, program, window, 3)
+        window.click(*delete_centre(0, 3))
+        data = self.saved_when(lambda data: [s["name"] for s in data["squads"]] == ["Bravo", "Charlie"])
+        self.assertEqual(data["selected"], 0)
+        mark = len(program.log())
+        window.click(*BACK)
+        program.wait_for_log("Home screen with 2 squads", 10, start=mark)
+        display.mouse_move(SCREEN[0] - 1, SCREEN[1] // 2)
+        self.play_from_home(display, program, window, server, bravo)
+        window.key("Escape")
+        self.assertEqual(program.wait_exit(10), 0)
+        self.assertEqual(saved_squads(self)["selected"], 0)
+
+        program, window = self.restart(server, display)
+        self.play_from_home(display, program, window, server, bravo)
+        window.key("Escape")
+        self.assertEqual(program.wait_exit(10), 0)
+        self.assertEqual(server.stop(), 0)
 
     def long_names_stay_in_their_fields(self, language):
         """A squad and a hero named with the widest letters: the typed text keeps its end in view inside the

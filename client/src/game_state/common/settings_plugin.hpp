@@ -9,16 +9,16 @@
 namespace velmorin::game_state::common {
 
 // The settings resource (the default unless one is there), the localization,
-// and the volume and saver systems, which run in every state. `TextT` is the
-// interface's text component, `WalkTag` the footsteps channel.
+// and the volume and saver systems, which run in every state (the saver at the
+// end of the frame). `TextT` is the interface's text component, `WalkTag` the
+// footsteps channel.
 template <class TextT, class WalkTag>
 struct SettingsPluginFor {
     void build(engine::App& app) const {
         if (!app.world().has_resource<SettingsResource>()) app.insert_resource(default_settings());
-        app.init_resource<UserDataWriterResource>();
         app.add_plugin(LocalizationPluginFor<TextT>{});
-        app.add_systems(engine::Update,
-                        engine::systems(engine::system<apply_volume<WalkTag>>(), engine::system<save_settings>()));
+        app.add_systems(engine::Update, engine::system<apply_volume<WalkTag>>());
+        add_saver(app, engine::system<save_settings>());
     }
 };
 

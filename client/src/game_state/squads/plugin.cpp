@@ -147,7 +147,8 @@ engine::Color squad_cost_color(std::uint32_t cost) {
     return cost > rules::squad_cost_limit ? over_limit_color : gold_amount_color;
 }
 
-std::uint64_t selected_after_delete(std::uint64_t selected, std::size_t length) {
+std::uint64_t selected_after_delete(std::uint64_t selected, std::size_t removed, std::size_t length) {
+    if (removed < selected) --selected;
     if (selected < length) return selected;
     return length == 0 ? 0 : length - 1;
 }
@@ -314,7 +315,7 @@ void handle_squads_interaction(
                 }
                 common::SquadsResource& resource = *squads;
                 resource.squads.erase(resource.squads.begin() + static_cast<std::ptrdiff_t>(event.index));
-                resource.selected = selected_after_delete(resource.selected, resource.squads.size());
+                resource.selected = selected_after_delete(resource.selected, event.index, resource.squads.size());
                 list_changed = true;
                 break;
             }

@@ -44,8 +44,9 @@ inline constexpr std::uint64_t squad_name_limit = 32;
 engine::Color squad_cost_color(std::uint32_t cost);
 
 // Where `selected` goes when squad `removed` is deleted from a list now
-// `length` long: it stays unless it fell off the end.
-std::uint64_t selected_after_delete(std::uint64_t selected, std::size_t length);
+// `length` long: it follows its squad when a squad above it goes; when its own
+// squad goes, it takes the squad that moves into its place, or the new last one.
+std::uint64_t selected_after_delete(std::uint64_t selected, std::size_t removed, std::size_t length);
 
 void rebuild_squad_list(engine::Commands& commands, const common::SquadsResource& squads,
                         const common::AssetsResource& assets, engine::Entity container);

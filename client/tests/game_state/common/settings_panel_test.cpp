@@ -161,11 +161,11 @@ TEST(SettingsPanel, VolumeButtonsAndSegmentsChangeTheShownAndSavedVolume) {
     test.press(test.segment(music, 10));
     EXPECT_EQ(test.percent(music), "100%");
 
-    // Plus at full still counts as a change: the file is written again.
+    // Plus at full still counts as a change, but the file already holds those bytes: nothing is written.
     const std::uint64_t writes = (test.saved(), test.world().resource<UserDataWriterResource>().writer->writes_done());
     test.press(test.action({K::VolumeUp, VolumeChannel::Effects, 0}));
     test.saved();
-    EXPECT_EQ(test.world().resource<UserDataWriterResource>().writer->writes_done(), writes + 1);
+    EXPECT_EQ(test.world().resource<UserDataWriterResource>().writer->writes_done(), writes);
     EXPECT_EQ(test.percent(VolumeChannel::Effects), "100%");
 }
 

@@ -4,7 +4,9 @@
 #include "engine/time/time.hpp"
 #include "front_end_testing.hpp"
 #include "game_state/common/localization/localization_plugin.hpp"
+#include "game_state/common/user_data/save_plugins.hpp"
 #include "game_state/common/user_data/settings_resource.hpp"
+#include "temp_user_data.hpp"
 
 #include <gtest/gtest.h>
 
@@ -68,12 +70,15 @@ TEST(SquadEditionRules, CornerButtonsRiseInANarrowWindow) {
     EXPECT_EQ(footer_navigation_bottom(620.0f), 10.0f);
 }
 
+// The screen with the real squad savers, writing into a folder of its own.
 struct SquadEditionApp {
+    velmorin::testing::TempUserData data;
     engine::App app;
 
     SquadEditionApp(std::vector<model::Hero> heroes, common::Language language = common::Language::English) {
         app.add_plugin(engine::MinimalPlugins{});
         app.init_state(GameState::Squads);
+        app.add_plugins(common::UserDataWriterPlugin{}, common::SaveSquadPlugin{});
         app.add_message<engine::MouseWheel>();
         app.add_message<engine::MouseMotion>();
         app.add_message<toast::ToastEvent>();
@@ -102,6 +107,12 @@ struct SquadEditionApp {
         app.update();
     }
     std::optional<GameState> requested() { return world().resource<engine::NextState<GameState>>().pending; }
+    common::SquadsFileContent saved() {
+        EXPECT_TRUE(world().resource<common::UserDataWriterResource>().writer->flush().empty());
+        auto file = common::decode_squads_file(data.read(std::string(common::squads_key)));
+        EXPECT_TRUE(file) << file.error();
+        return file ? std::move(file.value()) : common::SquadsFileContent{};
+    }
     std::string cards() { return text_under(world(), entities_with<SquadHeroContainer>(world()).at(0)); }
     engine::Entity one(auto pred) { return entities_with<SquadEditionItem>(world(), pred).at(0); }
     std::string cost_text() {
@@ -192,6 +203,16 @@ TEST(SquadEditionScreen, PlaySelectsThePlayableSquadOnly) {
     crew.press({Kind::Play});
     EXPECT_EQ(crew.requested(), GameState::MatchMaking);
     EXPECT_EQ(crew.squads().selected, 1u);
+}
+
+// The choice is made in the frame that leaves the squad screens, and no saver runs in the states after them.
+TEST(SquadEditionScreen, ThePlayedSquadIsSavedWhenTheScreenIsLeft) {
+    SquadEditionApp crew({hero("A")});
+    EXPECT_EQ(crew.saved().selected, 0u);
+    crew.press({Kind::Play});
+    crew.enter(GameState::MatchMaking);
+    crew.enter(GameState::Home);
+    EXPECT_EQ(crew.saved().selected, 1u);
 }
 
 }  // namespace

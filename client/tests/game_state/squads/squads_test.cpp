@@ -6,7 +6,9 @@
 #include "game_state/common/list_scroll.hpp"
 #include "game_state/common/menu_style.hpp"
 #include "game_state/common/localization/localization_plugin.hpp"
+#include "game_state/common/user_data/save_plugins.hpp"
 #include "game_state/common/user_data/settings_resource.hpp"
+#include "temp_user_data.hpp"
 
 #include <gtest/gtest.h>
 
@@ -29,20 +31,24 @@ model::Hero hero_with(std::vector<model::EquipmentId> equipment, model::HeroClas
     return hero;
 }
 
-TEST(SquadsRules, DeleteKeepsTheSelectionUnlessItFellOffTheEnd) {
+TEST(SquadsRules, DeleteKeepsTheSelectedSquadSelected) {
     struct Case {
         std::uint64_t selected;
+        std::size_t removed;
         std::size_t length_after;
         std::uint64_t expected;
     };
     const std::vector<Case> cases = {
-        {3, 4, 3},  // five squads, one before or after the selected one removed
-        {4, 4, 3},  // the selected last squad removed
-        {0, 0, 0},  // the only squad removed
-        {7, 2, 1},  // already past the end
+        {3, 1, 4, 2},  // five squads, one before the selected one removed: the same squad, one place up
+        {3, 4, 4, 3},  // one after it removed
+        {3, 3, 4, 3},  // the selected one removed: the squad that moves into its place
+        {4, 4, 4, 3},  // the selected last squad removed: the new last one
+        {0, 0, 0, 0},  // the only squad removed
+        {7, 0, 2, 1},  // already past the end
     };
     for (const Case& c : cases)
-        EXPECT_EQ(selected_after_delete(c.selected, c.length_after), c.expected) << c.selected << " " << c.length_after;
+        EXPECT_EQ(selected_after_delete(c.selected, c.removed, c.length_after), c.expected)
+            << c.selected << " " << c.removed << " " << c.length_after;
 }
 
 TEST(SquadsRules, CostTurnsRedOnlyAboveTheLimit) {
@@ -77,13 +83,16 @@ TEST(ListScroll, WheelDragClampAndThumb) {
     EXPECT_FALSE(common::list_scrollable({400.0f, 401.0f, 1.0f}, 1.0f));
 }
 
+// The screen with the real squad savers, writing into a folder of its own.
 struct SquadsApp {
+    velmorin::testing::TempUserData data;
     engine::App app;
 
     explicit SquadsApp(std::vector<model::Squad> squads, std::uint64_t selected = 0, bool laid_out = false) {
         app.add_plugin(engine::MinimalPlugins{});
         if (laid_out) app.add_plugin(engine::UiPlugin{});
         app.init_state(GameState::Home);
+        app.add_plugins(common::UserDataWriterPlugin{}, common::SaveSquadPlugin{});
         app.add_message<engine::MouseWheel>();
         app.add_message<engine::MouseMotion>();
         app.add_message<toast::ToastEvent>();
@@ -115,6 +124,12 @@ struct SquadsApp {
     }
     std::optional<GameState> requested() { return world().resource<engine::NextState<GameState>>().pending; }
     std::string list_text() { return text_under(world(), entities_with<SquadsContainer>(world()).at(0)); }
+    common::SquadsFileContent saved() {
+        EXPECT_TRUE(world().resource<common::UserDataWriterResource>().writer->flush().empty());
+        auto file = common::decode_squads_file(data.read(std::string(common::squads_key)));
+        EXPECT_TRUE(file) << file.error();
+        return file ? std::move(file.value()) : common::SquadsFileContent{};
+    }
 };
 
 TEST(SquadsScreen, RowsShowNamesClassesCostsAndTheSelection) {
@@ -152,7 +167,7 @@ TEST(SquadsScreen, SelectEditDeleteAndStaleRows) {
 
     test.press({Kind::Delete, 1});
     EXPECT_EQ(test.squads().squads.size(), 4u);
-    EXPECT_EQ(test.squads().selected, 3u);  // now the squad that was E
+    EXPECT_EQ(test.squads().selected, 2u);  // still D
     EXPECT_EQ(test.squads().edited, 9u);
     // Until the rows follow, a row of the old list names another squad (D's delete now names E) or none.
     const SquadsResource after_delete = test.squads();
@@ -202,6 +217,22 @@ TEST(SquadsScreen, ALongNameStaysInItsCard) {
         if (overflows) EXPECT_NEAR(name_box.position.x, line_box.position.x, 1.0f);
         else EXPECT_NEAR(name_box.position.x + name_box.size.x / 2, line_box.position.x + line_box.size.x / 2, 1.0f);
     }
+}
+
+// The squad the player chose stays the one played, on screen, in the file and back home.
+TEST(SquadsScreen, DeletingASquadAboveTheSelectedOneKeepsItSelected) {
+    SquadsApp test({{"Alpha", {}}, {"Bravo", {hero_with({})}}, {"Charlie", {}}}, 1);
+    test.press({Kind::Delete, 0});
+    ASSERT_EQ(test.squads().squads.size(), 2u);
+    EXPECT_EQ(test.squads().squads[test.squads().selected].name, "Bravo");
+    EXPECT_EQ(test.squads().edited, 9u);
+    test.app.update();
+    EXPECT_EQ(test.list_text(), "Bravo|500|Charlie|0|Create squad");
+    test.press({Kind::Back});
+    test.enter(GameState::Home);
+    const common::SquadsFileContent file = test.saved();
+    ASSERT_EQ(file.squads.size(), 2u);
+    EXPECT_EQ(file.squads[file.selected].name, "Bravo");
 }
 
 TEST(SquadsScreen, DeletingTheLastSquads) {

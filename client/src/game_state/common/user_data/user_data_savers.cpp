@@ -31,7 +31,7 @@ void settle_saves(engine::MessageReader<engine::AppExit> exits, engine::Res<User
 
 void UserDataWriterPlugin::build(engine::App& app) const {
     app.init_resource<UserDataWriterResource>();
-    app.add_systems(engine::Last, settle_saves);
+    app.add_systems(engine::Last, engine::system<settle_saves>().in_set(UserDataSet::Settle));
 }
 
 }  // namespace velmorin::game_state::common

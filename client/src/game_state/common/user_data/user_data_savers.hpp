@@ -1,10 +1,14 @@
 #pragma once
 
 // The systems that write the user data files back, each only when its resource
-// was modified since the system last ran. The writes themselves happen on the
+// was modified since the system last ran. They run in `Last`, after every system
+// that changes a resource, so a change made in the frame that leaves a state (or
+// ends the program) is saved in that frame. The writes themselves happen on the
 // save writer's thread.
 
+#include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "engine/app/app.hpp"
 #include "engine/ecs/ecs.hpp"
@@ -19,6 +23,9 @@ namespace velmorin::game_state::common {
 struct UserDataWriterResource {
     std::shared_ptr<util::SaveWriter> writer = std::make_shared<util::SaveWriter>();
 };
+
+// In `Last`: the savers run before the frame's saves are settled.
+enum class UserDataSet : std::uint8_t { Settle };
 
 // Creation of the resource does not count: the default is never written by itself.
 void save_settings(engine::Res<SettingsResource> settings, engine::Res<UserDataWriterResource> writer);
@@ -40,20 +47,27 @@ struct UserDataWriterPlugin {
     void build(engine::App& app) const;
 };
 
-// One saver instance per state, each with its own record of its previous run.
+// A saver in `Last`, before the saves are settled.
+template <class Config>
+void add_saver(engine::App& app, Config saver) {
+    app.init_resource<UserDataWriterResource>();
+    app.add_systems(engine::Last, std::move(saver).before(UserDataSet::Settle));
+}
+
+// One saver instance per state, each with its own record of its previous run. In `Last`
+// the state is still the frame's own: a change in the frame that requests another
+// state is saved by the instance of the state it was made in.
 template <class State>
 void add_squad_savers(engine::App& app, State squads, State squad_edition, State hero_edition) {
-    app.init_resource<UserDataWriterResource>();
     for (State state : {squads, squad_edition, hero_edition}) {
-        app.add_systems(engine::Update, engine::system<handle_resource_change>().run_if(engine::in_state(state)));
+        add_saver(app, engine::system<handle_resource_change>().run_if(engine::in_state(state)));
     }
 }
 
 template <class State>
 void add_keyboard_bindings_saver(engine::App& app, State key_board_settings_edition) {
-    app.init_resource<UserDataWriterResource>();
-    app.add_systems(engine::Update, engine::system<handle_keyboard_settings_change>().run_if(
-                                        engine::in_state(key_board_settings_edition)));
+    add_saver(app, engine::system<handle_keyboard_settings_change>().run_if(
+                       engine::in_state(key_board_settings_edition)));
 }
 
 }  // namespace velmorin::game_state::common

@@ -3,8 +3,12 @@
 #include "game_state/common/user_data/user_data_savers.hpp"
 
 #include "temp_user_data.hpp"
+#include "util/stop.hpp"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace velmorin::game_state::common {
 
@@ -44,9 +48,10 @@ std::string_view to_string(TestState state) {
     return "?";
 }
 
-// Saves are written on the writer's thread: wait for them before looking at the disk.
+// Saves are written on the writer's thread: wait for them before looking at the disk. A failed
+// one stops the program, as at its end.
 void flush_saves(engine::App& app) {
-    EXPECT_TRUE(app.world().resource<UserDataWriterResource>().writer->flush().empty());
+    stop_on_failed_save(app.world().resource<UserDataWriterResource>().writer->flush());
 }
 
 void go_to(engine::App& app, TestState state) {
@@ -61,6 +66,7 @@ struct ShellApp {
 
     ShellApp() {
         app.init_state(TestState::Home);
+        app.add_plugin(UserDataWriterPlugin{});
         app.init_resource<SquadsResource>();
         app.init_resource<KeyboardBindingsResource>();
         init_audio_channels(app);
@@ -163,6 +169,29 @@ TEST(UserDataSavers, EachSquadSaverWritesOnItsFirstRunThenOnlyAfterChanges) {
     EXPECT_TRUE(data.exists("SquadResource"));
 }
 
+// A screen's change in the frame that also ends the program (a press and Escape together) is on disk
+// when that frame ends: the savers run after the screens.
+TEST(UserDataSavers, AChangeInTheFrameThatEndsTheProgramIsSaved) {
+    TempUserData data;
+    ShellApp shell;
+    go_to(shell.app, TestState::Loading);
+    go_to(shell.app, TestState::Squads);
+    shell.app.add_systems(engine::Update, [](engine::ResMut<SettingsResource> settings,
+                                             engine::ResMut<SquadsResource> squads,
+                                             engine::MessageWriter<engine::AppExit> exits, engine::Local<bool> done) {
+        if (*done) return;
+        *done = true;
+        settings->language = Language::French;
+        squads->selected = 1;
+        exits.write(engine::AppExit::success());
+    });
+    shell.app.update();  // no flush by the test: the exit frame waits for its saves
+    auto squads = decode_squads_file(data.read(std::string(squads_key)));
+    ASSERT_TRUE(squads) << squads.error();
+    EXPECT_EQ(squads->selected, 1u);
+    EXPECT_TRUE(data.read(std::string(settings_key)).ends_with(R"("language":"French"})"));
+}
+
 TEST(UserDataSavers, BindingsAreSavedOnlyInTheirOwnState) {
     TempUserData data;
     ShellApp shell;
@@ -173,6 +202,66 @@ TEST(UserDataSavers, BindingsAreSavedOnlyInTheirOwnState) {
     EXPECT_EQ(data.read("KeyboardBindings"),
               R"({"next_character":"ArrowRight","previous_character":"ArrowLeft","next_ability":"KeyD",)"
               R"("previous_ability":"KeyQ","is_loaded":true})");
+}
+
+// The files as the program writes them, for a returning player who played a squad other than the first.
+void write_returning_player(const TempUserData& data) {
+    data.write(std::string(settings_key), encode_settings({0.5f, 0.7f, Language::French}));
+    SquadsResource squads;
+    squads.selected = 1;
+    squads.is_loaded = true;
+    data.write(std::string(squads_key), encode_squads(squads));
+}
+
+struct Refusal {
+    const char* name;
+    void (*refuse)(const TempUserData&);
+    const char* error;
+};
+
+const Refusal refusals[] = {
+    {"a read-only folder",
+     [](const TempUserData& data) {
+         if (auto failed = testing::make_read_only_for_this_process(data.folder())) {
+             std::fprintf(stderr, "No read-only folder: %s\n", failed->c_str());
+             std::_Exit(3);
+         }
+     },
+     "Read-only file system"},
+    // The squads file is larger than this: a disk full, as far as a write can tell.
+    {"a full disk", [](const TempUserData&) { testing::limit_file_size_for_this_process(300); }, "File too large"},
+};
+
+// Through loading and every squad screen, changing nothing: the player who cannot save plays on.
+TEST(UserDataSaversDeathTest, AFolderThatRefusesWritesStopsOnlyAChange) {
+    // Forked without threads, the child works in this folder, which is then looked at here.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    for (const Refusal& refusal : refusals) {
+        SCOPED_TRACE(refusal.name);
+        TempUserData data;
+        write_returning_player(data);
+        const std::string settings = data.read(std::string(settings_key));
+        const std::string squads = data.read(std::string(squads_key));
+        ASSERT_GT(squads.size(), 300u);
+        const auto visit = [&](bool change) {
+            refusal.refuse(data);
+            ShellApp shell;
+            for (TestState state : {TestState::Loading, TestState::Home, TestState::Squads, TestState::SquadEdition,
+                                    TestState::HeroEdition, TestState::Squads}) {
+                go_to(shell.app, state);
+            }
+            if (change) {
+                shell.app.world().resource_mut<SquadsResource>()->selected = 0;
+                shell.update();
+            }
+            std::_Exit(0);
+        };
+        EXPECT_EXIT(visit(false), ::testing::ExitedWithCode(0), "");
+        EXPECT_EXIT(visit(true), ::testing::ExitedWithCode(util::stop_exit_status),
+                    std::string("Couldn't write the user data\\.: ") + refusal.error);
+        EXPECT_EQ(data.read(std::string(settings_key)), settings);
+        EXPECT_EQ(data.read(std::string(squads_key)), squads);
+    }
 }
 
 template <class Tag>
