@@ -10,6 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace velmorin::game_state::common {
 
 struct SaverTestText {
@@ -232,12 +235,31 @@ const Refusal refusals[] = {
     {"a full disk", [](const TempUserData&) { testing::limit_file_size_for_this_process(300); }, "File too large"},
 };
 
+// A machine that gives a test no mount namespace (a container without the right) cannot make a
+// folder read-only for root: tried in a child of its own, so this process stays as it is.
+bool refusal_available(const Refusal& refusal) {
+    TempUserData data;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(STDERR_FILENO);
+        refusal.refuse(data);
+        std::_Exit(0);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // Through loading and every squad screen, changing nothing: the player who cannot save plays on.
 TEST(UserDataSaversDeathTest, AFolderThatRefusesWritesStopsOnlyAChange) {
     // Forked without threads, the child works in this folder, which is then looked at here.
     GTEST_FLAG_SET(death_test_style, "fast");
     for (const Refusal& refusal : refusals) {
         SCOPED_TRACE(refusal.name);
+        if (!refusal_available(refusal)) {
+            std::fprintf(stderr, "Skipping %s: this machine makes no mount namespace for a test\n", refusal.name);
+            continue;
+        }
         TempUserData data;
         write_returning_player(data);
         const std::string settings = data.read(std::string(settings_key));
