@@ -239,9 +239,9 @@ const Refusal refusals[] = {
 // folder read-only for root: tried in a child of its own, so this process stays as it is.
 bool refusal_available(const Refusal& refusal) {
     TempUserData data;
+    std::filesystem::create_directories(data.folder());
     const pid_t child = ::fork();
     if (child == 0) {
-        ::close(STDERR_FILENO);
         refusal.refuse(data);
         std::_Exit(0);
     }
