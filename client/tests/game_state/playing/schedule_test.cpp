@@ -355,7 +355,9 @@ TEST(BattleSchedule, SetsInTheirOrder) {
     std::vector<std::string> sets;
     for (const engine::ScheduledSet& set : battle.schedule(engine::Update).scheduled_sets())
         sets.push_back(readable(set.name) + " | after " + joined(set.after) + " | before " + joined(set.before));
-    // The interface runs between the world's two parts.
+    // The interface runs between the world's two parts: the hero list, the current hero's card and the
+    // ability bar follow the marks of what the world has just taken away (a deselection, a hero leaving),
+    // which live from its First part to its Last.
     expect_lines(sets, {
                            "PlayingUiSet::First | after Playing3dSet::First | before PlayingUiSet::Last, Playing3dSet::Last",
                            "PlayingUiSet::Last | after  | before ",
