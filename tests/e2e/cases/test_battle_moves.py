@@ -1,8 +1,9 @@
 """A battle against the scripted server, as the player plays it: a hero
 selected by a press on its cell, its path lit along the hovered route, the
-move asked and the server's path walked, an ability armed by key lighting its
-reach, the opponent's turn clearing it, and the end of the match closing the
-connection."""
+move asked and the server's path walked; pulled by an ally during the first
+step of a walk that turns a corner, it ends on the server's cell and walks
+again when pressed; an ability armed by key lights its reach, the opponent's
+turn clears it, and the end of the match closes the connection."""
 
 import os
 import re
@@ -20,6 +21,11 @@ H1, H2, FOE = (4, 6), (7, 3), (12, 11)
 WALK = [(5, 6), (6, 6), (7, 6)]
 OFF_PATH = (5, 8)
 REACH_CELL = (7, 8)  # two cells from the walk's end: within the ability's 1 to 4
+# From the walk's end, one step along i, then along j; during the first step h2's attraction puts h1
+# beside h2, on a cell the first step's line does not cross.
+CORNER_WALK = [(8, 6), (8, 7), (8, 8)]
+PULLED = (8, 3)
+BACK = [(8, 4), (8, 5), (8, 6), WALK[-1]]
 
 
 def light(image, cell):
@@ -29,6 +35,10 @@ def light(image, cell):
 
 def blueness(colour):
     return colour[2] - colour[0]
+
+
+def at(cell):
+    return tuple(int(c) for c in battle.on_screen(*cell))
 
 
 class BattleMovesTest(harness.E2ETestCase):
@@ -45,6 +55,11 @@ class BattleMovesTest(harness.E2ETestCase):
                       battle.end_turn(battle.my_id())]},
             {"expect": {"MoveCharacter": ["h1", {"i": WALK[-1][0], "j": WALK[-1][1]}]},
              "send": [{"MoveCharacter": ["h1", [{"i": i, "j": j} for i, j in WALK], 3, [], False]}]},
+            {"expect": {"MoveCharacter": ["h1", battle.cell(*CORNER_WALK[-1])]},
+             "send": [battle.move("h1", CORNER_WALK),
+                      battle.ability("h2", "Attraction", CORNER_WALK[0],
+                                     changes=[{"Position": ["h1", battle.cell(*PULLED)]}])]},
+            {"expect": {"MoveCharacter": ["h1", battle.cell(*WALK[-1])]}, "send": [battle.move("h1", BACK)]},
             {"hold": True, "note": "the reach was seen", "send": [battle.end_turn(battle.OPPONENT_ID)]},
             {"hold": True, "note": "the opponent's turn was seen", "send": [{"EndGame": battle.my_id()}]},
             {"expect_close": True},
@@ -81,7 +96,7 @@ class BattleMovesTest(harness.E2ETestCase):
         server.wait_for_request({"MoveCharacter": ["h1", "*"]}, 30)
         display.mouse_move(SCREEN[0] - 5, SCREEN[1] // 2)
 
-        program.wait_for_log("Character h1 ends its walk on (%d, %d)" % WALK[-1], 60, start=mark)
+        walked = program.wait_for_log_index("Character h1 ends its walk on (%d, %d)" % WALK[-1], 60, start=mark)
 
         def arrived(image):
             # The green disc goes with its hero; the path's light is gone.
@@ -91,6 +106,25 @@ class BattleMovesTest(harness.E2ETestCase):
         moved, _ = screens.wait_for_picture(display, "battle-moved", arrived, 30)
         self.assertGreater(battle.figure_change(start, moved, WALK[-1]), 25, "nobody arrived on the last cell")
         self.assertGreater(battle.figure_change(start, moved, H1), 25, "the first cell still shows the hero")
+
+        # A walk round a corner; during its first step h2 pulls h1 beside it. The walk's rest is not
+        # walked: h1 ends on the server's cell and is free to move again.
+        window.click(*at(CORNER_WALK[-1]))
+        server.wait_for_request({"MoveCharacter": ["h1", battle.cell(*CORNER_WALK[-1])]}, 30)
+        display.mouse_move(SCREEN[0] - 5, SCREEN[1] // 2)
+        pulled = program.wait_for_log_index("Character h1 ends its walk on (%d, %d)" % PULLED, 60, start=walked)
+
+        def on_pulled_cell(image):
+            return (battle.green_disc(image, PULLED) > 20 and battle.green_disc(image, WALK[-1]) < 10
+                    and battle.figure_change(start, image, PULLED) > 25)
+
+        screens.wait_for_settled_picture(display, "battle-pulled", on_pulled_cell, 30)
+        window.click(*at(WALK[-1]))
+        server.wait_for_request({"MoveCharacter": ["h1", battle.cell(*WALK[-1])]}, 30)
+        display.mouse_move(SCREEN[0] - 5, SCREEN[1] // 2)
+        program.wait_for_log("Character h1 ends its walk on (%d, %d)" % WALK[-1], 60, start=pulled)
+        screens.wait_for_picture(
+            display, "battle-back", lambda im: battle.green_disc(im, WALK[-1]) > 20 and battle.green_disc(im, PULLED) < 10, 30)
 
         # An ability armed by key lights its reach in blue.
         before = blueness(battle.cell_colour(start, REACH_CELL))

@@ -166,7 +166,14 @@ const std::vector<Row> on_entering_playing{
 const std::vector<Row> every_frame{
     // Outside any set, so nothing holds it back: first of all.
     {"ui::character_effects_tooltip::handle_character_effects_tooltip", none, Runs::Interface},
-    // The world, in its first part. The board and its cells.
+    // The world, in its first part. First of all, what earlier answers still carry lands before the
+    // frame's message is applied: before every system that lands a part of it, and before the frame's
+    // own answers become actions.
+    {"three_d::land_overtaken_ability_actions", world, Runs::World, {},
+     "three_d::handle_cell_become_forbidden, three_d::handle_cell_become_empty, "
+     "three_d::change_character_state_with_ability_effect, three_d::move_character_by_ability, "
+     "three_d::handle_generic_ability_actions"},
+    // The board and its cells.
     {"three_d::setup_board", world, Runs::World},
     {"three_d::color_cell", world, Runs::World},
     {"three_d::manage_cell_state", world, Runs::World},
@@ -193,13 +200,14 @@ const std::vector<Row> every_frame{
     {"three_d::clear_movement_path", world, Runs::World},
     {"three_d::clear_movement_path_on_current_character_changed", world, Runs::World},
     {"three_d::ask_move_character", world, Runs::World},
-    {"three_d::move_character", world, Runs::World},
-    {"three_d::change_character_state_when_finish_move", world, Runs::World, "three_d::move_character"},
+    // A displacement lands before a walk the server answered after it.
     {"three_d::move_character_by_ability", world, Runs::World},
+    {"three_d::move_character", world, Runs::World, "three_d::move_character_by_ability"},
+    {"three_d::change_character_state_when_finish_move", world, Runs::World, "three_d::move_character"},
     {"three_d::move_character_y", world, Runs::World, "three_d::move_character_by_ability"},
     {"three_d::handle_movement", world, Runs::World},
     {"three_d::handle_movement_y", world, Runs::World},
-    // Selection and its markers, placement, actions done, invisibility, reach.
+    // Selection and its markers, placement, invisibility, reach.
     {"three_d::change_current_character", world, Runs::World},
     {"three_d::change_current_character_by_click", world, Runs::World},
     {"three_d::show_current_character_marker", world, Runs::World,
@@ -207,11 +215,10 @@ const std::vector<Row> every_frame{
     {"three_d::show_hovered_character_marker", world, Runs::World},
     {"three_d::animate_hovered_character_marker", world, Runs::World},
     {"three_d::show_character_placement", world, Runs::World},
-    {"three_d::handle_character_action", world, Runs::World},
     {"three_d::hide_invisible_enemy_characters", world, Runs::World, "three_d::play_character_animation"},
     {"three_d::update_character_invisibility", world, Runs::World},
     {"three_d::show_ability_reach", world, Runs::World, "three_d::change_character_state_reacting_to_ui"},
-    // Bars, side markers, gold, placements, the end of the match, turns, facing.
+    // Bars, side markers, gold, placements, the end of the match, turns, actions done, facing.
     {"three_d::spawn_character_health_bar", world, Runs::World},
     {"three_d::despawn_character_health_bar", world, Runs::World},
     {"three_d::change_character_health_bar", world, Runs::World},
@@ -223,6 +230,8 @@ const std::vector<Row> every_frame{
     {"three_d::handle_character_placement_action", world, Runs::World},
     {"three_d::handle_end_condition", world, Runs::World},
     {"three_d::change_player_turn", world, Runs::World},
+    // The turn an `EndTurn` starts is taken in that frame, at the message's place.
+    {"three_d::handle_character_action", world, Runs::World, "three_d::change_player_turn"},
     {"three_d::change_character_orientation", world, Runs::World},
     {"three_d::face_enemy_ability_target", world, Runs::World},
     // An ability: its request and actions, the spell, then every effect of its impact.
@@ -233,17 +242,23 @@ const std::vector<Row> every_frame{
     {"three_d::update_ability_spell", world, Runs::World, "three_d::spawn_ability_spell"},
     {"three_d::render_ability_spell_particles", world, Runs::World, "three_d::update_ability_spell"},
     {"three_d::handle_ability_effect", world, Runs::World, "three_d::update_ability_spell"},
-    {"three_d::handle_blocking", world, Runs::World, "three_d::update_ability_spell"},
-    {"three_d::manage_ability_effect_duration", world, Runs::World, "three_d::update_ability_spell"},
-    {"three_d::handle_ability_effect_triggered_on_changing_turn", world, Runs::World,
-     "three_d::manage_ability_effect_duration, three_d::update_ability_spell"},
+    // A later message's changes meet the lists as the earlier answers left them.
+    {"three_d::handle_blocking", world, Runs::World, "three_d::handle_ability_effect, three_d::update_ability_spell"},
     {"three_d::handle_ability_constraint", world, Runs::World, "three_d::update_ability_spell"},
     {"three_d::remove_ability_constraint", world, Runs::World, "three_d::update_ability_spell"},
     {"three_d::handle_ability_effect_trap", world, Runs::World, "three_d::update_ability_spell"},
-    {"three_d::remove_triggered_trap", world, Runs::World, "three_d::update_ability_spell"},
+    // A trap laid by an earlier answer is there for the move that springs it.
+    {"three_d::remove_triggered_trap", world, Runs::World,
+     "three_d::handle_ability_effect_trap, three_d::update_ability_spell"},
     {"three_d::handle_ability_effect_glyph", world, Runs::World, "three_d::update_ability_spell"},
     {"three_d::manage_glyph_display", world, Runs::World, "three_d::update_ability_spell"},
     {"three_d::handle_ability_effect_fog", world, Runs::World, "three_d::update_ability_spell"},
+    // The turn start counts what the answers before its `EndTurn` brought, glyphs and fog too.
+    {"three_d::manage_ability_effect_duration", world, Runs::World,
+     "three_d::change_player_turn, three_d::handle_ability_effect, three_d::handle_ability_effect_glyph, "
+     "three_d::handle_ability_effect_fog, three_d::update_ability_spell"},
+    {"three_d::handle_ability_effect_triggered_on_changing_turn", world, Runs::World,
+     "three_d::manage_ability_effect_duration, three_d::handle_ability_effect, three_d::update_ability_spell"},
     {"three_d::manage_fog_display", world, Runs::World, "three_d::update_ability_spell"},
     {"three_d::manage_possession", world, Runs::World,
      "three_d::hide_invisible_enemy_characters, three_d::update_ability_spell"},
@@ -340,7 +355,9 @@ TEST(BattleSchedule, SetsInTheirOrder) {
     std::vector<std::string> sets;
     for (const engine::ScheduledSet& set : battle.schedule(engine::Update).scheduled_sets())
         sets.push_back(readable(set.name) + " | after " + joined(set.after) + " | before " + joined(set.before));
-    // The interface runs between the world's two parts.
+    // The interface runs between the world's two parts: the hero list, the current hero's card and the
+    // ability bar follow the marks of what the world has just taken away (a deselection, a hero leaving),
+    // which live from its First part to its Last.
     expect_lines(sets, {
                            "PlayingUiSet::First | after Playing3dSet::First | before PlayingUiSet::Last, Playing3dSet::Last",
                            "PlayingUiSet::Last | after  | before ",

@@ -4,6 +4,7 @@
 #include "game_state/playing/3d/board_ability_reach.hpp"
 #include "game_state/playing/3d/character_current.hpp"
 #include "game_state/playing/3d/character_move.hpp"
+#include "game_state/playing/3d/character_state.hpp"
 #include "game_state/playing/3d/plugin.hpp"
 #include "game_state/playing/3d/spell_fx/spawn.hpp"
 
@@ -98,15 +99,43 @@ void ask_ability_action(
 
 }  // namespace
 
+void reach_impact(engine::Commands& commands, engine::Entity action, engine::Mut<AbilityActionState>& state) {
+    *state = AbilityActionState::Applied;
+    commands.entity(action).insert(AbilityActionLanded{});  // lands nothing a second time
+}
+
+bool overtakes_pending_answers(const model::NetworkServerResponse& response) {
+    using R = model::NetworkServerResponse;
+    return response.is<R::Ability>() || response.is<R::MoveCharacter>() || response.is<R::EndTurn>() ||
+           response.is<R::SpawnCharacter>() || response.is<R::SpawnInvocation>() || response.is<R::EndGame>() ||
+           response.is<R::EndGameWithDeath>();
+}
+
+void land_overtaken_ability_actions(
+    engine::Commands commands, engine::MessageReader<network::NetworkServerResponseEvent> responses,
+    engine::Query<engine::Entity, const AbilityActionComponent&, engine::Without<AbilityActionLanded>> pending) {
+    bool overtaken = false;
+    for (const network::NetworkServerResponseEvent& event : responses.read())
+        overtaken = overtaken || overtakes_pending_answers(event.response);
+    if (!overtaken) return;
+    for (auto [entity, action] : pending) {
+        engine::log::info(log_target, "Ability {} lands before the server's next message",
+                          model::name(static_cast<model::AbilityId>(action.ability)));
+        commands.entity(entity).insert(AbilityActionLanded{});
+    }
+}
+
 void handle_generic_ability_actions(
     engine::Commands commands, engine::MessageReader<network::NetworkServerResponseEvent> responses,
     engine::Res<engine::Time> time,
     engine::Query<engine::Entity, const BoardPositionComponent&, const CharacterComponent&, const common::Enemy*>
         characters,
-    AbilityActions actions, BoardTiles tiles) {
+    AbilityActions actions, BoardTiles tiles, engine::Local<std::uint64_t> answers) {
     for (const network::NetworkServerResponseEvent& event : responses.read()) {
         const auto* answer = event.response.get_if<model::NetworkServerResponse::Ability>();
         if (!answer) continue;
+        // Counted as the spell side counts them, so an answer has one place whichever side takes it.
+        const std::uint64_t place = ++*answers;
         struct Caster {
             engine::Entity entity;
             model::BoardPosition cell;
@@ -132,7 +161,8 @@ void handle_generic_ability_actions(
                                       .caster_position = caster ? caster->cell : answer->target,
                                       .target_position = answer->target,
                                       .timer_ms = 0,
-                                      .ability = static_cast<std::uint8_t>(answer->ability)};
+                                      .ability = static_cast<std::uint8_t>(answer->ability),
+                                      .answer = place};
         drop_action_changes_off_the_board(action, tiles);
         commands.spawn(std::move(action), AbilityActionState::Pending);
     }
@@ -146,7 +176,7 @@ void handle_generic_ability_actions(
         if (action.read().timer_ms <= generic_action_wait_ms)
             action->timer_ms = advance_action_timer(action.read().timer_ms, time->delta);
         else
-            *state = AbilityActionState::Applied;
+            reach_impact(commands, entity, state);
     }
 }
 
@@ -157,6 +187,19 @@ void register_ability_action(engine::App& app) {
                                                       .after<ask_move_character>()
                                                       .after<change_current_character_by_click>(),
                                                   system<handle_generic_ability_actions>()));
+}
+
+void register_ability_landing(engine::App& app) {
+    using engine::system;
+    // Before every system that lands a part of an answer's state; before this frame's answers
+    // become actions, which are not overtaken by the message that brings them.
+    app.add_systems(engine::Update,
+                    world_systems(system<land_overtaken_ability_actions>()
+                                      .before<handle_cell_become_forbidden>()
+                                      .before<handle_cell_become_empty>()
+                                      .before<change_character_state_with_ability_effect>()
+                                      .before<move_character_by_ability>()
+                                      .before<handle_generic_ability_actions>()));
 }
 
 }  // namespace velmorin::game_state::playing::three_d

@@ -53,6 +53,19 @@ std::vector<std::string> drop_changes_off_the_board(std::vector<model::Character
 // The same for a new action, each entry taken out logged once; the rest of the answer lands.
 void drop_action_changes_off_the_board(AbilityActionComponent& action, BoardTiles& tiles);
 
+// The impact: the looks of an answer play now, and its state lands unless it already has.
+void reach_impact(engine::Commands& commands, engine::Entity action, engine::Mut<AbilityActionState>& state);
+
+// The battle messages that apply state in the server's order: an answer, a move, a turn's end, a
+// spawn, the end of the match. Reading one lands what earlier answers still carry.
+bool overtakes_pending_answers(const model::NetworkServerResponse& response);
+
+// The head of the world's frame: before a battle message is applied, every earlier answer whose
+// impact is still to come lands its state, in the order the answers came (the actions' order).
+void land_overtaken_ability_actions(
+    engine::Commands commands, engine::MessageReader<network::NetworkServerResponseEvent> responses,
+    engine::Query<engine::Entity, const AbilityActionComponent&, engine::Without<AbilityActionLanded>> pending);
+
 // Spell actions keep their own clock.
 using AbilityActions = engine::Query<engine::Entity, engine::Mut<AbilityActionState>, engine::Mut<AbilityActionComponent>,
                                      engine::Without<AbilitySpellComponent>>;
@@ -62,9 +75,12 @@ void handle_generic_ability_actions(
     engine::Res<engine::Time> time,
     engine::Query<engine::Entity, const BoardPositionComponent&, const CharacterComponent&, const common::Enemy*>
         characters,
-    AbilityActions actions, BoardTiles tiles);
+    AbilityActions actions, BoardTiles tiles, engine::Local<std::uint64_t> answers);
 
 // Ability requests, after the frame's moves, selection and reach have seen the press.
 void register_ability_action(engine::App& app);
+
+// The landing of overtaken answers, first of the world's frame.
+void register_ability_landing(engine::App& app);
 
 }  // namespace velmorin::game_state::playing::three_d

@@ -50,19 +50,16 @@ std::vector<std::string> unknown_character_ids(std::span<const CharacterChange> 
     return unknown;
 }
 
-namespace {
-
-void handle_ability_effect(
-    engine::Query<const AbilityActionComponent&, const AbilityActionState&, engine::Changed<AbilityActionState>> actions,
-    CharacterEffectLists characters) {
-    for (auto [action, state] : actions) {
-        if (state != AbilityActionState::Applied) continue;
+void handle_ability_effect(LandedAbilityActions landed, CharacterEffectLists characters) {
+    for (const AbilityActionComponent* action : in_answer_order(landed)) {
         // Every effect system skips these; the warning is given here, once.
-        for (const std::string& id : unknown_character_ids(action.character_changes, characters))
+        for (const std::string& id : unknown_character_ids(action->character_changes, characters))
             engine::log::warn(log_target, "Skipping the server's ability change for unknown character {}", id);
-        apply_character_changes(action.character_changes, characters);
+        apply_character_changes(action->character_changes, characters);
     }
 }
+
+namespace {
 
 void handle_blocking(engine::MessageReader<network::NetworkServerResponseEvent> responses,
                      CharacterEffectLists characters) {
@@ -91,9 +88,13 @@ void register_ability_effect(engine::App& app) {
     app.add_systems(
         engine::Update,
         world_systems(
-            system<handle_ability_effect>(), system<handle_blocking>(),
+            system<handle_ability_effect>(),
+            // A later message's changes meet the lists as earlier answers left them.
+            system<handle_blocking>().after<handle_ability_effect>(),
             // What a turn's answer brings arrives fresh, after the countdown of the turn start.
-            system<handle_ability_effect_triggered_on_changing_turn>().after<manage_ability_effect_duration>())
+            system<handle_ability_effect_triggered_on_changing_turn>()
+                .after<manage_ability_effect_duration>()
+                .after<handle_ability_effect>())
             .after<update_ability_spell>());
 }
 

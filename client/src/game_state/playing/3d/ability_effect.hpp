@@ -27,7 +27,10 @@ void apply_character_changes(std::span<const model::CharacterChange> changes, Ch
 std::vector<model::CharacterChange> changes_besides_spawned(const std::vector<model::CharacterChange>& changes,
                                                             const std::string& spawned_id);
 
-// Effects on characters, seen in the frame of the impact.
+// An answer's effects reach the lists when its state lands.
+void handle_ability_effect(LandedAbilityActions landed, CharacterEffectLists characters);
+
+// Effects on characters, seen in the frame they land.
 void register_ability_effect(engine::App& app);
 
 }  // namespace velmorin::game_state::playing::three_d

@@ -1,5 +1,9 @@
 #include "game_state/playing/3d/ability_effect_duration.hpp"
 
+#include "game_state/playing/3d/ability_effect.hpp"
+#include "game_state/playing/3d/ability_effect_fog.hpp"
+#include "game_state/playing/3d/ability_effect_glyph.hpp"
+#include "game_state/playing/3d/player_turn.hpp"
 #include "game_state/playing/3d/plugin.hpp"
 #include "game_state/playing/3d/spell_fx/runtime.hpp"
 
@@ -70,8 +74,15 @@ void manage_ability_effect_duration(engine::Query<engine::Entity, engine::Added<
 }
 
 void register_ability_effect_duration(engine::App& app) {
-    app.add_systems(engine::Update,
-                    world_systems(engine::system<manage_ability_effect_duration>()).after<update_ability_spell>());
+    using engine::system;
+    // The turn start in the frame of its `EndTurn`, once the earlier answers' effects, glyphs and
+    // fog have landed: they are counted by it, not by the next one.
+    app.add_systems(engine::Update, world_systems(system<manage_ability_effect_duration>()
+                                                      .after<change_player_turn>()
+                                                      .after<handle_ability_effect>()
+                                                      .after<handle_ability_effect_glyph>()
+                                                      .after<handle_ability_effect_fog>())
+                                        .after<update_ability_spell>());
 }
 
 }  // namespace velmorin::game_state::playing::three_d

@@ -37,14 +37,12 @@ void register_fog_material(engine::App& app) {
     common::add_warmup_material<common::FogItem>(app, FogMaterial{});
 }
 
-namespace {
-
-void handle_ability_effect_fog(engine::Commands commands, ActionsApplied actions, CellTiles tiles,
+void handle_ability_effect_fog(engine::Commands commands, LandedAbilityActions landed, CellTiles tiles,
                                engine::ResMut<engine::Assets<engine::Mesh>> meshes,
                                engine::ResMut<engine::Assets<FogMaterial>> materials,
                                engine::ResMut<FogAssetsResource> shared) {
     for_each_cell_effect<model::AbilityEffect::Fog>(
-        actions, tiles, "fog",
+        landed, tiles, "fog",
         [&](engine::Entity tile, const model::BoardPosition& cell, const model::AbilityEffect& effect,
             const model::AbilityEffect::Fog&) {
             if (!shared->sphere.is_valid()) shared->sphere = meshes->add(engine::icosphere_mesh(0.5f, 3));
@@ -69,6 +67,8 @@ void handle_ability_effect_fog(engine::Commands commands, ActionsApplied actions
             commands.entity(tile).add_child(fog.id());
         });
 }
+
+namespace {
 
 void manage_fog_display(engine::Commands commands, ChangedEffectLists<FogComponent> fogs) {
     despawn_emptied(commands, fogs);

@@ -59,6 +59,12 @@ struct FogAssetsResource {
     std::array<engine::Handle<FogMaterial>, max_board_side * max_board_side * fog_puffs.size()> materials;
 };
 
+// Fog laid by the answers whose state lands.
+void handle_ability_effect_fog(engine::Commands commands, LandedAbilityActions landed, CellTiles tiles,
+                               engine::ResMut<engine::Assets<engine::Mesh>> meshes,
+                               engine::ResMut<engine::Assets<FogMaterial>> materials,
+                               engine::ResMut<FogAssetsResource> shared);
+
 // Fog on cells.
 void register_ability_effect_fog(engine::App& app);
 

@@ -17,14 +17,12 @@ engine::Color glyph_color(const model::GlyphEffect& glyph) {
     return engine::Color::srgb(1.0f, 0.08f, 0.58f, 0.2f);
 }
 
-namespace {
-
-void handle_ability_effect_glyph(engine::Commands commands, ActionsApplied actions, CellTiles tiles,
+void handle_ability_effect_glyph(engine::Commands commands, LandedAbilityActions landed, CellTiles tiles,
                                  engine::ResMut<engine::Assets<engine::Mesh>> meshes,
                                  engine::ResMut<engine::Assets<engine::StandardMaterial>> materials,
                                  engine::ResMut<GlyphAssetsResource> shared) {
     for_each_cell_effect<model::AbilityEffect::Glyph>(
-        actions, tiles, "glyph",
+        landed, tiles, "glyph",
         [&](engine::Entity tile, const model::BoardPosition& cell, const model::AbilityEffect& effect,
             const model::AbilityEffect::Glyph& glyph) {
             if (!shared->square.is_valid()) shared->square = meshes->add(engine::rectangle_mesh(0.5f, 0.5f));
@@ -44,6 +42,8 @@ void handle_ability_effect_glyph(engine::Commands commands, ActionsApplied actio
             commands.entity(tile).add_child(square);
         });
 }
+
+namespace {
 
 void manage_glyph_display(engine::Commands commands, ChangedEffectLists<GlyphComponent> glyphs) {
     despawn_emptied(commands, glyphs);

@@ -21,21 +21,18 @@ namespace velmorin::game_state::playing::three_d {
 
 engine::Color glyph_color(const model::GlyphEffect& glyph);
 
-using ActionsApplied =
-    engine::Query<const AbilityActionComponent&, const AbilityActionState&, engine::Changed<AbilityActionState>>;
 using CellTiles = engine::Query<engine::Entity, const BoardPositionComponent&, engine::With<CellColorState>>;
 
-// Each applied cell change adding an effect `T`, with its tile, in order; changes off the board
+// Each landed cell change adding an effect `T`, with its tile, in order; changes off the board
 // left the answer with its action. A cell takes one such effect per action: a cell named again
 // is skipped, with one warning for the action.
 template <class T, class F>
-void for_each_cell_effect(ActionsApplied& actions, CellTiles& tiles, std::string_view effect_name, F&& f) {
+void for_each_cell_effect(LandedAbilityActions& landed, CellTiles& tiles, std::string_view effect_name, F&& f) {
     std::optional<TilesByCell> by_cell;
-    for (auto [action, state] : actions) {
-        if (state != AbilityActionState::Applied) continue;
+    for (const AbilityActionComponent* action : in_answer_order(landed)) {
         CellsSeen seen;
         std::size_t repeated = 0;
-        for (const model::CellChange& change : action.cell_changes) {
+        for (const model::CellChange& change : action->cell_changes) {
             const auto* added = change.get_if<model::CellChange::NewAbilityEffectReceived>();
             const T* effect = added ? added->effect.get_if<T>() : nullptr;
             if (!effect) continue;
@@ -72,6 +69,12 @@ void despawn_emptied(engine::Commands& commands, ChangedEffectLists<Marker>& lis
         if (list.effects.empty()) commands.entity(entity).despawn();
     }
 }
+
+// Glyphs laid by the answers whose state lands.
+void handle_ability_effect_glyph(engine::Commands commands, LandedAbilityActions landed, CellTiles tiles,
+                                 engine::ResMut<engine::Assets<engine::Mesh>> meshes,
+                                 engine::ResMut<engine::Assets<engine::StandardMaterial>> materials,
+                                 engine::ResMut<GlyphAssetsResource> shared);
 
 // Glyphs on cells.
 void register_ability_effect_glyph(engine::App& app);

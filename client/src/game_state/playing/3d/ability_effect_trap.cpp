@@ -47,18 +47,16 @@ std::vector<model::BoardPosition> cells_stepped_on(const NetworkServerResponse& 
 namespace {
 
 void handle_ability_effect_trap(
-    engine::Commands commands,
-    engine::Query<const AbilityActionComponent&, const AbilityActionState&, engine::Changed<AbilityActionState>> actions,
+    engine::Commands commands, LandedAbilityActions landed,
     engine::Query<engine::Entity, engine::With<common::Enemy>> enemies,
     engine::Query<engine::Entity, const BoardPositionComponent&, engine::With<CellComponent>> tiles,
     engine::Res<common::AssetsResource> assets, engine::Local<std::uint64_t> counter) {
-    for (auto [action, state] : actions) {
-        if (state != AbilityActionState::Applied) continue;
+    for (const AbilityActionComponent* action : in_answer_order(landed)) {
         // The opponent's traps stay unseen, and so does one whose caster the client never knew (it
         // could be the opponent's); a caster that has gone since stops nothing.
-        if (!action.caster_known() || enemies.contains(action.caster)) continue;
+        if (!action->caster_known() || enemies.contains(action->caster)) continue;
         const std::uint64_t group = ++*counter;
-        for (const model::CellChange& change : action.cell_changes) {
+        for (const model::CellChange& change : action->cell_changes) {
             const auto* added = change.get_if<model::CellChange::NewAbilityEffectReceived>();
             const auto* trap = added ? added->effect.get_if<model::AbilityEffect::Trap>() : nullptr;
             if (!trap) continue;
@@ -99,7 +97,9 @@ void remove_triggered_trap(engine::Commands commands,
 
 void register_ability_effect_trap(engine::App& app) {
     using engine::system;
-    app.add_systems(engine::Update, world_systems(system<handle_ability_effect_trap>(), system<remove_triggered_trap>())
+    // A trap laid before the move that springs it is there when the move is read.
+    app.add_systems(engine::Update, world_systems(system<handle_ability_effect_trap>(),
+                                                  system<remove_triggered_trap>().after<handle_ability_effect_trap>())
                                         .after<update_ability_spell>());
 }
 

@@ -167,11 +167,10 @@ std::optional<std::string> board_fault(const NetworkServerResponse::Board& board
     return std::nullopt;
 }
 
-template <class Actions, class F>
-void for_each_applied_modify(Actions& actions, F&& apply) {
-    for (auto [action, state] : actions) {
-        if (state != AbilityActionState::Applied) continue;
-        for (const model::CellChange& change : action.cell_changes) {
+template <class F>
+void for_each_landed_modify(LandedAbilityActions& landed, F&& apply) {
+    for (const AbilityActionComponent* action : in_answer_order(landed)) {
+        for (const model::CellChange& change : action->cell_changes) {
             if (const auto* modify = change.get_if<model::CellChange::Modify>()) apply(*modify);
         }
     }
@@ -282,15 +281,15 @@ void manage_cell_state(engine::MessageReader<BoardEvent> events,
     }
 }
 
+}  // namespace
+
 void handle_cell_become_forbidden(
-    engine::Commands commands,
-    engine::Query<const AbilityActionComponent&, const AbilityActionState&, engine::Changed<AbilityActionState>>
-        actions,
+    engine::Commands commands, LandedAbilityActions landed,
     engine::Query<engine::Entity, const BoardPositionComponent&, const engine::Parent&, engine::With<CellColorState>,
                   engine::Without<ForbiddenCell>>
         tiles,
     engine::Res<common::AssetsResource> assets, engine::Res<BoardCalendarResource> calendar) {
-    for_each_applied_modify(actions, [&](const model::CellChange::Modify& modify) {
+    for_each_landed_modify(landed, [&](const model::CellChange::Modify& modify) {
         if (!modify.state.is<model::CellState::Forbidden>()) return;
         for (auto [tile, position, parent] : tiles) {
             if (!position.is(modify.position)) continue;
@@ -302,14 +301,12 @@ void handle_cell_become_forbidden(
 }
 
 void handle_cell_become_empty(
-    engine::Commands commands,
-    engine::Query<const AbilityActionComponent&, const AbilityActionState&, engine::Changed<AbilityActionState>>
-        actions,
+    engine::Commands commands, LandedAbilityActions landed,
     engine::Query<engine::Entity, const BoardPositionComponent&, engine::With<OccultingCell>,
                   engine::Without<CellColorState>>
         obstacles,
     engine::Query<engine::Entity, const BoardPositionComponent&, engine::With<ForbiddenCell>> tiles) {
-    for_each_applied_modify(actions, [&](const model::CellChange::Modify& modify) {
+    for_each_landed_modify(landed, [&](const model::CellChange::Modify& modify) {
         if (!modify.state.is<model::CellState::Empty>()) return;
         for (auto [obstacle, position] : obstacles) {
             if (position.is(modify.position)) commands.entity(obstacle).despawn();
@@ -319,8 +316,6 @@ void handle_cell_become_empty(
         }
     });
 }
-
-}  // namespace
 
 void register_board(engine::App& app) {
     using engine::system;

@@ -117,6 +117,20 @@ void color_cell(engine::Query<const CellColorState&, const engine::MeshMaterial3
                     tiles,
                 engine::ResMut<engine::Assets<engine::StandardMaterial>> materials);
 
+// Obstacles an answer's state puts on a cell or takes away.
+void handle_cell_become_forbidden(
+    engine::Commands commands, LandedAbilityActions landed,
+    engine::Query<engine::Entity, const BoardPositionComponent&, const engine::Parent&, engine::With<CellColorState>,
+                  engine::Without<ForbiddenCell>>
+        tiles,
+    engine::Res<common::AssetsResource> assets, engine::Res<BoardCalendarResource> calendar);
+void handle_cell_become_empty(
+    engine::Commands commands, LandedAbilityActions landed,
+    engine::Query<engine::Entity, const BoardPositionComponent&, engine::With<OccultingCell>,
+                  engine::Without<CellColorState>>
+        obstacles,
+    engine::Query<engine::Entity, const BoardPositionComponent&, engine::With<ForbiddenCell>> tiles);
+
 // The board: asked for on entering the match, built, hovered, coloured and changed by abilities.
 void register_board(engine::App& app);
 

@@ -133,30 +133,37 @@ void move_character(
 }
 
 void move_character_by_ability(
-    engine::Commands commands,
-    engine::Query<const AbilityActionComponent&, const AbilityActionState&, engine::Changed<AbilityActionState>>
-        actions,
-    engine::Query<engine::Entity, const CharacterComponent&, engine::Mut<BoardPositionComponent>> characters) {
+    engine::Commands commands, LandedAbilityActions landed,
+    engine::Query<engine::Entity, const CharacterComponent&, engine::Mut<BoardPositionComponent>,
+                  std::optional<engine::Mut<CharacterMove>>>
+        characters) {
     // The server decides where characters stand: a cell with an obstacle or another character is
     // taken as it says. Cells off the board left the answer when its action was made.
-    for (auto [action, state] : actions) {
-        if (state != AbilityActionState::Applied) continue;
-        for (const CharacterChange& change : action.character_changes) {
+    for (const AbilityActionComponent* action : in_answer_order(landed)) {
+        for (const CharacterChange& change : action->character_changes) {
             const auto* thrown = change.get_if<CharacterChange::Thrown>();
             const auto* lifted = change.get_if<CharacterChange::Lifted>();
             const auto* placed = change.get_if<CharacterChange::Position>();
             const bool unlifted = change.is<CharacterChange::Unlifted>();
             if (!thrown && !lifted && !placed && !unlifted) continue;
-            std::optional<std::pair<engine::Entity, engine::Mut<BoardPositionComponent>>> named;
-            for (auto [entity, character, position] : characters) {
-                if (character.id == change.character_id()) named.emplace(entity, position);
+            struct Named {
+                engine::Entity entity;
+                engine::Mut<BoardPositionComponent> position;
+                std::optional<engine::Mut<CharacterMove>> walk;
+            };
+            std::optional<Named> named;
+            for (auto [entity, character, position, walk] : characters) {
+                if (character.id == change.character_id()) named.emplace(Named{entity, position, walk});
             }
             if (!named) continue;
-            auto& [entity, position] = *named;
+            auto& [entity, position, walk] = *named;
             if (unlifted) {
                 set_down(commands, entity);
                 continue;
             }
+            // The server answered the whole walk before this: what is left of it is not walked. It
+            // ends through its usual end once the slide arrives.
+            if (walk && !walk->read().path.empty()) (*walk)->path.clear();
             const model::BoardPosition from = cell_of(position.read());
             model::BoardPosition to;
             BoardMovement movement;
@@ -170,7 +177,7 @@ void move_character_by_ability(
                 movement = {from, to, MovementMode::Timed, lift_seconds};
             } else {
                 to = placed->position;
-                movement = ability_displacement(action.ability, from, to);
+                movement = ability_displacement(action->ability, from, to);
             }
             commands.entity(entity).insert(movement);
             *position = BoardPositionComponent{to.i, to.j};
@@ -196,9 +203,12 @@ void move_character_y(
 
 void register_character_move(engine::App& app) {
     using engine::system;
-    app.add_systems(engine::Update, world_systems(system<ask_move_character>(), system<move_character>(),
-                                                  system<move_character_by_ability>(),
-                                                  system<move_character_y>().after<move_character_by_ability>()));
+    // A walk the server answered after a displacement starts from where it put the character.
+    app.add_systems(engine::Update,
+                    world_systems(system<ask_move_character>(),
+                                  system<move_character>().after<move_character_by_ability>(),
+                                  system<move_character_by_ability>(),
+                                  system<move_character_y>().after<move_character_by_ability>()));
 }
 
 }  // namespace velmorin::game_state::playing::three_d

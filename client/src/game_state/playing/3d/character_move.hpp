@@ -48,11 +48,12 @@ void move_character(
     engine::Query<const BoardPositionComponent&, engine::With<CellColorState>, engine::Without<CharacterComponent>>
         tiles);
 
+// Displacements and lifts when an answer's state lands; a displacement ends the walk under way.
 void move_character_by_ability(
-    engine::Commands commands,
-    engine::Query<const AbilityActionComponent&, const AbilityActionState&, engine::Changed<AbilityActionState>>
-        actions,
-    engine::Query<engine::Entity, const CharacterComponent&, engine::Mut<BoardPositionComponent>> characters);
+    engine::Commands commands, LandedAbilityActions landed,
+    engine::Query<engine::Entity, const CharacterComponent&, engine::Mut<BoardPositionComponent>,
+                  std::optional<engine::Mut<CharacterMove>>>
+        characters);
 
 // Move requests, the server's paths, and the displacements and lifts of abilities.
 void register_character_move(engine::App& app);

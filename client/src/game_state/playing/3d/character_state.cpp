@@ -24,10 +24,12 @@ void set_named_unless_dying(CharacterStates& characters, const std::string& id, 
 
 }  // namespace
 
-void character_state_from_changes(const std::vector<CharacterChange>& changes, CharacterStates& characters) {
+void character_state_from_changes(const std::vector<CharacterChange>& changes, CharacterStates& characters,
+                                  StateChanges which) {
     for (const CharacterChange& change : changes) {
-        const bool death = change.is<CharacterChange::Death>();
-        const auto* effect = change.get_if<CharacterChange::NewAbilityEffectReceived>();
+        const bool death = which != StateChanges::Hits && change.is<CharacterChange::Death>();
+        const auto* effect = which != StateChanges::Deaths ? change.get_if<CharacterChange::NewAbilityEffectReceived>()
+                                                           : nullptr;
         const bool damage = effect && effect->effect.is<model::AbilityEffect::Damage>();
         if (!death && !damage) continue;
         // Of several characters with the id, the last one met.
@@ -110,11 +112,18 @@ void change_character_state_when_finish_attack(
     }
 }
 
+}  // namespace
+
 void change_character_state_with_ability_effect(
+    LandedAbilityActions landed,
     engine::Query<const AbilityActionComponent&, const AbilityActionState&, engine::Changed<AbilityActionState>> actions,
     engine::MessageReader<network::NetworkServerResponseEvent> responses, CharacterStates characters) {
+    // A death is state and lands with its answer; a hit is the clip of the impact.
+    for (const AbilityActionComponent* action : in_answer_order(landed))
+        character_state_from_changes(action->character_changes, characters, StateChanges::Deaths);
     for (auto [action, state] : actions) {
-        if (state == AbilityActionState::Applied) character_state_from_changes(action.character_changes, characters);
+        if (state == AbilityActionState::Applied)
+            character_state_from_changes(action.character_changes, characters, StateChanges::Hits);
     }
     for (const network::NetworkServerResponseEvent& event : responses.read()) {
         const NetworkServerResponse& response = event.response;
@@ -132,8 +141,6 @@ void change_character_state_with_ability_effect(
         }
     }
 }
-
-}  // namespace
 
 void register_character_state(engine::App& app) {
     using engine::system;

@@ -24,8 +24,11 @@ struct UiPlayerEvent {};
 
 using CharacterStates = engine::Query<const CharacterComponent&, engine::Mut<CharacterState>>;
 
-// Deaths and damage in a change list, in list order.
-void character_state_from_changes(const std::vector<model::CharacterChange>& changes, CharacterStates& characters);
+enum class StateChanges : std::uint8_t { Both, Deaths, Hits };
+
+// Deaths and damage in a change list, in list order: dying, or hit unless dying.
+void character_state_from_changes(const std::vector<model::CharacterChange>& changes, CharacterStates& characters,
+                                  StateChanges which = StateChanges::Both);
 
 void change_character_state_reacting_to_ui(engine::MessageReader<UiCharacterAbilityEvent> abilities,
                                            engine::MessageReader<UiPlayerEvent> add_hero,
@@ -33,6 +36,12 @@ void change_character_state_reacting_to_ui(engine::MessageReader<UiCharacterAbil
 
 void change_character_state_when_character_change(
     engine::Query<engine::Mut<CharacterState>, engine::Added<CurrentCharacter>> selected);
+
+// Deaths when an answer's state lands, hits at its impact, and the changes of the server's messages.
+void change_character_state_with_ability_effect(
+    LandedAbilityActions landed,
+    engine::Query<const AbilityActionComponent&, const AbilityActionState&, engine::Changed<AbilityActionState>> actions,
+    engine::MessageReader<network::NetworkServerResponseEvent> responses, CharacterStates characters);
 
 // What each character is doing; a move's or a clip's end is seen in its frame.
 void register_character_state(engine::App& app);

@@ -100,11 +100,24 @@ struct AbilityActionComponent {
     model::BoardPosition target_position;
     std::uint32_t timer_ms = 0;
     std::uint8_t ability = 0;
+    // Its place among the server's answers: states that land together land in this order.
+    std::uint64_t answer = 0;
 
     bool caster_known() const { return !caster.is_placeholder(); }
 };
 
 enum class AbilityActionState : std::uint8_t { Pending = 0, Applied = 1 };
+
+// An answer's state has landed: what it changes (effect lists, cells, positions, deaths,
+// traps, glyphs, fog) is in the world. It lands at the impact, or before it when a later
+// battle message is read first; the looks (spell, clips, texts) keep the impact's time.
+struct AbilityActionLanded {};
+
+// The actions whose state lands now, each seen once by every system that lands a part of it.
+using LandedAbilityActions = engine::Query<const AbilityActionComponent&, engine::Added<AbilityActionLanded>>;
+
+// Those actions in the order their answers came.
+std::vector<const AbilityActionComponent*> in_answer_order(LandedAbilityActions& landed);
 
 struct FogComponent {};
 

@@ -11,11 +11,6 @@ namespace {
 
 constexpr float arrival = 0.0001f;
 
-// Stops an axis on its target once a step in its direction has passed it.
-void clamp_axis(float& value, float step, float target) {
-    if ((step > 0.0f && value > target) || (step < 0.0f && value < target)) value = target;
-}
-
 }  // namespace
 
 bool advance_board_movement(glm::vec3& translation, BoardMovement& movement, float dt) {
@@ -23,22 +18,20 @@ bool advance_board_movement(glm::vec3& translation, BoardMovement& movement, flo
     const float to_z = static_cast<float>(movement.to.j);
     switch (movement.mode) {
     case MovementMode::ConstantSpeed: {
-        const float dx = to_x - static_cast<float>(movement.from.i);
-        const float dz = to_z - static_cast<float>(movement.from.j);
-        const float length = std::sqrt(dx * dx + dz * dz);
-        if (length == 0.0f) {
-            // No direction: arrive at once.
+        // Straight from where the entity is drawn, whatever its start: a walker displaced between
+        // two cells slides to the target and stops on it, on both axes.
+        const float dx = to_x - translation.x;
+        const float dz = to_z - translation.z;
+        const float remaining = std::sqrt(dx * dx + dz * dz);
+        const float step = dt * movement.value;
+        // From a cell to itself has no direction: it arrives at once.
+        if (movement.from == movement.to || !(remaining > step)) {
             translation.x = to_x;
             translation.z = to_z;
-            break;
+        } else if (step > 0.0f) {
+            translation.x += dx / remaining * step;
+            translation.z += dz / remaining * step;
         }
-        const float step = dt * movement.value;
-        const float step_x = dx / length * step;
-        const float step_z = dz / length * step;
-        translation.x += step_x;
-        translation.z += step_z;
-        clamp_axis(translation.x, step_x, to_x);
-        clamp_axis(translation.z, step_z, to_z);
         break;
     }
     case MovementMode::Instant:

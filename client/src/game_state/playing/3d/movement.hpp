@@ -18,7 +18,7 @@ enum class MovementMode : std::uint32_t {
 };
 
 struct BoardMovement {
-    model::BoardPosition from;
+    model::BoardPosition from;  // the cell it left; a slide goes from where the entity is drawn
     model::BoardPosition to;
     MovementMode mode = MovementMode::ConstantSpeed;
     float value = 0.0f;  // at rest until a speed is given

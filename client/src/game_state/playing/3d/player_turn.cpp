@@ -16,9 +16,18 @@ void end_turn_of(engine::Commands& commands, engine::Entity player) {
     commands.entity(player).remove<CurrentPlayingPlayer>().insert(common::RemoveComponent<CurrentPlayingPlayer>{});
 }
 
+}  // namespace
+
+std::optional<engine::Entity> player_taking_turn(PlayerEntities& players, const std::string& player_id) {
+    std::optional<engine::Entity> found;
+    for (auto [entity, player] : players) {
+        if (player.player.id == player_id) found = entity;
+    }
+    return found;
+}
+
 void change_player_turn(engine::Commands commands,
-                        engine::MessageReader<network::NetworkServerResponseEvent> responses,
-                        engine::Query<engine::Entity, const common::PlayerComponent&> players,
+                        engine::MessageReader<network::NetworkServerResponseEvent> responses, PlayerEntities players,
                         engine::Query<engine::Entity, engine::With<CurrentPlayingPlayer>> current) {
     std::optional<engine::Entity> pending;
     if (current.is_empty() && !players.is_empty()) {
@@ -35,16 +44,11 @@ void change_player_turn(engine::Commands commands,
         if (!end_turn) continue;
         for (auto [entity] : current) end_turn_of(commands, entity);
         if (pending) end_turn_of(commands, *pending);
-        pending.reset();
-        for (auto [entity, player] : players) {
-            if (player.player.id == end_turn->player_id) pending = entity;
-        }
+        pending = player_taking_turn(players, end_turn->player_id);
         if (pending) commands.entity(*pending).insert(CurrentPlayingPlayer{});
         else engine::log::warn(log_target, "The turn of player {} goes to nobody: no such player", end_turn->player_id);
     }
 }
-
-}  // namespace
 
 void register_player_turn(engine::App& app) {
     app.add_systems(engine::Update, world_systems(engine::system<change_player_turn>()));

@@ -86,6 +86,8 @@ void Playing3dPlugin::build(engine::App& app) const {
     app.configure_sets(engine::Update, engine::chain(Playing3dSet::First, Playing3dSet::Last));
 
     // The features in the frame's order: systems that no edge orders run in the order of these calls.
+    // First of all, what earlier answers still carry lands before this frame's message is applied.
+    register_ability_landing(app);
     register_board(app);
     register_light(app);
     register_character(app);

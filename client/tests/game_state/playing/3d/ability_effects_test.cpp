@@ -168,6 +168,102 @@ TEST_F(Effects, AGenericActionLandsAfterItsWaitAndGoesOnTheNextRun) {
     EXPECT_TRUE(battle.with<AbilityActionComponent>().empty());
 }
 
+// --- the server's order ---
+
+// A cast and End turn at once: the answer's state lands before the turn starts, so the turn start
+// counts its one-turn shield out as the server did; the spell, the hit and the texts keep their time.
+TEST_F(Effects, AnAnswerOvertakenByTheTurnsEndLandsBeforeTheTurnStart) {
+    spawn("h1", {0, 0});
+    const engine::Entity h2 = spawn("h2", {3, 3});
+    const AbilityEffect shield{E::Shield{model::SpecialState::Immunity, turns(1)}};
+    ability("h1", AbilityId::Fireball, {3, 3}, {added("h2", damage(5)), added("h2", shield)});
+    battle.frame();
+    end_turn("them");
+    EXPECT_EQ(effects(h2), std::vector<AbilityEffect>{damage(5)}) << "landed, and its shield counted out";
+    EXPECT_TRUE(pending_action()) << "the spell still flies";
+    EXPECT_NE(w().get<CharacterState>(h2)->value, CharacterState::Hit);
+    EXPECT_TRUE(battle.with<AbilityEffectCharacteristicChange>().empty());
+
+    for (int n = 0; n < 200 && pending_action(); ++n) battle.frame();
+    battle.frame();
+    EXPECT_EQ(w().get<CharacterState>(h2)->value, CharacterState::Hit) << "the hit is the impact's";
+    EXPECT_FALSE(battle.with<AbilityEffectCharacteristicChange>().empty());
+    frames(125);  // two seconds on
+    EXPECT_EQ(effects(h2), std::vector<AbilityEffect>{damage(5)}) << "nothing lands twice";
+}
+
+// Whatever the server sends after an answer meets the world as that answer left it, however long
+// its spell still flies: removals find what it added, the turn start counts what it laid, a move
+// springs its trap and starts where it put the mover.
+TEST(ServerOrder, AnAnswersStateLandsBeforeALaterMessage) {
+    struct Order : Effects {
+        void TestBody() override {}
+    };
+    const AbilityEffect hidden{E::Invisibility{forever()}};
+    const AbilityEffect glyph{E::Glyph{model::GlyphEffect{model::GlyphEffect::PA{1}}, turns(1)}};
+    auto fireball = [](std::vector<CharacterChange> changes, std::vector<CellChange> cells = {}) {
+        return [=](Order& t) { t.ability("h1", AbilityId::Fireball, {3, 3}, changes, cells); };
+    };
+    auto still_hidden = [&](Order& t) {
+        const std::vector<AbilityEffect>& list = t.effects(t.named("h2"));
+        return std::find(list.begin(), list.end(), hidden) != list.end();
+    };
+    struct Row {
+        const char* name;
+        std::function<void(Order&)> answer, later;
+        std::function<void(Order&)> check;
+    };
+    const std::vector<Row> rows = {
+        {"a removal the turn's end carries", fireball({added("h2", hidden)}),
+         [&](Order& t) { t.end_turn("them", {removed("h2", hidden)}); },
+         [&](Order& t) { EXPECT_FALSE(still_hidden(t)); }},
+        {"a removal a move carries", fireball({added("h2", hidden)}),
+         [&](Order& t) { t.move("h2", {{3, 2}}, {removed("h2", hidden)}); },
+         [&](Order& t) { EXPECT_FALSE(still_hidden(t)); }},
+        // The opponent's trap shows no spell: it lands 251 ms after it is read, before the fireball.
+        {"a removal by a later answer that lands first", fireball({added("h2", hidden)}),
+         [&](Order& t) { t.ability("foe", AbilityId::ZoneTrap, {3, 3}, {removed("h2", hidden)}); },
+         [&](Order& t) { EXPECT_FALSE(still_hidden(t)); }},
+        {"a one-turn glyph the turn's end counts out", fireball({}, {on_cell({2, 2}, glyph)}),
+         [&](Order& t) { t.end_turn("them"); },
+         [&](Order& t) { EXPECT_TRUE(t.battle.with<GlyphComponent>().empty()); }},
+        {"a trap a later move springs", fireball({}, {on_cell({3, 2}, aoe_trap())}),
+         [&](Order& t) { t.move("h2", {{3, 2}}); },
+         [&](Order& t) { EXPECT_TRUE(t.battle.with<TrapComponent>().empty()); }},
+        {"a walk from the cell it was pulled to",
+         [](Order& t) {
+             t.ability("h1", AbilityId::Attraction, {3, 3}, {CharacterChange{CharacterChange::Position{"h2", {1, 3}}}});
+         },
+         [&](Order& t) {
+             t.move("h2", {{1, 2}, {1, 1}});
+             EXPECT_EQ(*t.w().get<BoardPositionComponent>(t.named("h2")), (BoardPositionComponent{1, 3}));
+         },
+         [&](Order& t) {
+             const engine::Entity h2 = t.named("h2");
+             EXPECT_EQ(*t.w().get<BoardPositionComponent>(h2), (BoardPositionComponent{1, 1}));
+             EXPECT_NEAR(t.w().get<engine::Transform>(h2)->translation.x, 1.0f, 1e-4f);
+             EXPECT_NEAR(t.w().get<engine::Transform>(h2)->translation.z, 1.0f, 1e-4f);
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Order t;
+        t.SetUp();
+        t.spawn("h1", {0, 0});
+        t.spawn("h2", {3, 3});
+        t.end_turn("them");
+        t.spawn("foe", {0, 3});
+        t.end_turn("me");
+        t.frames(40);  // the spawn clips
+        row.answer(t);
+        t.battle.frame();
+        row.later(t);
+        t.battle.frame();
+        t.frames(125);
+        row.check(t);
+    }
+}
+
 // The server's answers are outside input: what cannot be applied is skipped, once said, and the rest lands.
 TEST_F(Effects, AnswerEntriesForNobodyOrOffTheBoardAreSkippedWithOneWarningEach) {
     engine::log::CaptureLogs logs(false);

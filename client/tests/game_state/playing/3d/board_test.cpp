@@ -305,6 +305,11 @@ struct CellChanges : ::testing::Test {
         action.cell_changes = std::move(changes);
         return battle.world().spawn(std::move(action), AbilityActionState::Pending);
     }
+    // Its impact: the state lands with it.
+    void land(engine::Entity action) {
+        *battle.world().get_mut<AbilityActionState>(action) = AbilityActionState::Applied;
+        battle.world().insert(action, AbilityActionLanded{});
+    }
     static model::CellChange modify(BoardPosition cell, model::CellState state) {
         return model::CellChange{model::CellChange::Modify{cell, std::move(state)}};
     }
@@ -316,7 +321,7 @@ struct CellChanges : ::testing::Test {
     }
 };
 
-TEST_F(CellChanges, CellsChangeWhenTheActionIsAppliedAndNotBefore) {
+TEST_F(CellChanges, CellsChangeWhenTheActionLandsAndNotBefore) {
     const model::CellState forbidden{model::CellState::Forbidden{}};
     const model::CellState empty{model::CellState::Empty{}};
     const engine::Entity action = act({modify({0, 1}, forbidden), modify({2, 2}, empty), modify({2, 2}, forbidden),
@@ -324,7 +329,7 @@ TEST_F(CellChanges, CellsChangeWhenTheActionIsAppliedAndNotBefore) {
     battle.frame();
     EXPECT_EQ(obstacles_at(0, 1), 0u);
 
-    *battle.world().get_mut<AbilityActionState>(action) = AbilityActionState::Applied;
+    land(action);
     battle.frame();
     engine::World& w = battle.world();
     EXPECT_TRUE(w.get<ForbiddenCell>(battle.tile_at(0, 1)));
@@ -343,7 +348,7 @@ TEST_F(CellChanges, CellsChangeWhenTheActionIsAppliedAndNotBefore) {
 
     // Forbidding a forbidden cell adds no second obstacle.
     const engine::Entity again = act({modify({0, 1}, forbidden)});
-    *w.get_mut<AbilityActionState>(again) = AbilityActionState::Applied;
+    land(again);
     battle.frame();
     EXPECT_EQ(obstacles_at(0, 1), 1u);
 }

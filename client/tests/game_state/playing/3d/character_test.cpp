@@ -163,7 +163,7 @@ TEST_F(Battle, StateMachine) {
         return [changes](Battle& t, engine::Entity) {
             AbilityActionComponent action;
             action.character_changes = changes;
-            t.w().spawn(std::move(action), AbilityActionState::Applied);
+            t.w().spawn(std::move(action), AbilityActionState::Applied, AbilityActionLanded{});
         };
     };
     using R = NetworkServerResponse;
@@ -331,7 +331,7 @@ TEST_F(Animated, AHeroKilledOnItsWayDiesAndGoes) {
     step(0.016f);
     AbilityActionComponent killing;
     killing.character_changes = {death("a")};
-    w().spawn(std::move(killing), AbilityActionState::Applied);
+    w().spawn(std::move(killing), AbilityActionState::Applied, AbilityActionLanded{});
     bool walked = false;  // the walk ended while the death clip still played
     for (int i = 0; i < 120 && !w().get<common::RemovedEntity>(character); ++i) {
         step(0.016f);

@@ -151,6 +151,9 @@ TEST(BoardMovementSteps, EachModeOneFrameAtATime) {
          {{1, 0, 0}, {2, 0, 0}}},
         {"instant", {{0, 0}, {4, 7}, MovementMode::Instant, 0.0f}, {0, 1, 0}, 0.016f, {{4, 1, 7}}},
         {"no direction", {{1, 1}, {1, 1}, MovementMode::ConstantSpeed, 3.0f}, {0.5f, 0, 1}, 0.016f, {{1, 0, 1}}},
+        // Displaced between two cells of a walk: straight from where it is drawn, onto its cell.
+        {"constant speed from off its line", {{3, 5}, {3, 11}, MovementMode::ConstantSpeed, 20.0f}, {2.5f, 0, 5}, 0.2f,
+         {{2.5f + 0.5f * 4.0f / std::sqrt(36.25f), 0, 5 + 6.0f * 4.0f / std::sqrt(36.25f)}, {3, 0, 11}}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -253,7 +256,7 @@ TEST_F(Walks, AbilitiesLiftThrowAndPlaceCharacters) {
         model::CharacterChange{model::CharacterChange::Position{"nobody", {1, 1}}},
         model::CharacterChange{model::CharacterChange::Position{"p", {6, 9}}},
     };
-    w().spawn(std::move(action), AbilityActionState::Applied);
+    w().spawn(std::move(action), AbilityActionState::Applied, AbilityActionLanded{});
     frame();
     EXPECT_EQ(*w().get<BoardPositionComponent>(lifted), (BoardPositionComponent{5, 2}));
     EXPECT_EQ(*w().get<BoardPositionComponent>(pushed), (BoardPositionComponent{6, 9}));
@@ -263,6 +266,62 @@ TEST_F(Walks, AbilitiesLiftThrowAndPlaceCharacters) {
     EXPECT_NEAR(w().get<engine::Transform>(lifted)->translation.y, 0.0f, 1e-4f);
     EXPECT_NEAR(w().get<engine::Transform>(pushed)->translation.z, 9.0f, 1e-4f);
     EXPECT_FALSE(w().get<BoardMovement>(pushed));
+}
+
+// The server answered the whole walk before the displacement: what is left of it is not walked, and
+// the slide ends on the server's cell, on both axes, wherever the figure was drawn when it began.
+TEST(DisplacedWalks, EndOnTheServersCell) {
+    using model::AbilityId;
+    using model::CharacterChange;
+    auto placed = [](BoardPosition cell) { return CharacterChange{CharacterChange::Position{"w", cell}}; };
+    struct Row {
+        const char* name;
+        BoardPosition start;
+        std::vector<BoardPosition> walk;  // none: standing
+        AbilityId ability;
+        std::vector<CharacterChange> changes;
+        BoardPosition end;
+        bool off_the_line;  // where the slide begins: beside the line from its cell to its target
+    };
+    const std::vector<Row> rows = {
+        {"pulled sideways during the first step of a corner", {2, 5}, {{3, 5}, {3, 6}, {3, 7}}, AbilityId::Attraction,
+         {placed({3, 11})}, {3, 11}, true},
+        {"placed ahead of its walk", {2, 5}, {{3, 5}, {4, 5}, {5, 5}}, AbilityId::ZoneTrap, {placed({8, 5})}, {8, 5},
+         false},
+        {"two slides of one shot", {5, 5}, {}, AbilityId::ScatterShot, {placed({5, 2}), placed({8, 2})}, {8, 2}, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        struct Walk : MovesBattle {
+            void TestBody() override {}
+        } t;
+        t.SetUp();
+        const engine::Entity walker = t.put("w", row.start);
+        t.put("caster", {0, 0}, true);
+        if (!row.walk.empty()) {
+            t.send(NetworkServerResponse{NetworkServerResponse::MoveCharacter{"w", row.walk, 3, {}, false}});
+            t.frame();
+        }
+        t.send(NetworkServerResponse{NetworkServerResponse::Ability{"caster", row.ability, row.start, row.changes, {}}});
+        std::optional<glm::vec3> slide_start;
+        for (int n = 0; n < 625; ++n) {  // ten seconds
+            const glm::vec3 drawn = t.w().get<engine::Transform>(walker)->translation;
+            t.frame();
+            if (!slide_start && *t.w().get<BoardPositionComponent>(walker) == BoardPositionComponent{row.end.i, row.end.j})
+                slide_start = drawn;
+        }
+        ASSERT_TRUE(slide_start);
+        const glm::vec3 end{float(row.end.i), 0.0f, float(row.end.j)};
+        EXPECT_EQ(std::abs(slide_start->x - end.x) > 0.05f && std::abs(slide_start->z - end.z) > 0.05f,
+                  row.off_the_line);
+        const glm::vec3 at = t.w().get<engine::Transform>(walker)->translation;
+        EXPECT_NEAR(at.x, end.x, 1e-4f);
+        EXPECT_NEAR(at.z, end.z, 1e-4f);
+        EXPECT_EQ(*t.w().get<BoardPositionComponent>(walker), (BoardPositionComponent{row.end.i, row.end.j}));
+        EXPECT_EQ(t.state(walker), S::Ready) << "free to be moved again";
+        EXPECT_FALSE(t.w().get<CharacterMove>(walker));
+        EXPECT_FALSE(t.w().get<BoardMovement>(walker));
+    }
 }
 
 struct Displacements : MovesBattle {

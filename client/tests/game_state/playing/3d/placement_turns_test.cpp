@@ -247,5 +247,51 @@ TEST_F(Turns, AbilitiesAddTheirCostAndCooldownOnce) {
     EXPECT_EQ(w().get<CharacterActionDone>(caster)->cooldowns.at(std::uint8_t(ability)), *cooldown - 1);
 }
 
+// A turn starts at its End turn's place among the server's messages: what was spent before it is
+// forgotten, what comes after it belongs to the new turn and is neither wiped nor counted down.
+TEST(TurnStarts, TakeTheirPlaceAmongTheServersMessages) {
+    using R = NetworkServerResponse;
+    using model::AbilityId;
+    const R my_turn{R::EndTurn{"me", 0, {}}};
+    const R walk{R::MoveCharacter{"c", {}, 2, {}, false}};
+    auto cast = [](AbilityId ability) { return R{R::Ability{"c", ability, {1, 1}, {}, {}}}; };
+    const std::vector<model::Characteristic> walked{{model::CharacteristicKind::PM, 2}};
+    struct Row {
+        const char* name;
+        std::vector<std::vector<R>> frames;  // the messages read in each frame
+        std::vector<model::Characteristic> spent;
+        std::map<std::uint8_t, std::uint64_t> cooldowns;
+    };
+    const auto beady = std::uint8_t(AbilityId::BeadyEyes);
+    const auto jump = std::uint8_t(AbilityId::Jump);
+    ASSERT_EQ(rules::ability_cooldown(AbilityId::BeadyEyes), 4);
+    ASSERT_EQ(rules::ability_cooldown(AbilityId::Jump), 1);
+    const std::vector<Row> rows = {
+        {"a move the frame after", {{my_turn}, {walk}}, walked, {}},
+        {"an ability the frame after", {{my_turn}, {cast(AbilityId::BeadyEyes)}},
+         rules::ability_activation_cost(AbilityId::BeadyEyes), {{beady, 4}}},
+        {"a once-a-turn ability the frame after", {{my_turn}, {cast(AbilityId::Jump)}},
+         rules::ability_activation_cost(AbilityId::Jump), {{jump, 1}}},
+        {"a move after it in its frame", {{my_turn, walk}}, walked, {}},
+        {"a move before it in its frame", {{walk, my_turn}}, {}, {}},
+        {"the first turn, given again after a turn to nobody", {{walk}, {R{R::EndTurn{"nobody", 0, {}}}}, {}}, {}, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        struct Turn : MovesBattle {
+            void TestBody() override {}
+        } t;
+        t.SetUp();
+        const engine::Entity caster = t.put("c", {1, 1});
+        for (const std::vector<R>& messages : row.frames) {
+            for (const R& message : messages) t.send(message);
+            t.frame();
+        }
+        t.frame(3);  // and no second turn start
+        EXPECT_EQ(t.w().get<CharacterActionDone>(caster)->spent, row.spent);
+        EXPECT_EQ(t.w().get<CharacterActionDone>(caster)->cooldowns, row.cooldowns);
+    }
+}
+
 }  // namespace
 }  // namespace velmorin::battle_testing

@@ -2,6 +2,7 @@
 
 #include "engine/log/log.hpp"
 #include "game_state/common/remove_entity.hpp"
+#include "game_state/playing/3d/ability_action.hpp"
 #include "game_state/playing/3d/plugin.hpp"
 #include "game_state/playing/3d/spell_fx/hand_built.hpp"
 #include "game_state/playing/3d/spell_fx/spawn.hpp"
@@ -279,7 +280,7 @@ void update_ability_spell(engine::Commands commands, engine::Res<engine::Time> t
         const AbilitySpellComponent& now = spell.read();
         const std::string_view ability = model::name(static_cast<model::AbilityId>(action.ability));
         if (now.elapsed >= now.impact && state.read() == AbilityActionState::Pending) {
-            *state = AbilityActionState::Applied;
+            reach_impact(commands, entity, state);
             engine::log::info(log_target, "Spell {} reached its target", ability);
         }
         if (now.elapsed >= now.end) {
