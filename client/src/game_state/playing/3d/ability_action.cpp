@@ -104,19 +104,12 @@ void reach_impact(engine::Commands& commands, engine::Entity action, engine::Mut
     commands.entity(action).insert(AbilityActionLanded{});  // lands nothing a second time
 }
 
-bool overtakes_pending_answers(const model::NetworkServerResponse& response) {
-    using R = model::NetworkServerResponse;
-    return response.is<R::Ability>() || response.is<R::MoveCharacter>() || response.is<R::EndTurn>() ||
-           response.is<R::SpawnCharacter>() || response.is<R::SpawnInvocation>() || response.is<R::EndGame>() ||
-           response.is<R::EndGameWithDeath>();
-}
-
 void land_overtaken_ability_actions(
     engine::Commands commands, engine::MessageReader<network::NetworkServerResponseEvent> responses,
     engine::Query<engine::Entity, const AbilityActionComponent&, engine::Without<AbilityActionLanded>> pending) {
+    // Any message the server sent later, whatever it changes (a cell the border closes, a cooldown, gold).
     bool overtaken = false;
-    for (const network::NetworkServerResponseEvent& event : responses.read())
-        overtaken = overtaken || overtakes_pending_answers(event.response);
+    for ([[maybe_unused]] const network::NetworkServerResponseEvent& event : responses.read()) overtaken = true;
     if (!overtaken) return;
     for (auto [entity, action] : pending) {
         engine::log::info(log_target, "Ability {} lands before the server's next message",

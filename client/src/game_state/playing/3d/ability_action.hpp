@@ -56,10 +56,6 @@ void drop_action_changes_off_the_board(AbilityActionComponent& action, BoardTile
 // The impact: the looks of an answer play now, and its state lands unless it already has.
 void reach_impact(engine::Commands& commands, engine::Entity action, engine::Mut<AbilityActionState>& state);
 
-// The battle messages that apply state in the server's order: an answer, a move, a turn's end, a
-// spawn, the end of the match. Reading one lands what earlier answers still carry.
-bool overtakes_pending_answers(const model::NetworkServerResponse& response);
-
 // The head of the world's frame: before a battle message is applied, every earlier answer whose
 // impact is still to come lands its state, in the order the answers came (the actions' order).
 void land_overtaken_ability_actions(
