@@ -227,6 +227,15 @@ TEST(ServerOrder, AnAnswersStateLandsBeforeALaterMessage) {
         {"a one-turn glyph the turn's end counts out", fireball({}, {on_cell({2, 2}, glyph)}),
          [&](Order& t) { t.end_turn("them"); },
          [&](Order& t) { EXPECT_TRUE(t.battle.with<GlyphComponent>().empty()); }},
+        // A message that carries no change of the answer's kind still comes after it.
+        {"any later message, gold alone", fireball({}, {on_cell({2, 2}, glyph)}),
+         [&](Order& t) {
+             t.battle.send(NetworkServerResponse{NetworkServerResponse::PlayerGold{"me", 40}});
+             t.battle.frame();
+             EXPECT_TRUE(t.pending_action()) << "the spell still flies";
+             EXPECT_EQ(t.battle.with<GlyphComponent>().size(), 1u);
+         },
+         [&](Order& t) { EXPECT_EQ(t.battle.with<GlyphComponent>().size(), 1u) << "laid once"; }},
         {"a trap a later move springs", fireball({}, {on_cell({3, 2}, aoe_trap())}),
          [&](Order& t) { t.move("h2", {{3, 2}}); },
          [&](Order& t) { EXPECT_TRUE(t.battle.with<TrapComponent>().empty()); }},
