@@ -158,11 +158,12 @@ namespace {
 
 void despawn_character(
     engine::Commands commands,
-    engine::Query<engine::Entity, const CharacterState&, const CurrentCharacter*,
+    engine::Query<engine::Entity, const CharacterComponent&, const CharacterState&, const CurrentCharacter*,
                   engine::Added<common::RemoveComponent<CharacterAnimation>>>
         ended) {
-    for (auto [entity, state, current] : ended) {
+    for (auto [entity, character, state, current] : ended) {
         if (!state.is(CharacterStateKind::Dying)) continue;
+        engine::log::info(log_target, "Character {} leaves the board", character.id);
         engine::EntityCommands dead = commands.entity(entity);
         // The current hero is deselected as any deselection is, in the batch that removes it.
         if (current) dead.remove<CurrentCharacter>().insert(common::RemoveComponent<CurrentCharacter>{});
