@@ -158,3 +158,52 @@ TEST(World, ResourcesAreDestroyedInReverseOrderOfInsertion) {
     }
     EXPECT_EQ(log, (std::vector<std::pair<int, int>>{{4, 0}, {2, 1}, {3, 1}, {1, 0}}));
 }
+
+namespace {
+// What a despawn hook saw: the entity, whether it still had its marker, and the root's position.
+struct HookLog {
+    std::vector<Entity> seen;
+    std::vector<int> root_x;
+    bool marker_left = false;
+    Entity despawn_again = Entity::placeholder();
+};
+void note_despawn(World& world, Entity e) {
+    HookLog& log = world.resource<HookLog>();
+    log.seen.push_back(e);
+    log.marker_left = log.marker_left || world.has<Marker>(e);
+    const Parent* up = world.get<Parent>(e);
+    while (up && world.get<Parent>(up->entity)) up = world.get<Parent>(up->entity);
+    const Position* root = world.get<Position>(up ? up->entity : e);
+    log.root_x.push_back(root ? root->x : -1);
+    if (log.despawn_again == e) world.despawn(e);
+}
+}  // namespace
+
+TEST(World, DespawnHooksRunWhileTheWholeTreeIsThere) {
+    World world;
+    world.init_resource<HookLog>();
+    world.set_despawn_hook<Marker>(&note_despawn);
+    Entity root = world.spawn(Position{7});
+    Entity child = world.spawn(Parent{root});
+    Entity marked = world.spawn(Marker{}, Parent{child});
+    Entity other = world.spawn(Marker{});
+    world.despawn(root);
+    HookLog& log = world.resource<HookLog>();
+    EXPECT_EQ(log.seen, std::vector<Entity>{marked});
+    EXPECT_EQ(log.root_x, std::vector<int>{7}) << "the root is whole when its descendant's hook runs";
+    EXPECT_FALSE(log.marker_left) << "the component is off before the hook";
+    EXPECT_FALSE(world.is_alive(marked));
+    EXPECT_TRUE(world.has<Marker>(other));
+
+    // Only the descendants' hooks for despawn_descendants; a hook that despawns its entity runs once.
+    Entity parent = world.spawn(Marker{}, Position{3});
+    Entity kid = world.spawn(Marker{}, Parent{parent});
+    log.seen.clear();
+    log.despawn_again = kid;
+    world.despawn_descendants(parent);
+    EXPECT_EQ(log.seen, std::vector<Entity>{kid});
+    EXPECT_FALSE(world.is_alive(kid));
+    EXPECT_TRUE(world.has<Marker>(parent));
+    world.despawn(other);
+    EXPECT_EQ(log.seen, (std::vector<Entity>{kid, other}));
+}

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include <chrono>
 #include <string>
 
 #include "engine/app/app.hpp"
 #include "engine/ecs/hierarchy.hpp"
+#include "engine/gltf/spawn.hpp"
 #include "engine/input/input.hpp"
 #include "engine/picking/picking.hpp"
 #include "engine/render/camera.hpp"
@@ -19,6 +22,10 @@ using namespace engine;
 using namespace std::chrono_literals;
 
 namespace {
+
+struct Doomed {
+    Entity entity;
+};
 
 // What the observers saw, one line per event: "over A", "press B Right"...
 struct EventLog {
@@ -193,11 +200,34 @@ TEST_F(PickingApp, AnInterfaceNodeThatBlocksHidesTheBoardAndIsHoveredItself) {
     EXPECT_EQ(frame(glm::vec3(0, 0, 0)), (Lines{"out Button", "over A"}));
 }
 
-TEST_F(PickingApp, ADespawnedHoveredEntityGetsNoOutAndPointersAreEngineOwned) {
+// A hovered entity that goes gets its Out first, whatever despawns it, while its components and
+// observers are whole (the observers read its name); nothing is left hovered behind it.
+TEST_F(PickingApp, ADespawnedHoveredEntityGetsItsOutBeforeItGoes) {
     Entity a = tile("A", {0, 0, 0});
     EXPECT_EQ(frame(glm::vec3(0, 0, 0)), (Lines{"over A"}));
     app.world().despawn(a);
+    EXPECT_EQ(app.world().resource<EventLog>().lines, (Lines{"out A"})) << "at the despawn, not a frame later";
+    app.world().resource_mut<EventLog>()->lines.clear();
     EXPECT_EQ(frame(glm::vec3(0, 0, 0)), Lines{});
+
+    // Under a parent that goes, and through the commands of a system.
+    Entity holder = app.world().spawn(Transform{}, GlobalTransform{});
+    Entity b = tile("B", {1, 0, 0});
+    app.world().add_child(holder, b);
+    EXPECT_EQ(frame(glm::vec3(1, 0, 0)), (Lines{"over B"}));
+    app.world().insert_resource(Doomed{holder});
+    app.add_systems(Update, [](Commands commands, Res<Doomed> doomed) { commands.entity(doomed->entity).despawn(); });
+    EXPECT_EQ(frame(glm::vec3(1, 0, 0)), (Lines{"out B"}));
+
+    // An interface node too.
+    app.init_resource<UiPointerHits>();
+    Entity button = app.world().spawn(Name("Button"));
+    observe(app.world(), button, [](Trigger<PointerOut>, ResMut<EventLog> log) { log->lines.push_back("out Button"); });
+    *app.world().resource_mut<UiPointerHits>() = UiPointerHits{true, {button}, {button}};
+    frame(glm::vec3(0, 0, 0));
+    app.world().despawn(button);
+    EXPECT_EQ(app.world().resource<EventLog>().lines, (Lines{"out Button"}));
+
     std::size_t pointers = 0;
     for (Entity p : app.world().storage<PointerId>().entities()) {
         EXPECT_TRUE(app.world().has<EngineOwned>(p));
@@ -205,6 +235,54 @@ TEST_F(PickingApp, ADespawnedHoveredEntityGetsNoOutAndPointersAreEngineOwned) {
         ++pointers;
     }
     EXPECT_EQ(pointers, 1u);
+    EXPECT_EQ(app.world().storage<PointerHovered>().size(), 0u);
+}
+
+// Two bars end to end along +x, the second skinned to a joint at x = 1: the second bar posed
+// straight on, then turned a quarter about y, so that it points along -z.
+Mesh two_bars() {
+    Mesh out;
+    for (int bar = 0; bar < 2; ++bar) {
+        Mesh box = cuboid_mesh(0.5f, 0.1f, 0.1f);
+        const auto base = std::uint32_t(out.positions.size());
+        for (glm::vec3 p : box.positions) {
+            out.positions.push_back(p + glm::vec3(0.5f + float(bar), 0.0f, 0.0f));
+            out.joint_indices.push_back(glm::uvec4(std::uint32_t(bar), 0, 0, 0));
+            out.joint_weights.push_back(glm::vec4(1, 0, 0, 0));
+        }
+        for (std::uint32_t i : box.indices) out.indices.push_back(base + i);
+    }
+    return out;
+}
+
+// A figure drawn by a scene under its character, as the battle makes them: picked where its skinned
+// model is posed, not where it was modelled, and its meshes are not picked on their own.
+TEST_F(PickingApp, AFigureIsPickedWhereItsSceneIsPosed) {
+    tile("A", {0, 0, 0});
+    tile("C", {2, 0, 0});
+    tile("D", {1, 0, -1});
+    World& world = app.world();
+    Entity character = world.spawn(Name("Character"), Transform::from_xyz(0, 0.5f, 0));
+    Entity node = world.spawn(Transform{}, Parent{character});
+    Entity root_joint = world.spawn(Transform{}, Parent{character});
+    Transform bend = Transform::from_xyz(1, 0, 0);
+    bend.rotation = glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0));
+    Entity bent_joint = world.spawn(bend, Parent{root_joint});
+    Entity model = world.spawn(Name("Model"), Transform{}, Mesh3d{world.resource_mut<Assets<Mesh>>()->add(two_bars())},
+                               Parent{node},
+                               MeshSkin{{root_joint, bent_joint}, {glm::mat4(1.0f), glm::translate(glm::mat4(1.0f), {-1, 0, 0})}});
+    observe(world, model, [](Trigger<PointerOver>, ResMut<EventLog> log) { log->lines.push_back("over Model"); });
+    world.insert(character, GltfSceneInstance{0, {node}});
+    Entity figure = world.spawn(Name("Figure"), PickSceneMeshes{character}, Transform{}, Parent{character});
+    observe(world, figure, [](Trigger<PointerOver>, ResMut<EventLog> log) { log->lines.push_back("over Figure"); });
+    observe(world, figure, [](Trigger<PointerOut>, ResMut<EventLog> log) { log->lines.push_back("out Figure"); });
+    frame(std::nullopt);  // world transforms
+
+    EXPECT_EQ(frame(glm::vec3(0.4f, 0.5f, 0)), (Lines{"over Figure"}));
+    EXPECT_EQ(frame(glm::vec3(1.7f, 0.5f, 0)), (Lines{"out Figure", "over C"})) << "where the bar was modelled";
+    EXPECT_EQ(frame(glm::vec3(1, 0.5f, -0.6f)), (Lines{"out C", "over Figure"})) << "where it is posed";
+    world.despawn(character);
+    EXPECT_EQ(app.world().resource<EventLog>().lines, (Lines{"out Figure"}));
 }
 
 // With the interface's own pointer pass, whose result picking must read in the same frame.

@@ -142,8 +142,11 @@ TEST_F(ModelApp, MeshesAreStoredAndUploadedInTheFrameTheModelArrivesAndGoWithThe
         for (const Handle<Mesh>& mesh : primitives) {
             ASSERT_TRUE(meshes.contains(mesh));
             EXPECT_TRUE(was_uploaded(renderer.uploaded().meshes, mesh));
-            EXPECT_TRUE(meshes.get(mesh)->positions.empty());
-            EXPECT_TRUE(meshes.get(mesh)->bounds);
+            // A skinned primitive keeps what picking poses, and nothing else.
+            const Mesh& kept = *meshes.get(mesh);
+            EXPECT_EQ(kept.positions.empty(), kept.joint_indices.empty());
+            EXPECT_TRUE(kept.normals.empty() && kept.uvs.empty() && kept.tangents.empty());
+            EXPECT_TRUE(kept.bounds);
         }
     }
     for (const Handle<Image>& texture : parts.textures) EXPECT_TRUE(was_uploaded(renderer.uploaded().images, texture));

@@ -124,15 +124,53 @@ void World::despawn_one(Entity e) {
     --alive_count_;
 }
 
+void World::set_despawn_hook_erased(TypeId type, DespawnHook hook) {
+    for (auto& [hooked, existing] : despawn_hooks_)
+        if (hooked == type) {
+            existing = hook;
+            return;
+        }
+    despawn_hooks_.emplace_back(type, hook);
+}
+
+void World::run_despawn_hooks(Entity root, bool descendants_only) {
+    // Hooked components are few (what the pointer hovers): each holder is
+    // checked for lying under `root`, rather than the tree walked for them.
+    for (std::size_t k = 0; k < despawn_hooks_.size(); ++k) {
+        const auto [type, hook] = despawn_hooks_[k];
+        StorageBase* s = storage_ptr(type);
+        if (!s || s->size() == 0) continue;
+        std::vector<Entity> doomed;
+        for (Entity e : s->entities()) {
+            bool under = !descendants_only && e == root;
+            for (const Parent* p = get<Parent>(e); p && !under; p = get<Parent>(p->entity)) under = p->entity == root;
+            if (under) doomed.push_back(e);
+        }
+        for (Entity e : doomed) {
+            // Taken off first, so that a hook despawning it again does not run twice.
+            if (!is_alive(e) || !s->remove(e.index)) continue;
+            hook(*this, e);
+        }
+    }
+}
+
 bool World::despawn(Entity e) {
     if (!is_alive(e)) return false;
+    run_despawn_hooks(e, false);
+    if (!is_alive(e)) return true;  // a hook took it already
     detach_from_parent(e);
-    despawn_descendants(e);
+    despawn_descendants_now(e);
     despawn_one(e);
     return true;
 }
 
 void World::despawn_descendants(Entity e) {
+    if (!is_alive(e)) return;
+    run_despawn_hooks(e, true);
+    despawn_descendants_now(e);
+}
+
+void World::despawn_descendants_now(Entity e) {
     if (!is_alive(e)) return;
     const Children* children = get<Children>(e);
     if (!children) return;
@@ -140,7 +178,7 @@ void World::despawn_descendants(Entity e) {
     if (auto c = get_mut<Children>(e)) c->entities.clear();
     for (Entity child : list) {
         if (!is_alive(child)) continue;
-        despawn_descendants(child);
+        despawn_descendants_now(child);
         despawn_one(child);
     }
 }

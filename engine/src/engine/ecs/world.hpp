@@ -65,8 +65,18 @@ public:
     }
     // Despawns the entity and all its descendants, detaches it from its
     // parent and takes its observers along. A dead entity is passed over.
+    // Despawn hooks run first, while the whole tree is still there.
     bool despawn(Entity e);
     void despawn_descendants(Entity e);
+    // A despawn hook of component T: when an entity holding T is about to go
+    // (itself or with an ancestor), T is taken off it and `hook` runs on it,
+    // before anything of the despawned tree goes; the hook may trigger
+    // observers and change the world. One hook per type; the last one set holds.
+    using DespawnHook = void (*)(World&, Entity);
+    template <class T>
+    void set_despawn_hook(DespawnHook hook) {
+        set_despawn_hook_erased(type_id<T>(), hook);
+    }
     std::size_t entity_count() const { return alive_count_; }
     // Every live entity, in index order.
     std::vector<Entity> entities() const;
@@ -286,6 +296,11 @@ private:
 
     void despawn_one(Entity e);
     void detach_from_parent(Entity child);
+    void set_despawn_hook_erased(TypeId type, DespawnHook hook);
+    void despawn_descendants_now(Entity e);
+    // The hooks of what holds a hooked component in the tree under `root`
+    // (`root` itself too unless `descendants_only`).
+    void run_despawn_hooks(Entity root, bool descendants_only);
 
     std::vector<std::uint32_t> generations_;
     std::vector<bool> alive_;
@@ -298,6 +313,7 @@ private:
     // resource may refer to any inserted before it.
     std::vector<TypeId> resource_order_;
     std::vector<void (*)(World&)> message_updaters_;
+    std::vector<std::pair<TypeId, DespawnHook>> despawn_hooks_;
     std::vector<TypeId> message_types_;
 
     Tick change_tick_{1};

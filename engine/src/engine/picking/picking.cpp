@@ -4,6 +4,7 @@
 
 #include "engine/app/app.hpp"
 #include "engine/ecs/hierarchy.hpp"
+#include "engine/gltf/spawn.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/cpu_copies.hpp"
 #include "engine/render/components.hpp"
@@ -55,35 +56,90 @@ bool visible(World& world, Entity e) {
     return !v || v->visible;
 }
 
-std::vector<PickHit> mesh_hits(World& world, glm::vec2 cursor, const Window& window) {
+// Where the ray meets a mesh entity, posed as it was drawn: a skinned mesh
+// by its joints while it keeps its vertices; a mesh whose vertices went after
+// upload by its box.
+std::optional<RayHit> hit_mesh(World& world, const Assets<Mesh>& meshes, Entity e, const Ray3d& ray) {
+    const GlobalTransform* transform = world.get<GlobalTransform>(e);
+    const Mesh* mesh = meshes.get(world.get<Mesh3d>(e)->handle);
+    if (!transform || !mesh || mesh->topology != PrimitiveTopology::TriangleList || !visible(world, e)) return std::nullopt;
+    // The bounds were worked out once with the mesh.
+    const Aabb bounds = mesh->bounds ? Aabb{mesh->bounds->min, mesh->bounds->max} : aabb_of(mesh->positions);
+    if (mesh->positions.empty()) return mesh->bounds ? ray_box(ray, transform->matrix, bounds) : std::nullopt;
+    const MeshSkin* skin = world.get<MeshSkin>(e);
+    if (!skin || skin->joints.empty() || mesh->joint_indices.empty())
+        return ray_mesh(ray, mesh->positions, mesh->indices, transform->matrix, bounds);
+    thread_local std::vector<glm::mat4> joints;
+    joints.clear();
+    for (std::size_t i = 0; i < skin->joints.size(); ++i) {
+        const GlobalTransform* joint = world.is_alive(skin->joints[i]) ? world.get<GlobalTransform>(skin->joints[i]) : nullptr;
+        const glm::mat4 inverse_bind = i < skin->inverse_bind_matrices.size() ? skin->inverse_bind_matrices[i] : glm::mat4(1.0f);
+        joints.push_back(joint ? joint->matrix * inverse_bind : transform->matrix);
+    }
+    return ray_skinned_mesh(ray, {mesh->positions, mesh->indices, mesh->joint_indices, mesh->joint_weights, bounds},
+                            joints);
+}
+
+// The mesh entities of the scene spawned under `root`: its nodes' primitives.
+void scene_meshes(World& world, Entity root, std::vector<Entity>& out) {
+    const GltfSceneInstance* instance = world.get<GltfSceneInstance>(root);
+    if (!instance) return;
+    for (Entity node : instance->nodes) {
+        const Children* children = world.is_alive(node) ? world.get<Children>(node) : nullptr;
+        if (!children) continue;
+        for (Entity child : *children)
+            if (world.has<Mesh3d>(child)) out.push_back(child);
+    }
+}
+
+}  // namespace
+
+std::vector<PickHit> mesh_hits(World& world, glm::vec2 cursor, glm::vec2 logical_size, glm::vec2 physical_size) {
     const bool require_markers = world.get_resource<MeshPickingSettings>() &&
                                  world.resource<MeshPickingSettings>().require_markers;
     const auto* meshes = world.get_resource<Assets<Mesh>>();
     std::vector<PickHit> hits;
     if (!meshes) return hits;
-    const glm::vec2 logical{window.resolution.width(), window.resolution.height()};
-    const glm::vec2 physical{float(window.resolution.physical_width), float(window.resolution.physical_height)};
+    // Figures drawn by scenes, with their meshes, which are then theirs alone.
+    struct Figure {
+        Entity entity;
+        std::vector<Entity> meshes;
+    };
+    std::vector<Figure> figures;
+    std::vector<Entity> taken;
+    for (Entity e : world.storage<PickSceneMeshes>().entities()) {
+        Figure figure{e, {}};
+        scene_meshes(world, world.get<PickSceneMeshes>(e)->root, figure.meshes);
+        taken.insert(taken.end(), figure.meshes.begin(), figure.meshes.end());
+        if (require_markers && !world.has<Pickable>(e)) continue;
+        if (!visible(world, e)) continue;
+        figures.push_back(std::move(figure));
+    }
+    std::sort(taken.begin(), taken.end());
     for (Entity cam : world.storage<Camera>().entities()) {
         const Camera& camera = *world.get<Camera>(cam);
         const GlobalTransform* placement = world.get<GlobalTransform>(cam);
         if (!camera.is_active || !placement || camera.target.kind != RenderTarget::Kind::Window) continue;
         if (require_markers && !world.has<MeshPickingCamera>(cam)) continue;
         const glm::mat4 view = glm::inverse(placement->matrix);
-        const std::optional<Ray3d> ray = ray_from_camera(view, projection_matrix(camera.projection, physical), logical, cursor);
+        const std::optional<Ray3d> ray = ray_from_camera(view, projection_matrix(camera.projection, physical_size),
+                                                         logical_size, cursor);
         if (!ray) continue;
         for (Entity e : world.storage<Mesh3d>().entities()) {
             if (require_markers && !world.has<Pickable>(e)) continue;
-            const GlobalTransform* transform = world.get<GlobalTransform>(e);
-            const Mesh* mesh = meshes->get(world.get<Mesh3d>(e)->handle);
-            if (!transform || !mesh || mesh->topology != PrimitiveTopology::TriangleList || !visible(world, e)) continue;
-            // The bounds were worked out once with the mesh; a mesh whose
-            // vertices went after upload is hit on its box.
-            const Aabb bounds = mesh->bounds ? Aabb{mesh->bounds->min, mesh->bounds->max} : aabb_of(mesh->positions);
-            const std::optional<RayHit> hit =
-                mesh->positions.empty() && mesh->bounds
-                    ? ray_box(*ray, transform->matrix, bounds)
-                    : ray_mesh(*ray, mesh->positions, mesh->indices, transform->matrix, bounds);
-            if (hit) hits.push_back(PickHit{e, HitData{hit->distance, hit->position, hit->normal}, camera.order});
+            if (std::binary_search(taken.begin(), taken.end(), e)) continue;
+            if (const std::optional<RayHit> hit = hit_mesh(world, *meshes, e, *ray))
+                hits.push_back(PickHit{e, HitData{hit->distance, hit->position, hit->normal}, camera.order});
+        }
+        for (const Figure& figure : figures) {
+            std::optional<RayHit> nearest;
+            for (Entity e : figure.meshes)
+                if (const std::optional<RayHit> hit = hit_mesh(world, *meshes, e, *ray);
+                    hit && (!nearest || hit->distance < nearest->distance))
+                    nearest = hit;
+            if (nearest)
+                hits.push_back(PickHit{figure.entity, HitData{nearest->distance, nearest->position, nearest->normal},
+                                       camera.order});
         }
     }
     sort_hits(hits);
@@ -93,6 +149,24 @@ std::vector<PickHit> mesh_hits(World& world, glm::vec2 cursor, const Window& win
         if (std::none_of(unique.begin(), unique.end(), [&](const PickHit& u) { return u.entity == h.entity; }))
             unique.push_back(h);
     return unique;
+}
+
+namespace {
+
+// A hovered entity about to go: its Out now, while it and its observers are whole.
+void leave_despawned(World& world, Entity e) {
+    std::vector<Entity> pointers;
+    for (Entity pointer : world.storage<PointerHoverState>().entities()) {
+        Mut<PointerHoverState> state = world.get_mut<PointerHoverState>(pointer);
+        std::vector<Entity>& hovered = state.bypass_change_detection().hovered;
+        const auto at = std::find(hovered.begin(), hovered.end(), e);
+        if (at == hovered.end()) continue;
+        hovered.erase(at);
+        state.set_changed();
+        pointers.push_back(pointer);
+    }
+    for (Entity pointer : pointers)
+        if (world.is_alive(e)) world.trigger_targets(PointerOut{pointer}, e);
 }
 
 }  // namespace
@@ -120,8 +194,11 @@ void update_picking(World& world) {
         ui_blocks = ui->blocks_lower;
     }
     std::vector<PickHit> meshes;
-    if (location && location->position && window && !ui_blocks)
-        meshes = mesh_hits(world, *location->position, *world.get<Window>(*window));
+    if (location && location->position && window && !ui_blocks) {
+        const WindowResolution& resolution = world.get<Window>(*window)->resolution;
+        meshes = mesh_hits(world, *location->position, {resolution.width(), resolution.height()},
+                           {float(resolution.physical_width), float(resolution.physical_height)});
+    }
     if (!location || !location->position) ui_hovered.clear();  // nothing is under a pointer that is not there
 
     const std::vector<PickHit> now = hover_list(ui_hovered, ui_blocks, meshes, [&](Entity e) -> std::optional<Pickable> {
@@ -137,6 +214,11 @@ void update_picking(World& world) {
     PointerHoverState state;
     for (const PickHit& h : now) state.hovered.push_back(h.entity);
     world.get_mut<PointerHoverState>(*pointer).set_if_neq(state);
+    for (Entity e : before)
+        if (std::none_of(now.begin(), now.end(), [&](const PickHit& h) { return h.entity == e; }))
+            world.remove<PointerHovered>(e);
+    for (const PickHit& h : now)
+        if (!world.has<PointerHovered>(h.entity)) world.insert(h.entity, PointerHovered{});
 
     // Observers may despawn what they are told about; each target is checked
     // just before its event.
@@ -151,6 +233,7 @@ void update_picking(World& world) {
 
 void PickingPlugin::build(App& app) const {
     app.init_resource<MeshPickingSettings>();
+    app.world().set_despawn_hook<PointerHovered>(&leave_despawned);
     // Bounds once per mesh change, also in apps that draw nothing (a second run finds nothing new).
     app.init_resource<MeshBoundsResource>();
     app.add_systems(PostUpdate, system<update_mesh_bounds>());

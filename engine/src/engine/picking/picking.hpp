@@ -1,9 +1,10 @@
 #pragma once
 // Pointer picking: each frame in pre-update, after the interface has taken
 // its share of the pointer, a ray from each picking camera under the cursor is
-// tested against the meshes; the hovered list (interface nodes first, then
-// meshes nearest first, down to the first that blocks) drives Over, Out and
-// Press events on the entities' observers.
+// tested against the meshes, posed as they were last drawn; the hovered list
+// (interface nodes first, then meshes nearest first, down to the first that
+// blocks) drives Over, Out and Press events on the entities' observers. A
+// hovered entity that is despawned gets its Out first, whatever despawns it.
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -26,6 +27,16 @@ struct MeshPickingSettings {
     bool require_markers = false;
 };
 struct MeshPickingCamera {};
+
+// A pickable entity drawn by the meshes of the scene spawned under `root` (a
+// figure and its model): it is hit where they are drawn, and a hit on one of
+// them is a hit on it. Those meshes are not picked on their own.
+struct PickSceneMeshes {
+    Entity root;
+};
+
+// On every entity a pointer hovers, while it does; the picking's own.
+struct PointerHovered {};
 
 // One per pointer; the mouse's is spawned by the plugin. `position` is in
 // logical pixels from the top-left of the primary window; none while the
@@ -89,6 +100,10 @@ std::vector<PickHit> hover_list(const std::vector<Entity>& ui_hovered, bool ui_b
 
 // Sorts mesh hits: higher camera order first, then nearer first.
 void sort_hits(std::vector<PickHit>& hits);
+
+// The meshes under a cursor (logical pixels in a viewport of `logical_size`,
+// drawn at `physical_size`) from every picking camera, sorted, one per entity.
+std::vector<PickHit> mesh_hits(World& world, glm::vec2 cursor, glm::vec2 logical_size, glm::vec2 physical_size);
 
 struct PointerEvents {
     std::vector<Entity> out;   // old hovered entities that are no longer hovered, in old order

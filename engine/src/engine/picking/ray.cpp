@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include <glm/geometric.hpp>
 #include <glm/matrix.hpp>
@@ -142,6 +143,41 @@ std::optional<RayHit> ray_box(const Ray3d& world_ray, const glm::mat4& world, co
     hit.normal = glm::normalize(glm::vec3(glm::transpose(to_local) * glm::vec4(normal, 0.0f)));
     if (glm::dot(hit.normal, world_ray.direction) > 0.0f) hit.normal = -hit.normal;
     return hit;
+}
+
+std::optional<RayHit> ray_skinned_mesh(const Ray3d& world_ray, const SkinnedVertices& mesh,
+                                       std::span<const glm::mat4> joints) {
+    if (joints.empty() || mesh.joint_indices.size() != mesh.positions.size() ||
+        mesh.joint_weights.size() != mesh.positions.size())
+        return std::nullopt;
+    // Every posed vertex is a blend of its joints' images of it, so it lies in
+    // the box around the mesh's box placed by each joint.
+    const float inf = std::numeric_limits<float>::infinity();
+    Aabb reach{glm::vec3(inf), glm::vec3(-inf)};
+    for (const glm::mat4& joint : joints)
+        for (int corner = 0; corner < 8; ++corner) {
+            const glm::vec3 local{corner & 1 ? mesh.bounds.max.x : mesh.bounds.min.x,
+                                  corner & 2 ? mesh.bounds.max.y : mesh.bounds.min.y,
+                                  corner & 4 ? mesh.bounds.max.z : mesh.bounds.min.z};
+            const glm::vec3 placed = glm::vec3(joint * glm::vec4(local, 1.0f));
+            reach.min = glm::min(reach.min, placed);
+            reach.max = glm::max(reach.max, placed);
+        }
+    if (!ray_aabb(world_ray, reach)) return std::nullopt;
+
+    const std::size_t last = joints.size() - 1;
+    thread_local std::vector<glm::vec3> posed;
+    posed.resize(mesh.positions.size());
+    for (std::size_t v = 0; v < mesh.positions.size(); ++v) {
+        const glm::vec4 p(mesh.positions[v], 1.0f);
+        const glm::uvec4 index = mesh.joint_indices[v];
+        const glm::vec4 weight = mesh.joint_weights[v];
+        glm::vec3 sum{0.0f};
+        for (int k = 0; k < 4; ++k)
+            if (weight[k] != 0.0f) sum += weight[k] * glm::vec3(joints[std::min<std::size_t>(index[k], last)] * p);
+        posed[v] = sum;
+    }
+    return ray_mesh(world_ray, posed, mesh.indices, glm::mat4(1.0f), reach);
 }
 
 }  // namespace engine

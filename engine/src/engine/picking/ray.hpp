@@ -7,6 +7,7 @@
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
 
 namespace engine {
 
@@ -50,5 +51,19 @@ std::optional<RayHit> ray_mesh(const Ray3d& world_ray, std::span<const glm::vec3
 // Where the ray enters a box placed by `world` (a mesh known only by its
 // bounds); the normal is the face's, turned towards the ray.
 std::optional<RayHit> ray_box(const Ray3d& world_ray, const glm::mat4& world, const Aabb& box);
+
+// A skinned mesh posed as the renderer draws it: each vertex blends up to four
+// of `joints` (world matrices: joint x inverse bind) by its weights; an index
+// past the joints reads the last one. `bounds` is the mesh's own box: a ray
+// that misses it under every joint misses the mesh, and no vertex is posed.
+struct SkinnedVertices {
+    std::span<const glm::vec3> positions;
+    std::span<const std::uint32_t> indices;
+    std::span<const glm::uvec4> joint_indices;
+    std::span<const glm::vec4> joint_weights;
+    Aabb bounds;
+};
+std::optional<RayHit> ray_skinned_mesh(const Ray3d& world_ray, const SkinnedVertices& mesh,
+                                       std::span<const glm::mat4> joints);
 
 }  // namespace engine

@@ -310,10 +310,13 @@ MeshBounds compute_mesh_bounds(std::span<const glm::vec3> positions) {
 void release_mesh_cpu_copy(Mesh& mesh) {
     if (!mesh.bounds && !mesh.positions.empty()) mesh.bounds = compute_mesh_bounds(mesh.positions);
     // Swapped out, not cleared: clear() would keep the capacity.
-    std::vector<glm::vec3>().swap(mesh.positions);
     std::vector<glm::vec3>().swap(mesh.normals);
     std::vector<glm::vec2>().swap(mesh.uvs);
     std::vector<glm::vec4>().swap(mesh.tangents);
+    // A skinned figure is picked where it is drawn, which only its posed
+    // triangles tell: it keeps them.
+    if (!mesh.joint_indices.empty()) return;
+    std::vector<glm::vec3>().swap(mesh.positions);
     std::vector<std::uint32_t>().swap(mesh.indices);
     std::vector<glm::uvec4>().swap(mesh.joint_indices);
     std::vector<glm::vec4>().swap(mesh.joint_weights);

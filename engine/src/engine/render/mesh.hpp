@@ -50,7 +50,8 @@ struct Mesh {
 // Box of the points; an empty span gives the zero box.
 MeshBounds compute_mesh_bounds(std::span<const glm::vec3> positions);
 
-// Frees the vertex data, keeping the bounds (worked out first if missing).
+// Frees the vertex data, keeping the bounds (worked out first if missing); a
+// skinned mesh keeps its positions, indices and joints, which picking poses.
 void release_mesh_cpu_copy(Mesh& mesh);
 
 // Empty string when the mesh can be drawn; otherwise what is wrong with it.

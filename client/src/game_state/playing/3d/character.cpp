@@ -101,9 +101,7 @@ void spawn_character(engine::Commands commands, engine::MessageReader<network::N
                      engine::Res<common::AssetsResource> assets, PlayingPlayers playing,
                      engine::Query<const CharacterComponent&, const common::Enemy*> characters,
                      engine::Query<engine::Entity, engine::With<CurrentCharacter>> current,
-                     engine::Query<const BoardPositionComponent&, engine::With<CellColorState>> tiles,
-                     engine::ResMut<engine::Assets<engine::Mesh>> meshes,
-                     engine::Local<engine::Handle<engine::Mesh>> figure_mesh) {
+                     engine::Query<const BoardPositionComponent&, engine::With<CellColorState>> tiles) {
     for (const network::NetworkServerResponseEvent& event : responses.read()) {
         std::optional<Spawn> spawn = spawn_of(event.response);
         if (!spawn) continue;
@@ -144,12 +142,11 @@ void spawn_character(engine::Commands commands, engine::MessageReader<network::N
                       AbilityConstraintReceived{});
         if (opponent) entity.insert(common::Enemy{});
         else if (!spawn->invocation) entity.insert(CurrentCharacter{});
-        if (!figure_mesh->is_valid())
-            *figure_mesh = meshes->add(engine::cuboid_mesh(figure_half_size.x, figure_half_size.y, figure_half_size.z));
+        const engine::Entity character = entity.id();
         entity.with_children([&](engine::ChildSpawner& children) {
             children
-                .spawn(engine::Mesh3d{*figure_mesh}, engine::Transform::from_xyz(0.0f, figure_half_size.y, 0.0f),
-                       engine::Visibility::Inherited, engine::Pickable{}, CharacterFigure{})
+                .spawn(engine::PickSceneMeshes{character}, engine::Transform{}, engine::Visibility::Inherited,
+                       engine::Pickable{}, CharacterFigure{})
                 .observe(handle_figure_pointer_down)
                 .observe(handle_figure_pointer_over)
                 .observe(handle_figure_pointer_out);
@@ -161,11 +158,12 @@ namespace {
 
 void despawn_character(
     engine::Commands commands,
-    engine::Query<engine::Entity, const CharacterState&, const CurrentCharacter*,
+    engine::Query<engine::Entity, const CharacterComponent&, const CharacterState&, const CurrentCharacter*,
                   engine::Added<common::RemoveComponent<CharacterAnimation>>>
         ended) {
-    for (auto [entity, state, current] : ended) {
+    for (auto [entity, character, state, current] : ended) {
         if (!state.is(CharacterStateKind::Dying)) continue;
+        engine::log::info(log_target, "Character {} leaves the board", character.id);
         engine::EntityCommands dead = commands.entity(entity);
         // The current hero is deselected as any deselection is, in the batch that removes it.
         if (current) dead.remove<CurrentCharacter>().insert(common::RemoveComponent<CurrentCharacter>{});

@@ -33,13 +33,12 @@ struct CharacterComponent {
 
 inline constexpr float character_scale = 1.4f;
 
-// The pickable body of a character: a box the size of a figure, drawn by no material. A pointer
-// over it counts as over the character's cell; hidden with its character, it is never picked.
+// The pickable body of a character: picked where its model is drawn, as it stands, walks or lies,
+// and nowhere else, so the ground beside and behind it stays its own cell's. A pointer over it
+// counts as over the character's cell; hidden with its character, it is never picked.
 struct CharacterFigure {
     engine::Entity hovered_tile = engine::Entity::placeholder();  // the tile its hover was told to
 };
-// In the character's own units: about as wide, tall and deep as the models stand.
-inline constexpr glm::vec3 figure_half_size{0.26f, 0.5f, 0.2f};
 
 using FigureCharacters = engine::Query<const BoardPositionComponent&, engine::With<CharacterComponent>>;
 using FigureTiles = engine::Query<engine::Entity, const BoardPositionComponent&, engine::With<CellColorState>>;
@@ -65,9 +64,7 @@ void spawn_character(engine::Commands commands, engine::MessageReader<network::N
                      engine::Res<common::AssetsResource> assets, PlayingPlayers playing,
                      engine::Query<const CharacterComponent&, const common::Enemy*> characters,
                      engine::Query<engine::Entity, engine::With<CurrentCharacter>> current,
-                     engine::Query<const BoardPositionComponent&, engine::With<CellColorState>> tiles,
-                     engine::ResMut<engine::Assets<engine::Mesh>> meshes,
-                     engine::Local<engine::Handle<engine::Mesh>> figure_mesh);
+                     engine::Query<const BoardPositionComponent&, engine::With<CellColorState>> tiles);
 
 // Characters come with the server's spawns and go when their death clip has played.
 void register_character(engine::App& app);

@@ -12,6 +12,9 @@ namespace {
 
 using common::RemoveComponent;
 
+// A dying character is gone for the player: its clip is all that is left of it.
+bool selectable(const CharacterState& state) { return !state.is(CharacterStateKind::Dying); }
+
 void deselect(engine::Commands& commands, engine::Entity entity) {
     commands.entity(entity).remove<CurrentCharacter>().insert(RemoveComponent<CurrentCharacter>{});
 }
@@ -81,8 +84,8 @@ bool has_control_target(const AbilityEffectReceived& received) {
 }
 
 std::optional<engine::Entity> selection_candidate(SelectionCandidates& candidates, const BoardPositionComponent& cell) {
-    for (auto [entity, position, enemy, received] : candidates) {
-        if (position != cell) continue;
+    for (auto [entity, position, enemy, received, state] : candidates) {
+        if (position != cell || !selectable(state)) continue;
         if (enemy && !has_control_target(received)) continue;
         return entity;
     }
@@ -126,7 +129,7 @@ void change_current_character(
     engine::MessageReader<UiPlayerEvent> add_hero,
     engine::Query<engine::Entity, const CharacterComponent&, const common::Enemy*, engine::With<CurrentCharacter>>
         current,
-    engine::Query<engine::Entity, const CharacterComponent&, const common::Enemy*,
+    engine::Query<engine::Entity, const CharacterComponent&, const common::Enemy*, const CharacterState&,
                   engine::Without<common::RemovedEntity>>
         characters,
     engine::Query<const common::PlayerComponent&, engine::Without<common::Enemy>> local,
@@ -134,15 +137,20 @@ void change_current_character(
     const UiCharacterListEvent* chosen = nullptr;
     for (const UiCharacterListEvent& event : list.read()) chosen = &event;
     if (chosen) {
-        for (auto [entity, character, enemy] : current) commands.entity(entity).remove<CurrentCharacter>();
         std::optional<engine::Entity> named;
         bool named_enemy = false;
-        for (auto [entity, character, enemy] : characters) {
+        bool named_dying = false;
+        for (auto [entity, character, enemy, state] : characters) {
             if (character.id != chosen->character_id) continue;
             named = entity;
             named_enemy = enemy != nullptr;
+            named_dying = !selectable(state);
         }
-        if (named && !named_enemy) {
+        // The card of a hero in its death clip does nothing: the selection stays as it is.
+        if (!named || !named_dying) {
+            for (auto [entity, character, enemy] : current) commands.entity(entity).remove<CurrentCharacter>();
+        }
+        if (named && !named_enemy && !named_dying) {
             remembered->character_id = chosen->character_id;
             commands.entity(*named).insert(CurrentCharacter{});
         }
@@ -159,7 +167,8 @@ void change_current_character(
         bool local_turn = false;
         for (auto [player] : local) local_turn = local_turn || player.player.id == end_turn->player_id;
         if (!local_turn || !remembered->character_id) continue;
-        for (auto [entity, character, enemy] : characters) {
+        // Taken back even while dying: it then leaves the board with the marker, which empties the panels.
+        for (auto [entity, character, enemy, state] : characters) {
             if (character.id != *remembered->character_id) continue;
             if (!enemy) commands.entity(entity).remove<RemoveComponent<CurrentCharacter>>().insert(CurrentCharacter{});
             break;
@@ -179,7 +188,7 @@ void change_current_character(
 void handle_keyboard_interactions(
     engine::MessageReader<engine::KeyboardInput> keys,
     std::optional<engine::Res<common::KeyboardBindingsResource>> bindings,
-    engine::Query<const CharacterComponent&, engine::Without<common::Enemy>> own,
+    engine::Query<const CharacterComponent&, const CharacterState&, engine::Without<common::Enemy>> own,
     engine::Query<const CharacterComponent&, const CharacterState&, engine::With<CurrentCharacter>,
                   engine::Without<common::Enemy>>
         current,
@@ -199,7 +208,8 @@ void handle_keyboard_interactions(
 
         if (characters_way) {
             std::vector<CycleEntry> entries;
-            for (auto [character] : own) entries.push_back({character.side_number, &character.id});
+            for (auto [character, state] : own)
+                if (selectable(state)) entries.push_back({character.side_number, &character.id});
             // Two current heroes (a key and a press in one frame): the last one met counts.
             std::optional<std::uint32_t> number;
             for (auto [character, state] : current) number = character.side_number;

@@ -70,10 +70,10 @@ bool has_control_target(const AbilityEffectReceived& received);
 
 using SelectionCandidates =
     engine::Query<engine::Entity, const BoardPositionComponent&, const common::Enemy*, const AbilityEffectReceived&,
-                  engine::With<CharacterComponent>, engine::Without<CurrentCharacter>>;
+                  const CharacterState&, engine::With<CharacterComponent>, engine::Without<CurrentCharacter>>;
 
 // Whom a press on the cell would select: the first own character met there, or an enemy under
-// the player's control.
+// the player's control; never one that is dying.
 std::optional<engine::Entity> selection_candidate(SelectionCandidates& candidates, const BoardPositionComponent& cell);
 
 void change_current_character_by_click(

@@ -2,6 +2,7 @@
 // ends and the add-hero button; and the discs that mark it and the hovered card.
 #include "battle_moves_testing.hpp"
 
+#include "engine/gltf/spawn.hpp"
 #include "engine/input/input.hpp"
 #include "engine/picking/picking.hpp"
 #include "engine/render/camera.hpp"
@@ -15,6 +16,8 @@
 #include "game_state/playing/ui/character_list.hpp"
 #include "game_state/playing/ui/plugin.hpp"
 #include "game_state/playing/ui/ui_component/panel_style.hpp"
+
+#include <map>
 
 namespace velmorin::battle_testing {
 namespace {
@@ -269,12 +272,38 @@ struct Pointed : MovesBattle {
         send(NetworkServerResponse{NetworkServerResponse::SpawnCharacter{hero_with(), id, cell, 0, 0, std::move(changes)}});
         frame();
         const engine::Entity character = named(id);
-        const engine::Entity model = give_model_player(w(), character);
+        players[character] = give_model_player(w(), character);
+        give_body(character);
         for (int k = 0; k < 20; ++k) {  // 2 s: the spawn clip has played, the idle loop runs
-            advance_model_player(w(), model, 0.1f);
+            advance_model_player(w(), players[character], 0.1f);
             frame();
         }
         return character;
+    }
+    std::map<engine::Entity, engine::Entity> players;
+    // The model a loaded scene would give: one body, a figure's height, standing on the cell.
+    void give_body(engine::Entity character) {
+        const engine::Entity node = w().spawn(engine::Transform::from_xyz(0.0f, 0.5f, 0.0f), engine::Visibility::Inherited);
+        w().add_child(character, node);
+        const engine::Handle<engine::Mesh> body =
+            w().resource_mut<engine::Assets<engine::Mesh>>()->add(engine::cuboid_mesh(0.26f, 0.5f, 0.2f));
+        w().add_child(node, w().spawn(engine::Mesh3d{body}, engine::Transform{}, engine::Visibility::Inherited));
+        w().insert(character, engine::GltfSceneInstance{0, {node}});
+    }
+    // Its death clip plays out and it goes.
+    void die(engine::Entity character) {
+        for (int k = 0; k < 80 && w().is_alive(character); ++k) {
+            advance_model_player(w(), players[character], 0.1f);
+            frame();
+        }
+        ASSERT_FALSE(w().is_alive(character));
+    }
+    Cells hovered() {
+        Cells cells;
+        for (engine::Entity t : battle.with<CellEventState>())
+            if (w().get<CellEventState>(t)->value != 0)
+                cells.emplace(w().get<BoardPositionComponent>(t)->i, w().get<BoardPositionComponent>(t)->j);
+        return cells;
     }
     // The pointer over a point of the world, pressed or not, for a few frames.
     void point_at(glm::vec3 at, bool press = false) {
@@ -338,6 +367,47 @@ TEST_F(Pointed, AnInvisibleEnemysFigureIsNeverPicked) {
     EXPECT_EQ(hover(9, 6), 0) << "picking it would tell where it stands";
     EXPECT_EQ(hover(6, 6), 0);
     (void)seen;
+}
+
+// The engine told a figure nothing when it went: the dead enemy's cell stayed hovered beside the
+// one under the pointer, and the armed area was drawn around it.
+TEST_F(Pointed, AHoveredEnemyKilledUnderThePointerLeavesNoHoveredCell) {
+    const engine::Entity h = spawn("h", {7, 4});
+    end_turn("them");
+    const engine::Entity foe = spawn("foe", {4, 4});
+    point_at(chest({4, 4}));
+    ASSERT_EQ(hovered(), (Cells{{4, 4}}));
+
+    send(NetworkServerResponse{NetworkServerResponse::EndTurn{"me", 0, {model::CharacterChange{model::CharacterChange::Death{"foe"}}}}});
+    frame();
+    die(foe);
+    point_at({12.0f, 0.0f, 12.0f});
+    EXPECT_EQ(hovered(), (Cells{{12, 12}}));
+
+    ASSERT_EQ(current_ids(), std::vector<std::string>{"h"});
+    w().write_message(UiCharacterAbilityEvent{std::uint8_t(model::AbilityId::Fireball)});
+    point_at({7.0f, 0.0f, 1.0f});
+    const Cells area = colored(6);
+    EXPECT_EQ(area.size(), 21u) << "the 25 cells around (7, 1) that lie on the board";
+    EXPECT_TRUE(area.count({7, 1}) && area.count({7, 4}) && area.count({4, 1})) << "centred on the pointer";
+    EXPECT_FALSE(area.count({4, 4}));
+    (void)h;
+}
+
+// A press on our hero in its death clip selected it; nor does its card.
+TEST_F(Pointed, ADyingHeroIsNotSelected) {
+    const engine::Entity doomed = spawn("doomed", {4, 4});
+    spawn("h", {7, 4});
+    end_turn("them");
+    send(NetworkServerResponse{NetworkServerResponse::EndTurn{"me", 0, {model::CharacterChange{model::CharacterChange::Death{"doomed"}}}}});
+    frame(2);
+    ASSERT_EQ(state(doomed), S::Dying);
+    ASSERT_EQ(current_ids(), std::vector<std::string>{"h"});
+    point_at(chest({4, 4}), true);
+    EXPECT_EQ(current_ids(), std::vector<std::string>{"h"});
+    w().write_message(UiCharacterListEvent{"doomed"});  // its card
+    frame(2);
+    EXPECT_EQ(current_ids(), std::vector<std::string>{"h"});
 }
 
 // The selection's marks through the real death and spawn: the green disc, the current-hero panel,
