@@ -36,6 +36,13 @@ if(VELMORIN_LINKER)
     find_program(VELMORIN_LINKER_PROGRAM NAMES ld.${VELMORIN_LINKER} ${VELMORIN_LINKER})
     if(VELMORIN_LINKER_PROGRAM)
         add_link_options(-fuse-ld=${VELMORIN_LINKER})
+        if(VELMORIN_LINKER STREQUAL "mold")
+            # mold 1.10 can start the read-only-after-relocation range a few bytes before the page of
+            # the data it covers, on a page nothing maps: such a program fails to load ("cannot apply
+            # additional memory protection after relocation"). Segments that start on their own pages
+            # keep the range inside the data.
+            add_link_options(-Wl,-z,separate-loadable-segments)
+        endif()
     else()
         message(STATUS "No ${VELMORIN_LINKER}: linking with the default linker")
     endif()
