@@ -108,9 +108,8 @@ void land_overtaken_ability_actions(
     engine::Commands commands, engine::MessageReader<network::NetworkServerResponseEvent> responses,
     engine::Query<engine::Entity, const AbilityActionComponent&, engine::Without<AbilityActionLanded>> pending) {
     // Any message the server sent later, whatever it changes (a cell the border closes, a cooldown, gold).
-    bool overtaken = false;
-    for ([[maybe_unused]] const network::NetworkServerResponseEvent& event : responses.read()) overtaken = true;
-    if (!overtaken) return;
+    if (responses.is_empty()) return;
+    responses.clear();
     for (auto [entity, action] : pending) {
         engine::log::info(log_target, "Ability {} lands before the server's next message",
                           model::name(static_cast<model::AbilityId>(action.ability)));
@@ -123,12 +122,10 @@ void handle_generic_ability_actions(
     engine::Res<engine::Time> time,
     engine::Query<engine::Entity, const BoardPositionComponent&, const CharacterComponent&, const common::Enemy*>
         characters,
-    AbilityActions actions, BoardTiles tiles, engine::Local<std::uint64_t> answers) {
+    AbilityActions actions, BoardTiles tiles) {
     for (const network::NetworkServerResponseEvent& event : responses.read()) {
         const auto* answer = event.response.get_if<model::NetworkServerResponse::Ability>();
         if (!answer) continue;
-        // Counted as the spell side counts them, so an answer has one place whichever side takes it.
-        const std::uint64_t place = ++*answers;
         struct Caster {
             engine::Entity entity;
             model::BoardPosition cell;
@@ -154,8 +151,7 @@ void handle_generic_ability_actions(
                                       .caster_position = caster ? caster->cell : answer->target,
                                       .target_position = answer->target,
                                       .timer_ms = 0,
-                                      .ability = static_cast<std::uint8_t>(answer->ability),
-                                      .answer = place};
+                                      .ability = static_cast<std::uint8_t>(answer->ability)};
         drop_action_changes_off_the_board(action, tiles);
         commands.spawn(std::move(action), AbilityActionState::Pending);
     }

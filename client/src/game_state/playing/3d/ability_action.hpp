@@ -56,8 +56,8 @@ void drop_action_changes_off_the_board(AbilityActionComponent& action, BoardTile
 // The impact: the looks of an answer play now, and its state lands unless it already has.
 void reach_impact(engine::Commands& commands, engine::Entity action, engine::Mut<AbilityActionState>& state);
 
-// The head of the world's frame: before a battle message is applied, every earlier answer whose
-// impact is still to come lands its state, in the order the answers came (the actions' order).
+// The head of the world's frame: before a message of the server is applied, every earlier answer
+// whose impact is still to come lands its state (there is one at most: each message lands those before).
 void land_overtaken_ability_actions(
     engine::Commands commands, engine::MessageReader<network::NetworkServerResponseEvent> responses,
     engine::Query<engine::Entity, const AbilityActionComponent&, engine::Without<AbilityActionLanded>> pending);
@@ -71,7 +71,7 @@ void handle_generic_ability_actions(
     engine::Res<engine::Time> time,
     engine::Query<engine::Entity, const BoardPositionComponent&, const CharacterComponent&, const common::Enemy*>
         characters,
-    AbilityActions actions, BoardTiles tiles, engine::Local<std::uint64_t> answers);
+    AbilityActions actions, BoardTiles tiles);
 
 // Ability requests, after the frame's moves, selection and reach have seen the press.
 void register_ability_action(engine::App& app);

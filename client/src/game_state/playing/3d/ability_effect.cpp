@@ -51,11 +51,11 @@ std::vector<std::string> unknown_character_ids(std::span<const CharacterChange> 
 }
 
 void handle_ability_effect(LandedAbilityActions landed, CharacterEffectLists characters) {
-    for (const AbilityActionComponent* action : in_answer_order(landed)) {
+    for (auto [action] : landed) {
         // Every effect system skips these; the warning is given here, once.
-        for (const std::string& id : unknown_character_ids(action->character_changes, characters))
+        for (const std::string& id : unknown_character_ids(action.character_changes, characters))
             engine::log::warn(log_target, "Skipping the server's ability change for unknown character {}", id);
-        apply_character_changes(action->character_changes, characters);
+        apply_character_changes(action.character_changes, characters);
     }
 }
 

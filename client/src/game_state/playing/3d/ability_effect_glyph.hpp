@@ -29,10 +29,10 @@ using CellTiles = engine::Query<engine::Entity, const BoardPositionComponent&, e
 template <class T, class F>
 void for_each_cell_effect(LandedAbilityActions& landed, CellTiles& tiles, std::string_view effect_name, F&& f) {
     std::optional<TilesByCell> by_cell;
-    for (const AbilityActionComponent* action : in_answer_order(landed)) {
+    for (auto [action] : landed) {
         CellsSeen seen;
         std::size_t repeated = 0;
-        for (const model::CellChange& change : action->cell_changes) {
+        for (const model::CellChange& change : action.cell_changes) {
             const auto* added = change.get_if<model::CellChange::NewAbilityEffectReceived>();
             const T* effect = added ? added->effect.get_if<T>() : nullptr;
             if (!effect) continue;

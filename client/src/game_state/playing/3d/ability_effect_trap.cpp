@@ -51,12 +51,12 @@ void handle_ability_effect_trap(
     engine::Query<engine::Entity, engine::With<common::Enemy>> enemies,
     engine::Query<engine::Entity, const BoardPositionComponent&, engine::With<CellComponent>> tiles,
     engine::Res<common::AssetsResource> assets, engine::Local<std::uint64_t> counter) {
-    for (const AbilityActionComponent* action : in_answer_order(landed)) {
+    for (auto [action] : landed) {
         // The opponent's traps stay unseen, and so does one whose caster the client never knew (it
         // could be the opponent's); a caster that has gone since stops nothing.
-        if (!action->caster_known() || enemies.contains(action->caster)) continue;
+        if (!action.caster_known() || enemies.contains(action.caster)) continue;
         const std::uint64_t group = ++*counter;
-        for (const model::CellChange& change : action->cell_changes) {
+        for (const model::CellChange& change : action.cell_changes) {
             const auto* added = change.get_if<model::CellChange::NewAbilityEffectReceived>();
             const auto* trap = added ? added->effect.get_if<model::AbilityEffect::Trap>() : nullptr;
             if (!trap) continue;

@@ -169,8 +169,8 @@ std::optional<std::string> board_fault(const NetworkServerResponse::Board& board
 
 template <class F>
 void for_each_landed_modify(LandedAbilityActions& landed, F&& apply) {
-    for (const AbilityActionComponent* action : in_answer_order(landed)) {
-        for (const model::CellChange& change : action->cell_changes) {
+    for (auto [action] : landed) {
+        for (const model::CellChange& change : action.cell_changes) {
             if (const auto* modify = change.get_if<model::CellChange::Modify>()) apply(*modify);
         }
     }

@@ -139,8 +139,8 @@ void move_character_by_ability(
         characters) {
     // The server decides where characters stand: a cell with an obstacle or another character is
     // taken as it says. Cells off the board left the answer when its action was made.
-    for (const AbilityActionComponent* action : in_answer_order(landed)) {
-        for (const CharacterChange& change : action->character_changes) {
+    for (auto [action] : landed) {
+        for (const CharacterChange& change : action.character_changes) {
             const auto* thrown = change.get_if<CharacterChange::Thrown>();
             const auto* lifted = change.get_if<CharacterChange::Lifted>();
             const auto* placed = change.get_if<CharacterChange::Position>();
@@ -177,7 +177,7 @@ void move_character_by_ability(
                 movement = {from, to, MovementMode::Timed, lift_seconds};
             } else {
                 to = placed->position;
-                movement = ability_displacement(action->ability, from, to);
+                movement = ability_displacement(action.ability, from, to);
             }
             commands.entity(entity).insert(movement);
             *position = BoardPositionComponent{to.i, to.j};

@@ -119,8 +119,8 @@ void change_character_state_with_ability_effect(
     engine::Query<const AbilityActionComponent&, const AbilityActionState&, engine::Changed<AbilityActionState>> actions,
     engine::MessageReader<network::NetworkServerResponseEvent> responses, CharacterStates characters) {
     // A death is state and lands with its answer; a hit is the clip of the impact.
-    for (const AbilityActionComponent* action : in_answer_order(landed))
-        character_state_from_changes(action->character_changes, characters, StateChanges::Deaths);
+    for (auto [action] : landed)
+        character_state_from_changes(action.character_changes, characters, StateChanges::Deaths);
     for (auto [action, state] : actions) {
         if (state == AbilityActionState::Applied)
             character_state_from_changes(action.character_changes, characters, StateChanges::Hits);

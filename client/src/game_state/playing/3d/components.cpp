@@ -17,13 +17,4 @@ bool remove_effect(engine::Mut<AbilityEffectReceived>& received, const model::Ab
     return true;
 }
 
-std::vector<const AbilityActionComponent*> in_answer_order(LandedAbilityActions& landed) {
-    std::vector<const AbilityActionComponent*> actions;
-    for (auto [action] : landed) actions.push_back(&action);
-    // The store's order is not the answers' once an older action has gone.
-    std::stable_sort(actions.begin(), actions.end(),
-                     [](const AbilityActionComponent* a, const AbilityActionComponent* b) { return a->answer < b->answer; });
-    return actions;
-}
-
 }  // namespace velmorin::game_state::playing::three_d

@@ -100,8 +100,6 @@ struct AbilityActionComponent {
     model::BoardPosition target_position;
     std::uint32_t timer_ms = 0;
     std::uint8_t ability = 0;
-    // Its place among the server's answers: states that land together land in this order.
-    std::uint64_t answer = 0;
 
     bool caster_known() const { return !caster.is_placeholder(); }
 };
@@ -113,11 +111,9 @@ enum class AbilityActionState : std::uint8_t { Pending = 0, Applied = 1 };
 // battle message is read first; the looks (spell, clips, texts) keep the impact's time.
 struct AbilityActionLanded {};
 
-// The actions whose state lands now, each seen once by every system that lands a part of it.
+// The actions whose state lands now, each seen once by every system that lands a part of it. At
+// most one a frame: the server's messages come one a frame and each lands every earlier answer.
 using LandedAbilityActions = engine::Query<const AbilityActionComponent&, engine::Added<AbilityActionLanded>>;
-
-// Those actions in the order their answers came.
-std::vector<const AbilityActionComponent*> in_answer_order(LandedAbilityActions& landed);
 
 struct FogComponent {};
 

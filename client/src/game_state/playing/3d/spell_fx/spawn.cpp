@@ -119,12 +119,10 @@ void spawn_ability_spell(
         characters,
     engine::ResMut<engine::Assets<engine::Mesh>> meshes, engine::ResMut<engine::Assets<engine::StandardMaterial>> materials,
     engine::ResMut<SpellMeshesResource> shapes,
-    engine::Query<const BoardPositionComponent&, engine::With<CellComponent>> tiles, engine::Local<std::uint64_t> answers) {
+    engine::Query<const BoardPositionComponent&, engine::With<CellComponent>> tiles) {
     for (const network::NetworkServerResponseEvent& event : responses.read()) {
         const auto* answer = event.response.get_if<model::NetworkServerResponse::Ability>();
-        if (!answer) continue;
-        const std::uint64_t place = ++*answers;  // as the generic side counts them
-        if (!ability_has_spell(answer->ability)) continue;
+        if (!answer || !ability_has_spell(answer->ability)) continue;
 
         std::optional<std::tuple<engine::Entity, BoardPositionComponent, bool>> caster;
         for (auto [entity, position, character, enemy] : characters) {
@@ -144,8 +142,7 @@ void spawn_ability_spell(
                                       .caster_position = model::BoardPosition{caster_cell.i, caster_cell.j},
                                       .target_position = answer->target,
                                       .timer_ms = 0,
-                                      .ability = static_cast<std::uint8_t>(answer->ability),
-                                      .answer = place};
+                                      .ability = static_cast<std::uint8_t>(answer->ability)};
         drop_action_changes_off_the_board(action, tiles);
         AbilitySpellComponent clock = spell_clock(answer->ability, from, to);
         engine::log::info(log_target, "Spell {} cast from ({}, {}) to ({}, {}): impact at {:.2f} s, end at {:.2f} s",

@@ -48,7 +48,7 @@ void spawn_ability_spell(
         characters,
     engine::ResMut<engine::Assets<engine::Mesh>> meshes, engine::ResMut<engine::Assets<engine::StandardMaterial>> materials,
     engine::ResMut<SpellMeshesResource> shapes,
-    engine::Query<const BoardPositionComponent&, engine::With<CellComponent>> tiles, engine::Local<std::uint64_t> answers);
+    engine::Query<const BoardPositionComponent&, engine::With<CellComponent>> tiles);
 
 // Spells spawned for the frame's new ability actions.
 void register_spell_spawn(engine::App& app);
