@@ -171,24 +171,15 @@ void handle_generic_ability_actions(
 
 void register_ability_action(engine::App& app) {
     using engine::system;
-    app.add_systems(engine::Update, world_systems(system<ask_ability_action>()
-                                                      .after<show_ability_reach>()
-                                                      .after<ask_move_character>()
-                                                      .after<change_current_character_by_click>(),
+    app.add_systems(engine::Update, world_systems(Playing3dPhase::Abilities, system<ask_ability_action>(),
                                                   system<handle_generic_ability_actions>()));
 }
 
 void register_ability_landing(engine::App& app) {
     using engine::system;
-    // Before every system that lands a part of an answer's state; before this frame's answers
-    // become actions, which are not overtaken by the message that brings them.
-    app.add_systems(engine::Update,
-                    world_systems(system<land_overtaken_ability_actions>()
-                                      .before<handle_cell_become_forbidden>()
-                                      .before<handle_cell_become_empty>()
-                                      .before<change_character_state_with_ability_effect>()
-                                      .before<move_character_by_ability>()
-                                      .before<handle_generic_ability_actions>()));
+    // Its phase comes first: before every system that lands a part of an answer's state, and before
+    // this frame's answers become actions, which are not overtaken by the message that brings them.
+    app.add_systems(engine::Update, world_systems(Playing3dPhase::Land, system<land_overtaken_ability_actions>()));
 }
 
 }  // namespace velmorin::game_state::playing::three_d

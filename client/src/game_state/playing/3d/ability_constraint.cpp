@@ -39,7 +39,7 @@ void remove_ability_constraint(engine::Query<engine::Entity, engine::Added<Curre
 void register_ability_constraint(engine::App& app) {
     using engine::system;
     app.add_systems(engine::Update,
-                    world_systems(system<handle_ability_constraint>(), system<remove_ability_constraint>())
+                    world_systems(Playing3dPhase::Abilities, system<handle_ability_constraint>(), system<remove_ability_constraint>())
                         .after<update_ability_spell>());
 }
 

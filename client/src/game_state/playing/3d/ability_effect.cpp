@@ -87,7 +87,7 @@ void register_ability_effect(engine::App& app) {
     using engine::system;
     app.add_systems(
         engine::Update,
-        world_systems(
+        world_systems(Playing3dPhase::Abilities, 
             system<handle_ability_effect>(),
             // A later message's changes meet the lists as earlier answers left them.
             system<handle_blocking>().after<handle_ability_effect>(),

@@ -75,10 +75,9 @@ void manage_ability_effect_duration(engine::Query<engine::Entity, engine::Added<
 
 void register_ability_effect_duration(engine::App& app) {
     using engine::system;
-    // The turn start in the frame of its `EndTurn`, once the earlier answers' effects, glyphs and
-    // fog have landed: they are counted by it, not by the next one.
-    app.add_systems(engine::Update, world_systems(system<manage_ability_effect_duration>()
-                                                      .after<change_player_turn>()
+    // The turn start in the frame of its `EndTurn` (its phase follows the turn's), once the earlier
+    // answers' effects, glyphs and fog have landed: they are counted by it, not by the next one.
+    app.add_systems(engine::Update, world_systems(Playing3dPhase::Abilities, system<manage_ability_effect_duration>()
                                                       .after<handle_ability_effect>()
                                                       .after<handle_ability_effect_glyph>()
                                                       .after<handle_ability_effect_fog>())

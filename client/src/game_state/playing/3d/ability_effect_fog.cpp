@@ -81,7 +81,7 @@ void register_ability_effect_fog(engine::App& app) {
     app.init_resource<FogAssetsResource>();
     app.add_systems(
         engine::Update,
-        world_systems(system<handle_ability_effect_fog>(), system<manage_fog_display>()).after<update_ability_spell>());
+        world_systems(Playing3dPhase::Abilities, system<handle_ability_effect_fog>(), system<manage_fog_display>()).after<update_ability_spell>());
 }
 
 }  // namespace velmorin::game_state::playing::three_d

@@ -54,7 +54,7 @@ void manage_glyph_display(engine::Commands commands, ChangedEffectLists<GlyphCom
 void register_ability_effect_glyph(engine::App& app) {
     using engine::system;
     app.init_resource<GlyphAssetsResource>();
-    app.add_systems(engine::Update, world_systems(system<handle_ability_effect_glyph>(), system<manage_glyph_display>())
+    app.add_systems(engine::Update, world_systems(Playing3dPhase::Abilities, system<handle_ability_effect_glyph>(), system<manage_glyph_display>())
                                         .after<update_ability_spell>());
 }
 

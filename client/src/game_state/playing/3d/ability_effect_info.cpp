@@ -259,14 +259,13 @@ void update_character_characteristic_change_info_outline(
 void register_ability_effect_info(engine::App& app) {
     using engine::system;
     app.add_systems(engine::Update,
-                    world_systems(system<spawn_character_ability_effect_info>().after<move_character_by_ability>(),
+                    world_systems(Playing3dPhase::Texts, system<spawn_character_ability_effect_info>(),
                                   system<handle_character_characteristic_change_info_display>(),
                                   system<center_character_characteristic_change_info_display>(),
                                   system<scale_character_characteristic_change_info_with_distance>(),
                                   system<update_character_characteristic_change_info_outline>()
                                       .after<center_character_characteristic_change_info_display>()
-                                      .after<scale_character_characteristic_change_info_with_distance>())
-                        .after<update_ability_spell>());
+                                      .after<scale_character_characteristic_change_info_with_distance>()));
 }
 
 }  // namespace velmorin::game_state::playing::three_d

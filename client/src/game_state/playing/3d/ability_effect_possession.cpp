@@ -80,7 +80,7 @@ void manage_possession(
 
 void register_ability_effect_possession(engine::App& app) {
     app.add_systems(engine::Update,
-                    world_systems(engine::system<manage_possession>().after<hide_invisible_enemy_characters>())
+                    world_systems(Playing3dPhase::Abilities, engine::system<manage_possession>())
                         .after<update_ability_spell>());
 }
 

@@ -57,7 +57,7 @@ void manage_recorded_position_marker(
 
 void register_ability_effect_record(engine::App& app) {
     app.add_systems(engine::Update,
-                    world_systems(engine::system<manage_recorded_position_marker>()).after<update_ability_spell>());
+                    world_systems(Playing3dPhase::Abilities, engine::system<manage_recorded_position_marker>()).after<update_ability_spell>());
 }
 
 }  // namespace velmorin::game_state::playing::three_d

@@ -98,7 +98,7 @@ void remove_triggered_trap(engine::Commands commands,
 void register_ability_effect_trap(engine::App& app) {
     using engine::system;
     // A trap laid before the move that springs it is there when the move is read.
-    app.add_systems(engine::Update, world_systems(system<handle_ability_effect_trap>(),
+    app.add_systems(engine::Update, world_systems(Playing3dPhase::Abilities, system<handle_ability_effect_trap>(),
                                                   system<remove_triggered_trap>().after<handle_ability_effect_trap>())
                                         .after<update_ability_spell>());
 }

@@ -49,7 +49,7 @@ void move_skybox(engine::Res<engine::Time> time, engine::Query<engine::Mut<engin
 
 void register_background_skybox(engine::App& app) {
     app.add_systems(engine::OnEnter{GameState::Playing}, engine::system<setup_skybox>());
-    app.add_systems(engine::Update, world_systems(engine::system<move_skybox>()));
+    app.add_systems(engine::Update, world_systems(Playing3dPhase::Scenery, engine::system<move_skybox>()));
 }
 
 }  // namespace velmorin::game_state::playing::three_d

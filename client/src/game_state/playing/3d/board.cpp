@@ -325,7 +325,7 @@ void register_board(engine::App& app) {
     app.init_resource<BoardCalendarResource>();
     app.add_systems(engine::OnEnter{GameState::Playing}, system<ask_setup_board>());
     app.add_systems(engine::Update,
-                    world_systems(system<setup_board>(), system<color_cell>(), system<manage_cell_state>(),
+                    world_systems(Playing3dPhase::Board, system<setup_board>(), system<color_cell>(), system<manage_cell_state>(),
                                   system<handle_cell_become_forbidden>(), system<handle_cell_become_empty>()));
 }
 

@@ -116,7 +116,7 @@ void show_ability_reach(
 
 void register_board_ability_reach(engine::App& app) {
     app.add_systems(engine::Update,
-                    world_systems(engine::system<show_ability_reach>().after<change_character_state_reacting_to_ui>()));
+                    world_systems(Playing3dPhase::Selection, engine::system<show_ability_reach>()));
 }
 
 }  // namespace velmorin::game_state::playing::three_d

@@ -71,7 +71,7 @@ void show_character_placement(
 }  // namespace
 
 void register_board_character_placement(engine::App& app) {
-    app.add_systems(engine::Update, world_systems(engine::system<show_character_placement>()));
+    app.add_systems(engine::Update, world_systems(Playing3dPhase::Selection, engine::system<show_character_placement>()));
 }
 
 }  // namespace velmorin::game_state::playing::three_d

@@ -39,7 +39,7 @@ void setup_board_grid(engine::Commands commands, engine::MessageReader<BoardBuil
 }  // namespace
 
 void register_board_grid(engine::App& app) {
-    app.add_systems(engine::Update, world_systems(engine::system<setup_board_grid>()));
+    app.add_systems(engine::Update, world_systems(Playing3dPhase::Scenery, engine::system<setup_board_grid>()));
 }
 
 }  // namespace velmorin::game_state::playing::three_d

@@ -170,7 +170,7 @@ void clear_movement_path_on_current_character_changed(
 
 void register_board_movement_path(engine::App& app) {
     using engine::system;
-    app.add_systems(engine::Update, world_systems(system<show_movement_path>(), system<clear_movement_path>(),
+    app.add_systems(engine::Update, world_systems(Playing3dPhase::Moves, system<show_movement_path>(), system<clear_movement_path>(),
                                                   system<clear_movement_path_on_current_character_changed>()));
 }
 

@@ -26,7 +26,7 @@ void setup_board_terrain(engine::Commands commands,
 }  // namespace
 
 void register_board_terrain(engine::App& app) {
-    app.add_systems(engine::Update, world_systems(engine::system<setup_board_terrain>()));
+    app.add_systems(engine::Update, world_systems(Playing3dPhase::Scenery, engine::system<setup_board_terrain>()));
 }
 
 }  // namespace velmorin::game_state::playing::three_d

@@ -183,7 +183,7 @@ void animate_border_fx(engine::Commands commands, engine::Res<engine::Time> time
 void register_border_glyph(engine::App& app) {
     using engine::system;
     app.init_resource<BorderFxAssetsResource>();
-    app.add_systems(engine::Update, world_systems(system<handle_closing_border>(), system<animate_border_fx>()));
+    app.add_systems(engine::Update, world_systems(Playing3dPhase::Scenery, system<handle_closing_border>(), system<animate_border_fx>()));
 }
 
 }  // namespace velmorin::game_state::playing::three_d

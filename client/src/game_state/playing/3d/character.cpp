@@ -175,7 +175,7 @@ void despawn_character(
 
 void register_character(engine::App& app) {
     using engine::system;
-    app.add_systems(engine::Update, world_systems(system<spawn_character>(),
+    app.add_systems(engine::Update, world_systems(Playing3dPhase::Characters, system<spawn_character>(),
                                                   system<despawn_character>().after<play_character_animation>()));
 }
 

@@ -75,7 +75,7 @@ void handle_character_action(
 void register_character_action_done(engine::App& app) {
     // After the turn changes, so a turn an `EndTurn` starts is seen in that frame, at its place.
     app.add_systems(engine::Update,
-                    world_systems(engine::system<handle_character_action>().after<change_player_turn>()));
+                    world_systems(Playing3dPhase::Turn, engine::system<handle_character_action>().after<change_player_turn>()));
 }
 
 }  // namespace velmorin::game_state::playing::three_d

@@ -147,9 +147,9 @@ void play_character_animation(
 
 void register_character_animation(engine::App& app) {
     using engine::system;
-    app.add_systems(engine::Update, world_systems(system<link_animations>()));
+    app.add_systems(engine::Update, world_systems(Playing3dPhase::Characters, system<link_animations>()));
     app.add_systems(engine::Update,
-                    world_systems(system<play_character_animation>(), system<handle_character_animation>())
+                    world_systems(Playing3dPhase::Characters, system<play_character_animation>(), system<handle_character_animation>())
                         .after<spawn_character>()
                         .before<change_character_state_when_character_change>());
 }

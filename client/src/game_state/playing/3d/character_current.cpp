@@ -282,17 +282,17 @@ void animate_hovered_character_marker(engine::Res<engine::Time> time,
 }  // namespace
 
 void register_character_keys(engine::App& app) {
-    app.add_systems(engine::Update, world_systems(engine::system<handle_keyboard_interactions>()));
+    app.add_systems(engine::Update, world_systems(Playing3dPhase::Moves, engine::system<handle_keyboard_interactions>()));
 }
 
 void register_current_character(engine::App& app) {
     using engine::system;
     app.add_message<UiCharacterListEvent>();
     app.add_systems(engine::Update,
-                    world_systems(system<change_current_character>(), system<change_current_character_by_click>(),
+                    world_systems(Playing3dPhase::Selection, system<change_current_character>(),
+                                  system<change_current_character_by_click>(),
                                   system<show_current_character_marker>()
                                       .after<change_current_character>()
-                                      .after<spawn_character>()
                                       .after<change_current_character_by_click>(),
                                   system<show_hovered_character_marker>(), system<animate_hovered_character_marker>()));
 }

@@ -132,9 +132,9 @@ void despawn_character_health_bar(
 void register_character_health_bar(engine::App& app) {
     using engine::system;
     app.add_systems(engine::Update,
-                    world_systems(system<spawn_character_health_bar>(), system<despawn_character_health_bar>(),
+                    world_systems(Playing3dPhase::Bars, system<spawn_character_health_bar>(), system<despawn_character_health_bar>(),
                                   system<change_character_health_bar>(),
-                                  system<position_character_health_bar>().after<move_character>()));
+                                  system<position_character_health_bar>()));
 }
 
 }  // namespace velmorin::game_state::playing::three_d

@@ -83,7 +83,7 @@ void update_character_invisibility(
 void register_character_invisibility(engine::App& app) {
     using engine::system;
     app.add_systems(engine::Update,
-                    world_systems(system<hide_invisible_enemy_characters>().after<play_character_animation>(),
+                    world_systems(Playing3dPhase::Selection, system<hide_invisible_enemy_characters>(),
                                   system<update_character_invisibility>()));
 }
 

@@ -205,7 +205,7 @@ void register_character_move(engine::App& app) {
     using engine::system;
     // A walk the server answered after a displacement starts from where it put the character.
     app.add_systems(engine::Update,
-                    world_systems(system<ask_move_character>(),
+                    world_systems(Playing3dPhase::Moves, system<ask_move_character>(),
                                   system<move_character>().after<move_character_by_ability>(),
                                   system<move_character_by_ability>(),
                                   system<move_character_y>().after<move_character_by_ability>()));

@@ -65,7 +65,7 @@ void face_enemy_ability_target(
 void register_character_orientation(engine::App& app) {
     using engine::system;
     app.add_systems(engine::Update,
-                    world_systems(system<change_character_orientation>(), system<face_enemy_ability_target>()));
+                    world_systems(Playing3dPhase::Turn, system<change_character_orientation>(), system<face_enemy_ability_target>()));
 }
 
 }  // namespace velmorin::game_state::playing::three_d

@@ -58,7 +58,7 @@ void register_character_placement(engine::App& app) {
     using engine::system;
     app.add_message<AddHeroEvent>();
     app.add_systems(engine::Update,
-                    world_systems(system<handle_character_placement>(), system<handle_character_placement_action>()));
+                    world_systems(Playing3dPhase::Turn, system<handle_character_placement>(), system<handle_character_placement_action>()));
 }
 
 }  // namespace velmorin::game_state::playing::three_d

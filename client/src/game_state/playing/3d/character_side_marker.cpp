@@ -55,7 +55,7 @@ void change_character_side_marker(
 void register_character_side_marker(engine::App& app) {
     using engine::system;
     app.add_systems(engine::Update,
-                    world_systems(system<spawn_character_side_marker>(), system<change_character_side_marker>()));
+                    world_systems(Playing3dPhase::Bars, system<spawn_character_side_marker>(), system<change_character_side_marker>()));
 }
 
 }  // namespace velmorin::game_state::playing::three_d

@@ -148,12 +148,14 @@ void register_character_state(engine::App& app) {
     app.add_message<UiPlayerEvent>();
     app.add_systems(
         engine::Update,
-        world_systems(system<change_character_state_reacting_to_server>(),
+        world_systems(Playing3dPhase::Characters, system<change_character_state_reacting_to_server>(),
                       system<change_character_state_reacting_to_ui>(),
                       system<change_character_state_when_character_change>(),
                       system<change_character_state_with_ability_effect>(),
-                      system<change_character_state_when_finish_move>().after<move_character>(),
                       system<change_character_state_when_finish_attack>().after<play_character_animation>()));
+    // A walk's end changes the state in the frame the walk ends.
+    app.add_systems(engine::Update, world_systems(Playing3dPhase::Moves, system<change_character_state_when_finish_move>()
+                                                                             .after<move_character>()));
 }
 
 }  // namespace velmorin::game_state::playing::three_d

@@ -38,7 +38,7 @@ void handle_end_condition(engine::Commands commands,
 }  // namespace
 
 void register_end_condition(engine::App& app) {
-    app.add_systems(engine::Update, world_systems(engine::system<handle_end_condition>()));
+    app.add_systems(engine::Update, world_systems(Playing3dPhase::Turn, engine::system<handle_end_condition>()));
 }
 
 }  // namespace velmorin::game_state::playing::three_d

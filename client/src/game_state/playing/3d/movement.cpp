@@ -91,7 +91,7 @@ void handle_movement_y(engine::Commands commands, engine::Res<engine::Time> time
 
 void register_movement(engine::App& app) {
     using engine::system;
-    app.add_systems(engine::Update, world_systems(system<handle_movement>(), system<handle_movement_y>()));
+    app.add_systems(engine::Update, world_systems(Playing3dPhase::Moves, system<handle_movement>(), system<handle_movement_y>()));
 }
 
 }  // namespace velmorin::game_state::playing::three_d

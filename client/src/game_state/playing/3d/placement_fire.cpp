@@ -62,7 +62,7 @@ void update_placement_fire(
 }  // namespace
 
 void register_placement_fire(engine::App& app) {
-    app.add_systems(engine::Update, world_systems(engine::system<update_placement_fire>().after<color_cell>()));
+    app.add_systems(engine::Update, world_systems(Playing3dPhase::Scenery, engine::system<update_placement_fire>()));
 }
 
 }  // namespace velmorin::game_state::playing::three_d

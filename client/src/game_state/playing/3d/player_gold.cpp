@@ -46,7 +46,7 @@ void set_player_gold(engine::MessageReader<network::NetworkServerResponseEvent> 
 }
 
 void register_player_gold(engine::App& app) {
-    app.add_systems(engine::Update, world_systems(engine::system<set_player_gold>()));
+    app.add_systems(engine::Update, world_systems(Playing3dPhase::Turn, engine::system<set_player_gold>()));
 }
 
 }  // namespace velmorin::game_state::playing::three_d

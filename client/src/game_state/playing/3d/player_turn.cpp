@@ -51,7 +51,7 @@ void change_player_turn(engine::Commands commands,
 }
 
 void register_player_turn(engine::App& app) {
-    app.add_systems(engine::Update, world_systems(engine::system<change_player_turn>()));
+    app.add_systems(engine::Update, world_systems(Playing3dPhase::Turn, engine::system<change_player_turn>()));
 }
 
 }  // namespace velmorin::game_state::playing::three_d

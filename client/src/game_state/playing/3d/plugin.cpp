@@ -50,6 +50,22 @@ namespace velmorin::game_state::playing::three_d {
 
 std::string_view to_string(Playing3dSet set) { return set == Playing3dSet::First ? "First" : "Last"; }
 
+std::string_view to_string(Playing3dPhase phase) {
+    switch (phase) {
+    case Playing3dPhase::Land: return "Land";
+    case Playing3dPhase::Board: return "Board";
+    case Playing3dPhase::Characters: return "Characters";
+    case Playing3dPhase::Moves: return "Moves";
+    case Playing3dPhase::Selection: return "Selection";
+    case Playing3dPhase::Bars: return "Bars";
+    case Playing3dPhase::Turn: return "Turn";
+    case Playing3dPhase::Abilities: return "Abilities";
+    case Playing3dPhase::Scenery: return "Scenery";
+    case Playing3dPhase::Texts: return "Texts";
+    }
+    return "?";
+}
+
 bool is_battle_state(GameState state) {
     return state == GameState::Playing || state == GameState::GameOverVictory ||
            state == GameState::GameOverDefeat || state == GameState::GameOverAborted;
@@ -84,9 +100,14 @@ void Playing3dPlugin::build(engine::App& app) const {
     if (!app.is_plugin_added<engine::PickingPlugin>()) app.add_plugin(engine::PickingPlugin{});
     app.init_resource<engine::MeshPickingSettings>();
     app.configure_sets(engine::Update, engine::chain(Playing3dSet::First, Playing3dSet::Last));
+    app.configure_sets(engine::Update,
+                       engine::chain(Playing3dPhase::Land, Playing3dPhase::Board, Playing3dPhase::Characters,
+                                     Playing3dPhase::Moves, Playing3dPhase::Selection, Playing3dPhase::Bars,
+                                     Playing3dPhase::Turn, Playing3dPhase::Abilities, Playing3dPhase::Scenery,
+                                     Playing3dPhase::Texts));
 
-    // The features in the frame's order: systems that no edge orders run in the order of these calls.
-    // First of all, what earlier answers still carry lands before this frame's message is applied.
+    // The features in the frame's order: within a phase, systems that no edge orders run in the order of
+    // these calls.
     register_ability_landing(app);
     register_board(app);
     register_light(app);

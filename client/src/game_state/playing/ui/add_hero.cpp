@@ -466,7 +466,7 @@ void register_add_hero(engine::App& app) {
     using engine::system;
     app.add_message<AddHeroEvent>();
     app.add_systems(engine::Update,
-                    interface_systems(system<show_ui_add_hero_panel>(), system<build_ui_add_hero_list>(),
+                    interface_systems(PlayingUiPhase::Heroes, system<show_ui_add_hero_panel>(), system<build_ui_add_hero_list>(),
                                       system<handle_ui_add_hero_action>(), system<handle_ui_add_hero_scroll>()));
 }
 

@@ -250,7 +250,7 @@ void register_character_ability(engine::App& app) {
     app.add_message<UiCharacterAbilityEvent>();
     app.add_systems(
         engine::Update,
-        interface_systems(system<setup_ui_character_ability<FooterLeft>>()
+        interface_systems(PlayingUiPhase::Heroes, system<setup_ui_character_ability<FooterLeft>>()
                               .after<character_current_info::build_ui_character_current_info>(),
                           system<build_ui_character_ability>(), system<handle_ui_character_ability_action>()));
 }

@@ -64,7 +64,7 @@ void handle_ui_ability_tooltip(
 }  // namespace
 
 void register_character_ability_tooltip(engine::App& app) {
-    app.add_systems(engine::Update, interface_systems(engine::system<handle_ui_ability_tooltip>()));
+    app.add_systems(engine::Update, interface_systems(PlayingUiPhase::Heroes, engine::system<handle_ui_ability_tooltip>()));
 }
 
 }  // namespace velmorin::game_state::playing::ui::character_ability_tooltip

@@ -49,7 +49,7 @@ void build_ui_character_current_info(
 }
 
 void register_character_current_info(engine::App& app) {
-    app.add_systems(engine::Update, interface_systems(engine::system<build_ui_character_current_info>()));
+    app.add_systems(engine::Update, interface_systems(PlayingUiPhase::Heroes, engine::system<build_ui_character_current_info>()));
 }
 
 }  // namespace velmorin::game_state::playing::ui::character_current_info

@@ -191,11 +191,11 @@ void register_character_hover_info(engine::App& app) {
     using engine::system;
     app.add_systems(
         engine::Update,
-        interface_systems(
+        interface_systems(PlayingUiPhase::Heroes,
             system<highlight_hovered_character_card>().after<character_list::set_current_ui_character_list>(),
             // After the battle hides concealed characters' bars, so that its
             // own hiding of the hovered one's is the last word in a frame.
-            system<handle_ui_character_hover_info>().after(three_d::Playing3dSet::First)));
+            system<handle_ui_character_hover_info>()));
 }
 
 }  // namespace velmorin::game_state::playing::ui::character_hover_info

@@ -216,8 +216,8 @@ void register_character_list(engine::App& app) {
     app.add_message<UiCharacterListEvent>();
     app.add_systems(
         engine::Update,
-        interface_systems(
-            system<build_ui_character_list_container<HeaderLeft, HeaderRight>>().after<build_ui_player_indicator>(),
+        interface_systems(PlayingUiPhase::Heroes,
+            system<build_ui_character_list_container<HeaderLeft, HeaderRight>>(),
             system<build_ui_character_list>(), system<handle_ui_character_list_action>(),
             system<set_current_ui_character_list>()
                 .after<build_ui_character_list>()

@@ -15,7 +15,7 @@ void handle_ui_character_pa(engine::Query<engine::Ref<UiPA>, engine::Mut<engine:
 }  // namespace
 
 void register_character_pa(engine::App& app) {
-    app.add_systems(engine::Update, interface_systems(engine::system<handle_ui_character_pa>()));
+    app.add_systems(engine::Update, interface_systems(PlayingUiPhase::Heroes, engine::system<handle_ui_character_pa>()));
 }
 
 }  // namespace velmorin::game_state::playing::ui::character_pa

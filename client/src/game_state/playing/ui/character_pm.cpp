@@ -15,7 +15,7 @@ void handle_ui_character_pm(engine::Query<engine::Ref<UiPM>, engine::Mut<engine:
 }  // namespace
 
 void register_character_pm(engine::App& app) {
-    app.add_systems(engine::Update, interface_systems(engine::system<handle_ui_character_pm>()));
+    app.add_systems(engine::Update, interface_systems(PlayingUiPhase::Heroes, engine::system<handle_ui_character_pm>()));
 }
 
 }  // namespace velmorin::game_state::playing::ui::character_pm

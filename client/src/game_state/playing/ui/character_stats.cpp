@@ -53,7 +53,7 @@ void handle_ui_character_stats(engine::Query<const UiStat&, engine::Mut<engine::
 }  // namespace
 
 void register_character_stats(engine::App& app) {
-    app.add_systems(engine::Update, interface_systems(engine::system<handle_ui_character_stats>()));
+    app.add_systems(engine::Update, interface_systems(PlayingUiPhase::Heroes, engine::system<handle_ui_character_stats>()));
 }
 
 }  // namespace velmorin::game_state::playing::ui::character_stats

@@ -56,13 +56,13 @@ void handle_ui_end_turn_action(
 }  // namespace
 
 void register_end_turn_visibility(engine::App& app) {
-    app.add_systems(engine::Update, interface_systems(engine::system<set_end_turn_visibility>()));
+    app.add_systems(engine::Update, interface_systems(PlayingUiPhase::Turn, engine::system<set_end_turn_visibility>()));
 }
 
 void register_end_turn(engine::App& app) {
     using engine::system;
     app.add_systems(engine::Update,
-                    interface_systems(system<build_ui_end_turn>(), system<handle_ui_end_turn_action>()));
+                    interface_systems(PlayingUiPhase::Turn, system<build_ui_end_turn>(), system<handle_ui_end_turn_action>()));
 }
 
 }  // namespace velmorin::game_state::playing::ui

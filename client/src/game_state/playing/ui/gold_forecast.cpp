@@ -239,7 +239,7 @@ void handle_gold_forecast_close(
 void register_gold_forecast(engine::App& app) {
     using engine::system;
     app.add_systems(engine::Update,
-                    interface_systems(system<update_gold_forecast>(), system<handle_gold_forecast_button>(),
+                    interface_systems(PlayingUiPhase::Turn, system<update_gold_forecast>(), system<handle_gold_forecast_button>(),
                                       system<handle_gold_forecast_close>()));
 }
 

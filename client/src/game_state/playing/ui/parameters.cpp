@@ -104,7 +104,7 @@ void handle_ui_parameter_action(
 
 void register_parameters(engine::App& app) {
     using engine::system;
-    app.add_systems(engine::Update, interface_systems(system<build_ui_parameters>().after<build_ui_end_turn>(),
+    app.add_systems(engine::Update, interface_systems(PlayingUiPhase::Turn, system<build_ui_parameters>().after<build_ui_end_turn>(),
                                                       system<handle_ui_parameter_action>()));
 }
 

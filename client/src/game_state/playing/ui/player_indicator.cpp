@@ -238,7 +238,7 @@ void register_player_indicator(engine::App& app) {
     using engine::system;
     app.add_message<UiPlayerEvent>();
     app.add_systems(engine::Update,
-                    interface_systems(system<build_ui_player_indicator>(), system<set_ui_current_player_indicator>(),
+                    interface_systems(PlayingUiPhase::Turn, system<build_ui_player_indicator>(), system<set_ui_current_player_indicator>(),
                                       system<handle_ui_player_action>(), system<set_ui_add_hero_visibility>(),
                                       system<pulse_ui_add_hero_button>(), system<set_ui_player_gold>()));
 }

@@ -27,6 +27,8 @@ namespace velmorin::game_state::playing::ui {
 
 std::string_view to_string(PlayingUiSet set) { return set == PlayingUiSet::First ? "First" : "Last"; }
 
+std::string_view to_string(PlayingUiPhase phase) { return phase == PlayingUiPhase::Turn ? "Turn" : "Heroes"; }
+
 namespace {
 
 void setup_ui(engine::Commands commands) {
@@ -77,7 +79,7 @@ void ignore_picking_on_layout_nodes(
 // The empty frame on entering the match, and the pointer let through its layout nodes.
 void register_frame(engine::App& app) {
     app.add_systems(engine::OnEnter{GameState::Playing}, engine::system<setup_ui>());
-    app.add_systems(engine::Update, interface_systems(engine::system<ignore_picking_on_layout_nodes>()));
+    app.add_systems(engine::Update, interface_systems(PlayingUiPhase::Turn, engine::system<ignore_picking_on_layout_nodes>()));
 }
 
 }  // namespace
@@ -85,6 +87,7 @@ void register_frame(engine::App& app) {
 void PlayingUiPlugin::build(engine::App& app) const {
     app.add_plugin(engine::MaterialPlugin<YourTurnMaterial>{});
     app.configure_sets(engine::Update, engine::chain(PlayingUiSet::First, PlayingUiSet::Last));
+    app.configure_sets(engine::Update, engine::chain(PlayingUiPhase::Turn, PlayingUiPhase::Heroes));
     // The world marks what it has just taken away (a deselection, a removal) for the span from its
     // First part to its Last: the panels that follow those marks run in between.
     app.configure_sets(engine::Update, engine::SetConfigs(PlayingUiSet::First)

@@ -19,11 +19,20 @@ inline constexpr std::string_view log_target = "velmorin::game_state::playing::u
 enum class PlayingUiSet : std::uint8_t { First = 0, Last = 1 };
 std::string_view to_string(PlayingUiSet set);
 
-// A group of the interface's per-frame systems: in `First`, while the match is played.
+// The phases of `First`, chained in this order: a system joins the phase of what it does, and only
+// systems of one phase need edges between them.
+enum class PlayingUiPhase : std::uint8_t {
+    Turn,    // the players' cards, gold, End turn, the menu, the turn counter, the timer, the banner
+    Heroes,  // the hero lists and panels, the ability bar, the add-hero panel
+};
+std::string_view to_string(PlayingUiPhase phase);
+
+// A group of the interface's per-frame systems: in `First` and in `phase`, while the match is played.
 template <class... S>
-engine::SystemConfigs interface_systems(S&&... members) {
+engine::SystemConfigs interface_systems(PlayingUiPhase phase, S&&... members) {
     return engine::systems(std::forward<S>(members)...)
         .in_set(PlayingUiSet::First)
+        .in_set(phase)
         .run_if(engine::in_state(GameState::Playing));
 }
 

@@ -103,7 +103,7 @@ void jiggle_timer(engine::Res<TurnTimer> timer, engine::Res<engine::Time> time, 
 void register_timer(engine::App& app) {
     using engine::system;
     app.init_resource<TurnTimer>();
-    app.add_systems(engine::Update, interface_systems(system<update_ui_timer>(), system<jiggle_timer>()));
+    app.add_systems(engine::Update, interface_systems(PlayingUiPhase::Turn, system<update_ui_timer>(), system<jiggle_timer>()));
 }
 
 }  // namespace velmorin::game_state::playing::ui

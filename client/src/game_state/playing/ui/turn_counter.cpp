@@ -94,7 +94,7 @@ void update_ui_turn_counter(engine::MessageReader<network::NetworkServerResponse
 void register_turn_counter(engine::App& app) {
     using engine::system;
     app.add_systems(engine::Update,
-                    interface_systems(system<build_ui_turn_counter>(), system<update_ui_turn_counter>()));
+                    interface_systems(PlayingUiPhase::Turn, system<build_ui_turn_counter>(), system<update_ui_turn_counter>()));
 }
 
 }  // namespace velmorin::game_state::playing::ui

@@ -100,7 +100,7 @@ void animate_your_turn_banner(engine::Commands commands, engine::Res<engine::Tim
 void register_your_turn_banner(engine::App& app) {
     using engine::system;
     app.add_systems(engine::Update,
-                    interface_systems(system<spawn_your_turn_banner>(), system<animate_your_turn_banner>()));
+                    interface_systems(PlayingUiPhase::Turn, system<spawn_your_turn_banner>(), system<animate_your_turn_banner>()));
 }
 
 }  // namespace velmorin::game_state::playing::ui

@@ -323,7 +323,7 @@ void render_ability_spell_particles(
 void register_spell_runtime(engine::App& app) {
     using engine::system;
     app.add_systems(engine::Update,
-                    world_systems(system<update_ability_spell>().after<spawn_ability_spell>(),
+                    world_systems(Playing3dPhase::Abilities, system<update_ability_spell>().after<spawn_ability_spell>(),
                                   system<render_ability_spell_particles>().after<update_ability_spell>()));
 }
 

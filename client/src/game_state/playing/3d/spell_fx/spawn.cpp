@@ -155,7 +155,7 @@ void spawn_ability_spell(
 void register_spell_spawn(engine::App& app) {
     app.init_resource<SpellMeshesResource>();
     app.add_systems(engine::Update,
-                    world_systems(engine::system<spawn_ability_spell>().after<handle_generic_ability_actions>()));
+                    world_systems(Playing3dPhase::Abilities, engine::system<spawn_ability_spell>().after<handle_generic_ability_actions>()));
 }
 
 }  // namespace velmorin::game_state::playing::three_d

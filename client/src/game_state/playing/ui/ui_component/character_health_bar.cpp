@@ -61,7 +61,7 @@ void change_ui_health_bar(
 }  // namespace
 
 void register_character_health_bar(engine::App& app) {
-    app.add_systems(engine::Update, interface_systems(engine::system<change_ui_health_bar>()));
+    app.add_systems(engine::Update, interface_systems(PlayingUiPhase::Heroes, engine::system<change_ui_health_bar>()));
 }
 
 }  // namespace velmorin::game_state::playing::ui::ui_component::character_health_bar
