@@ -7,6 +7,7 @@
 #include <tuple>
 #include <utility>
 
+#include "engine/ecs/access.hpp"
 #include "engine/ecs/command_queue.hpp"
 #include "engine/ecs/ecs_fwd.hpp"
 #include "engine/ecs/message.hpp"
@@ -17,9 +18,30 @@ namespace engine {
 template <class F>
 std::shared_ptr<System> make_observer_system(F&& f, TypeId* event_out);
 
+namespace detail {
+// The component types an insert or removal of `T` writes: a bundle's parts,
+// and both sides of the hierarchy for `Parent`.
+template <class T>
+struct WrittenComponents {
+    static void note(const CommandWrites& writes) { writes.note<T>(); }
+};
+template <class... T>
+struct WrittenComponents<std::tuple<T...>> {
+    static void note(const CommandWrites& writes) { (WrittenComponents<std::decay_t<T>>::note(writes), ...); }
+};
+template <>
+struct WrittenComponents<Parent> {
+    static void note(const CommandWrites& writes) {
+        writes.note<Parent>();
+        writes.note<Children>();
+    }
+};
+}  // namespace detail
+
 class Commands {
 public:
-    Commands(World* world, CommandQueue* queue) : world_(world), queue_(queue) {}
+    Commands(World* world, CommandQueue* queue, CommandWrites writes = {})
+        : world_(world), queue_(queue), writes_(writes) {}
 
     template <class... C>
     EntityCommands spawn(C&&... components);
@@ -28,18 +50,22 @@ public:
 
     template <class R>
     void insert_resource(R value) {
+        writes_.note<R>();
         queue_->push([v = std::move(value)](World& w) mutable { w.insert_resource(std::move(v)); });
     }
     template <class R>
     void init_resource() {
+        writes_.note<R>();
         queue_->push([](World& w) { w.init_resource<R>(); });
     }
     template <class R>
     void remove_resource() {
+        writes_.note<R>();
         queue_->push([](World& w) { w.remove_resource<R>(); });
     }
     template <class M>
     void write_message(M message) {
+        writes_.note<M>();
         queue_->push([m = std::move(message)](World& w) mutable { w.write_message(std::move(m)); });
     }
     template <class E>
@@ -60,8 +86,12 @@ public:
 
 private:
     friend class EntityCommands;
+    friend class ChildSpawner;
+    void note_hierarchy() const { detail::WrittenComponents<Parent>::note(writes_); }
+
     World* world_;
     CommandQueue* queue_;
+    CommandWrites writes_;
 };
 
 class EntityCommands {
@@ -72,6 +102,7 @@ public:
 
     template <class... C>
     EntityCommands& insert(C&&... components) {
+        (detail::WrittenComponents<std::decay_t<C>>::note(commands_.writes_), ...);
         commands_.queue_->push([e = entity_, bundle = std::make_tuple(std::decay_t<C>(std::forward<C>(components))...)](
                                    World& w) mutable {
             std::apply([&](auto&&... parts) { w.insert(e, std::move(parts)...); }, std::move(bundle));
@@ -80,6 +111,7 @@ public:
     }
     template <class... T>
     EntityCommands& remove() {
+        (detail::WrittenComponents<T>::note(commands_.writes_), ...);
         commands_.queue_->push([e = entity_](World& w) { (w.remove<T>(e), ...); });
         return *this;
     }
@@ -91,18 +123,22 @@ public:
         return *this;
     }
     EntityCommands& add_child(Entity child) {
+        commands_.note_hierarchy();
         commands_.queue_->push([e = entity_, child](World& w) { w.add_child(e, child); });
         return *this;
     }
     EntityCommands& insert_child(std::size_t position, Entity child) {
+        commands_.note_hierarchy();
         commands_.queue_->push([e = entity_, position, child](World& w) { w.insert_child(e, position, child); });
         return *this;
     }
     EntityCommands& set_parent(Entity parent) {
+        commands_.note_hierarchy();
         commands_.queue_->push([e = entity_, parent](World& w) { w.add_child(parent, e); });
         return *this;
     }
     EntityCommands& remove_parent() {
+        commands_.note_hierarchy();
         commands_.queue_->push([e = entity_](World& w) { w.remove_parent(e); });
         return *this;
     }
@@ -135,6 +171,7 @@ public:
     EntityCommands spawn(C&&... components) {
         EntityCommands child = commands_.spawn(std::forward<C>(components)...);
         Entity parent = parent_;
+        commands_.note_hierarchy();
         commands_.queue([parent, c = child.id()](World& w) { w.add_child(parent, c); });
         return child;
     }

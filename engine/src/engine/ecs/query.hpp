@@ -12,6 +12,7 @@
 #include <type_traits>
 
 #include "engine/core/result.hpp"
+#include "engine/ecs/access.hpp"
 #include "engine/ecs/world.hpp"
 
 namespace engine {
@@ -300,6 +301,41 @@ struct Term<Or<F...>> {
     [[gnu::always_inline]] void bind(Bound& b, const StorageBase* d) const { bind_each(terms, b.terms, d); }
 };
 
+// What each term reads or writes, for the system's access list. No default:
+// a new kind of term has to say its access.
+template <class X>
+struct TermAccess;
+template <>
+struct TermAccess<Entity> {
+    static void add(std::vector<Access>&) {}
+};
+template <class T, AccessMode M>
+struct ComponentAccess {
+    static void add(std::vector<Access>& out) { add_access<T>(out, M); }
+};
+template <class T>
+struct TermAccess<const T&> : ComponentAccess<T, AccessMode::Read> {};
+template <class T>
+struct TermAccess<Ref<T>> : ComponentAccess<T, AccessMode::Read> {};
+template <class T>
+struct TermAccess<const T*> : ComponentAccess<T, AccessMode::Read> {};
+template <class T>
+struct TermAccess<Mut<T>> : ComponentAccess<T, AccessMode::Write> {};
+template <class T>
+struct TermAccess<std::optional<Mut<T>>> : ComponentAccess<T, AccessMode::Write> {};
+template <class T>
+struct TermAccess<With<T>> : ComponentAccess<T, AccessMode::Read> {};
+template <class T>
+struct TermAccess<Without<T>> : ComponentAccess<T, AccessMode::Read> {};
+template <class T>
+struct TermAccess<Added<T>> : ComponentAccess<T, AccessMode::Read> {};
+template <class T>
+struct TermAccess<Changed<T>> : ComponentAccess<T, AccessMode::Read> {};
+template <class... F>
+struct TermAccess<Or<F...>> {
+    static void add(std::vector<Access>& out) { (TermAccess<F>::add(out), ...); }
+};
+
 template <class X>
 inline constexpr bool is_query_filter_v = false;
 template <class T>
@@ -571,6 +607,9 @@ public:
     }
 
     const QueryContext& context() const { return ctx_; }
+
+    // Adds what this query reads and writes to `out` (see `add_access`).
+    static void add_accesses(std::vector<Access>& out) { (TermAccess<Xs>::add(out), ...); }
 
 private:
     void init(StorageCache& cache) {

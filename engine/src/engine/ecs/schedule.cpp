@@ -84,9 +84,11 @@ void Schedule::build() {
     const std::size_t n = systems_.size();
     std::vector<std::vector<std::size_t>> edges(n);
     std::vector<std::size_t> indegree(n, 0);
+    predecessors_.assign(n, {});
     auto add_edge = [&](std::size_t from, std::size_t to) {
         if (from == to) return;
         edges[from].push_back(to);
+        predecessors_[to].push_back(from);
         ++indegree[to];
     };
     auto members = [&](const SetId& id, const std::string& who) {
@@ -171,9 +173,24 @@ std::vector<ScheduledSystem> Schedule::scheduled_systems() {
         for (const SetId& id : ids) text.push_back(edge_name(id));
         return text;
     };
+    std::vector<std::size_t> position(systems_.size());
+    for (std::size_t k = 0; k < order_.size(); ++k) position[order_[k]] = k;
     for (std::size_t i : order_) {
         const Node& node = systems_[i];
-        out.push_back(ScheduledSystem{node.system->name(), names(node.sets), names(node.after), names(node.before)});
+        ScheduledSystem system{node.system->name(), names(node.sets), names(node.after), names(node.before)};
+        const auto merge = [&](System& s) {
+            for (const Access& a : s.meta().accesses) add_access(system.accesses, a.type, a.mode);
+        };
+        merge(*node.system);
+        system.exclusive = node.system->meta().exclusive;
+        for (const auto& c : node.conditions) merge(*c);
+        for (std::size_t set : node.set_condition_sets)
+            for (const auto& c : sets_[set].conditions) merge(*c);
+        for (std::size_t j : predecessors_[i]) system.runs_after.push_back(position[j]);
+        std::sort(system.runs_after.begin(), system.runs_after.end());
+        system.runs_after.erase(std::unique(system.runs_after.begin(), system.runs_after.end()),
+                                system.runs_after.end());
+        out.push_back(std::move(system));
     }
     return out;
 }

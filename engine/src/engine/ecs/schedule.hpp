@@ -228,6 +228,14 @@ struct ScheduledSystem {
     std::vector<std::string> sets;
     std::vector<std::string> after;
     std::vector<std::string> before;
+    // The system's accesses merged with those of its run conditions and of its
+    // sets' conditions. Writes queued through `Commands` show once it has run.
+    std::vector<Access> accesses;
+    bool exclusive = false;  // the system takes `World&`
+    // Indices, in the same vector, of the systems an edge orders directly
+    // before this one (its own, its sets', chains), ascending and each below
+    // this one's. Whether two systems are ordered at all is the closure.
+    std::vector<std::size_t> runs_after;
 };
 struct ScheduledSet {
     std::string name;
@@ -280,6 +288,7 @@ private:
     std::vector<Node> systems_;
     std::vector<SetNode> sets_;
     std::vector<std::size_t> order_;
+    std::vector<std::vector<std::size_t>> predecessors_;  // by index into systems_
     // The run order, flat: a system without conditions costs one indirect call.
     struct Step {
         System* system;

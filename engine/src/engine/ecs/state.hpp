@@ -80,7 +80,7 @@ Condition state_changed() {
 
 template <class T>
 Condition resource_exists() {
-    return condition([](World& world) { return world.has_resource<T>(); });
+    return condition([](std::optional<Res<T>> r) { return r.has_value(); });
 }
 
 template <class T>
@@ -103,6 +103,8 @@ inline Condition not_(Condition c) {
         auto s = std::make_unique<Not>();
         s->inner = c.make();
         s->set_name("not(" + s->inner->name() + ")");
+        s->meta().accesses = s->inner->meta().accesses;
+        s->meta().exclusive = s->inner->meta().exclusive;
         return std::unique_ptr<System>(std::move(s));
     }};
 }
