@@ -85,7 +85,11 @@ void between(Res<Config>) {}
 void gated(Query<const Item&>) {}
 bool store_ready(Res<Store>) { return true; }
 void spawn_items(Commands commands) { commands.spawn(Item{}); }
+void show_items(Commands commands, Query<Entity, With<Item>> items) {
+    for (auto [item] : items) commands.entity(item).insert(Shown{});
+}
 void count_items(Query<Entity, With<Item>>) {}
+void count_shown(Query<Entity, With<Shown>>) {}
 }  // namespace access_cases
 
 using namespace access_cases;
@@ -133,9 +137,9 @@ TEST(SystemAccess, CommandsWriteWhatTheyInsertAndRemoveOnceNoted) {
     world.add_message<Said>();
     EXPECT_EQ(text(system->meta().accesses), text({read<Shown>()})) << "known only once the system has run";
 
-    const std::vector<Access> after_run{write<Shown>(),  write<Item>(),   write<Moved>(),  write<Sized>(),
-                                        write<Picked>(), write<Parent>(), write<Children>(), write<Config>(),
-                                        write<Said>()};
+    // What a new entity is given changes nothing another system has seen: a spawn, its children included,
+    // writes nothing.
+    const std::vector<Access> after_run{write<Shown>(), write<Item>(), write<Config>(), write<Said>()};
     system->run(world);
     EXPECT_EQ(text(system->meta().accesses), text(after_run));
     system->run(world);
@@ -214,8 +218,10 @@ TEST(SystemAccess, AWriteAndAReadInOneSetAreAConflictUntilAnEdgeOrdersThem) {
 TEST(SystemAccess, AnInsertThroughCommandsConflictsWithAReaderOnceItHasRun) {
     World world;
     Schedule schedule("test");
-    schedule.add_systems(systems(spawn_items, count_items).in_set(Phase::Early));
+    world.spawn(Item{});
+    schedule.add_systems(systems(spawn_items, count_items, show_items, count_shown).in_set(Phase::Early));
     EXPECT_TRUE(unordered_conflicts(schedule.scheduled_systems(), "Phase::0").empty());
     schedule.run(world);
+    // The insert on an existing item meets the reader of what it inserts; the spawn meets nothing.
     EXPECT_EQ(unordered_conflicts(schedule.scheduled_systems(), "Phase::0").size(), 1u);
 }

@@ -1,13 +1,22 @@
-// The battle's frame as the game schedules it, read from the real schedule: which
-// systems run on entering the match and in every frame, in which set, under which
-// condition, after and before what, and in what order where nothing orders them.
+// The battle's frame as the game schedules it, read from the real schedule: what runs on entering the
+// match; that every frame's system joins one phase of its wing under the wing's condition; that two
+// systems of one phase where one writes what the other reads are ordered, but for the pairs listed
+// here with their reason; and that the orders the battle relies on hold.
+#include "3d/battle_moves_testing.hpp"
+
 #include "engine/app/app.hpp"
 #include "engine/time/time.hpp"
+#include "game_state/common/ability_icons.hpp"
+#include "game_state/common/user_data/settings_resource.hpp"
 #include "game_state/game_state.hpp"
 #include "game_state/playing/plugin.hpp"
+#include "game_state/playing/ui/plugin.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,13 +36,24 @@ std::string short_name(std::string name) {
     return name;
 }
 
-// The battle's two sets by their parts' names.
+// The battle's sets and phases by their parts' names.
 std::string readable(std::string name) {
-    for (std::string_view set : {"Playing3dSet::", "PlayingUiSet::"}) {
-        for (auto [value, part] : {std::pair{"0", "First"}, std::pair{"1", "Last"}}) {
-            const std::string from = std::string(set) + value;
+    struct Label {
+        std::string_view set;
+        std::vector<std::string_view> parts;
+    };
+    const Label labels[] = {
+        {"Playing3dSet::", {"First", "Last"}},
+        {"PlayingUiSet::", {"First", "Last"}},
+        {"Playing3dPhase::",
+         {"Land", "Board", "Characters", "Moves", "Selection", "Bars", "Turn", "Abilities", "Scenery", "Texts"}},
+        {"PlayingUiPhase::", {"Turn", "Heroes"}},
+    };
+    for (const Label& label : labels) {
+        for (std::size_t value = label.parts.size(); value-- > 0;) {
+            const std::string from = std::string(label.set) + std::to_string(value);
             for (std::size_t at; (at = name.find(from)) != std::string::npos;)
-                name.replace(at, from.size(), std::string(set) + part);
+                name.replace(at, from.size(), std::string(label.set) + std::string(label.parts[value]));
         }
     }
     return name;
@@ -47,27 +67,9 @@ std::string joined(const std::vector<std::string>& names) {
 
 bool is_battle_system(const std::string& name) { return name.find("velmorin::game_state::") != std::string::npos; }
 
-// When the battle's systems may run: the world's in the match and on the game-over screens
-// that follow it, the interface's in the match only, the set-ups whenever they are entered.
+// When the battle's systems may run: the world's in the match and on the game-over screens that
+// follow it, the interface's in the match only, the set-ups whenever they are entered.
 enum class Runs { World, Interface, Always };
-
-struct Row {
-    std::string_view system;
-    std::string_view set;
-    Runs runs;
-    std::string_view after = {};
-    std::string_view before = {};
-};
-
-// A system, its set, its condition and its own edges, as one line of text.
-std::string line_of(std::string_view system, std::string_view set, Runs runs, std::string_view after,
-                    std::string_view before) {
-    static constexpr std::string_view runs_text[] = {"world", "interface", "always"};
-    std::string line = std::string(system) + " | " + std::string(set) + " | " + std::string(runs_text[int(runs)]);
-    if (!after.empty()) line += " | after " + std::string(after);
-    if (!before.empty()) line += " | before " + std::string(before);
-    return line;
-}
 
 std::vector<GameState> all_states() {
     std::vector<GameState> states;
@@ -88,6 +90,23 @@ bool holds(Runs runs, GameState state) {
     return false;
 }
 
+// The conditions of a schedule's systems, in run order, read in every state.
+std::vector<std::vector<bool>> conditions_by_state(engine::App& app, engine::Schedule& schedule) {
+    std::vector<std::vector<bool>> out;
+    for (GameState state : all_states()) {
+        app.world().resource_mut<engine::State<GameState>>()->current = state;
+        out.push_back(schedule.conditions_hold(app.world()));
+    }
+    return out;
+}
+
+bool runs_as(const std::vector<std::vector<bool>>& by_state, std::size_t k, Runs runs) {
+    const std::vector<GameState> states = all_states();
+    for (std::size_t s = 0; s < states.size(); ++s)
+        if (by_state[s][k] != holds(runs, states[s])) return false;
+    return true;
+}
+
 struct BattleSchedule {
     engine::App app;
     BattleSchedule() {
@@ -98,272 +117,437 @@ struct BattleSchedule {
     engine::Schedule& schedule(const auto& label) { return app.schedules().get_or_create(label); }
 };
 
-// The battle's systems of a schedule, in run order, as lines; the condition read in every state.
-std::vector<std::string> lines_of(BattleSchedule& battle, engine::Schedule& schedule) {
+TEST(BattleSchedule, OnEnteringTheMatch) {
+    // The interface's frame, the board's request and the scenery, then the cameras: no set, no edge, no
+    // condition; in the order they are added.
+    BattleSchedule battle;
+    engine::Schedule& schedule = battle.schedule(engine::OnEnter{GameState::Playing});
     const std::vector<engine::ScheduledSystem> systems = schedule.scheduled_systems();
-    const std::vector<GameState> states = all_states();
-    std::vector<std::vector<bool>> hold_by_state;
-    for (GameState state : states) {
-        battle.app.world().resource_mut<engine::State<GameState>>()->current = state;
-        hold_by_state.push_back(schedule.conditions_hold(battle.app.world()));
-    }
-    std::vector<std::string> lines;
+    const std::vector<std::vector<bool>> by_state = conditions_by_state(battle.app, schedule);
+    std::vector<std::string> names;
     for (std::size_t k = 0; k < systems.size(); ++k) {
         if (!is_battle_system(systems[k].name)) continue;
-        std::vector<Runs> fitting;
-        for (Runs runs : {Runs::World, Runs::Interface, Runs::Always}) {
-            bool fits = true;
-            for (std::size_t s = 0; s < states.size(); ++s)
-                fits = fits && hold_by_state[s][k] == holds(runs, states[s]);
-            if (fits) fitting.push_back(runs);
+        names.push_back(short_name(systems[k].name));
+        EXPECT_TRUE(systems[k].sets.empty() && systems[k].after.empty() && systems[k].before.empty()) << names.back();
+        EXPECT_TRUE(runs_as(by_state, k, Runs::Always)) << names.back();
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"ui::setup_ui", "three_d::ask_setup_board", "three_d::setup_light",
+                                               "three_d::setup_skybox", "three_d::setup_background_fog",
+                                               "three_d::setup_brazier", "setup_cameras"}));
+}
+
+// Where each frame's system belongs: the world's in `Playing3dSet::First` and one of its phases, the
+// interface's in `PlayingUiSet::First` and one of its, the deferred removals in `Playing3dSet::Last`.
+struct Wing {
+    std::string_view prefix;  // of the system's short name
+    std::string_view set;
+    std::string_view phase;   // the phases' label, or empty where the set has none
+    Runs runs;
+};
+constexpr Wing wings[] = {
+    {"three_d::", "Playing3dSet::First", "Playing3dPhase::", Runs::World},
+    {"ui::", "PlayingUiSet::First", "PlayingUiPhase::", Runs::Interface},
+    {"common::remove_", "Playing3dSet::Last", "", Runs::World},
+};
+
+// Outside every set, each with why.
+const std::map<std::string, Runs> outside_the_sets = {
+    // Hovers over the ability bar the interface has built; nothing in the frame depends on it.
+    {"ui::character_effects_tooltip::handle_character_effects_tooltip", Runs::Interface},
+    // The braziers' flames only follow the clock.
+    {"three_d::animate_brazier", Runs::World},
+    // The walk sound follows the walks in every state, to stop when the battle is left.
+    {"play_walk_sound", Runs::Always},
+};
+
+TEST(BattleSchedule, EveryFramesSystemIsInOnePhaseOfItsWing) {
+    BattleSchedule battle;
+    engine::Schedule& schedule = battle.schedule(engine::Update);
+    const std::vector<engine::ScheduledSystem> systems = schedule.scheduled_systems();
+    const std::vector<std::vector<bool>> by_state = conditions_by_state(battle.app, schedule);
+    std::size_t seen = 0;
+    for (std::size_t k = 0; k < systems.size(); ++k) {
+        if (!is_battle_system(systems[k].name)) continue;
+        ++seen;
+        const std::string name = short_name(systems[k].name);
+        std::vector<std::string> sets;
+        for (const std::string& set : systems[k].sets) sets.push_back(readable(short_name(set)));
+        if (auto outside = outside_the_sets.find(name); outside != outside_the_sets.end()) {
+            EXPECT_TRUE(sets.empty()) << name;
+            EXPECT_TRUE(runs_as(by_state, k, outside->second)) << name;
+            continue;
         }
-        const std::string set = systems[k].sets.empty() ? "-" : joined(systems[k].sets);
-        lines.push_back(fitting.size() == 1
-                            ? line_of(short_name(systems[k].name), set, fitting[0], joined(systems[k].after),
-                                      joined(systems[k].before))
-                            : short_name(systems[k].name) + " | " + set + " | a condition of its own");
+        const Wing* wing = nullptr;
+        for (const Wing& candidate : wings)
+            if (name.starts_with(candidate.prefix)) wing = &candidate;
+        ASSERT_NE(wing, nullptr) << name << " belongs to no wing";
+        EXPECT_TRUE(runs_as(by_state, k, wing->runs)) << name << " runs under another condition";
+        const auto in_set = std::count(sets.begin(), sets.end(), std::string(wing->set));
+        const auto phases = std::count_if(sets.begin(), sets.end(), [&](const std::string& set) {
+            return !wing->phase.empty() && set.starts_with(wing->phase);
+        });
+        EXPECT_EQ(in_set, 1) << name << " in " << joined(systems[k].sets);
+        EXPECT_EQ(phases, wing->phase.empty() ? 0 : 1) << name << " in " << joined(systems[k].sets);
+        EXPECT_EQ(sets.size(), std::size_t(in_set + phases)) << name << " in " << joined(systems[k].sets);
     }
-    return lines;
+    EXPECT_GT(seen, 100u) << "the battle's systems are found";
 }
 
-std::vector<std::string> lines_of(const std::vector<Row>& rows) {
-    std::vector<std::string> lines;
-    for (const Row& row : rows) lines.push_back(line_of(row.system, row.set, row.runs, row.after, row.before));
-    return lines;
-}
-
-// Line by line, so that a moved system shows where it went; the whole schedule on failure.
-void expect_lines(const std::vector<std::string>& actual, const std::vector<std::string>& pinned) {
-    bool same = actual.size() == pinned.size();
-    for (std::size_t k = 0; k < std::max(actual.size(), pinned.size()); ++k) {
-        const std::string got = k < actual.size() ? actual[k] : "(nothing)";
-        const std::string want = k < pinned.size() ? pinned[k] : "(nothing)";
-        EXPECT_EQ(got, want) << "at " << k;
-        same = same && got == want;
-    }
-    if (same) return;
-    std::string all;
-    for (const std::string& line : actual) all += "  " + line + "\n";
-    ADD_FAILURE() << "the schedule reads:\n" << all;
-}
-
-constexpr std::string_view none = "-";
-constexpr std::string_view world = "Playing3dSet::First";
-constexpr std::string_view removals = "Playing3dSet::Last";
-constexpr std::string_view ui_first = "PlayingUiSet::First";
-
-// The interface's frame, the board's request and the scenery, then the cameras.
-const std::vector<Row> on_entering_playing{
-    {"ui::setup_ui", none, Runs::Always},
-    {"three_d::ask_setup_board", none, Runs::Always},
-    {"three_d::setup_light", none, Runs::Always},
-    {"three_d::setup_skybox", none, Runs::Always},
-    {"three_d::setup_background_fog", none, Runs::Always},
-    {"three_d::setup_brazier", none, Runs::Always},
-    {"setup_cameras", none, Runs::Always},
-};
-
-const std::vector<Row> every_frame{
-    // Outside any set, so nothing holds it back: first of all.
-    {"ui::character_effects_tooltip::handle_character_effects_tooltip", none, Runs::Interface},
-    // The world, in its first part. First of all, what earlier answers still carry lands before the
-    // frame's message is applied: before every system that lands a part of it, and before the frame's
-    // own answers become actions.
-    {"three_d::land_overtaken_ability_actions", world, Runs::World, {},
-     "three_d::handle_cell_become_forbidden, three_d::handle_cell_become_empty, "
-     "three_d::change_character_state_with_ability_effect, three_d::move_character_by_ability, "
-     "three_d::handle_generic_ability_actions"},
-    // The board and its cells.
-    {"three_d::setup_board", world, Runs::World},
-    {"three_d::color_cell", world, Runs::World},
-    {"three_d::manage_cell_state", world, Runs::World},
-    {"three_d::handle_cell_become_forbidden", world, Runs::World},
-    {"three_d::handle_cell_become_empty", world, Runs::World},
-    // Characters: their states, and their clips between the spawns and the selection's state change.
-    {"three_d::spawn_character", world, Runs::World},
-    {"three_d::change_character_state_reacting_to_server", world, Runs::World},
-    {"three_d::change_character_state_reacting_to_ui", world, Runs::World},
-    {"three_d::change_character_state_with_ability_effect", world, Runs::World},
-    {"three_d::link_animations", world, Runs::World},
-    {"three_d::play_character_animation", world, Runs::World,
-     "three_d::spawn_character",
-     "three_d::change_character_state_when_character_change"},
-    {"three_d::despawn_character", world, Runs::World, "three_d::play_character_animation"},
-    {"three_d::change_character_state_when_finish_attack", world, Runs::World, "three_d::play_character_animation"},
-    {"three_d::handle_character_animation", world, Runs::World,
-     "three_d::spawn_character",
-     "three_d::change_character_state_when_character_change"},
-    {"three_d::change_character_state_when_character_change", world, Runs::World},
-    // Keys, paths and moves; a move's end changes the state in the same frame.
-    {"three_d::handle_keyboard_interactions", world, Runs::World},
-    {"three_d::show_movement_path", world, Runs::World},
-    {"three_d::clear_movement_path", world, Runs::World},
-    {"three_d::clear_movement_path_on_current_character_changed", world, Runs::World},
-    {"three_d::ask_move_character", world, Runs::World},
-    // A displacement lands before a walk the server answered after it.
-    {"three_d::move_character_by_ability", world, Runs::World},
-    {"three_d::move_character", world, Runs::World, "three_d::move_character_by_ability"},
-    {"three_d::change_character_state_when_finish_move", world, Runs::World, "three_d::move_character"},
-    {"three_d::move_character_y", world, Runs::World, "three_d::move_character_by_ability"},
-    {"three_d::handle_movement", world, Runs::World},
-    {"three_d::handle_movement_y", world, Runs::World},
-    // Selection and its markers, placement, invisibility, reach.
-    {"three_d::change_current_character", world, Runs::World},
-    {"three_d::change_current_character_by_click", world, Runs::World},
-    {"three_d::show_current_character_marker", world, Runs::World,
-     "three_d::change_current_character, three_d::spawn_character, three_d::change_current_character_by_click"},
-    {"three_d::show_hovered_character_marker", world, Runs::World},
-    {"three_d::animate_hovered_character_marker", world, Runs::World},
-    {"three_d::show_character_placement", world, Runs::World},
-    {"three_d::hide_invisible_enemy_characters", world, Runs::World, "three_d::play_character_animation"},
-    {"three_d::update_character_invisibility", world, Runs::World},
-    {"three_d::show_ability_reach", world, Runs::World, "three_d::change_character_state_reacting_to_ui"},
-    // Bars, side markers, gold, placements, the end of the match, turns, actions done, facing.
-    {"three_d::spawn_character_health_bar", world, Runs::World},
-    {"three_d::despawn_character_health_bar", world, Runs::World},
-    {"three_d::change_character_health_bar", world, Runs::World},
-    {"three_d::position_character_health_bar", world, Runs::World, "three_d::move_character"},
-    {"three_d::spawn_character_side_marker", world, Runs::World},
-    {"three_d::change_character_side_marker", world, Runs::World},
-    {"three_d::set_player_gold", world, Runs::World},
-    {"three_d::handle_character_placement", world, Runs::World},
-    {"three_d::handle_character_placement_action", world, Runs::World},
-    {"three_d::handle_end_condition", world, Runs::World},
-    {"three_d::change_player_turn", world, Runs::World},
-    // The turn an `EndTurn` starts is taken in that frame, at the message's place.
-    {"three_d::handle_character_action", world, Runs::World, "three_d::change_player_turn"},
-    {"three_d::change_character_orientation", world, Runs::World},
-    {"three_d::face_enemy_ability_target", world, Runs::World},
-    // An ability: its request and actions, the spell, then every effect of its impact.
-    {"three_d::ask_ability_action", world, Runs::World,
-     "three_d::show_ability_reach, three_d::ask_move_character, three_d::change_current_character_by_click"},
-    {"three_d::handle_generic_ability_actions", world, Runs::World},
-    {"three_d::spawn_ability_spell", world, Runs::World, "three_d::handle_generic_ability_actions"},
-    {"three_d::update_ability_spell", world, Runs::World, "three_d::spawn_ability_spell"},
-    {"three_d::render_ability_spell_particles", world, Runs::World, "three_d::update_ability_spell"},
-    {"three_d::handle_ability_effect", world, Runs::World, "three_d::update_ability_spell"},
-    // A later message's changes meet the lists as the earlier answers left them.
-    {"three_d::handle_blocking", world, Runs::World, "three_d::handle_ability_effect, three_d::update_ability_spell"},
-    {"three_d::handle_ability_constraint", world, Runs::World, "three_d::update_ability_spell"},
-    {"three_d::remove_ability_constraint", world, Runs::World, "three_d::update_ability_spell"},
-    {"three_d::handle_ability_effect_trap", world, Runs::World, "three_d::update_ability_spell"},
-    // A trap laid by an earlier answer is there for the move that springs it.
-    {"three_d::remove_triggered_trap", world, Runs::World,
-     "three_d::handle_ability_effect_trap, three_d::update_ability_spell"},
-    {"three_d::handle_ability_effect_glyph", world, Runs::World, "three_d::update_ability_spell"},
-    {"three_d::manage_glyph_display", world, Runs::World, "three_d::update_ability_spell"},
-    {"three_d::handle_ability_effect_fog", world, Runs::World, "three_d::update_ability_spell"},
-    // The turn start counts what the answers before its `EndTurn` brought, glyphs and fog too.
-    {"three_d::manage_ability_effect_duration", world, Runs::World,
-     "three_d::change_player_turn, three_d::handle_ability_effect, three_d::handle_ability_effect_glyph, "
-     "three_d::handle_ability_effect_fog, three_d::update_ability_spell"},
-    {"three_d::handle_ability_effect_triggered_on_changing_turn", world, Runs::World,
-     "three_d::manage_ability_effect_duration, three_d::handle_ability_effect, three_d::update_ability_spell"},
-    {"three_d::manage_fog_display", world, Runs::World, "three_d::update_ability_spell"},
-    {"three_d::manage_possession", world, Runs::World,
-     "three_d::hide_invisible_enemy_characters, three_d::update_ability_spell"},
-    {"three_d::manage_recorded_position_marker", world, Runs::World, "three_d::update_ability_spell"},
-    // Scenery; the braziers burn outside the set.
-    {"three_d::move_skybox", world, Runs::World},
-    {"three_d::setup_board_terrain", world, Runs::World},
-    {"three_d::setup_board_grid", world, Runs::World},
-    {"three_d::handle_closing_border", world, Runs::World},
-    {"three_d::animate_border_fx", world, Runs::World},
-    {"three_d::update_placement_fire", world, Runs::World, "three_d::color_cell"},
-    {"three_d::animate_brazier", none, Runs::World},
-    // Floating effect texts.
-    {"three_d::spawn_character_ability_effect_info", world, Runs::World,
-     "three_d::move_character_by_ability, three_d::update_ability_spell"},
-    {"three_d::handle_character_characteristic_change_info_display", world, Runs::World,
-     "three_d::update_ability_spell"},
-    {"three_d::center_character_characteristic_change_info_display", world, Runs::World,
-     "three_d::update_ability_spell"},
-    {"three_d::scale_character_characteristic_change_info_with_distance", world, Runs::World,
-     "three_d::update_ability_spell"},
-    {"three_d::update_character_characteristic_change_info_outline", world, Runs::World,
-     "three_d::center_character_characteristic_change_info_display, "
-     "three_d::scale_character_characteristic_change_info_with_distance, three_d::update_ability_spell"},
-    // The interface, between the world's two parts.
-    {"ui::build_ui_player_indicator", ui_first, Runs::Interface},
-    {"ui::set_ui_current_player_indicator", ui_first, Runs::Interface},
-    {"ui::handle_ui_player_action", ui_first, Runs::Interface},
-    {"ui::set_ui_add_hero_visibility", ui_first, Runs::Interface},
-    {"ui::pulse_ui_add_hero_button", ui_first, Runs::Interface},
-    {"ui::set_ui_player_gold", ui_first, Runs::Interface},
-    {"ui::set_end_turn_visibility", ui_first, Runs::Interface},
-    {"ui::update_gold_forecast", ui_first, Runs::Interface},
-    {"ui::handle_gold_forecast_button", ui_first, Runs::Interface},
-    {"ui::handle_gold_forecast_close", ui_first, Runs::Interface},
-    {"ui::build_ui_end_turn", ui_first, Runs::Interface},
-    {"ui::handle_ui_end_turn_action", ui_first, Runs::Interface},
-    {"ui::build_ui_parameters", ui_first, Runs::Interface, "ui::build_ui_end_turn"},
-    {"ui::handle_ui_parameter_action", ui_first, Runs::Interface},
-    {"ui::ignore_picking_on_layout_nodes", ui_first, Runs::Interface},
-    {"ui::build_ui_turn_counter", ui_first, Runs::Interface},
-    {"ui::update_ui_turn_counter", ui_first, Runs::Interface},
-    {"ui::update_ui_timer", ui_first, Runs::Interface},
-    {"ui::jiggle_timer", ui_first, Runs::Interface},
-    {"ui::spawn_your_turn_banner", ui_first, Runs::Interface},
-    {"ui::animate_your_turn_banner", ui_first, Runs::Interface},
-    // The hero panels.
-    {"ui::character_list::build_ui_character_list_container<ui::HeaderLeft, ui::HeaderRight>", ui_first, Runs::Interface,
-     "ui::build_ui_player_indicator"},
-    {"ui::character_list::build_ui_character_list", ui_first, Runs::Interface},
-    {"ui::character_list::handle_ui_character_list_action", ui_first, Runs::Interface},
-    {"ui::character_list::set_current_ui_character_list", ui_first, Runs::Interface,
-     "ui::character_list::build_ui_character_list, ui::character_list::handle_ui_character_list_action"},
-    {"ui::character_hover_info::highlight_hovered_character_card", ui_first, Runs::Interface,
-     "ui::character_list::set_current_ui_character_list"},
-    {"ui::character_hover_info::handle_ui_character_hover_info", ui_first, Runs::Interface, "Playing3dSet::First"},
-    {"ui::character_current_info::build_ui_character_current_info", ui_first, Runs::Interface},
-    {"ui::character_ability::setup_ui_character_ability<ui::FooterLeft>", ui_first, Runs::Interface,
-     "ui::character_current_info::build_ui_character_current_info"},
-    {"ui::character_ability::build_ui_character_ability", ui_first, Runs::Interface},
-    {"ui::character_ability::handle_ui_character_ability_action", ui_first, Runs::Interface},
-    {"ui::character_ability_tooltip::handle_ui_ability_tooltip", ui_first, Runs::Interface},
-    {"ui::character_pa::handle_ui_character_pa", ui_first, Runs::Interface},
-    {"ui::character_pm::handle_ui_character_pm", ui_first, Runs::Interface},
-    {"ui::character_stats::handle_ui_character_stats", ui_first, Runs::Interface},
-    {"ui::ui_component::character_health_bar::change_ui_health_bar", ui_first, Runs::Interface},
-    {"ui::add_hero::show_ui_add_hero_panel", ui_first, Runs::Interface},
-    {"ui::add_hero::build_ui_add_hero_list", ui_first, Runs::Interface},
-    {"ui::add_hero::handle_ui_add_hero_action", ui_first, Runs::Interface},
-    {"ui::add_hero::handle_ui_add_hero_scroll", ui_first, Runs::Interface},
-    // The deferred removals, last of the world.
-    {"common::remove_entity_system", removals, Runs::World},
-    {"common::remove_component_system<three_d::CurrentCharacter>", removals, Runs::World},
-    {"common::remove_component_system<three_d::CurrentPlayingPlayer>", removals, Runs::World},
-    {"common::remove_component_system<three_d::CharacterMove>", removals, Runs::World},
-    {"common::remove_component_system<three_d::CharacterAnimation>", removals, Runs::World},
-    {"common::remove_component_system<three_d::CharacterLifted>", removals, Runs::World},
-    // The walk sound, in every state.
-    {"play_walk_sound", none, Runs::Always},
-};
-
-TEST(BattleSchedule, OnEnteringTheMatch) {
-    BattleSchedule battle;
-    expect_lines(lines_of(battle, battle.schedule(engine::OnEnter{GameState::Playing})), lines_of(on_entering_playing));
-}
-
-TEST(BattleSchedule, EveryFrame) {
-    BattleSchedule battle;
-    expect_lines(lines_of(battle, battle.schedule(engine::Update)), lines_of(every_frame));
-}
-
-TEST(BattleSchedule, SetsInTheirOrder) {
+TEST(BattleSchedule, SetsAndPhasesInTheirOrder) {
     BattleSchedule battle;
     std::vector<std::string> sets;
-    for (const engine::ScheduledSet& set : battle.schedule(engine::Update).scheduled_sets())
-        sets.push_back(readable(set.name) + " | after " + joined(set.after) + " | before " + joined(set.before));
+    for (const engine::ScheduledSet& set : battle.schedule(engine::Update).scheduled_sets()) {
+        const std::string name = readable(set.name);
+        if (name.find("Playing") == std::string::npos) continue;
+        sets.push_back(name + " | after " + joined(set.after) + " | before " + joined(set.before));
+    }
     // The interface runs between the world's two parts: the hero list, the current hero's card and the
     // ability bar follow the marks of what the world has just taken away (a deselection, a hero leaving),
     // which live from its First part to its Last.
-    expect_lines(sets, {
-                           "PlayingUiSet::First | after Playing3dSet::First | before PlayingUiSet::Last, Playing3dSet::Last",
-                           "PlayingUiSet::Last | after  | before ",
-                           "Playing3dSet::First | after  | before Playing3dSet::Last",
-                           "Playing3dSet::Last | after  | before ",
-                       });
+    EXPECT_EQ(sets, (std::vector<std::string>{
+                        "PlayingUiSet::First | after Playing3dSet::First | before PlayingUiSet::Last, Playing3dSet::Last",
+                        "PlayingUiSet::Last | after  | before ",
+                        "PlayingUiPhase::Turn | after  | before PlayingUiPhase::Heroes",
+                        "PlayingUiPhase::Heroes | after  | before ",
+                        "Playing3dSet::First | after  | before Playing3dSet::Last",
+                        "Playing3dSet::Last | after  | before ",
+                        "Playing3dPhase::Land | after  | before Playing3dPhase::Board",
+                        "Playing3dPhase::Board | after  | before Playing3dPhase::Characters",
+                        "Playing3dPhase::Characters | after  | before Playing3dPhase::Moves",
+                        "Playing3dPhase::Moves | after  | before Playing3dPhase::Selection",
+                        "Playing3dPhase::Selection | after  | before Playing3dPhase::Bars",
+                        "Playing3dPhase::Bars | after  | before Playing3dPhase::Turn",
+                        "Playing3dPhase::Turn | after  | before Playing3dPhase::Abilities",
+                        "Playing3dPhase::Abilities | after  | before Playing3dPhase::Scenery",
+                        "Playing3dPhase::Scenery | after  | before Playing3dPhase::Texts",
+                        "Playing3dPhase::Texts | after  | before ",
+                    }));
+}
+
+// The frame's systems with what orders them: `earlier[i][j]` when an edge, its own, a set's or a phase's,
+// puts system j before system i, directly or through others.
+struct Frame {
+    std::vector<engine::ScheduledSystem> systems;
+    std::vector<std::string> names;
+    std::vector<std::vector<bool>> earlier;
+
+    explicit Frame(engine::Schedule& schedule) : systems(schedule.scheduled_systems()) {
+        const std::size_t n = systems.size();
+        for (const engine::ScheduledSystem& system : systems) names.push_back(short_name(system.name));
+        earlier.assign(n, std::vector<bool>(n, false));
+        // In run order every edge points backwards, so one pass closes them.
+        for (std::size_t i = 0; i < n; ++i) {
+            for (std::size_t j : systems[i].runs_after) {
+                earlier[i][j] = true;
+                for (std::size_t k = 0; k < n; ++k)
+                    if (earlier[j][k]) earlier[i][k] = true;
+            }
+        }
+    }
+    std::size_t at(std::string_view name) const {
+        for (std::size_t k = 0; k < names.size(); ++k)
+            if (names[k] == name) return k;
+        ADD_FAILURE() << "no system " << name;
+        return 0;
+    }
+    bool ordered(std::size_t a, std::size_t b) const { return earlier[a][b] || earlier[b][a]; }
+    std::string phase(std::size_t k) const {
+        for (const std::string& set : systems[k].sets) {
+            const std::string name = readable(short_name(set));
+            if (name.find("Phase::") != std::string::npos || name == "Playing3dSet::Last") return name;
+        }
+        return {};
+    }
+};
+
+// The orders the battle relies on: a later system that reads in the same frame what an earlier one did.
+const std::vector<std::pair<std::string_view, std::string_view>> orders_relied_on = {
+    // Clips and states: a clip starts on the frame its hero appears and ends before the state it hands over.
+    {"three_d::spawn_character", "three_d::play_character_animation"},
+    {"three_d::spawn_character", "three_d::handle_character_animation"},
+    {"three_d::play_character_animation", "three_d::change_character_state_when_character_change"},
+    {"three_d::handle_character_animation", "three_d::change_character_state_when_character_change"},
+    {"three_d::play_character_animation", "three_d::change_character_state_when_finish_attack"},
+    {"three_d::play_character_animation", "three_d::despawn_character"},
+    {"three_d::play_character_animation", "three_d::hide_invisible_enemy_characters"},
+    {"three_d::move_character", "three_d::change_character_state_when_finish_move"},
+    {"three_d::move_character", "three_d::position_character_health_bar"},
+    // A displacement lands before a walk the server answered after it, and lifts before the height follows.
+    {"three_d::move_character_by_ability", "three_d::move_character"},
+    {"three_d::move_character_by_ability", "three_d::move_character_y"},
+    {"three_d::move_character_by_ability", "three_d::spawn_character_ability_effect_info"},
+    // The marker follows the selection and the spawns of the frame.
+    {"three_d::change_current_character", "three_d::show_current_character_marker"},
+    {"three_d::change_current_character_by_click", "three_d::show_current_character_marker"},
+    {"three_d::spawn_character", "three_d::show_current_character_marker"},
+    // A click is a move or a selection before it is an ability, aimed at the reach shown this frame.
+    {"three_d::change_character_state_reacting_to_ui", "three_d::show_ability_reach"},
+    {"three_d::show_ability_reach", "three_d::ask_ability_action"},
+    {"three_d::ask_move_character", "three_d::ask_ability_action"},
+    {"three_d::change_current_character_by_click", "three_d::ask_ability_action"},
+    // The spell's pipeline, then every state its impact lands.
+    {"three_d::handle_generic_ability_actions", "three_d::spawn_ability_spell"},
+    {"three_d::spawn_ability_spell", "three_d::update_ability_spell"},
+    {"three_d::update_ability_spell", "three_d::render_ability_spell_particles"},
+    {"three_d::update_ability_spell", "three_d::handle_ability_effect"},
+    {"three_d::handle_ability_effect", "three_d::handle_blocking"},
+    {"three_d::update_ability_spell", "three_d::handle_ability_constraint"},
+    {"three_d::update_ability_spell", "three_d::handle_ability_effect_trap"},
+    {"three_d::handle_ability_effect_trap", "three_d::remove_triggered_trap"},
+    {"three_d::update_ability_spell", "three_d::handle_ability_effect_glyph"},
+    {"three_d::update_ability_spell", "three_d::handle_ability_effect_fog"},
+    {"three_d::hide_invisible_enemy_characters", "three_d::manage_possession"},
+    {"three_d::update_ability_spell", "three_d::manage_possession"},
+    {"three_d::update_ability_spell", "three_d::manage_recorded_position_marker"},
+    {"three_d::update_ability_spell", "three_d::spawn_character_ability_effect_info"},
+    // What earlier answers still carry lands before this frame's message is applied.
+    {"three_d::land_overtaken_ability_actions", "three_d::handle_cell_become_forbidden"},
+    {"three_d::land_overtaken_ability_actions", "three_d::handle_cell_become_empty"},
+    {"three_d::land_overtaken_ability_actions", "three_d::change_character_state_with_ability_effect"},
+    {"three_d::land_overtaken_ability_actions", "three_d::move_character_by_ability"},
+    {"three_d::land_overtaken_ability_actions", "three_d::handle_generic_ability_actions"},
+    // The turn an `EndTurn` starts is taken at the message's place, and counts what came before it.
+    {"three_d::change_player_turn", "three_d::handle_character_action"},
+    {"three_d::change_player_turn", "three_d::manage_ability_effect_duration"},
+    {"three_d::handle_ability_effect", "three_d::manage_ability_effect_duration"},
+    {"three_d::handle_ability_effect_glyph", "three_d::manage_ability_effect_duration"},
+    {"three_d::handle_ability_effect_fog", "three_d::manage_ability_effect_duration"},
+    {"three_d::manage_ability_effect_duration", "three_d::handle_ability_effect_triggered_on_changing_turn"},
+    // The scenery and the texts.
+    {"three_d::color_cell", "three_d::update_placement_fire"},
+    {"three_d::center_character_characteristic_change_info_display",
+     "three_d::update_character_characteristic_change_info_outline"},
+    {"three_d::scale_character_characteristic_change_info_with_distance",
+     "three_d::update_character_characteristic_change_info_outline"},
+    // The interface: its pieces in the frame they are built, after the world's frame.
+    {"ui::build_ui_end_turn", "ui::build_ui_parameters"},
+    {"ui::build_ui_player_indicator",
+     "ui::character_list::build_ui_character_list_container<ui::HeaderLeft, ui::HeaderRight>"},
+    {"ui::character_list::build_ui_character_list", "ui::character_list::set_current_ui_character_list"},
+    {"ui::character_list::handle_ui_character_list_action", "ui::character_list::set_current_ui_character_list"},
+    {"ui::character_list::set_current_ui_character_list", "ui::character_hover_info::highlight_hovered_character_card"},
+    {"ui::character_current_info::build_ui_character_current_info",
+     "ui::character_ability::setup_ui_character_ability<ui::FooterLeft>"},
+    {"three_d::handle_character_action", "ui::character_hover_info::handle_ui_character_hover_info"},
+    {"three_d::spawn_character_ability_effect_info", "ui::character_list::build_ui_character_list"},
+    {"ui::character_ability::build_ui_character_ability", "common::remove_entity_system"},
+};
+
+TEST(BattleSchedule, TheOrdersTheBattleReliesOnHold) {
+    BattleSchedule battle;
+    const Frame frame(battle.schedule(engine::Update));
+    for (auto [first, then] : orders_relied_on)
+        EXPECT_TRUE(frame.earlier[frame.at(then)][frame.at(first)]) << first << " before " << then;
+}
+
+// A short match through the world and the interface, so that what each system inserts and removes
+// through its commands is recorded beside what its parameters read and write: two heroes appear, walk,
+// one casts on the other, the turn passes, one dies.
+struct PlayedMatch : battle_testing::MovesBattle {
+    PlayedMatch()
+        : MovesBattle(battle_testing::Pointer::None, [](engine::App& app) {
+              common::init_ability_icons(app.world());
+              app.world().init_resource<common::SettingsResource>();
+              app.add_plugin(playing::ui::PlayingUiPlugin{});
+          }) {}
+    void TestBody() override {}
+
+    void play() {
+        using model::CharacterChange;
+        using model::NetworkServerResponse;
+        SetUp();
+        battle_testing::load_warrior_clips(w());
+        w().spawn(engine::Camera3d{}, engine::Transform::from_xyz(7.5f, 12.0f, 20.0f), engine::GlobalTransform{});
+        end_turn("me");
+        const model::Hero hero = battle_testing::hero_with({model::AbilityId::LongShot, model::AbilityId::Fireball});
+        send(NetworkServerResponse{NetworkServerResponse::SpawnCharacter{hero, "h1", {2, 2}, 0, 0, {}}});
+        frame(3);
+        send(NetworkServerResponse{NetworkServerResponse::SpawnCharacter{hero, "h2", {5, 5}, 1, 0, {}}});
+        frame(3);
+        select(named("h1"));
+        hover(3, 2);
+        frame();
+        press(3, 2);
+        frame();
+        send(NetworkServerResponse{NetworkServerResponse::MoveCharacter{"h1", {{3, 2}}, 0, {}, false}});
+        frame(40);
+        send(NetworkServerResponse{NetworkServerResponse::Ability{
+            "h1", model::AbilityId::Fireball, {5, 5},
+            {CharacterChange{CharacterChange::Position{"h2", {5, 4}}}}, {}}});
+        frame(60);
+        end_turn("them");
+        frame(3);
+        send(NetworkServerResponse{NetworkServerResponse::EndTurn{"me", 0, {CharacterChange{CharacterChange::Death{"h2"}}}}});
+        frame(80);
+    }
+};
+
+bool writes(const engine::ScheduledSystem& system, const std::string& type) {
+    return system.exclusive || std::any_of(system.accesses.begin(), system.accesses.end(), [&](const engine::Access& a) {
+               return a.type == type && a.mode == engine::AccessMode::Write;
+           });
+}
+
+// The types one system writes and the other reads or writes.
+std::vector<std::string> shared_data(const engine::ScheduledSystem& a, const engine::ScheduledSystem& b) {
+    std::set<std::string> types;
+    for (const engine::Access& access : a.accesses)
+        if (writes(a, access.type) || writes(b, access.type)) types.insert(access.type);
+    std::vector<std::string> out;
+    for (const engine::Access& access : b.accesses)
+        if (types.contains(access.type)) out.push_back(short_name(access.type));
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+// Systems of one phase that share data in either order, with why that is safe: every two of `systems`
+// (any two of the phase where it is empty) may touch `types` unordered. The reader hands out one server
+// message a frame, and a system's commands apply as it ends, so what one system makes another sees in
+// this frame or the next.
+struct Unordered {
+    std::string_view phase;  // "" for every phase
+    std::vector<std::string_view> types;
+    std::vector<std::string_view> systems;
+    std::string_view why;
+};
+const std::vector<Unordered> unordered_on_purpose = {
+    {"",
+     {"engine::Assets<engine::Mesh>", "engine::Assets<engine::StandardMaterial>", "engine::Assets<ui::YourTurnMaterial>"},
+     {},
+     "an asset store only gains entries in a frame: each system makes or changes its own meshes and materials, by "
+     "the handles it keeps"},
+    // The world.
+    {"Playing3dPhase::Characters",
+     {"three_d::CharacterState"},
+     {"three_d::change_character_state_reacting_to_server", "three_d::change_character_state_reacting_to_ui",
+      "three_d::change_character_state_when_character_change", "three_d::change_character_state_when_finish_attack",
+      "three_d::change_character_state_with_ability_effect", "three_d::despawn_character",
+      "three_d::handle_character_animation"},
+     "each changes a hero's state on a cause of its own (a server message, a press, a change of hero, a clip's "
+     "end, an answer's effect, a death); those that hand a state on are ordered by their clips"},
+    {"Playing3dPhase::Characters",
+     {"three_d::CurrentCharacter"},
+     {"three_d::change_character_state_reacting_to_ui", "three_d::spawn_character"},
+     "a hero that appears may become the current one; a press acts on the current hero of before"},
+    {"Playing3dPhase::Characters",
+     {"three_d::CharacterAnimationDescriptor", "three_d::CharacterNextAnimationDescriptor", "engine::AnimationPlayer"},
+     {"three_d::handle_character_animation", "three_d::play_character_animation", "three_d::link_animations"},
+     "one chooses the next clip, one plays the current, one links a new model's player: a change plays from the "
+     "next frame"},
+    {"Playing3dPhase::Moves",
+     {"three_d::CharacterState", "three_d::CellColorState", "three_d::BoardPositionComponent"},
+     {"three_d::ask_move_character", "three_d::change_character_state_when_finish_move", "three_d::clear_movement_path",
+      "three_d::clear_movement_path_on_current_character_changed", "three_d::handle_keyboard_interactions",
+      "three_d::show_movement_path", "three_d::move_character", "three_d::move_character_by_ability"},
+     "a request, a path shown or cleared, a key and a walk's end each act on their own cause; the board's "
+     "positions are written only by the server's walks and displacements, in their order"},
+    {"Playing3dPhase::Moves",
+     {"engine::Transform", "three_d::BoardMovement"},
+     {"three_d::handle_movement", "three_d::handle_movement_y", "three_d::move_character_y", "three_d::move_character",
+      "three_d::move_character_by_ability"},
+     "a step is made by the walk or the displacement and stepped from the next frame; the ground plane and the "
+     "height are moved apart"},
+    {"Playing3dPhase::Selection",
+     {"three_d::CurrentCharacter", "three_d::CellColorState", "engine::Children"},
+     {"three_d::change_current_character", "three_d::change_current_character_by_click", "three_d::show_ability_reach",
+      "three_d::show_character_placement", "three_d::show_current_character_marker",
+      "three_d::update_character_invisibility"},
+     "a selection from the list or by a click, one a frame; the reach and the placement cells are shown at "
+     "different times of the match; the marker and the invisibility's look hang under their own heroes"},
+    {"Playing3dPhase::Bars",
+     {"engine::Transform", "engine::Children"},
+     {"three_d::change_character_health_bar", "three_d::position_character_health_bar",
+      "three_d::spawn_character_health_bar", "three_d::spawn_character_side_marker"},
+     "each its own part: the bar's fill, the bar's place, a new bar, a new marker"},
+    {"Playing3dPhase::Turn",
+     {"engine::Transform"},
+     {"three_d::change_character_orientation", "three_d::face_enemy_ability_target"},
+     "a hero faces its walk or its ability's target, never both in a frame"},
+    {"Playing3dPhase::Turn",
+     {"three_d::CurrentPlayingPlayer", "network::Network"},
+     {"three_d::change_player_turn", "three_d::set_player_gold", "three_d::handle_character_placement_action",
+      "three_d::handle_end_condition"},
+     "each acts on a server message of its own kind; the end of the match is the last message"},
+    {"Playing3dPhase::Abilities",
+     {"three_d::AbilityConstraintReceived", "three_d::AbilityEffectReceived", "engine::Visibility"},
+     {"three_d::handle_ability_constraint", "three_d::remove_ability_constraint", "three_d::handle_ability_effect",
+      "three_d::handle_ability_effect_triggered_on_changing_turn", "three_d::handle_blocking",
+      "three_d::manage_ability_effect_duration", "three_d::manage_fog_display", "three_d::manage_glyph_display",
+      "three_d::manage_possession", "three_d::manage_recorded_position_marker",
+      "three_d::render_ability_spell_particles"},
+     "the lists' writers that count on each other are ordered; the displays and possession follow the lists as "
+     "they are, a frame later at worst; the particles and the possessed hero are their own entities"},
+    {"Playing3dPhase::Scenery",
+     {"engine::Transform", "three_d::BorderFxAssetsResource"},
+     {"three_d::animate_border_fx", "three_d::handle_closing_border", "three_d::move_skybox"},
+     "the border's look is made once and animated from then on; the sky moves its own dome"},
+    {"Playing3dPhase::Texts",
+     {"three_d::AbilityEffectCharacteristicChange", "engine::Transform"},
+     {"three_d::center_character_characteristic_change_info_display",
+      "three_d::handle_character_characteristic_change_info_display",
+      "three_d::scale_character_characteristic_change_info_with_distance",
+      "three_d::spawn_character_ability_effect_info", "three_d::update_character_characteristic_change_info_outline"},
+     "each its own part of a text, its words, place, scale or outline; a new text is placed from the next frame"},
+    // The interface: each piece writes the looks of its own marked nodes, and a node made in a frame is pressed,
+    // filled or shown from the next.
+    {"PlayingUiPhase::Turn",
+     {"engine::Node", "engine::Text", "engine::BackgroundColor", "engine::BorderColor", "engine::Outline",
+      "engine::NodeVisibility", "engine::Parent", "engine::Children", "three_d::UiPlayerEvent", "ui::GoldForecast",
+      "ui::TurnTimer", "ui::YourTurnBanner"},
+     {},
+     "each piece of the turn's frame (the players' cards, gold, End turn, the menu, the counter, the timer, the "
+     "banner) writes its own nodes under its own area; a press is read by each for its own part"},
+    {"PlayingUiPhase::Heroes",
+     {"engine::Node", "engine::Text", "engine::BackgroundColor", "engine::NodeVisibility", "engine::Interaction",
+      "engine::Parent", "engine::Children", "button_style::StyledButton", "three_d::AddHeroEvent",
+      "three_d::UiCharacterAbilityEvent"},
+     {},
+     "each hero panel (the lists, the hover card, the current hero, the ability bar and its tooltip, PA, PM, "
+     "the stats, the health bar, the add-hero panel) builds under its own container and writes its own nodes"},
+};
+
+// Whether an entry lets `a` and `b` of `phase` share `type` unordered.
+const Unordered* explaining(const std::string& phase, const std::string& type, const std::string& a,
+                            const std::string& b) {
+    for (const Unordered& entry : unordered_on_purpose) {
+        if (!entry.phase.empty() && entry.phase != phase) continue;
+        if (std::find(entry.types.begin(), entry.types.end(), type) == entry.types.end()) continue;
+        auto member = [&](const std::string& name) {
+            return entry.systems.empty() ||
+                   std::find(entry.systems.begin(), entry.systems.end(), name) != entry.systems.end();
+        };
+        if (member(a) && member(b)) return &entry;
+    }
+    return nullptr;
+}
+
+TEST(BattleSchedule, SystemsOfAPhaseThatShareDataAreOrdered) {
+    PlayedMatch match;
+    match.play();
+    const Frame frame(match.battle.app.schedules().get_or_create(engine::Update));
+    std::set<const Unordered*> used;
+    std::string unexplained;
+    const std::size_t n = frame.systems.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::string phase = frame.phase(i);
+        if (!is_battle_system(frame.systems[i].name) || phase.empty()) continue;
+        for (std::size_t j = i + 1; j < n; ++j) {
+            if (frame.phase(j) != phase || frame.ordered(i, j)) continue;
+            std::string types;
+            for (const std::string& type : shared_data(frame.systems[i], frame.systems[j])) {
+                if (const Unordered* entry = explaining(phase, type, frame.names[i], frame.names[j]))
+                    used.insert(entry);
+                else
+                    types += (types.empty() ? "" : ", ") + type;
+            }
+            if (!types.empty())
+                unexplained += "  " + phase + ": " + frame.names[i] + " and " + frame.names[j] + " share " + types + "\n";
+        }
+    }
+    EXPECT_TRUE(unexplained.empty()) << "unordered in one phase, sharing data, with no reason given:\n" << unexplained;
+    for (const Unordered& entry : unordered_on_purpose)
+        EXPECT_TRUE(used.contains(&entry)) << "no longer needed: " << entry.why;
 }
 
 }  // namespace

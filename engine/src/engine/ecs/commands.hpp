@@ -96,13 +96,14 @@ private:
 
 class EntityCommands {
 public:
-    EntityCommands(Commands commands, Entity e) : commands_(commands), entity_(e) {}
+    EntityCommands(Commands commands, Entity e, bool spawned = false)
+        : commands_(commands), entity_(e), spawned_(spawned) {}
 
     Entity id() const { return entity_; }
 
     template <class... C>
     EntityCommands& insert(C&&... components) {
-        (detail::WrittenComponents<std::decay_t<C>>::note(commands_.writes_), ...);
+        if (!spawned_) (detail::WrittenComponents<std::decay_t<C>>::note(commands_.writes_), ...);
         commands_.queue_->push([e = entity_, bundle = std::make_tuple(std::decay_t<C>(std::forward<C>(components))...)](
                                    World& w) mutable {
             std::apply([&](auto&&... parts) { w.insert(e, std::move(parts)...); }, std::move(bundle));
@@ -111,7 +112,7 @@ public:
     }
     template <class... T>
     EntityCommands& remove() {
-        (detail::WrittenComponents<T>::note(commands_.writes_), ...);
+        if (!spawned_) (detail::WrittenComponents<T>::note(commands_.writes_), ...);
         commands_.queue_->push([e = entity_](World& w) { (w.remove<T>(e), ...); });
         return *this;
     }
@@ -123,22 +124,22 @@ public:
         return *this;
     }
     EntityCommands& add_child(Entity child) {
-        commands_.note_hierarchy();
+        if (!spawned_) commands_.note_hierarchy();
         commands_.queue_->push([e = entity_, child](World& w) { w.add_child(e, child); });
         return *this;
     }
     EntityCommands& insert_child(std::size_t position, Entity child) {
-        commands_.note_hierarchy();
+        if (!spawned_) commands_.note_hierarchy();
         commands_.queue_->push([e = entity_, position, child](World& w) { w.insert_child(e, position, child); });
         return *this;
     }
     EntityCommands& set_parent(Entity parent) {
-        commands_.note_hierarchy();
+        if (!spawned_) commands_.note_hierarchy();
         commands_.queue_->push([e = entity_, parent](World& w) { w.add_child(parent, e); });
         return *this;
     }
     EntityCommands& remove_parent() {
-        commands_.note_hierarchy();
+        if (!spawned_) commands_.note_hierarchy();
         commands_.queue_->push([e = entity_](World& w) { w.remove_parent(e); });
         return *this;
     }
@@ -162,16 +163,18 @@ public:
 private:
     Commands commands_;
     Entity entity_;
+    bool spawned_;  // made by these commands: what it is given writes nothing another system has seen
 };
 
 class ChildSpawner {
 public:
-    ChildSpawner(Commands commands, Entity parent) : commands_(commands), parent_(parent) {}
+    ChildSpawner(Commands commands, Entity parent, bool parent_spawned = false)
+        : commands_(commands), parent_(parent), parent_spawned_(parent_spawned) {}
     template <class... C>
     EntityCommands spawn(C&&... components) {
         EntityCommands child = commands_.spawn(std::forward<C>(components)...);
         Entity parent = parent_;
-        commands_.note_hierarchy();
+        if (!parent_spawned_) commands_.note_hierarchy();
         commands_.queue([parent, c = child.id()](World& w) { w.add_child(parent, c); });
         return child;
     }
@@ -181,6 +184,7 @@ public:
 private:
     Commands commands_;
     Entity parent_;
+    bool parent_spawned_;
 };
 
 template <class... C>
@@ -190,13 +194,13 @@ EntityCommands Commands::spawn(C&&... components) {
     return e;
 }
 
-inline EntityCommands Commands::spawn_empty() { return EntityCommands(*this, world_->spawn_empty()); }
+inline EntityCommands Commands::spawn_empty() { return EntityCommands(*this, world_->spawn_empty(), true); }
 
 inline EntityCommands Commands::entity(Entity e) { return EntityCommands(*this, e); }
 
 template <class F>
 EntityCommands& EntityCommands::with_children(F&& build) {
-    ChildSpawner spawner(commands_, entity_);
+    ChildSpawner spawner(commands_, entity_, spawned_);
     build(spawner);
     return *this;
 }
