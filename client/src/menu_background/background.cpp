@@ -21,19 +21,15 @@ constexpr Color spark_color = Color::srgb(0.75f, 0.78f, 0.82f, 0.3f);
 float fraction(float x) { return x - std::trunc(x); }
 
 engine::Node full_cover() {
-    engine::Node node;
-    node.position_type = engine::PositionType::Absolute;
-    node.width = engine::percent(100.0f);
-    node.height = engine::percent(100.0f);
-    return node;
+    return engine::Node{.position_type = engine::PositionType::Absolute,
+                        .width = engine::percent(100.0f),
+                        .height = engine::percent(100.0f)};
 }
 
 engine::Node square(float size) {
-    engine::Node node;
-    node.position_type = engine::PositionType::Absolute;
-    node.width = engine::px(size);
-    node.height = engine::px(size);
-    return node;
+    return engine::Node{.position_type = engine::PositionType::Absolute,
+                        .width = engine::px(size),
+                        .height = engine::px(size)};
 }
 }  // namespace
 

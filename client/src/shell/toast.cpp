@@ -50,19 +50,17 @@ void spawn_toasts(engine::Commands commands, engine::MessageReader<ToastEvent> e
     const AssetsResource& store = assets ? **assets : fallback_assets;
     auto [shown, localized] = make_localized_text(std::move(newest->text));
 
-    engine::Node root_node;
-    root_node.position_type = engine::PositionType::Absolute;
-    root_node.bottom = engine::percent(10.0f);
-    root_node.width = engine::percent(100.0f);
-    root_node.flex_direction = engine::FlexDirection::Row;
-    root_node.justify_content = engine::JustifyContent::Center;
+    engine::Node root_node{.position_type = engine::PositionType::Absolute,
+                           .bottom = engine::percent(10.0f),
+                           .width = engine::percent(100.0f),
+                           .justify_content = engine::JustifyContent::Center,
+                           .flex_direction = engine::FlexDirection::Row};
 
-    engine::Node panel_node;
-    panel_node.padding = engine::UiRect::axes(engine::px(24.0f), engine::px(14.0f));
-    panel_node.border = engine::UiRect::all(engine::px(2.0f));
-    panel_node.column_gap = engine::px(6.0f);
-    panel_node.flex_direction = engine::FlexDirection::Row;
-    panel_node.align_items = engine::AlignItems::Center;
+    engine::Node panel_node{.align_items = engine::AlignItems::Center,
+                            .padding = engine::UiRect::axes(engine::px(24.0f), engine::px(14.0f)),
+                            .border = engine::UiRect::all(engine::px(2.0f)),
+                            .flex_direction = engine::FlexDirection::Row,
+                            .column_gap = engine::px(6.0f)};
 
     engine::Text text{.text = std::move(shown), .font = store.font, .font_size = 22.0f, .color = text_color(0.0f)};
 
@@ -74,10 +72,9 @@ void spawn_toasts(engine::Commands commands, engine::MessageReader<ToastEvent> e
                 .with_children([&](engine::ChildSpawner& panel) {
                     panel.spawn(engine::Node{}, std::move(text), std::move(localized));
                     if (newest->kind != cost_toast_kind) return;
-                    engine::Node icon_node;
-                    icon_node.width = engine::px(24.0f);
-                    icon_node.height = engine::px(24.0f);
-                    icon_node.flex_shrink = 0.0f;
+                    engine::Node icon_node{.width = engine::px(24.0f),
+                                           .height = engine::px(24.0f),
+                                           .flex_shrink = 0.0f};
                     panel.spawn(icon_node, engine::UiImage{.image = store.coins_image, .tint = tint_color(0.0f)},
                                 engine::FocusPolicy::Pass);
                 });

@@ -5,7 +5,7 @@
 
 #include "game_state/common/assets_resource.hpp"
 #include "game_state/game_over/plugin.hpp"
-#include "game_state/playing/3d/plugin.hpp"
+#include "game_state/playing/3d/world_schedule.hpp"
 #include "game_state/state_systems.hpp"
 
 #include <gtest/gtest.h>

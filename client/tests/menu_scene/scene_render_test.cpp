@@ -15,7 +15,7 @@
 #include "engine/render/renderer.hpp"
 #include "game_assets_embedded.hpp"
 #include "game_state/game_over/plugin.hpp"
-#include "game_state/playing/3d/plugin.hpp"
+#include "game_state/playing/3d/world_schedule.hpp"
 #include "game_state/state_systems.hpp"
 
 #include <gtest/gtest.h>

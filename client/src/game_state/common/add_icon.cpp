@@ -7,20 +7,15 @@
 namespace velmorin::game_state::common {
 
 void spawn_add_icon(engine::EntityCommands& parent, float size) {
-    engine::Node square;
-    square.width = engine::px(size);
-    square.height = engine::px(size);
-    square.flex_shrink = 0.0f;
-    square.justify_content = engine::JustifyContent::Center;
-    square.align_items = engine::AlignItems::Center;
+    engine::Node square{.width = engine::px(size),
+                        .height = engine::px(size),
+                        .align_items = engine::AlignItems::Center,
+                        .justify_content = engine::JustifyContent::Center,
+                        .flex_shrink = 0.0f};
 
     // Out of the flow, so the square centres both and they cross in its middle.
     auto bar = [](engine::Val width, engine::Val height) {
-        engine::Node node;
-        node.position_type = engine::PositionType::Absolute;
-        node.width = width;
-        node.height = height;
-        return node;
+        return engine::Node{.position_type = engine::PositionType::Absolute, .width = width, .height = height};
     };
     parent.with_children([&](engine::ChildSpawner& children) {
         children.spawn(square, AddIcon{}, engine::FocusPolicy::Pass, engine::Pickable::ignore())

@@ -23,21 +23,13 @@ inline engine::Node clipped_line_box(engine::Node box, KeptEnd kept) {
 // The line: its automatic side margins centre it and give way once it overflows,
 // so it then starts from the kept end. Pair it with a text that does not wrap.
 inline engine::Node clipped_line() {
-    engine::Node line;
-    line.margin.left = engine::auto_val();
-    line.margin.right = engine::auto_val();
-    line.flex_shrink = 0.0f;
-    return line;
+    return engine::Node{.margin = engine::UiRect::axes(engine::auto_val(), engine::px(0.0f)), .flex_shrink = 0.0f};
 }
 
 // A box for a line that leads a row (a name before its badge): it takes the room the row leaves and
 // clips the line at its end.
 inline engine::Node clipped_leading_box() {
-    engine::Node box;
-    box.flex_grow = 1.0f;
-    box.min_width = engine::px(0.0f);
-    box.overflow = engine::Overflow::clip();
-    return box;
+    return engine::Node{.overflow = engine::Overflow::clip(), .min_width = engine::px(0.0f), .flex_grow = 1.0f};
 }
 
 inline engine::Text one_line(engine::Text text) {

@@ -39,16 +39,14 @@ ThumbGeometry thumb_geometry(float offset, const ListMeasure& m) {
 }
 
 std::pair<engine::Entity, engine::Entity> spawn_scroll_bar(engine::Commands& commands, float top, float bottom) {
-    engine::Node track;
-    track.position_type = engine::PositionType::Absolute;
-    track.right = engine::px(12.0f);
-    track.top = engine::px(top);
-    track.bottom = engine::px(bottom);
-    track.width = engine::px(8.0f);
-    engine::Node thumb;
-    thumb.position_type = engine::PositionType::Absolute;
-    thumb.width = engine::percent(100.0f);
-    thumb.height = engine::percent(100.0f);
+    engine::Node track{.position_type = engine::PositionType::Absolute,
+                       .right = engine::px(12.0f),
+                       .top = engine::px(top),
+                       .bottom = engine::px(bottom),
+                       .width = engine::px(8.0f)};
+    engine::Node thumb{.position_type = engine::PositionType::Absolute,
+                       .width = engine::percent(100.0f),
+                       .height = engine::percent(100.0f)};
     // The thumb takes presses so that it can be dragged, but it is no button.
     const engine::Entity thumb_entity =
         commands

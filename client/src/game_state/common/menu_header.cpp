@@ -19,23 +19,22 @@ const AssetsResource& menu_assets(const std::optional<engine::Res<AssetsResource
 
 void spawn_menu_header(engine::Commands& commands, const engine::Handle<engine::FontSource>& font,
                        LocalizedText title) {
-    engine::Node root;
-    root.position_type = engine::PositionType::Absolute;
-    root.left = engine::px(120.0f);
-    root.right = engine::px(120.0f);
-    root.top = engine::px(5.0f);
-    root.height = engine::px(56.0f);
-    root.justify_content = engine::JustifyContent::Center;
-    root.align_items = engine::AlignItems::Center;
+    engine::Node root{.position_type = engine::PositionType::Absolute,
+                      .left = engine::px(120.0f),
+                      .right = engine::px(120.0f),
+                      .top = engine::px(5.0f),
+                      .height = engine::px(56.0f),
+                      .align_items = engine::AlignItems::Center,
+                      .justify_content = engine::JustifyContent::Center};
 
-    engine::Node bar;
-    bar.max_width = engine::percent(100.0f);
-    bar.max_height = engine::percent(100.0f);
-    bar.padding = engine::UiRect{engine::px(24.0f), engine::px(24.0f), engine::px(5.0f), engine::px(5.0f)};
-    bar.border = engine::UiRect::all(engine::px(2.0f));
-    bar.overflow = engine::Overflow::clip();
-    bar.justify_content = engine::JustifyContent::Center;
-    bar.align_items = engine::AlignItems::Center;
+    engine::Node bar{.overflow = engine::Overflow::clip(),
+                     .max_width = engine::percent(100.0f),
+                     .max_height = engine::percent(100.0f),
+                     .align_items = engine::AlignItems::Center,
+                     .justify_content = engine::JustifyContent::Center,
+                     .padding = engine::UiRect{engine::px(24.0f), engine::px(24.0f), engine::px(5.0f),
+                                               engine::px(5.0f)},
+                     .border = engine::UiRect::all(engine::px(2.0f))};
     engine::BoxShadow shadow{{engine::ShadowStyle{engine::px(0.0f), engine::px(3.0f), engine::px(0.0f),
                                                   engine::px(8.0f), header_shadow}}};
 

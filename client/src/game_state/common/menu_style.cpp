@@ -21,10 +21,7 @@ engine::Node centred(engine::Node node) {
 }
 
 engine::Node menu_centred_box(engine::Val width, engine::Val height) {
-    engine::Node node;
-    node.width = width;
-    node.height = height;
-    return centred(std::move(node));
+    return centred(engine::Node{.width = width, .height = height});
 }
 
 engine::Node menu_screen_root() {

@@ -104,29 +104,23 @@ void spawn_volume_row(engine::ChildSpawner& parent, VolumeChannel channel, std::
     const float volume = channel_volume(settings, channel);
     const std::uint8_t level = volume_level(volume);
 
-    engine::Node group;
-    group.width = engine::percent(100.0f);
-    group.flex_direction = engine::FlexDirection::Column;
-    group.align_items = engine::AlignItems::Center;
-    group.row_gap = engine::px(8.0f);
+    engine::Node group{.width = engine::percent(100.0f),
+                       .align_items = engine::AlignItems::Center,
+                       .flex_direction = engine::FlexDirection::Column,
+                       .row_gap = engine::px(8.0f)};
 
-    engine::Node line;
-    line.width = engine::percent(100.0f);
-    line.flex_direction = engine::FlexDirection::Row;
-    line.justify_content = engine::JustifyContent::Center;
-    line.align_items = engine::AlignItems::Center;
-    line.column_gap = engine::px(10.0f);
+    engine::Node line{.width = engine::percent(100.0f),
+                      .align_items = engine::AlignItems::Center,
+                      .justify_content = engine::JustifyContent::Center,
+                      .flex_direction = engine::FlexDirection::Row,
+                      .column_gap = engine::px(10.0f)};
 
-    engine::Node bar;
-    bar.height = engine::px(30.0f);
-    bar.flex_grow = 1.0f;
-    bar.flex_direction = engine::FlexDirection::Row;
-    bar.column_gap = engine::px(4.0f);
+    engine::Node bar{.height = engine::px(30.0f),
+                     .flex_direction = engine::FlexDirection::Row,
+                     .flex_grow = 1.0f,
+                     .column_gap = engine::px(4.0f)};
 
-    engine::Node segment;
-    segment.height = engine::percent(100.0f);
-    segment.flex_basis = engine::px(0.0f);
-    segment.flex_grow = 1.0f;
+    engine::Node segment{.height = engine::percent(100.0f), .flex_grow = 1.0f, .flex_basis = engine::px(0.0f)};
 
     parent.spawn(group).with_children([&](engine::ChildSpawner& row) {
         row.spawn(menu_localized_text(std::move(label), 22.0f, font));
@@ -155,14 +149,13 @@ void spawn_settings_panel(engine::Commands& commands, const AssetsResource& asse
     engine::Node backdrop = menu_centred_box(engine::percent(100.0f), engine::percent(100.0f));
     backdrop.position_type = engine::PositionType::Absolute;
 
-    engine::Node box;
-    box.width = engine::px(460.0f);
-    box.max_width = engine::percent(95.0f);
-    box.padding = engine::UiRect::all(engine::px(24.0f));
-    box.border = engine::UiRect::all(engine::px(2.0f));
-    box.flex_direction = engine::FlexDirection::Column;
-    box.align_items = engine::AlignItems::Center;
-    box.row_gap = engine::px(20.0f);
+    engine::Node box{.width = engine::px(460.0f),
+                     .max_width = engine::percent(95.0f),
+                     .align_items = engine::AlignItems::Center,
+                     .padding = engine::UiRect::all(engine::px(24.0f)),
+                     .border = engine::UiRect::all(engine::px(2.0f)),
+                     .flex_direction = engine::FlexDirection::Column,
+                     .row_gap = engine::px(20.0f)};
 
     commands
         .spawn(backdrop, engine::Button{}, button_style::StaticButton{}, engine::Interaction::None, SettingsPanel{},

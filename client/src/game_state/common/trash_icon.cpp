@@ -8,10 +8,7 @@ namespace velmorin::game_state::common {
 
 engine::EntityCommands& spawn_trash_icon(engine::EntityCommands& parent) {
     auto sized = [](float width, float height) {
-        engine::Node node;
-        node.width = engine::px(width);
-        node.height = engine::px(height);
-        return node;
+        return engine::Node{.width = engine::px(width), .height = engine::px(height)};
     };
     engine::Node column = sized(14.0f, 15.0f);
     column.flex_direction = engine::FlexDirection::Column;

@@ -4,7 +4,7 @@
 #include "game_state/game_over/banner.hpp"
 #include "game_state/game_over/cinematic.hpp"
 #include "game_state/game_over/screen.hpp"
-#include "game_state/playing/3d/plugin.hpp"
+#include "game_state/playing/3d/world_schedule.hpp"
 #include "game_state/state_systems.hpp"
 
 namespace velmorin::game_state::game_over {

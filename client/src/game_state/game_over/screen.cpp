@@ -57,18 +57,16 @@ void setup_game_over_screen(engine::Commands commands, std::optional<engine::Res
     const engine::Handle<GameOverMaterial> material =
         materials->add(GameOverMaterial{glm::vec4{0.0f, 0.0f, look.mode, 0.0f}});
 
-    engine::Node root;
-    root.width = engine::percent(100.0f);
-    root.height = engine::percent(100.0f);
-    root.flex_direction = engine::FlexDirection::Column;
-    root.align_items = engine::AlignItems::Center;
-    root.justify_content = engine::JustifyContent::Center;
-    engine::Node content;
-    content.height = engine::px(240.0f);
-    content.flex_direction = engine::FlexDirection::Column;
-    content.align_items = engine::AlignItems::Center;
-    content.justify_content = engine::JustifyContent::Center;
-    content.row_gap = engine::px(12.0f);
+    engine::Node root{.width = engine::percent(100.0f),
+                      .height = engine::percent(100.0f),
+                      .align_items = engine::AlignItems::Center,
+                      .justify_content = engine::JustifyContent::Center,
+                      .flex_direction = engine::FlexDirection::Column};
+    engine::Node content{.height = engine::px(240.0f),
+                         .align_items = engine::AlignItems::Center,
+                         .justify_content = engine::JustifyContent::Center,
+                         .flex_direction = engine::FlexDirection::Column,
+                         .row_gap = engine::px(12.0f)};
     engine::Node quit = common::menu_centred_box(engine::px(120.0f), engine::px(40.0f));
     quit.margin.top = engine::px(40.0f);
 

@@ -75,19 +75,16 @@ void handle_build_ability(engine::Commands commands, std::optional<engine::Res<c
     for (std::size_t id = range.first; id < std::size_t(range.first) + range.count; ++id) {
         const auto ability = static_cast<model::AbilityId>(id);
         const bool chosen = std::ranges::find(hero->abilities, ability) != hero->abilities.end();
-        engine::Node button;
-        button.height = px(40.0f);
-        button.min_width = px(60.0f);
-        button.margin.right = px(10.0f);
-        button.margin.top = px(10.0f);
-        button.padding = engine::UiRect::all(px(5.0f));
-        engine::Node panel;
-        panel.min_width = engine::percent(100.0f);
-        panel.min_height = engine::percent(100.0f);
-        panel.padding = engine::UiRect::all(px(5.0f));
-        panel.column_gap = px(6.0f);
-        panel.justify_content = engine::JustifyContent::Center;
-        panel.align_items = engine::AlignItems::Center;
+        engine::Node button{.height = px(40.0f),
+                            .min_width = px(60.0f),
+                            .margin = {.left = px(0.0f), .right = px(10.0f), .top = px(10.0f), .bottom = px(0.0f)},
+                            .padding = engine::UiRect::all(px(5.0f))};
+        engine::Node panel{.min_width = engine::percent(100.0f),
+                           .min_height = engine::percent(100.0f),
+                           .align_items = engine::AlignItems::Center,
+                           .justify_content = engine::JustifyContent::Center,
+                           .padding = engine::UiRect::all(px(5.0f)),
+                           .column_gap = px(6.0f)};
         auto [shown, localized] = common::make_localized_text(name_of(ability));
         spawn_picker_button(spawner, button, ButtonAbility{ability}, chosen).with_children([&](engine::ChildSpawner& inner) {
             inner.spawn(panel, engine::BackgroundColor{idle_color}, pass_pointer())

@@ -20,14 +20,11 @@ constexpr float tooltip_margin = 8.0f;
 
 engine::Entity spawn_tooltip_line(engine::Commands& commands, const engine::Handle<engine::FontSource>& font,
                                   std::pair<std::string, common::LocalizedText> text) {
-    engine::Node wrapper;
-    wrapper.width = engine::percent(100.0f);
-    wrapper.margin.right = px(10.0f);
-    wrapper.margin.top = px(10.0f);
-    wrapper.flex_wrap = engine::FlexWrap::Wrap;
-    engine::Node line;
-    line.width = engine::percent(100.0f);
-    line.margin.top = px(3.0f);
+    engine::Node wrapper{.width = engine::percent(100.0f),
+                         .margin = {.left = px(0.0f), .right = px(10.0f), .top = px(10.0f), .bottom = px(0.0f)},
+                         .flex_wrap = engine::FlexWrap::Wrap};
+    engine::Node line{.width = engine::percent(100.0f),
+                      .margin = {.left = px(0.0f), .right = px(0.0f), .top = px(3.0f), .bottom = px(0.0f)}};
     engine::EntityCommands entity = commands.spawn(wrapper);
     entity.with_children([&](engine::ChildSpawner& children) {
         children.spawn(line, edition_text(std::move(text.first), 14.0f, font), std::move(text.second));
@@ -37,10 +34,9 @@ engine::Entity spawn_tooltip_line(engine::Commands& commands, const engine::Hand
 
 engine::Entity spawn_tooltip_cost_line(engine::Commands& commands, const common::AssetsResource& assets,
                                        std::uint16_t cost, engine::Color color) {
-    engine::Node wrapper;
-    wrapper.margin.top = px(10.0f);
-    wrapper.column_gap = px(4.0f);
-    wrapper.align_items = engine::AlignItems::Center;
+    engine::Node wrapper{.align_items = engine::AlignItems::Center,
+                         .margin = {.left = px(0.0f), .right = px(0.0f), .top = px(10.0f), .bottom = px(0.0f)},
+                         .column_gap = px(4.0f)};
     engine::Node coins = sized_node(18.0f, 18.0f);
     coins.flex_shrink = 0.0f;
     const std::string figure = std::to_string(cost);
@@ -97,48 +93,39 @@ engine::Color compare_color(std::int32_t value, std::int32_t base) {
 
 void spawn_card(engine::ChildSpawner& container, const common::AssetsResource& assets, const model::Hero& hero) {
     const engine::Handle<engine::FontSource>& font = assets.font;
-    engine::Node card;
-    card.height = engine::percent(100.0f);
-    card.aspect_ratio = 0.68f;
-    card.max_width = engine::percent(100.0f);
-    card.padding = engine::UiRect::all(px(8.0f));
-    card.border = engine::UiRect::all(px(3.0f));
-    card.flex_direction = engine::FlexDirection::Column;
-    card.row_gap = px(6.0f);
-    card.overflow = engine::Overflow::clip();
+    engine::Node card{.overflow = engine::Overflow::clip(),
+                      .height = engine::percent(100.0f),
+                      .max_width = engine::percent(100.0f),
+                      .aspect_ratio = 0.68f,
+                      .padding = engine::UiRect::all(px(8.0f)),
+                      .border = engine::UiRect::all(px(3.0f)),
+                      .flex_direction = engine::FlexDirection::Column,
+                      .row_gap = px(6.0f)};
     engine::BoxShadow shadow{{engine::ShadowStyle{.y_offset = px(6.0f), .blur_radius = px(14.0f), .color = shadow_color}}};
 
-    engine::Node header;
-    header.padding = engine::UiRect{px(6.0f), px(6.0f), px(0.0f), px(0.0f)};
-    header.align_items = engine::AlignItems::Center;
-    header.justify_content = engine::JustifyContent::SpaceBetween;
-    engine::Node badge;
-    badge.height = px(26.0f);
-    badge.min_width = px(30.0f);
-    badge.flex_shrink = 0.0f;  // a long name gives way, not the cost
-    badge.padding = engine::UiRect{px(8.0f), px(8.0f), px(0.0f), px(0.0f)};
-    badge.column_gap = px(3.0f);
-    badge.justify_content = engine::JustifyContent::Center;
-    badge.align_items = engine::AlignItems::Center;
-    engine::Node frame;
-    frame.flex_basis = px(0.0f);
-    frame.flex_grow = 1.0f;
-    frame.min_height = px(0.0f);
-    frame.border = engine::UiRect::all(px(2.0f));
-    frame.overflow = engine::Overflow::clip();
-    frame.justify_content = engine::JustifyContent::Center;
-    frame.align_items = engine::AlignItems::Center;
-    engine::Node portrait;
-    portrait.height = engine::percent(92.0f);
-    portrait.max_width = engine::percent(92.0f);
-    engine::Node class_bar;
-    class_bar.padding.top = px(3.0f);
-    class_bar.padding.bottom = px(3.0f);
-    class_bar.justify_content = engine::JustifyContent::Center;
-    engine::Node panel;
-    panel.padding = engine::UiRect::all(px(6.0f));
-    panel.flex_direction = engine::FlexDirection::Column;
-    panel.row_gap = px(2.0f);
+    engine::Node header{.align_items = engine::AlignItems::Center,
+                        .justify_content = engine::JustifyContent::SpaceBetween,
+                        .padding = engine::UiRect{px(6.0f), px(6.0f), px(0.0f), px(0.0f)}};
+    engine::Node badge{.height = px(26.0f),
+                       .min_width = px(30.0f),
+                       .align_items = engine::AlignItems::Center,
+                       .justify_content = engine::JustifyContent::Center,
+                       .padding = engine::UiRect{px(8.0f), px(8.0f), px(0.0f), px(0.0f)},
+                       .flex_shrink = 0.0f,  // a long name gives way, not the cost
+                       .column_gap = px(3.0f)};
+    engine::Node frame{.overflow = engine::Overflow::clip(),
+                       .min_height = px(0.0f),
+                       .align_items = engine::AlignItems::Center,
+                       .justify_content = engine::JustifyContent::Center,
+                       .border = engine::UiRect::all(px(2.0f)),
+                       .flex_grow = 1.0f,
+                       .flex_basis = px(0.0f)};
+    engine::Node portrait{.height = engine::percent(92.0f), .max_width = engine::percent(92.0f)};
+    engine::Node class_bar{.justify_content = engine::JustifyContent::Center,
+                           .padding = engine::UiRect::axes(px(0.0f), px(3.0f))};
+    engine::Node panel{.padding = engine::UiRect::all(px(6.0f)),
+                       .flex_direction = engine::FlexDirection::Column,
+                       .row_gap = px(2.0f)};
 
     const std::string class_name(rules::class_name(hero.class_));
     container
@@ -170,12 +157,9 @@ void spawn_card(engine::ChildSpawner& container, const common::AssetsResource& a
             parts.spawn(panel, engine::BackgroundColor{panel_color}, engine::BorderRadius::all(px(8.0f)))
                 .with_children([&](engine::ChildSpawner& lines) {
                     for (const CardLine& line : hero_card_lines(hero)) {
-                        engine::Node row;
-                        row.align_items = engine::AlignItems::Center;
-                        row.justify_content = engine::JustifyContent::SpaceBetween;
-                        engine::Node group;
-                        group.column_gap = px(6.0f);
-                        group.align_items = engine::AlignItems::Center;
+                        engine::Node row{.align_items = engine::AlignItems::Center,
+                                         .justify_content = engine::JustifyContent::SpaceBetween};
+                        engine::Node group{.align_items = engine::AlignItems::Center, .column_gap = px(6.0f)};
                         const std::string label(line.label);
                         lines.spawn(row).with_children([&](engine::ChildSpawner& cells) {
                             cells.spawn(engine::Node{}, edition_text(label, 14.0f, font, line.label_color),

@@ -15,14 +15,11 @@ using engine::px;
 
 void spawn_class_button(engine::ChildSpawner& area, const common::AssetsResource& assets, model::HeroClass hero_class,
                         bool selected) {
-    engine::Node button;
-    button.margin.right = px(10.0f);
-    button.margin.top = px(10.0f);
-    button.padding = engine::UiRect::all(px(5.0f));
-    engine::Node panel;
-    panel.padding = engine::UiRect{px(10.0f), px(10.0f), px(5.0f), px(5.0f)};
-    panel.justify_content = engine::JustifyContent::Center;
-    panel.align_items = engine::AlignItems::Center;
+    engine::Node button{.margin = {.left = px(0.0f), .right = px(10.0f), .top = px(10.0f), .bottom = px(0.0f)},
+                        .padding = engine::UiRect::all(px(5.0f))};
+    engine::Node panel{.align_items = engine::AlignItems::Center,
+                       .justify_content = engine::JustifyContent::Center,
+                       .padding = engine::UiRect{px(10.0f), px(10.0f), px(5.0f), px(5.0f)}};
     spawn_picker_button(area, button, ButtonClass{hero_class}, selected).with_children([&](engine::ChildSpawner& inner) {
         inner.spawn(panel, engine::BackgroundColor{idle_color}, pass_pointer())
             .with_children([&](engine::ChildSpawner& content) {

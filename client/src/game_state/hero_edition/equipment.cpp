@@ -19,26 +19,23 @@ constexpr float wheel_line_pixels = 40.0f;
 
 void spawn_equipment_button(engine::ChildSpawner& grid, const common::AssetsResource& assets,
                             const common::EquipmentIcons& icons, model::EquipmentId equipment, bool worn) {
-    engine::Node button;
-    button.width = px(110.0f);
-    button.height = px(110.0f);
-    button.margin = engine::UiRect{px(0.0f), px(10.0f), px(10.0f), px(0.0f)};
-    button.padding = engine::UiRect::all(px(4.0f));
-    engine::Node panel;
-    panel.min_width = engine::percent(100.0f);
-    panel.min_height = engine::percent(100.0f);
-    panel.padding = engine::UiRect::all(px(3.0f));
-    panel.flex_direction = engine::FlexDirection::Column;
-    panel.row_gap = px(4.0f);
-    panel.align_items = engine::AlignItems::Center;
-    panel.justify_content = engine::JustifyContent::FlexStart;
-    engine::Node name;
-    name.max_width = px(110.0f);
-    engine::Node cost_row;
-    cost_row.margin.top = engine::auto_val();
-    cost_row.column_gap = px(3.0f);
-    cost_row.justify_content = engine::JustifyContent::Center;
-    cost_row.align_items = engine::AlignItems::Center;
+    engine::Node button{.width = px(110.0f),
+                        .height = px(110.0f),
+                        .margin = engine::UiRect{px(0.0f), px(10.0f), px(10.0f), px(0.0f)},
+                        .padding = engine::UiRect::all(px(4.0f))};
+    engine::Node panel{.min_width = engine::percent(100.0f),
+                       .min_height = engine::percent(100.0f),
+                       .align_items = engine::AlignItems::Center,
+                       .justify_content = engine::JustifyContent::FlexStart,
+                       .padding = engine::UiRect::all(px(3.0f)),
+                       .flex_direction = engine::FlexDirection::Column,
+                       .row_gap = px(4.0f)};
+    engine::Node name{.max_width = px(110.0f)};
+    engine::Node cost_row{.align_items = engine::AlignItems::Center,
+                          .justify_content = engine::JustifyContent::Center,
+                          .margin = {.left = px(0.0f), .right = px(0.0f), .top = engine::auto_val(),
+                                     .bottom = px(0.0f)},
+                          .column_gap = px(3.0f)};
 
     auto found = icons.icons.find(common::equipment_icon_key(equipment));
     if (found == icons.icons.end()) util::stop_program("An equipment icon key has no icon");

@@ -27,26 +27,22 @@ constexpr engine::Color tooltip_color = engine::Color::srgb(0.07f, 0.075f, 0.09f
 using engine::px;
 
 engine::Node section_box() {
-    engine::Node node;
-    node.width = engine::percent(100.0f);
-    node.min_height = px(0.0f);
-    node.margin.bottom = px(12.0f);
-    node.padding = engine::UiRect::all(px(10.0f));
-    node.border = engine::UiRect::all(px(1.0f));
-    node.flex_shrink = 0.0f;
-    node.flex_direction = engine::FlexDirection::Column;
-    return node;
+    return engine::Node{.width = engine::percent(100.0f),
+                        .min_height = px(0.0f),
+                        .margin = {.left = px(0.0f), .right = px(0.0f), .top = px(0.0f), .bottom = px(12.0f)},
+                        .padding = engine::UiRect::all(px(10.0f)),
+                        .border = engine::UiRect::all(px(1.0f)),
+                        .flex_direction = engine::FlexDirection::Column,
+                        .flex_shrink = 0.0f};
 }
 
 engine::Node button_area() {
-    engine::Node node;
-    node.width = engine::percent(100.0f);
-    node.margin.bottom = px(4.0f);
-    node.padding.left = px(10.0f);
-    node.flex_wrap = engine::FlexWrap::Wrap;
-    node.justify_content = engine::JustifyContent::FlexStart;
-    node.align_content = engine::AlignContent::FlexStart;
-    return node;
+    return engine::Node{.width = engine::percent(100.0f),
+                        .align_content = engine::AlignContent::FlexStart,
+                        .justify_content = engine::JustifyContent::FlexStart,
+                        .margin = {.left = px(0.0f), .right = px(0.0f), .top = px(0.0f), .bottom = px(4.0f)},
+                        .padding = {.left = px(10.0f), .right = px(0.0f), .top = px(0.0f), .bottom = px(0.0f)},
+                        .flex_wrap = engine::FlexWrap::Wrap};
 }
 
 auto section_look() {
@@ -109,21 +105,19 @@ void refresh_header_title(engine::Res<common::SquadsResource> squads,
 }
 
 void build_footer(engine::Commands commands, engine::Res<common::AssetsResource> assets) {
-    engine::Node footer;
-    footer.position_type = engine::PositionType::Absolute;
-    footer.left = px(0.0f);
-    footer.right = px(0.0f);
-    footer.bottom = px(0.0f);
-    footer.height = px(70.0f);
-    footer.padding = engine::UiRect::all(px(10.0f));
-    footer.justify_content = engine::JustifyContent::Center;
-    footer.align_items = engine::AlignItems::Center;
+    engine::Node footer{.position_type = engine::PositionType::Absolute,
+                        .left = px(0.0f),
+                        .right = px(0.0f),
+                        .bottom = px(0.0f),
+                        .height = px(70.0f),
+                        .align_items = engine::AlignItems::Center,
+                        .justify_content = engine::JustifyContent::Center,
+                        .padding = engine::UiRect::all(px(10.0f))};
 
-    engine::Node back;
-    back.width = px(100.0f);
-    back.height = px(50.0f);
-    back.justify_content = engine::JustifyContent::Center;
-    back.align_items = engine::AlignItems::Center;
+    engine::Node back{.width = px(100.0f),
+                      .height = px(50.0f),
+                      .align_items = engine::AlignItems::Center,
+                      .justify_content = engine::JustifyContent::Center};
 
     commands.spawn(footer).with_children([&](engine::ChildSpawner& bar) {
         bar.spawn(back, engine::Button{}, engine::Interaction::None, ButtonBack{},
@@ -137,12 +131,11 @@ void build_footer(engine::Commands commands, engine::Res<common::AssetsResource>
 
 engine::Entity spawn_hero_edition_panels(engine::Commands& commands, const engine::Handle<engine::FontSource>& font,
                                          std::string title) {
-    engine::Node bar;
-    bar.align_items = engine::AlignItems::Center;
-    bar.align_self = engine::AlignSelf::FlexStart;
-    bar.margin = engine::UiRect{px(10.0f), px(0.0f), px(0.0f), px(8.0f)};
-    bar.padding = engine::UiRect{px(14.0f), px(14.0f), px(5.0f), px(5.0f)};
-    bar.border = engine::UiRect{px(4.0f), px(1.0f), px(1.0f), px(1.0f)};
+    engine::Node bar{.align_items = engine::AlignItems::Center,
+                     .align_self = engine::AlignSelf::FlexStart,
+                     .margin = engine::UiRect{px(10.0f), px(0.0f), px(0.0f), px(8.0f)},
+                     .padding = engine::UiRect{px(14.0f), px(14.0f), px(5.0f), px(5.0f)},
+                     .border = engine::UiRect{px(4.0f), px(1.0f), px(1.0f), px(1.0f)}};
     engine::BorderColor border = engine::BorderColor::all(section_border_color);
     border.left = gold_border_color;
 
@@ -160,14 +153,13 @@ engine::Entity spawn_hero_edition_panels(engine::Commands& commands, const engin
 void build_hero_edition(engine::Commands commands, engine::Res<common::AssetsResource> assets) {
     const engine::Handle<engine::FontSource>& font = assets->font;
 
-    engine::Node root;
-    root.position_type = engine::PositionType::Absolute;
-    root.left = px(0.0f);
-    root.right = px(0.0f);
-    root.top = px(50.0f);
-    root.bottom = px(70.0f);
-    root.padding = engine::UiRect::all(px(10.0f));
-    root.flex_direction = engine::FlexDirection::Column;
+    engine::Node root{.position_type = engine::PositionType::Absolute,
+                      .left = px(0.0f),
+                      .right = px(0.0f),
+                      .top = px(50.0f),
+                      .bottom = px(70.0f),
+                      .padding = engine::UiRect::all(px(10.0f)),
+                      .flex_direction = engine::FlexDirection::Column};
     const engine::Entity body = commands.spawn(root).id();
 
     const engine::Entity class_title = spawn_hero_edition_panels(commands, font, "Class");
@@ -177,72 +169,57 @@ void build_hero_edition(engine::Commands commands, engine::Res<common::AssetsRes
 
     const engine::Entity class_section = commands.spawn(section_box(), section_look()).id();
     const engine::Entity ability_section = commands.spawn(section_box(), section_look()).id();
-    engine::Node lower;
-    lower.width = engine::percent(100.0f);
-    lower.min_height = px(0.0f);
-    lower.flex_grow = 1.0f;
+    engine::Node lower{.width = engine::percent(100.0f), .min_height = px(0.0f), .flex_grow = 1.0f};
     const engine::Entity lower_row = commands.spawn(lower).id();
-    engine::Node panel;
-    panel.width = engine::percent(66.0f);
-    panel.min_height = px(0.0f);
-    panel.margin.bottom = px(12.0f);
-    panel.padding = engine::UiRect::all(px(10.0f));
-    panel.border = engine::UiRect::all(px(1.0f));
-    panel.flex_direction = engine::FlexDirection::Column;
+    engine::Node panel{.width = engine::percent(66.0f),
+                       .min_height = px(0.0f),
+                       .margin = {.left = px(0.0f), .right = px(0.0f), .top = px(0.0f), .bottom = px(12.0f)},
+                       .padding = engine::UiRect::all(px(10.0f)),
+                       .border = engine::UiRect::all(px(1.0f)),
+                       .flex_direction = engine::FlexDirection::Column};
     const engine::Entity equipment_panel = commands.spawn(panel, section_look()).id();
 
     const engine::Entity equipment_title = spawn_hero_edition_panels(commands, font, "Equipments");
-    engine::Node count;
-    count.margin.left = px(10.0f);
+    engine::Node count{.margin = {.left = px(10.0f), .right = px(0.0f), .top = px(0.0f), .bottom = px(0.0f)}};
     commands.spawn(count, edition_text("0 / " + std::to_string(equipment::equipment_limit), 18.0f, font, gold_amount_color),
                    EquipmentCountText{})
         .set_parent(equipment_title);
 
-    engine::Node grid;
-    grid.min_height = px(0.0f);
-    grid.flex_basis = px(0.0f);
-    grid.flex_grow = 1.0f;
-    grid.padding.left = px(10.0f);
-    grid.padding.bottom = px(10.0f);
-    grid.overflow = engine::Overflow::scroll_y();
-    grid.flex_wrap = engine::FlexWrap::Wrap;
-    grid.justify_content = engine::JustifyContent::FlexStart;
-    grid.align_content = engine::AlignContent::FlexStart;
-    grid.align_items = engine::AlignItems::FlexStart;
+    engine::Node grid{.overflow = engine::Overflow::scroll_y(),
+                      .min_height = px(0.0f),
+                      .align_items = engine::AlignItems::FlexStart,
+                      .align_content = engine::AlignContent::FlexStart,
+                      .justify_content = engine::JustifyContent::FlexStart,
+                      .padding = {.left = px(10.0f), .right = px(0.0f), .top = px(0.0f), .bottom = px(10.0f)},
+                      .flex_wrap = engine::FlexWrap::Wrap,
+                      .flex_grow = 1.0f,
+                      .flex_basis = px(0.0f)};
     const engine::Entity equipment_grid = commands.spawn(grid, EquipmentContainer{}, engine::ScrollPosition{}).id();
-    engine::Node row;
-    row.min_height = px(0.0f);
-    row.flex_basis = px(0.0f);
-    row.flex_grow = 1.0f;
+    engine::Node row{.min_height = px(0.0f), .flex_grow = 1.0f, .flex_basis = px(0.0f)};
     const engine::Entity equipment_row = commands.spawn(row).id();
-    engine::Node track;
-    track.width = px(8.0f);
-    track.margin = engine::UiRect{px(4.0f), px(6.0f), px(0.0f), px(10.0f)};
+    engine::Node track{.width = px(8.0f), .margin = engine::UiRect{px(4.0f), px(6.0f), px(0.0f), px(10.0f)}};
     const engine::Entity scroll_track =
         commands.spawn(track, ScrollTrack{}, engine::BackgroundColor{track_color}, engine::BorderRadius::all(px(4.0f)))
             .id();
-    engine::Node thumb;
-    thumb.position_type = engine::PositionType::Absolute;
-    thumb.width = engine::percent(100.0f);
-    thumb.height = engine::percent(100.0f);
+    engine::Node thumb{.position_type = engine::PositionType::Absolute,
+                       .width = engine::percent(100.0f),
+                       .height = engine::percent(100.0f)};
     const engine::Entity scroll_thumb =
         commands.spawn(thumb, ScrollThumb{}, engine::Interaction::None, engine::BackgroundColor{thumb_color},
                        engine::BorderRadius::all(px(4.0f)))
             .id();
-    engine::Node card_area;
-    card_area.width = engine::percent(34.0f);
-    card_area.min_height = px(0.0f);
-    card_area.padding = engine::UiRect{px(10.0f), px(10.0f), px(0.0f), px(12.0f)};
-    card_area.flex_direction = engine::FlexDirection::Column;
-    card_area.align_items = engine::AlignItems::Center;
+    engine::Node card_area{.width = engine::percent(34.0f),
+                           .min_height = px(0.0f),
+                           .align_items = engine::AlignItems::Center,
+                           .padding = engine::UiRect{px(10.0f), px(10.0f), px(0.0f), px(12.0f)},
+                           .flex_direction = engine::FlexDirection::Column};
     const engine::Entity card_container = commands.spawn(card_area, HeroCardContainer{}).id();
 
-    engine::Node tooltip;
-    tooltip.position_type = engine::PositionType::Absolute;
-    tooltip.width = px(280.0f);
-    tooltip.padding = engine::UiRect{px(14.0f), px(14.0f), px(4.0f), px(14.0f)};
-    tooltip.border = engine::UiRect::all(px(2.0f));
-    tooltip.flex_direction = engine::FlexDirection::Column;
+    engine::Node tooltip{.position_type = engine::PositionType::Absolute,
+                         .width = px(280.0f),
+                         .padding = engine::UiRect{px(14.0f), px(14.0f), px(4.0f), px(14.0f)},
+                         .border = engine::UiRect::all(px(2.0f)),
+                         .flex_direction = engine::FlexDirection::Column};
     commands.spawn(tooltip, HeroTooltip{}, DetailsContainer{}, engine::BackgroundColor{tooltip_color},
                    engine::BorderColor::all(gold_border_color), engine::BorderRadius::all(px(10.0f)),
                    engine::GlobalZIndex{50}, engine::NodeVisibility::Hidden, pass_pointer());
@@ -252,40 +229,33 @@ void build_hero_edition(engine::Commands commands, engine::Res<common::AssetsRes
     commands.entity(body).add_child(class_section).add_child(ability_section).add_child(lower_row);
     commands.entity(lower_row).add_child(equipment_panel).add_child(card_container);
 
-    engine::Node filter_bar;
-    filter_bar.margin = engine::UiRect{px(10.0f), px(10.0f), px(0.0f), px(8.0f)};
-    filter_bar.padding = engine::UiRect{px(10.0f), px(4.0f), px(0.0f), px(8.0f)};
-    filter_bar.border = engine::UiRect::all(px(1.0f));
-    filter_bar.align_items = engine::AlignItems::Center;
+    engine::Node filter_bar{.align_items = engine::AlignItems::Center,
+                            .margin = engine::UiRect{px(10.0f), px(10.0f), px(0.0f), px(8.0f)},
+                            .padding = engine::UiRect{px(10.0f), px(4.0f), px(0.0f), px(8.0f)},
+                            .border = engine::UiRect::all(px(1.0f))};
     const engine::Entity filter_bar_entity =
         commands
             .spawn(filter_bar, engine::BackgroundColor{section_color}, engine::BorderColor::all(section_border_color),
                    engine::BorderRadius::all(px(8.0f)))
             .id();
-    engine::Node icon;
-    icon.margin.right = px(12.0f);
-    icon.margin.top = px(8.0f);
-    icon.flex_direction = engine::FlexDirection::Column;
-    icon.row_gap = px(3.0f);
-    icon.align_items = engine::AlignItems::Center;
+    engine::Node icon{.align_items = engine::AlignItems::Center,
+                      .margin = {.left = px(0.0f), .right = px(12.0f), .top = px(8.0f), .bottom = px(0.0f)},
+                      .flex_direction = engine::FlexDirection::Column,
+                      .row_gap = px(3.0f)};
     const engine::Entity filter_icon = commands.spawn(icon).id();
     for (float width : {22.0f, 14.0f, 6.0f}) {
         commands
             .spawn(sized_node(width, 4.0f), engine::BackgroundColor{gold_border_color}, engine::BorderRadius::all(px(2.0f)))
             .set_parent(filter_icon);
     }
-    engine::Node filter_row;
-    filter_row.flex_grow = 1.0f;
-    filter_row.flex_wrap = engine::FlexWrap::Wrap;
+    engine::Node filter_row{.flex_wrap = engine::FlexWrap::Wrap, .flex_grow = 1.0f};
     const engine::Entity filter_row_entity =
         commands.spawn(filter_row, equipment_filter::EquipmentFilterContainer{}).id();
     commands.entity(filter_bar_entity).add_child(filter_icon).add_child(filter_row_entity);
 
     for (const equipment_filter::FilterEntry& entry : equipment_filter::filter_entries) {
-        engine::Node button;
-        button.margin.right = px(6.0f);
-        button.margin.top = px(6.0f);
-        button.padding = engine::UiRect{px(8.0f), px(8.0f), px(3.0f), px(3.0f)};
+        engine::Node button{.margin = {.left = px(0.0f), .right = px(6.0f), .top = px(6.0f), .bottom = px(0.0f)},
+                            .padding = engine::UiRect{px(8.0f), px(8.0f), px(3.0f), px(3.0f)}};
         engine::EntityCommands filter_button =
             commands.spawn(button, engine::Button{}, engine::Interaction::None,
                            equipment_filter::EquipmentFilterButton{entry.key}, engine::BackgroundColor{idle_color},

@@ -61,10 +61,7 @@ engine::Text edition_text(std::string text, float size, const engine::Handle<eng
 inline auto pass_pointer() { return std::tuple{engine::FocusPolicy::Pass, engine::Pickable::ignore()}; }
 
 inline engine::Node sized_node(float width, float height) {
-    engine::Node node;
-    node.width = engine::px(width);
-    node.height = engine::px(height);
-    return node;
+    return engine::Node{.width = engine::px(width), .height = engine::px(height)};
 }
 
 // A picker button, green and marked when its item is chosen.

@@ -56,21 +56,21 @@ void build_home(engine::Commands commands, std::optional<engine::Res<common::Ass
     engine::Node root = common::menu_screen_root();
     root.align_content = engine::AlignContent::Center;
 
-    engine::Node title;
-    title.margin.bottom = engine::px(40.0f);
+    engine::Node title{.margin = {.left = engine::px(0.0f), .right = engine::px(0.0f), .top = engine::px(0.0f),
+                                  .bottom = engine::px(40.0f)}};
     engine::Text title_text = menu_text("VELMORIN", 96.0f, font);
     title_text.shadow = engine::TextShadow{.offset = {0.0f, 4.0f}, .color = title_shadow_color};
 
-    engine::Node badge;
-    badge.position_type = engine::PositionType::Absolute;
-    badge.right = engine::px(-10.0f);
-    badge.top = engine::px(-10.0f);
-    badge.height = engine::px(28.0f);
-    badge.min_width = engine::px(28.0f);
-    badge.padding = engine::UiRect{engine::px(8.0f), engine::px(8.0f), engine::px(0.0f), engine::px(0.0f)};
-    badge.border = engine::UiRect::all(engine::px(2.0f));
-    badge.justify_content = engine::JustifyContent::Center;
-    badge.align_items = engine::AlignItems::Center;
+    engine::Node badge{.position_type = engine::PositionType::Absolute,
+                       .right = engine::px(-10.0f),
+                       .top = engine::px(-10.0f),
+                       .height = engine::px(28.0f),
+                       .min_width = engine::px(28.0f),
+                       .align_items = engine::AlignItems::Center,
+                       .justify_content = engine::JustifyContent::Center,
+                       .padding = engine::UiRect{engine::px(8.0f), engine::px(8.0f), engine::px(0.0f),
+                                                 engine::px(0.0f)},
+                       .border = engine::UiRect::all(engine::px(2.0f))};
 
     auto [play_shown, play_localized] = play_label(*squads);
     engine::log::info(log_target, "Home screen with {} squads", squads->squads.size());
@@ -98,13 +98,12 @@ void build_home(engine::Commands commands, std::optional<engine::Res<common::Ass
         });
     });
 
-    engine::Node tutorial;
-    tutorial.position_type = engine::PositionType::Absolute;
-    tutorial.left = engine::px(16.0f);
-    tutorial.bottom = engine::px(16.0f);
-    tutorial.padding = engine::UiRect::axes(engine::px(14.0f), engine::px(10.0f));
-    tutorial.justify_content = engine::JustifyContent::Center;
-    tutorial.align_items = engine::AlignItems::Center;
+    engine::Node tutorial{.position_type = engine::PositionType::Absolute,
+                          .left = engine::px(16.0f),
+                          .bottom = engine::px(16.0f),
+                          .align_items = engine::AlignItems::Center,
+                          .justify_content = engine::JustifyContent::Center,
+                          .padding = engine::UiRect::axes(engine::px(14.0f), engine::px(10.0f))};
     commands
         .spawn(tutorial, engine::Button{}, engine::Interaction::None, HomeEvent::Tutorial,
                engine::BackgroundColor{menu_button_rest_color})

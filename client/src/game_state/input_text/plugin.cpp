@@ -57,30 +57,28 @@ void build_input_text(engine::Commands commands, engine::Res<common::InputTextRe
                       std::optional<engine::Res<common::AssetsResource>> assets) {
     const engine::Handle<engine::FontSource>& font = common::menu_font(assets);
 
-    engine::Node root;
-    root.width = engine::percent(100.0f);
-    root.height = engine::percent(100.0f);
-    root.justify_content = engine::JustifyContent::Center;
-    root.align_items = engine::AlignItems::Center;
+    engine::Node root{.width = engine::percent(100.0f),
+                      .height = engine::percent(100.0f),
+                      .align_items = engine::AlignItems::Center,
+                      .justify_content = engine::JustifyContent::Center};
 
-    engine::Node panel;
-    panel.width = engine::px(200.0f);
-    panel.padding = engine::UiRect::all(engine::px(10.0f));
-    panel.flex_direction = engine::FlexDirection::Column;
-    panel.justify_content = engine::JustifyContent::Center;
-    panel.align_items = engine::AlignItems::Center;
+    engine::Node panel{.width = engine::px(200.0f),
+                       .align_items = engine::AlignItems::Center,
+                       .justify_content = engine::JustifyContent::Center,
+                       .padding = engine::UiRect::all(engine::px(10.0f)),
+                       .flex_direction = engine::FlexDirection::Column};
 
-    engine::Node prompt_row;
-    prompt_row.justify_content = engine::JustifyContent::Center;
-    prompt_row.align_items = engine::AlignItems::Center;
-    prompt_row.margin.bottom = engine::px(20.0f);
+    engine::Node prompt_row{.align_items = engine::AlignItems::Center,
+                            .justify_content = engine::JustifyContent::Center,
+                            .margin = {.left = engine::px(0.0f), .right = engine::px(0.0f), .top = engine::px(0.0f),
+                                       .bottom = engine::px(20.0f)}};
 
-    engine::Node field;
-    field.width = engine::percent(100.0f);
-    field.height = engine::px(20.0f);
-    field.margin.bottom = engine::px(20.0f);
-    field.justify_content = engine::JustifyContent::Center;
-    field.align_items = engine::AlignItems::Center;
+    engine::Node field{.width = engine::percent(100.0f),
+                       .height = engine::px(20.0f),
+                       .align_items = engine::AlignItems::Center,
+                       .justify_content = engine::JustifyContent::Center,
+                       .margin = {.left = engine::px(0.0f), .right = engine::px(0.0f), .top = engine::px(0.0f),
+                                  .bottom = engine::px(20.0f)}};
     field = common::clipped_line_box(field, common::KeptEnd::End);
 
     engine::Node ok = common::menu_centred_box(engine::px(50.0f), engine::px(30.0f));

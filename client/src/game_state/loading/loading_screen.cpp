@@ -58,24 +58,20 @@ float loading_progress(std::uint64_t queued, std::uint64_t total, std::size_t lo
 void setup_loading(engine::Commands commands, engine::Res<AssetsResource> assets) {
     commands.spawn(engine::camera_2d());
 
-    engine::Node root;
-    root.width = engine::percent(100.0f);
-    root.height = engine::percent(100.0f);
-    root.flex_direction = engine::FlexDirection::Column;
-    root.align_items = engine::AlignItems::Center;
-    root.align_content = engine::AlignContent::Center;
-    root.justify_content = engine::JustifyContent::Center;
-    root.row_gap = engine::px(18.0f);
+    engine::Node root{.width = engine::percent(100.0f),
+                      .height = engine::percent(100.0f),
+                      .align_items = engine::AlignItems::Center,
+                      .align_content = engine::AlignContent::Center,
+                      .justify_content = engine::JustifyContent::Center,
+                      .flex_direction = engine::FlexDirection::Column,
+                      .row_gap = engine::px(18.0f)};
 
-    engine::Node frame;
-    frame.width = engine::px(360.0f);
-    frame.height = engine::px(10.0f);
-    frame.border = engine::UiRect::all(engine::px(2.0f));
-    frame.overflow = engine::Overflow::clip();
+    engine::Node frame{.overflow = engine::Overflow::clip(),
+                       .width = engine::px(360.0f),
+                       .height = engine::px(10.0f),
+                       .border = engine::UiRect::all(engine::px(2.0f))};
 
-    engine::Node fill;
-    fill.width = engine::percent(0.0f);
-    fill.height = engine::percent(100.0f);
+    engine::Node fill{.width = engine::percent(0.0f), .height = engine::percent(100.0f)};
 
     engine::Text title{.text = "Velmorin", .font = assets->font, .font_size = 44.0f, .color = title_color};
     commands.spawn(root, LoadingStep{}).with_children([&](engine::ChildSpawner& screen) {

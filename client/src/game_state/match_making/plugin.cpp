@@ -61,10 +61,9 @@ void build_match_making_ui(engine::Commands commands, std::optional<engine::Res<
     engine::Node root = common::menu_screen_root();
     root.row_gap = engine::px(36.0f);
 
-    engine::Node circle;
-    circle.width = engine::px(90.0f);
-    circle.height = engine::px(90.0f);
-    circle.border = engine::UiRect::all(engine::px(8.0f));
+    engine::Node circle{.width = engine::px(90.0f),
+                        .height = engine::px(90.0f),
+                        .border = engine::UiRect::all(engine::px(8.0f))};
     engine::BorderColor circle_border = engine::BorderColor::all(spinner_faint_color);
     circle_border.top = common::menu_text_color;
 

@@ -34,15 +34,14 @@ constexpr float card_height = 298.0f;
 void spawn_card(engine::ChildSpawner& list, const model::Hero& hero, std::size_t index,
                 const common::AssetsResource& assets) {
     const engine::Handle<engine::FontSource>& font = assets.font;
-    engine::Node card;
-    card.width = engine::px(card_width);
-    card.height = engine::px(card_height);
-    card.margin = engine::UiRect::all(engine::px(10.0f));
-    card.padding = engine::UiRect::all(engine::px(6.0f));
-    card.border = engine::UiRect::all(engine::px(3.0f));
-    card.overflow = engine::Overflow::clip();
-    card.flex_direction = engine::FlexDirection::Column;
-    card.row_gap = engine::px(5.0f);
+    engine::Node card{.overflow = engine::Overflow::clip(),
+                      .width = engine::px(card_width),
+                      .height = engine::px(card_height),
+                      .margin = engine::UiRect::all(engine::px(10.0f)),
+                      .padding = engine::UiRect::all(engine::px(6.0f)),
+                      .border = engine::UiRect::all(engine::px(3.0f)),
+                      .flex_direction = engine::FlexDirection::Column,
+                      .row_gap = engine::px(5.0f)};
 
     engine::Node name_bar = centred({});
     name_bar.height = engine::px(24.0f);
@@ -57,20 +56,17 @@ void spawn_card(engine::ChildSpawner& list, const model::Hero& hero, std::size_t
     frame.border = engine::UiRect::all(engine::px(2.0f));
     frame.overflow = engine::Overflow::clip();
 
-    engine::Node picture;
-    picture.height = engine::percent(92.0f);
-    picture.max_width = engine::percent(92.0f);
+    engine::Node picture{.height = engine::percent(92.0f), .max_width = engine::percent(92.0f)};
 
-    engine::Node chips;
-    chips.padding = engine::UiRect::all(engine::px(4.0f));
-    chips.flex_wrap = engine::FlexWrap::Wrap;
-    chips.row_gap = engine::px(3.0f);
-    chips.column_gap = engine::px(4.0f);
-    chips.justify_content = engine::JustifyContent::Center;
-    chips.flex_shrink = 0.0f;
+    engine::Node chips{.justify_content = engine::JustifyContent::Center,
+                       .padding = engine::UiRect::all(engine::px(4.0f)),
+                       .flex_wrap = engine::FlexWrap::Wrap,
+                       .flex_shrink = 0.0f,
+                       .row_gap = engine::px(3.0f),
+                       .column_gap = engine::px(4.0f)};
 
-    engine::Node chip;
-    chip.padding = engine::UiRect{engine::px(5.0f), engine::px(5.0f), engine::px(1.0f), engine::px(1.0f)};
+    engine::Node chip{.padding = engine::UiRect{engine::px(5.0f), engine::px(5.0f), engine::px(1.0f),
+                                                engine::px(1.0f)}};
 
     engine::Node badge = centred({});
     badge.position_type = engine::PositionType::Absolute;
@@ -81,10 +77,7 @@ void spawn_card(engine::ChildSpawner& list, const model::Hero& hero, std::size_t
     badge.padding = engine::UiRect{engine::px(8.0f), engine::px(8.0f), engine::px(0.0f), engine::px(0.0f)};
     badge.column_gap = engine::px(3.0f);
 
-    engine::Node coins;
-    coins.width = engine::px(18.0f);
-    coins.height = engine::px(18.0f);
-    coins.flex_shrink = 0.0f;
+    engine::Node coins{.width = engine::px(18.0f), .height = engine::px(18.0f), .flex_shrink = 0.0f};
 
     engine::Node remove = centred({});
     remove.width = engine::percent(100.0f);

@@ -63,23 +63,21 @@ void build_squad_edition(engine::Commands commands, engine::Res<common::SquadsRe
     common::spawn_menu_header(commands, loaded.font,
                               common::LocalizedText{.key = "Squad {value}", .value = squad.name});
 
-    engine::Node root;
-    root.position_type = engine::PositionType::Absolute;
-    root.left = engine::px(0.0f);
-    root.right = engine::px(0.0f);
-    root.top = engine::px(50.0f);
-    root.bottom = engine::px(130.0f);
-    root.align_items = engine::AlignItems::Center;
-    root.align_content = engine::AlignContent::Center;
-    root.justify_content = engine::JustifyContent::Center;
+    engine::Node root{.position_type = engine::PositionType::Absolute,
+                      .left = engine::px(0.0f),
+                      .right = engine::px(0.0f),
+                      .top = engine::px(50.0f),
+                      .bottom = engine::px(130.0f),
+                      .align_items = engine::AlignItems::Center,
+                      .align_content = engine::AlignContent::Center,
+                      .justify_content = engine::JustifyContent::Center};
 
-    engine::Node list;
-    list.max_height = engine::percent(100.0f);
-    list.padding = engine::UiRect::all(engine::px(10.0f));
-    list.flex_wrap = engine::FlexWrap::Wrap;
-    list.align_content = engine::AlignContent::FlexStart;
-    list.justify_content = engine::JustifyContent::FlexStart;
-    list.overflow = engine::Overflow::scroll_y();
+    engine::Node list{.overflow = engine::Overflow::scroll_y(),
+                      .max_height = engine::percent(100.0f),
+                      .align_content = engine::AlignContent::FlexStart,
+                      .justify_content = engine::JustifyContent::FlexStart,
+                      .padding = engine::UiRect::all(engine::px(10.0f)),
+                      .flex_wrap = engine::FlexWrap::Wrap};
 
     engine::Entity container{};
     commands.spawn(root).with_children([&](engine::ChildSpawner& r) {
@@ -100,46 +98,35 @@ void build_footer(engine::Commands commands, std::optional<engine::Res<common::A
     const engine::Handle<engine::FontSource>& font = loaded.font;
     const SquadCostLook look = squad_cost_look(rules::squad_cost(edited_squad(*squads).squad));
 
-    engine::Node root;
-    root.position_type = engine::PositionType::Absolute;
-    root.left = engine::px(0.0f);
-    root.right = engine::px(0.0f);
-    root.bottom = engine::px(0.0f);
-    root.height = engine::px(140.0f);
-    root.padding.bottom = engine::px(10.0f);
-    root.flex_direction = engine::FlexDirection::Column;
-    root.row_gap = engine::px(6.0f);
-    root.align_items = engine::AlignItems::Center;
-    root.justify_content = engine::JustifyContent::FlexEnd;
+    engine::Node root{.position_type = engine::PositionType::Absolute,
+                      .left = engine::px(0.0f),
+                      .right = engine::px(0.0f),
+                      .bottom = engine::px(0.0f),
+                      .height = engine::px(140.0f),
+                      .align_items = engine::AlignItems::Center,
+                      .justify_content = engine::JustifyContent::FlexEnd,
+                      .padding = {.left = engine::px(0.0f), .right = engine::px(0.0f), .top = engine::px(0.0f),
+                                  .bottom = engine::px(10.0f)},
+                      .flex_direction = engine::FlexDirection::Column,
+                      .row_gap = engine::px(6.0f)};
 
-    engine::Node buttons_row;
-    buttons_row.column_gap = engine::px(10.0f);
-    buttons_row.align_items = engine::AlignItems::FlexEnd;
-    buttons_row.justify_content = engine::JustifyContent::Center;
+    engine::Node buttons_row{.align_items = engine::AlignItems::FlexEnd,
+                             .justify_content = engine::JustifyContent::Center,
+                             .column_gap = engine::px(10.0f)};
 
-    engine::Node card;
-    card.min_width = engine::px(200.0f);
-    card.padding = engine::UiRect{engine::px(20.0f), engine::px(20.0f), engine::px(6.0f), engine::px(6.0f)};
-    card.border = engine::UiRect::all(engine::px(2.0f));
-    card.flex_direction = engine::FlexDirection::Column;
-    card.row_gap = engine::px(4.0f);
-    card.align_items = engine::AlignItems::Center;
+    engine::Node card{.min_width = engine::px(200.0f),
+                      .align_items = engine::AlignItems::Center,
+                      .padding = engine::UiRect{engine::px(20.0f), engine::px(20.0f), engine::px(6.0f),
+                                                engine::px(6.0f)},
+                      .border = engine::UiRect::all(engine::px(2.0f)),
+                      .flex_direction = engine::FlexDirection::Column,
+                      .row_gap = engine::px(4.0f)};
 
-    engine::Node cost_row;
-    cost_row.column_gap = engine::px(4.0f);
-    cost_row.align_items = engine::AlignItems::Center;
-    engine::Node coins;
-    coins.width = engine::px(20.0f);
-    coins.height = engine::px(20.0f);
-    coins.flex_shrink = 0.0f;
-    engine::Node bar_track;
-    bar_track.width = engine::percent(100.0f);
-    bar_track.height = engine::px(4.0f);
-    engine::Node bar_fill;
-    bar_fill.width = engine::percent(look.fill_percent);
-    bar_fill.height = engine::percent(100.0f);
-    engine::Node back_icon;
-    back_icon.width = engine::px(24.0f);
+    engine::Node cost_row{.align_items = engine::AlignItems::Center, .column_gap = engine::px(4.0f)};
+    engine::Node coins{.width = engine::px(20.0f), .height = engine::px(20.0f), .flex_shrink = 0.0f};
+    engine::Node bar_track{.width = engine::percent(100.0f), .height = engine::px(4.0f)};
+    engine::Node bar_fill{.width = engine::percent(look.fill_percent), .height = engine::percent(100.0f)};
+    engine::Node back_icon{.width = engine::px(24.0f)};
 
     auto item = [](SquadEditionItem::Kind kind) { return SquadEditionItem{kind}; };
     commands.spawn(root).with_children([&](engine::ChildSpawner& footer) {

@@ -35,10 +35,7 @@ constexpr engine::Color delete_hover_color = engine::Color::srgb(1.0f, 0.5f, 0.5
 constexpr engine::Color badge_color = engine::Color::srgb(0.0f, 0.0f, 0.0f, 0.45f);
 
 engine::Node sized(float width, float height) {
-    engine::Node node;
-    node.width = engine::px(width);
-    node.height = engine::px(height);
-    return node;
+    return engine::Node{.width = engine::px(width), .height = engine::px(height)};
 }
 
 auto button(SquadsEvent event, engine::Node node, engine::Color background = menu_button_rest_color) {
@@ -47,54 +44,45 @@ auto button(SquadsEvent event, engine::Node node, engine::Color background = men
 }
 
 engine::Node list_create_box() {
-    engine::Node node;
-    node.width = engine::px(450.0f);
-    node.min_height = engine::px(130.0f);
-    node.margin.top = engine::px(10.0f);
-    node.margin.bottom = engine::px(10.0f);
-    return node;
+    return engine::Node{.width = engine::px(450.0f),
+                        .min_height = engine::px(130.0f),
+                        .margin = engine::UiRect::axes(engine::px(0.0f), engine::px(10.0f))};
 }
 
 engine::Node spacer() {
-    engine::Node node;
-    node.flex_grow = 1.0f;
-    return node;
+    return engine::Node{.flex_grow = 1.0f};
 }
 
 void spawn_row(engine::ChildSpawner& list, const model::Squad& squad, std::size_t index, bool selected,
                const common::AssetsResource& assets) {
-    engine::Node row;
-    row.align_items = engine::AlignItems::Center;
-    row.margin.top = engine::px(10.0f);
-    row.margin.bottom = engine::px(10.0f);
+    engine::Node row{.align_items = engine::AlignItems::Center,
+                     .margin = engine::UiRect::axes(engine::px(0.0f), engine::px(10.0f))};
 
-    engine::Node card;
-    card.width = engine::px(450.0f);
-    card.min_height = engine::px(130.0f);
-    card.margin.left = engine::px(10.0f);
-    card.margin.right = engine::px(10.0f);
-    card.padding = engine::UiRect{engine::px(10.0f), engine::px(10.0f), engine::px(30.0f), engine::px(8.0f)};
-    card.flex_direction = engine::FlexDirection::Column;
+    engine::Node card{.width = engine::px(450.0f),
+                      .min_height = engine::px(130.0f),
+                      .margin = engine::UiRect::axes(engine::px(10.0f), engine::px(0.0f)),
+                      .padding = engine::UiRect{engine::px(10.0f), engine::px(10.0f), engine::px(30.0f),
+                                                engine::px(8.0f)},
+                      .flex_direction = engine::FlexDirection::Column};
     card = centred(card);
 
-    engine::Node classes;
-    classes.width = engine::percent(100.0f);
-    classes.margin.top = engine::px(6.0f);
-    classes.padding.left = engine::px(36.0f);
-    classes.padding.right = engine::px(36.0f);
-    classes.flex_wrap = engine::FlexWrap::Wrap;
-    classes.row_gap = engine::px(4.0f);
-    classes.column_gap = engine::px(4.0f);
-    classes.justify_content = engine::JustifyContent::Center;
+    engine::Node classes{.width = engine::percent(100.0f),
+                         .justify_content = engine::JustifyContent::Center,
+                         .margin = {.left = engine::px(0.0f), .right = engine::px(0.0f), .top = engine::px(6.0f),
+                                    .bottom = engine::px(0.0f)},
+                         .padding = engine::UiRect::axes(engine::px(36.0f), engine::px(0.0f)),
+                         .flex_wrap = engine::FlexWrap::Wrap,
+                         .row_gap = engine::px(4.0f),
+                         .column_gap = engine::px(4.0f)};
 
-    engine::Node badge;
-    badge.position_type = engine::PositionType::Absolute;
-    badge.top = engine::px(6.0f);
-    badge.right = engine::px(8.0f);
-    badge.align_items = engine::AlignItems::Center;
-    badge.column_gap = engine::px(3.0f);
-    badge.padding = engine::UiRect{engine::px(8.0f), engine::px(8.0f), engine::px(2.0f), engine::px(2.0f)};
-    badge.border = engine::UiRect::all(engine::px(2.0f));
+    engine::Node badge{.position_type = engine::PositionType::Absolute,
+                       .right = engine::px(8.0f),
+                       .top = engine::px(6.0f),
+                       .align_items = engine::AlignItems::Center,
+                       .padding = engine::UiRect{engine::px(8.0f), engine::px(8.0f), engine::px(2.0f),
+                                                 engine::px(2.0f)},
+                       .border = engine::UiRect::all(engine::px(2.0f)),
+                       .column_gap = engine::px(3.0f)};
 
     engine::Node remove = centred(sized(26.0f, 26.0f));
     remove.position_type = engine::PositionType::Absolute;
@@ -114,8 +102,7 @@ void spawn_row(engine::ChildSpawner& list, const model::Squad& squad, std::size_
                              engine::BorderRadius::max());
             });
         wrapper.spawn(button({SquadsEvent::Kind::Edit, index}, card)).with_children([&](engine::ChildSpawner& c) {
-            engine::Node name_box;
-            name_box.width = engine::percent(100.0f);
+            engine::Node name_box{.width = engine::percent(100.0f)};
             c.spawn(common::clipped_line_box(name_box, common::KeptEnd::Start))
                 .with_children([&](engine::ChildSpawner& line) {
                     line.spawn(common::clipped_line(), common::one_line(menu_text(squad.name, 22.0f, font)));
@@ -202,17 +189,16 @@ void build_squads(engine::Commands commands, std::optional<engine::Res<common::A
     const common::AssetsResource& loaded = common::menu_assets(assets);
     common::spawn_menu_header(commands, loaded.font, common::LocalizedText{.key = "Squads"});
 
-    engine::Node list;
-    list.position_type = engine::PositionType::Absolute;
-    list.left = engine::px(0.0f);
-    list.right = engine::px(0.0f);
-    list.top = engine::px(50.0f);
-    list.bottom = engine::px(70.0f);
-    list.flex_direction = engine::FlexDirection::Column;
-    list.align_items = engine::AlignItems::Center;
-    list.align_content = engine::AlignContent::Center;
-    list.justify_content = engine::JustifyContent::FlexStart;
-    list.overflow = engine::Overflow::scroll_y();
+    engine::Node list{.position_type = engine::PositionType::Absolute,
+                      .overflow = engine::Overflow::scroll_y(),
+                      .left = engine::px(0.0f),
+                      .right = engine::px(0.0f),
+                      .top = engine::px(50.0f),
+                      .bottom = engine::px(70.0f),
+                      .align_items = engine::AlignItems::Center,
+                      .align_content = engine::AlignContent::Center,
+                      .justify_content = engine::JustifyContent::FlexStart,
+                      .flex_direction = engine::FlexDirection::Column};
     engine::Entity container = commands.spawn(list, engine::ScrollPosition{}, SquadsContainer{}).id();
 
     auto [track, thumb] = common::spawn_scroll_bar(commands, 60.0f, 80.0f);
@@ -225,13 +211,12 @@ void build_squads(engine::Commands commands, std::optional<engine::Res<common::A
 
 void build_footer(engine::Commands commands, std::optional<engine::Res<common::AssetsResource>> assets) {
     const common::AssetsResource& loaded = common::menu_assets(assets);
-    engine::Node root;
-    root.position_type = engine::PositionType::Absolute;
-    root.left = engine::px(0.0f);
-    root.right = engine::px(0.0f);
-    root.bottom = engine::px(0.0f);
-    root.height = engine::px(70.0f);
-    root.padding = engine::UiRect::all(engine::px(10.0f));
+    engine::Node root{.position_type = engine::PositionType::Absolute,
+                      .left = engine::px(0.0f),
+                      .right = engine::px(0.0f),
+                      .bottom = engine::px(0.0f),
+                      .height = engine::px(70.0f),
+                      .padding = engine::UiRect::all(engine::px(10.0f))};
     root = centred(root);
 
     engine::Node back = centred(sized(50.0f, 50.0f));
@@ -242,8 +227,7 @@ void build_footer(engine::Commands commands, std::optional<engine::Res<common::A
     play.position_type = engine::PositionType::Absolute;
     play.right = engine::px(10.0f);
     play.bottom = engine::px(10.0f);
-    engine::Node icon;
-    icon.width = engine::px(24.0f);
+    engine::Node icon{.width = engine::px(24.0f)};
 
     engine::EntityCommands footer = commands.spawn(root);
     engine::Entity back_button = commands.spawn(button({SquadsEvent::Kind::Back}, back))

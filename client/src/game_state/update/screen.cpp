@@ -56,26 +56,18 @@ void setup(engine::Commands commands, std::optional<engine::Res<UpdateServiceRes
 }
 
 void spawn_update_screen(engine::Commands& commands) {
-    engine::Node root;
-    root.width = engine::percent(100.0f);
-    root.height = engine::percent(100.0f);
-    root.flex_direction = engine::FlexDirection::Column;
-    root.justify_content = engine::JustifyContent::Center;
-    root.align_items = engine::AlignItems::Center;
-    root.row_gap = engine::px(20.0f);
+    engine::Node root{.width = engine::percent(100.0f),
+                      .height = engine::percent(100.0f),
+                      .align_items = engine::AlignItems::Center,
+                      .justify_content = engine::JustifyContent::Center,
+                      .flex_direction = engine::FlexDirection::Column,
+                      .row_gap = engine::px(20.0f)};
 
-    engine::Node bar;
-    bar.width = engine::px(360.0f);
-    bar.height = engine::px(10.0f);
-    bar.overflow = engine::Overflow::clip();
+    engine::Node bar{.overflow = engine::Overflow::clip(), .width = engine::px(360.0f), .height = engine::px(10.0f)};
 
-    engine::Node fill;
-    fill.width = engine::percent(0.0f);
-    fill.height = engine::percent(100.0f);
+    engine::Node fill{.width = engine::percent(0.0f), .height = engine::percent(100.0f)};
 
-    engine::Node button;
-    button.display = engine::Display::None;
-    button.padding = engine::UiRect::all(engine::px(16.0f));
+    engine::Node button{.display = engine::Display::None, .padding = engine::UiRect::all(engine::px(16.0f))};
 
     commands.spawn(engine::camera_2d());
     commands.spawn(root).with_children([&](engine::ChildSpawner& children) {

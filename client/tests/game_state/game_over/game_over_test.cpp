@@ -13,7 +13,7 @@
 #include "game_state/game_over/cinematic.hpp"
 #include "game_state/game_over/plugin.hpp"
 #include "game_state/game_over/screen.hpp"
-#include "game_state/playing/3d/plugin.hpp"
+#include "game_state/playing/3d/world_schedule.hpp"
 #include "shell/toast.hpp"
 
 #include <chrono>

@@ -5,8 +5,8 @@
 #include "game_state/playing/3d/character_current.hpp"
 #include "game_state/playing/3d/character_move.hpp"
 #include "game_state/playing/3d/character_state.hpp"
-#include "game_state/playing/3d/plugin.hpp"
 #include "game_state/playing/3d/spell_fx/spawn.hpp"
+#include "game_state/playing/3d/world_schedule.hpp"
 
 #include <fmt/format.h>
 

@@ -12,8 +12,8 @@
 #include "game_state/playing/3d/board_event.hpp"
 #include "game_state/playing/3d/character.hpp"
 #include "game_state/playing/3d/components.hpp"
-#include "game_state/playing/3d/plugin.hpp"
 #include "game_state/playing/3d/spell_fx/runtime.hpp"
+#include "game_state/playing/3d/world_schedule.hpp"
 #include "model/identifiers.hpp"
 #include "network/network.hpp"
 

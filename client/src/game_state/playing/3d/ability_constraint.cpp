@@ -1,7 +1,7 @@
 #include "game_state/playing/3d/ability_constraint.hpp"
 
-#include "game_state/playing/3d/plugin.hpp"
 #include "game_state/playing/3d/spell_fx/runtime.hpp"
+#include "game_state/playing/3d/world_schedule.hpp"
 #include "rules/abilities.hpp"
 #include "rules/constraint.hpp"
 

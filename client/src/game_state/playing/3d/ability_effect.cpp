@@ -2,8 +2,8 @@
 
 #include "engine/log/log.hpp"
 #include "game_state/playing/3d/ability_effect_duration.hpp"
-#include "game_state/playing/3d/plugin.hpp"
 #include "game_state/playing/3d/spell_fx/runtime.hpp"
+#include "game_state/playing/3d/world_schedule.hpp"
 
 namespace velmorin::game_state::playing::three_d {
 

@@ -4,8 +4,8 @@
 #include "game_state/playing/3d/ability_effect_fog.hpp"
 #include "game_state/playing/3d/ability_effect_glyph.hpp"
 #include "game_state/playing/3d/player_turn.hpp"
-#include "game_state/playing/3d/plugin.hpp"
 #include "game_state/playing/3d/spell_fx/runtime.hpp"
+#include "game_state/playing/3d/world_schedule.hpp"
 
 #include <type_traits>
 

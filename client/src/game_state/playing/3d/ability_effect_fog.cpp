@@ -5,8 +5,8 @@
 #include "engine/scene/transform.hpp"
 #include "engine/scene/visibility.hpp"
 #include "game_state/common/warmup_items.hpp"
-#include "game_state/playing/3d/plugin.hpp"
 #include "game_state/playing/3d/spell_fx/runtime.hpp"
+#include "game_state/playing/3d/world_schedule.hpp"
 
 #include <glm/common.hpp>
 #include <glm/exponential.hpp>

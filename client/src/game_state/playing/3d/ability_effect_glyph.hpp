@@ -10,7 +10,7 @@
 #include "engine/render/mesh.hpp"
 #include "game_state/playing/3d/board.hpp"
 #include "game_state/playing/3d/components.hpp"
-#include "game_state/playing/3d/plugin.hpp"
+#include "game_state/playing/3d/world_schedule.hpp"
 #include "model/changes.hpp"
 
 #include <array>

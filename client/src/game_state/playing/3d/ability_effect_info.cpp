@@ -4,8 +4,8 @@
 #include "game_state/common/localization/localization.hpp"
 #include "game_state/common/remove_entity.hpp"
 #include "game_state/playing/3d/character_move.hpp"
-#include "game_state/playing/3d/plugin.hpp"
 #include "game_state/playing/3d/spell_fx/runtime.hpp"
+#include "game_state/playing/3d/world_schedule.hpp"
 #include "rules/texts.hpp"
 
 #include <glm/geometric.hpp>

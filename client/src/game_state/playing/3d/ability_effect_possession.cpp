@@ -3,8 +3,8 @@
 #include "engine/render/components.hpp"
 #include "engine/scene/transform.hpp"
 #include "game_state/playing/3d/character_invisibility.hpp"
-#include "game_state/playing/3d/plugin.hpp"
 #include "game_state/playing/3d/spell_fx/runtime.hpp"
+#include "game_state/playing/3d/world_schedule.hpp"
 
 #include <algorithm>
 

@@ -2,8 +2,8 @@
 
 #include "engine/scene/transform.hpp"
 #include "engine/scene/visibility.hpp"
-#include "game_state/playing/3d/plugin.hpp"
 #include "game_state/playing/3d/spell_fx/runtime.hpp"
+#include "game_state/playing/3d/world_schedule.hpp"
 
 #include <algorithm>
 #include <set>

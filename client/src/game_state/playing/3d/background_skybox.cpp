@@ -1,7 +1,7 @@
 #include "game_state/playing/3d/background_skybox.hpp"
 
 #include "engine/render/components.hpp"
-#include "game_state/playing/3d/plugin.hpp"
+#include "game_state/playing/3d/world_schedule.hpp"
 #include "game_state/playing/camera.hpp"
 
 #include <glm/gtc/constants.hpp>

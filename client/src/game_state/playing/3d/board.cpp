@@ -3,8 +3,8 @@
 #include "engine/gltf/scene_asset.hpp"
 #include "engine/log/log.hpp"
 #include "engine/scene/visibility.hpp"
-#include "game_state/playing/3d/plugin.hpp"
 #include "game_state/playing/3d/value_noise.hpp"
+#include "game_state/playing/3d/world_schedule.hpp"
 
 #include <array>
 #include <chrono>

@@ -9,7 +9,7 @@
 #include "game_state/playing/3d/character.hpp"
 #include "game_state/playing/3d/character_invisibility.hpp"
 #include "game_state/playing/3d/components.hpp"
-#include "game_state/playing/3d/plugin.hpp"
+#include "game_state/playing/3d/world_schedule.hpp"
 
 namespace velmorin::game_state::playing::three_d {
 

@@ -1,6 +1,6 @@
 #include "game_state/playing/3d/board_character_placement.hpp"
 
-#include "game_state/playing/3d/plugin.hpp"
+#include "game_state/playing/3d/world_schedule.hpp"
 #include "rules/targeting.hpp"
 
 #include <algorithm>

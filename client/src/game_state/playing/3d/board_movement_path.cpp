@@ -1,6 +1,6 @@
 #include "game_state/playing/3d/board_movement_path.hpp"
 
-#include "game_state/playing/3d/plugin.hpp"
+#include "game_state/playing/3d/world_schedule.hpp"
 #include "rules/characteristics.hpp"
 
 #include <deque>

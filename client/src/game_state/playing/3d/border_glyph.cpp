@@ -4,7 +4,7 @@
 #include "engine/render/components.hpp"
 #include "engine/scene/visibility.hpp"
 #include "game_state/playing/3d/components.hpp"
-#include "game_state/playing/3d/plugin.hpp"
+#include "game_state/playing/3d/world_schedule.hpp"
 
 #include <glm/gtc/quaternion.hpp>
 

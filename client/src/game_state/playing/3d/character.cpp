@@ -6,7 +6,7 @@
 #include "engine/scene/transform.hpp"
 #include "engine/scene/visibility.hpp"
 #include "game_state/playing/3d/character_animation.hpp"
-#include "game_state/playing/3d/plugin.hpp"
+#include "game_state/playing/3d/world_schedule.hpp"
 
 #include <numbers>
 

@@ -1,6 +1,6 @@
 #include "game_state/playing/3d/character_orientation.hpp"
 
-#include "game_state/playing/3d/plugin.hpp"
+#include "game_state/playing/3d/world_schedule.hpp"
 
 #include <cmath>
 #include <optional>

@@ -1,7 +1,7 @@
 #include "game_state/playing/3d/character_side_marker.hpp"
 
 #include "game_state/playing/3d/character_current.hpp"
-#include "game_state/playing/3d/plugin.hpp"
+#include "game_state/playing/3d/world_schedule.hpp"
 
 #include <numbers>
 

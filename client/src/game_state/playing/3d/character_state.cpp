@@ -2,7 +2,7 @@
 
 #include "game_state/playing/3d/character_animation.hpp"
 #include "game_state/playing/3d/character_move.hpp"
-#include "game_state/playing/3d/plugin.hpp"
+#include "game_state/playing/3d/world_schedule.hpp"
 
 #include <optional>
 

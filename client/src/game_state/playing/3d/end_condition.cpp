@@ -1,7 +1,7 @@
 #include "game_state/playing/3d/end_condition.hpp"
 
 #include "engine/log/log.hpp"
-#include "game_state/playing/3d/plugin.hpp"
+#include "game_state/playing/3d/world_schedule.hpp"
 
 #include <optional>
 

@@ -2,7 +2,7 @@
 
 #include "engine/render/light.hpp"
 #include "engine/scene/transform.hpp"
-#include "game_state/playing/3d/plugin.hpp"
+#include "game_state/playing/3d/world_schedule.hpp"
 #include "game_state/playing/camera.hpp"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "game_state/playing/3d/player_gold.hpp"
 
 #include "engine/log/log.hpp"
-#include "game_state/playing/3d/plugin.hpp"
+#include "game_state/playing/3d/world_schedule.hpp"
 
 namespace velmorin::game_state::playing::three_d {
 

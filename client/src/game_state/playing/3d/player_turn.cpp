@@ -2,7 +2,7 @@
 
 #include "engine/log/log.hpp"
 #include "game_state/common/remove_entity.hpp"
-#include "game_state/playing/3d/plugin.hpp"
+#include "game_state/playing/3d/world_schedule.hpp"
 
 #include <algorithm>
 #include <optional>

@@ -51,33 +51,29 @@ void spawn_card(engine::ChildSpawner& grid, const model::Hero& hero, std::uint64
     card.flex_shrink = 0.0f;
     card.overflow = engine::Overflow::clip();
 
-    engine::Node header;
-    header.padding = engine::UiRect::axes(px(6.0f), px(0.0f));
-    header.column_gap = px(4.0f);
-    header.align_items = engine::AlignItems::Center;
-    header.justify_content = engine::JustifyContent::SpaceBetween;
-    header.flex_shrink = 0.0f;
+    engine::Node header{.align_items = engine::AlignItems::Center,
+                        .justify_content = engine::JustifyContent::SpaceBetween,
+                        .padding = engine::UiRect::axes(px(6.0f), px(0.0f)),
+                        .flex_shrink = 0.0f,
+                        .column_gap = px(4.0f)};
 
-    engine::Node pill;
-    pill.height = px(24.0f);
-    pill.min_width = px(30.0f);
-    pill.padding = engine::UiRect::axes(px(8.0f), px(0.0f));
-    pill.column_gap = px(3.0f);
-    pill.align_items = engine::AlignItems::Center;
-    pill.justify_content = engine::JustifyContent::Center;
-    pill.flex_shrink = 0.0f;  // a long name gives way, not the cost
+    engine::Node pill{.height = px(24.0f),
+                      .min_width = px(30.0f),
+                      .align_items = engine::AlignItems::Center,
+                      .justify_content = engine::JustifyContent::Center,
+                      .padding = engine::UiRect::axes(px(8.0f), px(0.0f)),
+                      .flex_shrink = 0.0f,  // a long name gives way, not the cost
+                      .column_gap = px(3.0f)};
     engine::Node coin = sized_node(px(18.0f), px(18.0f));
     coin.flex_shrink = 0.0f;
 
-    engine::Node stats;
-    stats.flex_wrap = engine::FlexWrap::Wrap;
-    stats.column_gap = px(8.0f);
-    stats.padding = engine::UiRect::all(px(5.0f));
-    stats.flex_shrink = 0.0f;
-    engine::Node stat_row;
-    stat_row.width = percent(47.0f);
-    stat_row.align_items = engine::AlignItems::Center;
-    stat_row.justify_content = engine::JustifyContent::SpaceBetween;
+    engine::Node stats{.padding = engine::UiRect::all(px(5.0f)),
+                       .flex_wrap = engine::FlexWrap::Wrap,
+                       .flex_shrink = 0.0f,
+                       .column_gap = px(8.0f)};
+    engine::Node stat_row{.width = percent(47.0f),
+                          .align_items = engine::AlignItems::Center,
+                          .justify_content = engine::JustifyContent::SpaceBetween};
 
     engine::Node veil = sized_node(percent(100.0f), percent(100.0f));
     veil.position_type = engine::PositionType::Absolute;
@@ -86,14 +82,9 @@ void spawn_card(engine::ChildSpawner& grid, const model::Hero& hero, std::uint64
     veil.flex_direction = engine::FlexDirection::Column;
     veil.align_items = engine::AlignItems::Center;
     veil.justify_content = engine::JustifyContent::Center;
-    engine::Node forbidden;
-    forbidden.max_width = percent(60.0f);
-    forbidden.max_height = percent(60.0f);
-    engine::Node progress;
-    progress.column_gap = px(2.0f);
-    progress.align_items = engine::AlignItems::Center;
-    engine::Node hourglass;
-    hourglass.height = px(10.0f);
+    engine::Node forbidden{.max_width = percent(60.0f), .max_height = percent(60.0f)};
+    engine::Node progress{.align_items = engine::AlignItems::Center, .column_gap = px(2.0f)};
+    engine::Node hourglass{.height = px(10.0f)};
 
     grid.spawn(card, engine::Button{}, button_style::StaticButton{}, AddHeroEvent{hero, index},
                engine::BackgroundColor{idle_color}, engine::BorderColor::all(gold_border_color),
@@ -203,13 +194,12 @@ void spawn_add_hero_cards(engine::ChildSpawner& container, const common::PlayerC
     if (!player) return;
     const auto entry = cooldowns.players.find(player->player.id);
     const std::map<std::uint64_t, std::uint64_t>* cooling = entry == cooldowns.players.end() ? nullptr : &entry->second;
-    engine::Node grid;
-    grid.width = percent(100.0f);
-    grid.padding.bottom = px(20.0f);
-    grid.row_gap = px(20.0f);
-    grid.column_gap = px(20.0f);
-    grid.flex_wrap = engine::FlexWrap::Wrap;
-    grid.flex_shrink = 0.0f;
+    engine::Node grid{.width = percent(100.0f),
+                      .padding = {.left = px(0.0f), .right = px(0.0f), .top = px(0.0f), .bottom = px(20.0f)},
+                      .flex_wrap = engine::FlexWrap::Wrap,
+                      .flex_shrink = 0.0f,
+                      .row_gap = px(20.0f),
+                      .column_gap = px(20.0f)};
     container.spawn(grid, pass_through()).with_children([&](engine::ChildSpawner& cards) {
         const std::vector<model::Hero>& squad = player->player.squad;
         for (std::size_t index = 0; index < squad.size(); ++index)
@@ -222,42 +212,40 @@ engine::Entity spawn_add_hero_panel(engine::Commands& commands, const common::As
     overlay.align_items = engine::AlignItems::Center;
     overlay.justify_content = engine::JustifyContent::Center;
 
-    engine::Node panel;
-    panel.width = panel.min_width = panel.max_width = engine::vw(85.0f);
-    panel.height = panel.min_height = panel.max_height = engine::vh(85.0f);
-    panel.padding = engine::UiRect{engine::vw(4.0f), px(0.0f), engine::vh(3.0f), engine::vh(2.0f)};
-    panel.border = engine::UiRect::all(px(2.0f));
-    panel.flex_direction = engine::FlexDirection::Column;
-    panel.flex_shrink = 0.0f;
+    engine::Node panel{.width = engine::vw(85.0f),
+                       .height = engine::vh(85.0f),
+                       .min_width = engine::vw(85.0f),
+                       .min_height = engine::vh(85.0f),
+                       .max_width = engine::vw(85.0f),
+                       .max_height = engine::vh(85.0f),
+                       .padding = engine::UiRect{engine::vw(4.0f), px(0.0f), engine::vh(3.0f), engine::vh(2.0f)},
+                       .border = engine::UiRect::all(px(2.0f)),
+                       .flex_direction = engine::FlexDirection::Column,
+                       .flex_shrink = 0.0f};
 
-    engine::Node body;
-    body.width = percent(100.0f);
-    body.min_height = px(0.0f);
-    body.flex_basis = px(0.0f);
-    body.flex_grow = 1.0f;
-    body.flex_shrink = 1.0f;
+    engine::Node body{.width = percent(100.0f),
+                      .min_height = px(0.0f),
+                      .flex_grow = 1.0f,
+                      .flex_shrink = 1.0f,
+                      .flex_basis = px(0.0f)};
 
-    engine::Node list;
-    list.min_width = px(0.0f);
-    list.flex_grow = 1.0f;
-    list.flex_shrink = 1.0f;
-    list.flex_direction = engine::FlexDirection::Column;
-    list.align_items = engine::AlignItems::Start;
-    list.overflow = engine::Overflow::scroll_y();
+    engine::Node list{.overflow = engine::Overflow::scroll_y(),
+                      .min_width = px(0.0f),
+                      .align_items = engine::AlignItems::Start,
+                      .flex_direction = engine::FlexDirection::Column,
+                      .flex_grow = 1.0f,
+                      .flex_shrink = 1.0f};
 
-    engine::Node track;
-    track.width = px(8.0f);
-    track.margin = engine::UiRect{px(4.0f), px(6.0f), px(0.0f), px(10.0f)};
+    engine::Node track{.width = px(8.0f), .margin = engine::UiRect{px(4.0f), px(6.0f), px(0.0f), px(10.0f)}};
 
     engine::Node thumb = sized_node(percent(100.0f), percent(100.0f));
     thumb.position_type = engine::PositionType::Absolute;
 
-    engine::Node footer;
-    footer.width = percent(100.0f);
-    footer.margin.right = engine::vw(4.0f);
-    footer.padding.top = engine::vh(2.0f);
-    footer.justify_content = engine::JustifyContent::Center;
-    footer.flex_shrink = 0.0f;
+    engine::Node footer{.width = percent(100.0f),
+                        .justify_content = engine::JustifyContent::Center,
+                        .margin = {.left = px(0.0f), .right = engine::vw(4.0f), .top = px(0.0f), .bottom = px(0.0f)},
+                        .padding = {.left = px(0.0f), .right = px(0.0f), .top = engine::vh(2.0f), .bottom = px(0.0f)},
+                        .flex_shrink = 0.0f};
 
     engine::Node close = sized_node(px(220.0f), px(40.0f));
     close.border = engine::UiRect::all(px(2.0f));

@@ -30,33 +30,25 @@ void make_button(engine::EntityCommands& button, bool active, engine::Color acti
 }
 
 engine::Node button_node(float padding) {
-    engine::Node node;
-    node.height = px(35.0f);
-    node.margin.left = px(10.0f);
-    node.padding = engine::UiRect::all(px(padding));
-    node.justify_content = engine::JustifyContent::Center;
-    node.align_items = engine::AlignItems::Center;
-    return node;
+    return engine::Node{.height = px(35.0f),
+                        .align_items = engine::AlignItems::Center,
+                        .justify_content = engine::JustifyContent::Center,
+                        .margin = {.left = px(10.0f), .right = px(0.0f), .top = px(0.0f), .bottom = px(0.0f)},
+                        .padding = engine::UiRect::all(px(padding))};
 }
 
 engine::Node badge_node(bool on_right) {
-    engine::Node node;
-    node.position_type = engine::PositionType::Absolute;
-    if (on_right) {
-        node.right = px(2.0f);
-    } else {
-        node.left = px(2.0f);
-    }
-    node.top = px(-16.0f);
-    return node;
+    return engine::Node{.position_type = engine::PositionType::Absolute,
+                        .left = on_right ? engine::auto_val() : px(2.0f),
+                        .right = on_right ? px(2.0f) : engine::auto_val(),
+                        .top = px(-16.0f)};
 }
 
 void spawn_move_button(engine::ChildSpawner& bar, const common::AssetsResource& assets, bool blocked) {
     engine::EntityCommands button = bar.spawn(button_node(5.0f), UiCharacterAbilityEvent{move_button});
     make_button(button, !blocked, move_green);
     button.with_children([&](engine::ChildSpawner& inside) {
-        engine::Node icon;
-        icon.height = percent(100.0f);
+        engine::Node icon{.height = percent(100.0f)};
         inside.spawn(icon, engine::UiImage{.image = assets.move_image}, pass_through());
     });
 }
@@ -94,9 +86,9 @@ void spawn_ability_button(engine::ChildSpawner& bar, const common::AssetsResourc
                         panel_text(cooldown_badge_text(*cooldown, left), 12.0f, assets.font,
                                    is_cooling ? warning_red : ready_green),
                         pass_through());
-            engine::Node hourglass;
-            hourglass.height = px(10.0f);
-            hourglass.margin.left = px(2.0f);
+            engine::Node hourglass{.height = px(10.0f),
+                                   .margin = {.left = px(2.0f), .right = px(0.0f), .top = px(0.0f),
+                                              .bottom = px(0.0f)}};
             badge.spawn(hourglass,
                         engine::UiImage{.image = is_cooling ? assets.hourglass_ko_image : assets.hourglass_ok_image},
                         pass_through());
@@ -134,15 +126,13 @@ bool ability_press_arms(model::AbilityId ability, const three_d::CharacterCompon
 }
 
 engine::Node ability_container_node() {
-    engine::Node node;
-    node.flex_direction = engine::FlexDirection::Row;
-    node.flex_grow = 1.0f;
-    node.min_width = px(0.0f);
-    node.row_gap = px(24.0f);
-    node.flex_wrap = engine::FlexWrap::WrapReverse;
-    node.align_items = engine::AlignItems::FlexEnd;
-    node.align_content = engine::AlignContent::FlexStart;
-    return node;
+    return engine::Node{.min_width = px(0.0f),
+                        .align_items = engine::AlignItems::FlexEnd,
+                        .align_content = engine::AlignContent::FlexStart,
+                        .flex_direction = engine::FlexDirection::Row,
+                        .flex_wrap = engine::FlexWrap::WrapReverse,
+                        .flex_grow = 1.0f,
+                        .row_gap = px(24.0f)};
 }
 
 namespace {

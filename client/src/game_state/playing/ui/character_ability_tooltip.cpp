@@ -17,14 +17,13 @@ std::string reach_text(model::AbilityId ability) {
 }
 
 void spawn_ability_tooltip(engine::ChildSpawner& button, const common::AssetsResource& assets, model::AbilityId ability) {
-    engine::Node node;
-    node.position_type = engine::PositionType::Absolute;
-    node.left = px(0.0f);
-    node.bottom = percent(100.0f);
-    node.margin.bottom = px(24.0f);
-    node.width = px(280.0f);
-    node.padding = engine::UiRect::all(px(8.0f));
-    node.flex_direction = engine::FlexDirection::Column;
+    engine::Node node{.position_type = engine::PositionType::Absolute,
+                      .left = px(0.0f),
+                      .bottom = percent(100.0f),
+                      .width = px(280.0f),
+                      .margin = {.left = px(0.0f), .right = px(0.0f), .top = px(0.0f), .bottom = px(24.0f)},
+                      .padding = engine::UiRect::all(px(8.0f)),
+                      .flex_direction = engine::FlexDirection::Column};
 
     const std::string reach = reach_text(ability);
     button

@@ -27,13 +27,12 @@ struct Placement {
 
 void spawn_popup(engine::Commands& commands, const common::AssetsResource& assets, Placement placement,
                  const std::string& name, const PopupHealth& health) {
-    engine::Node root;
-    root.position_type = engine::PositionType::Absolute;
-    root.left = px(placement.left);
-    root.bottom = px(placement.bottom);
-    root.flex_direction = engine::FlexDirection::Column;
-    root.padding = engine::UiRect::all(px(8.0f));
-    root.row_gap = px(4.0f);
+    engine::Node root{.position_type = engine::PositionType::Absolute,
+                      .left = px(placement.left),
+                      .bottom = px(placement.bottom),
+                      .padding = engine::UiRect::all(px(8.0f)),
+                      .flex_direction = engine::FlexDirection::Column,
+                      .row_gap = px(4.0f)};
     engine::Node fill = sized_node(percent(float(health.percentage)), percent(100.0f));
     commands
         .spawn(root, UiCharacterHoverInfo{}, engine::UiTransform{.translation_x = percent(-50.0f)},

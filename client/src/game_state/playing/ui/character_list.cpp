@@ -49,18 +49,14 @@ void spawn_card(engine::ChildSpawner& container, const common::AssetsResource& a
     arrow.left = percent(50.0f);
     arrow.bottom = px(-20.0f);
 
-    engine::Node tooltip;
-    tooltip.position_type = engine::PositionType::Absolute;
-    tooltip.top = percent(100.0f);
-    if (enemy) {
-        tooltip.right = px(0.0f);
-    } else {
-        tooltip.left = px(0.0f);
-    }
-    tooltip.width = px(260.0f);
-    tooltip.margin.top = px(8.0f);
-    tooltip.padding = engine::UiRect::all(px(8.0f));
-    tooltip.flex_direction = engine::FlexDirection::Column;
+    engine::Node tooltip{.position_type = engine::PositionType::Absolute,
+                         .left = enemy ? engine::auto_val() : px(0.0f),
+                         .right = enemy ? px(0.0f) : engine::auto_val(),
+                         .top = percent(100.0f),
+                         .width = px(260.0f),
+                         .margin = {.left = px(0.0f), .right = px(0.0f), .top = px(8.0f), .bottom = px(0.0f)},
+                         .padding = engine::UiRect::all(px(8.0f)),
+                         .flex_direction = engine::FlexDirection::Column};
 
     button.with_children([&](engine::ChildSpawner& inside) {
         inside
@@ -103,8 +99,7 @@ void rebuild_side(engine::Commands& commands, const common::AssetsResource& asse
 }  // namespace
 
 void spawn_ui_character_list_container(engine::Commands& commands, engine::Entity header, bool enemy) {
-    engine::Node row;
-    row.flex_direction = enemy ? engine::FlexDirection::RowReverse : engine::FlexDirection::Row;
+    engine::Node row{.flex_direction = enemy ? engine::FlexDirection::RowReverse : engine::FlexDirection::Row};
     engine::ChildSpawner column(commands, header);
     column.spawn(row, pass_through()).with_children([&](engine::ChildSpawner& inside) {
         engine::EntityCommands container = inside.spawn(engine::Node{}, UiCharacterListContainer{}, pass_through());

@@ -11,11 +11,11 @@ void build_ui_end_turn(engine::Commands commands, engine::Res<common::AssetsReso
     std::optional<engine::Entity> footer;
     for (auto [entity] : footers) footer = entity;
     if (!footer) return;
-    engine::Node button;
-    button.height = engine::px(35.0f);
-    button.margin.top = engine::px(10.0f);
-    button.padding = engine::UiRect::axes(engine::px(10.0f), engine::px(0.0f));
-    button.align_items = engine::AlignItems::Center;
+    engine::Node button{.height = engine::px(35.0f),
+                        .align_items = engine::AlignItems::Center,
+                        .margin = {.left = engine::px(0.0f), .right = engine::px(0.0f), .top = engine::px(10.0f),
+                                   .bottom = engine::px(0.0f)},
+                        .padding = engine::UiRect::axes(engine::px(10.0f), engine::px(0.0f))};
     engine::ChildSpawner(commands, *footer)
         .spawn(button, engine::Button{}, engine::Interaction::None, UiEndTurnEvent{},
                engine::BackgroundColor{common::menu_button_rest_color}, engine::NodeVisibility::Inherited)

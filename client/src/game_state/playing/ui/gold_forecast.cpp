@@ -27,10 +27,7 @@ engine::Color gold_border(float alpha) {
 }
 
 engine::Node centred_row(float gap) {
-    engine::Node node;
-    node.column_gap = engine::px(gap);
-    node.align_items = engine::AlignItems::Center;
-    return node;
+    return engine::Node{.align_items = engine::AlignItems::Center, .column_gap = engine::px(gap)};
 }
 
 void spawn_income_row(engine::ChildSpawner& panel, const common::AssetsResource& assets, const GoldIncomeRow& row) {
@@ -38,9 +35,7 @@ void spawn_income_row(engine::ChildSpawner& panel, const common::AssetsResource&
     line.width = engine::percent(100.0f);
     line.padding = engine::UiRect::axes(engine::px(14.0f), engine::px(6.0f));
     line.justify_content = engine::JustifyContent::SpaceBetween;
-    engine::Node coin;
-    coin.width = engine::px(18.0f);
-    coin.height = engine::px(18.0f);
+    engine::Node coin{.width = engine::px(18.0f), .height = engine::px(18.0f)};
     panel
         .spawn(line, engine::BackgroundColor{side_color(row.local, 0.1f)}, engine::BorderRadius::all(engine::px(8.0f)))
         .with_children([&](engine::ChildSpawner& r) {
@@ -58,21 +53,19 @@ void spawn_income_row(engine::ChildSpawner& panel, const common::AssetsResource&
 
 void spawn_gold_income_popup(engine::Commands& commands, const common::AssetsResource& assets,
                              const GoldForecast& forecast) {
-    engine::Node backdrop;
-    backdrop.position_type = engine::PositionType::Absolute;
-    backdrop.width = engine::percent(100.0f);
-    backdrop.height = engine::percent(100.0f);
-    backdrop.align_items = engine::AlignItems::Center;
-    backdrop.justify_content = engine::JustifyContent::Center;
+    engine::Node backdrop{.position_type = engine::PositionType::Absolute,
+                          .width = engine::percent(100.0f),
+                          .height = engine::percent(100.0f),
+                          .align_items = engine::AlignItems::Center,
+                          .justify_content = engine::JustifyContent::Center};
 
-    engine::Node panel;
-    panel.width = engine::px(400.0f);
-    panel.max_width = engine::percent(95.0f);
-    panel.padding = engine::UiRect::all(engine::px(22.0f));
-    panel.border = engine::UiRect::all(engine::px(2.0f));
-    panel.row_gap = engine::px(6.0f);
-    panel.flex_direction = engine::FlexDirection::Column;
-    panel.align_items = engine::AlignItems::Center;
+    engine::Node panel{.width = engine::px(400.0f),
+                       .max_width = engine::percent(95.0f),
+                       .align_items = engine::AlignItems::Center,
+                       .padding = engine::UiRect::all(engine::px(22.0f)),
+                       .border = engine::UiRect::all(engine::px(2.0f)),
+                       .flex_direction = engine::FlexDirection::Column,
+                       .row_gap = engine::px(6.0f)};
 
     engine::Node close = common::menu_centred_box(engine::px(160.0f), engine::px(40.0f));
     close.margin.top = engine::px(14.0f);
@@ -142,14 +135,9 @@ std::array<GoldIncomeRow, 10> project_gold_income(const GoldForecast& forecast) 
 
 void build_ui_gold_section(engine::ChildSpawner& row, const common::AssetsResource& assets, const GoldForecast& forecast,
                            bool local) {
-    engine::Node section;
-    section.flex_direction = engine::FlexDirection::Column;
-    section.align_items = engine::AlignItems::Center;
-    engine::Node pill;
-    pill.padding = engine::UiRect::axes(engine::px(6.0f), engine::px(1.0f));
-    engine::Node coin;
-    coin.width = engine::px(20.0f);
-    coin.height = engine::px(20.0f);
+    engine::Node section{.align_items = engine::AlignItems::Center, .flex_direction = engine::FlexDirection::Column};
+    engine::Node pill{.padding = engine::UiRect::axes(engine::px(6.0f), engine::px(1.0f))};
+    engine::Node coin{.width = engine::px(20.0f), .height = engine::px(20.0f)};
     const std::uint32_t gain = local ? forecast.local_next_gain : forecast.enemy_next_gain;
 
     row.spawn(section).with_children([&](engine::ChildSpawner& s) {

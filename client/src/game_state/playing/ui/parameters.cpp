@@ -11,10 +11,9 @@ namespace {
 
 void spawn_menu_entry(engine::ChildSpawner& menu, const common::AssetsResource& assets, const char* name,
                       std::uint8_t value) {
-    engine::Node entry;
-    entry.height = engine::px(35.0f);
-    entry.padding = engine::UiRect::axes(engine::px(10.0f), engine::px(0.0f));
-    entry.align_items = engine::AlignItems::Center;
+    engine::Node entry{.height = engine::px(35.0f),
+                       .align_items = engine::AlignItems::Center,
+                       .padding = engine::UiRect::axes(engine::px(10.0f), engine::px(0.0f))};
     menu.spawn(entry, engine::Button{}, engine::Interaction::None,
                engine::BackgroundColor{common::menu_button_rest_color})
         .insert(UiParameterEvent{value})
@@ -29,27 +28,23 @@ void build_ui_parameters(engine::Commands commands, engine::Res<common::AssetsRe
     for (auto [entity] : footers) footer = entity;
     if (!footer) return;
 
-    engine::Node menu;
-    menu.position_type = engine::PositionType::Absolute;
-    menu.right = engine::px(0.0f);
-    menu.bottom = engine::px(45.0f);
-    menu.flex_direction = engine::FlexDirection::Column;
-    engine::Node tab;
-    tab.position_type = engine::PositionType::Absolute;
-    tab.right = engine::px(0.0f);
-    tab.bottom = engine::px(-45.0f);
-    tab.width = engine::px(35.0f);
-    tab.height = engine::px(46.0f);
-    engine::Node cogwheel;
-    cogwheel.width = engine::px(35.0f);
-    cogwheel.height = engine::px(35.0f);
-    cogwheel.margin.left = engine::px(10.0f);
-    cogwheel.padding = engine::UiRect::all(engine::px(10.0f));
-    cogwheel.align_items = engine::AlignItems::Center;
-    cogwheel.justify_content = engine::JustifyContent::Center;
-    engine::Node image;
-    image.width = engine::percent(100.0f);
-    image.height = engine::percent(100.0f);
+    engine::Node menu{.position_type = engine::PositionType::Absolute,
+                      .right = engine::px(0.0f),
+                      .bottom = engine::px(45.0f),
+                      .flex_direction = engine::FlexDirection::Column};
+    engine::Node tab{.position_type = engine::PositionType::Absolute,
+                     .right = engine::px(0.0f),
+                     .bottom = engine::px(-45.0f),
+                     .width = engine::px(35.0f),
+                     .height = engine::px(46.0f)};
+    engine::Node cogwheel{.width = engine::px(35.0f),
+                          .height = engine::px(35.0f),
+                          .align_items = engine::AlignItems::Center,
+                          .justify_content = engine::JustifyContent::Center,
+                          .margin = {.left = engine::px(10.0f), .right = engine::px(0.0f), .top = engine::px(0.0f),
+                                     .bottom = engine::px(0.0f)},
+                          .padding = engine::UiRect::all(engine::px(10.0f))};
+    engine::Node image{.width = engine::percent(100.0f), .height = engine::percent(100.0f)};
 
     engine::ChildSpawner root(commands, *footer);
     root.spawn(menu, engine::BackgroundColor{common::menu_button_rest_color}, engine::NodeVisibility::Hidden)

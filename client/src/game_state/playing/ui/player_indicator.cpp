@@ -23,53 +23,45 @@ void spawn_card(engine::ChildSpawner& column, const common::AssetsResource& asse
                 bool enemy) {
     const engine::Handle<engine::FontSource>& font = assets.font;
 
-    engine::Node card;
-    card.flex_direction = side_row(enemy);
-    card.align_self = enemy ? engine::AlignSelf::End : engine::AlignSelf::Start;
-    card.align_items = engine::AlignItems::Center;
-    card.column_gap = engine::px(12.0f);
-    card.padding = {engine::px(12.0f), engine::px(12.0f), engine::px(8.0f), engine::px(8.0f)};
-    card.margin.bottom = engine::px(10.0f);
-    card.border = engine::UiRect::all(engine::px(2.0f));
+    engine::Node card{.align_items = engine::AlignItems::Center,
+                      .align_self = enemy ? engine::AlignSelf::End : engine::AlignSelf::Start,
+                      .margin = {.left = engine::px(0.0f), .right = engine::px(0.0f), .top = engine::px(0.0f),
+                                 .bottom = engine::px(10.0f)},
+                      .padding = {engine::px(12.0f), engine::px(12.0f), engine::px(8.0f), engine::px(8.0f)},
+                      .border = engine::UiRect::all(engine::px(2.0f)),
+                      .flex_direction = side_row(enemy),
+                      .column_gap = engine::px(12.0f)};
 
-    engine::Node text_column;
-    text_column.flex_direction = engine::FlexDirection::Column;
-    text_column.row_gap = engine::px(2.0f);
-    text_column.align_items = enemy ? engine::AlignItems::End : engine::AlignItems::Start;
+    engine::Node text_column{.align_items = enemy ? engine::AlignItems::End : engine::AlignItems::Start,
+                             .flex_direction = engine::FlexDirection::Column,
+                             .row_gap = engine::px(2.0f)};
 
-    engine::Node name_row;
-    name_row.flex_direction = side_row(enemy);
-    name_row.column_gap = engine::px(8.0f);
-    name_row.align_items = engine::AlignItems::Center;
+    engine::Node name_row{.align_items = engine::AlignItems::Center,
+                          .flex_direction = side_row(enemy),
+                          .column_gap = engine::px(8.0f)};
 
     engine::Node gold_row = name_row;
     gold_row.column_gap = engine::px(6.0f);
 
-    engine::Node coin;
-    coin.width = engine::px(24.0f);
-    coin.height = engine::px(24.0f);
-    coin.flex_shrink = 0.0f;
+    engine::Node coin{.width = engine::px(24.0f), .height = engine::px(24.0f), .flex_shrink = 0.0f};
 
-    engine::Node add_hero;
-    add_hero.width = engine::px(35.0f);
-    add_hero.height = engine::px(35.0f);
-    add_hero.padding = {engine::px(7.0f), engine::px(5.0f), engine::px(2.0f), engine::px(4.0f)};
+    engine::Node add_hero{.width = engine::px(35.0f),
+                          .height = engine::px(35.0f),
+                          .padding = {engine::px(7.0f), engine::px(5.0f), engine::px(2.0f), engine::px(4.0f)}};
 
-    engine::Node icon;
-    icon.width = engine::percent(100.0f);
-    icon.height = engine::percent(100.0f);
+    engine::Node icon{.width = engine::percent(100.0f), .height = engine::percent(100.0f)};
 
-    engine::Node badge;
-    badge.position_type = engine::PositionType::Absolute;
-    (enemy ? badge.right : badge.left) = engine::percent(100.0f);
-    badge.top = engine::percent(50.0f);
-    badge.width = engine::px(40.0f);
-    badge.height = engine::px(40.0f);
-    badge.margin = {engine::px(20.0f), engine::px(20.0f), engine::px(-20.0f), engine::px(0.0f)};
-    badge.border = engine::UiRect::all(engine::px(2.0f));
-    badge.overflow = engine::Overflow::clip();
-    badge.align_items = engine::AlignItems::Center;
-    badge.justify_content = engine::JustifyContent::Center;
+    engine::Node badge{.position_type = engine::PositionType::Absolute,
+                       .overflow = engine::Overflow::clip(),
+                       .left = enemy ? engine::auto_val() : engine::percent(100.0f),
+                       .right = enemy ? engine::percent(100.0f) : engine::auto_val(),
+                       .top = engine::percent(50.0f),
+                       .width = engine::px(40.0f),
+                       .height = engine::px(40.0f),
+                       .align_items = engine::AlignItems::Center,
+                       .justify_content = engine::JustifyContent::Center,
+                       .margin = {engine::px(20.0f), engine::px(20.0f), engine::px(-20.0f), engine::px(0.0f)},
+                       .border = engine::UiRect::all(engine::px(2.0f))};
 
     const engine::Color name_color = enemy ? engine::Color::srgb(1.0f, 0.0f, 0.0f, 1.0f) : engine::Color::srgb(0.0f, 0.0f, 1.0f, 1.0f);
     const std::string& id = player.id;

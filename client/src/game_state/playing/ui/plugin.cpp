@@ -32,29 +32,21 @@ std::string_view to_string(PlayingUiPhase phase) { return phase == PlayingUiPhas
 namespace {
 
 void setup_ui(engine::Commands commands) {
-    engine::Node header;
-    header.position_type = engine::PositionType::Absolute;
-    header.left = engine::px(10.0f);
-    header.right = engine::px(10.0f);
-    header.top = engine::px(10.0f);
-    engine::Node column;
-    column.width = engine::percent(35.0f);
-    column.flex_direction = engine::FlexDirection::Column;
-    engine::Node middle;
-    middle.flex_grow = 1.0f;
-    middle.justify_content = engine::JustifyContent::Center;
-    engine::Node footer_left;
-    footer_left.position_type = engine::PositionType::Absolute;
-    footer_left.left = engine::px(10.0f);
-    footer_left.right = engine::px(170.0f);
-    footer_left.bottom = engine::px(10.0f);
-    engine::Node current_hero;
-    current_hero.flex_direction = engine::FlexDirection::ColumnReverse;
-    engine::Node footer_right;
-    footer_right.position_type = engine::PositionType::Absolute;
-    footer_right.right = engine::px(10.0f);
-    footer_right.bottom = engine::px(10.0f);
-    footer_right.align_items = engine::AlignItems::End;
+    engine::Node header{.position_type = engine::PositionType::Absolute,
+                        .left = engine::px(10.0f),
+                        .right = engine::px(10.0f),
+                        .top = engine::px(10.0f)};
+    engine::Node column{.width = engine::percent(35.0f), .flex_direction = engine::FlexDirection::Column};
+    engine::Node middle{.justify_content = engine::JustifyContent::Center, .flex_grow = 1.0f};
+    engine::Node footer_left{.position_type = engine::PositionType::Absolute,
+                             .left = engine::px(10.0f),
+                             .right = engine::px(170.0f),
+                             .bottom = engine::px(10.0f)};
+    engine::Node current_hero{.flex_direction = engine::FlexDirection::ColumnReverse};
+    engine::Node footer_right{.position_type = engine::PositionType::Absolute,
+                              .right = engine::px(10.0f),
+                              .bottom = engine::px(10.0f),
+                              .align_items = engine::AlignItems::End};
 
     commands.spawn(header).with_children([&](engine::ChildSpawner& bar) {
         bar.spawn(column, HeaderLeft{});

@@ -25,10 +25,7 @@ GoldForecast initial_forecast(PlayerSides& players) {
 }
 
 engine::Node separator() {
-    engine::Node node;
-    node.width = engine::px(1.5f);
-    node.height = engine::px(36.0f);
-    return node;
+    return engine::Node{.width = engine::px(1.5f), .height = engine::px(36.0f)};
 }
 
 void build_ui_turn_counter(engine::Commands commands, engine::Res<common::AssetsResource> assets,
@@ -38,20 +35,17 @@ void build_ui_turn_counter(engine::Commands commands, engine::Res<common::Assets
     const GoldForecast forecast = initial_forecast(players);
     const engine::BackgroundColor separator_color{engine::Color::srgb(1.0f, 1.0f, 1.0f, 0.15f)};
 
-    engine::Node button;
-    button.height = engine::px(60.0f);
-    button.padding = engine::UiRect::axes(engine::px(22.0f), engine::px(6.0f));
-    button.border = engine::UiRect::all(engine::px(2.0f));
-    button.column_gap = engine::px(16.0f);
-    button.align_items = engine::AlignItems::Center;
-    button.align_self = engine::AlignSelf::Start;
-    engine::Node turn_column;
-    turn_column.flex_direction = engine::FlexDirection::Column;
-    turn_column.align_items = engine::AlignItems::Center;
-    engine::Node sections;
-    sections.column_gap = engine::px(16.0f);
-    sections.align_items = engine::AlignItems::Center;
-    sections.flex_direction = sections_direction(forecast);
+    engine::Node button{.height = engine::px(60.0f),
+                        .align_items = engine::AlignItems::Center,
+                        .align_self = engine::AlignSelf::Start,
+                        .padding = engine::UiRect::axes(engine::px(22.0f), engine::px(6.0f)),
+                        .border = engine::UiRect::all(engine::px(2.0f)),
+                        .column_gap = engine::px(16.0f)};
+    engine::Node turn_column{.align_items = engine::AlignItems::Center,
+                             .flex_direction = engine::FlexDirection::Column};
+    engine::Node sections{.align_items = engine::AlignItems::Center,
+                          .flex_direction = sections_direction(forecast),
+                          .column_gap = engine::px(16.0f)};
     engine::Color border = forecast_gold;
     border.a = 0.5f;
 

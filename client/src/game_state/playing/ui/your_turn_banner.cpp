@@ -35,20 +35,18 @@ void spawn_your_turn_banner(
 
     const engine::Handle<YourTurnMaterial> material =
         materials->add(YourTurnMaterial{glm::vec4{0.0f, 0.0f, *enemy_turn ? 1.0f : 0.0f, 0.0f}});
-    engine::Node root;
-    root.position_type = engine::PositionType::Absolute;
-    root.left = engine::px(0.0f);
-    root.right = engine::px(0.0f);
-    root.top = engine::percent(22.0f);
-    root.height = engine::px(150.0f);
-    root.overflow = engine::Overflow::clip();
-    engine::Node holder;
-    holder.position_type = engine::PositionType::Absolute;
-    holder.left = engine::percent(-100.0f);
-    holder.width = engine::percent(100.0f);
-    holder.height = engine::percent(100.0f);
-    holder.align_items = engine::AlignItems::Center;
-    holder.justify_content = engine::JustifyContent::Center;
+    engine::Node root{.position_type = engine::PositionType::Absolute,
+                      .overflow = engine::Overflow::clip(),
+                      .left = engine::px(0.0f),
+                      .right = engine::px(0.0f),
+                      .top = engine::percent(22.0f),
+                      .height = engine::px(150.0f)};
+    engine::Node holder{.position_type = engine::PositionType::Absolute,
+                        .left = engine::percent(-100.0f),
+                        .width = engine::percent(100.0f),
+                        .height = engine::percent(100.0f),
+                        .align_items = engine::AlignItems::Center,
+                        .justify_content = engine::JustifyContent::Center};
 
     const char* title = *enemy_turn ? "ENEMY TURN" : "YOUR TURN";
     engine::log::info(log_target, "Turn banner: {}", title);

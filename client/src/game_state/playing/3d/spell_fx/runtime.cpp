@@ -3,9 +3,9 @@
 #include "engine/log/log.hpp"
 #include "game_state/common/remove_entity.hpp"
 #include "game_state/playing/3d/ability_action.hpp"
-#include "game_state/playing/3d/plugin.hpp"
 #include "game_state/playing/3d/spell_fx/hand_built.hpp"
 #include "game_state/playing/3d/spell_fx/spawn.hpp"
+#include "game_state/playing/3d/world_schedule.hpp"
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/constants.hpp>

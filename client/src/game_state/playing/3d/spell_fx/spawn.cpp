@@ -3,7 +3,7 @@
 #include "engine/log/log.hpp"
 #include "engine/render/components.hpp"
 #include "game_state/playing/3d/ability_action.hpp"
-#include "game_state/playing/3d/plugin.hpp"
+#include "game_state/playing/3d/world_schedule.hpp"
 #include "rules/abilities.hpp"
 
 #include <glm/geometric.hpp>

@@ -17,12 +17,10 @@ constexpr engine::Color fill_color = engine::Color::srgb(1.0f, 0.27f, 0.0f, 1.0f
 constexpr engine::Color chip_color = engine::Color::srgb(1.0f, 1.0f, 1.0f, 0.08f);
 
 engine::Node badge_node() {
-    engine::Node badge;
-    badge.flex_grow = 1.0f;
-    badge.padding = engine::UiRect::axes(px(4.0f), px(1.0f));
-    badge.justify_content = engine::JustifyContent::Center;
-    badge.align_items = engine::AlignItems::Center;
-    return badge;
+    return engine::Node{.align_items = engine::AlignItems::Center,
+                        .justify_content = engine::JustifyContent::Center,
+                        .padding = engine::UiRect::axes(px(4.0f), px(1.0f)),
+                        .flex_grow = 1.0f};
 }
 
 }  // namespace
@@ -44,29 +42,25 @@ void spawn_ui_character_card(engine::ChildSpawner& parent, const common::AssetsR
     root.flex_direction = engine::FlexDirection::Column;
     root.row_gap = px(3.0f);
 
-    engine::Node track;
-    track.width = percent(100.0f);
-    track.padding = engine::UiRect{px(0.0f), px(0.0f), px(1.0f), px(1.0f)};
-    track.overflow = engine::Overflow::clip();
-    track.justify_content = engine::JustifyContent::Center;
-    track.align_items = engine::AlignItems::Center;
+    engine::Node track{.overflow = engine::Overflow::clip(),
+                       .width = percent(100.0f),
+                       .align_items = engine::AlignItems::Center,
+                       .justify_content = engine::JustifyContent::Center,
+                       .padding = engine::UiRect{px(0.0f), px(0.0f), px(1.0f), px(1.0f)}};
 
     engine::Node fill = sized_node(percent(0.0f), percent(100.0f));
     fill.position_type = engine::PositionType::Absolute;
     fill.left = px(0.0f);
     fill.top = px(0.0f);
 
-    engine::Node badges;
-    badges.column_gap = px(3.0f);
+    engine::Node badges{.column_gap = px(3.0f)};
 
-    engine::Node chips;
-    chips.flex_wrap = engine::FlexWrap::Wrap;
-    chips.row_gap = px(3.0f);
-    chips.column_gap = px(3.0f);
-    if (!style.detailed) chips.display = engine::Display::None;
+    engine::Node chips{.display = style.detailed ? engine::Display::Flex : engine::Display::None,
+                       .flex_wrap = engine::FlexWrap::Wrap,
+                       .row_gap = px(3.0f),
+                       .column_gap = px(3.0f)};
 
-    engine::Node chip;
-    chip.padding = engine::UiRect::axes(px(4.0f), px(1.0f));
+    engine::Node chip{.padding = engine::UiRect::axes(px(4.0f), px(1.0f))};
 
     parent.spawn(root, character_card::UiCharacterCardContainer{}, pass_through())
         .with_children([&](engine::ChildSpawner& card) {

@@ -27,10 +27,9 @@ void spawn_effect_lines(engine::ChildSpawner& parent, const model::AbilityEffect
         spawn_line(parent, localized_text_with_prefix(rules::effect_description(effect), prefix), font);
         return;
     }
-    engine::Node row;
-    row.flex_wrap = engine::FlexWrap::Wrap;
-    row.column_gap = engine::px(3.0f);
-    row.align_items = engine::AlignItems::Center;
+    engine::Node row{.align_items = engine::AlignItems::Center,
+                     .flex_wrap = engine::FlexWrap::Wrap,
+                     .column_gap = engine::px(3.0f)};
     engine::Node icon = sized_node(engine::px(16.0f), engine::px(16.0f));
     icon.flex_shrink = 0.0f;
     const std::string condition = rules::trigger_description(gold->trigger);

@@ -59,22 +59,17 @@ inline constexpr int floating_layer = 100;
 
 // A portrait's frame takes the height its card leaves and centres the image in it.
 inline engine::Node portrait_frame_node(float border) {
-    engine::Node frame;
-    frame.flex_basis = engine::px(0.0f);
-    frame.flex_grow = 1.0f;
-    frame.min_height = engine::px(0.0f);
-    frame.border = engine::UiRect::all(engine::px(border));
-    frame.overflow = engine::Overflow::clip();
-    frame.justify_content = engine::JustifyContent::Center;
-    frame.align_items = engine::AlignItems::Center;
-    return frame;
+    return engine::Node{.overflow = engine::Overflow::clip(),
+                        .min_height = engine::px(0.0f),
+                        .align_items = engine::AlignItems::Center,
+                        .justify_content = engine::JustifyContent::Center,
+                        .border = engine::UiRect::all(engine::px(border)),
+                        .flex_grow = 1.0f,
+                        .flex_basis = engine::px(0.0f)};
 }
 
 inline engine::Node portrait_node() {
-    engine::Node portrait;
-    portrait.height = engine::percent(92.0f);
-    portrait.max_width = engine::percent(92.0f);
-    return portrait;
+    return engine::Node{.height = engine::percent(92.0f), .max_width = engine::percent(92.0f)};
 }
 
 inline engine::Text panel_text(std::string text, float size, const engine::Handle<engine::FontSource>& font,
@@ -83,10 +78,7 @@ inline engine::Text panel_text(std::string text, float size, const engine::Handl
 }
 
 inline engine::Node sized_node(engine::Val width, engine::Val height) {
-    engine::Node node;
-    node.width = width;
-    node.height = height;
-    return node;
+    return engine::Node{.width = width, .height = height};
 }
 
 }  // namespace velmorin::game_state::playing::ui
