@@ -1,10 +1,6 @@
 #include "game_state/playing/3d/ability_action.hpp"
 
 #include "engine/log/log.hpp"
-#include "game_state/playing/3d/board_ability_reach.hpp"
-#include "game_state/playing/3d/character_current.hpp"
-#include "game_state/playing/3d/character_move.hpp"
-#include "game_state/playing/3d/character_state.hpp"
 #include "game_state/playing/3d/spell_fx/spawn.hpp"
 #include "game_state/playing/3d/world_schedule.hpp"
 

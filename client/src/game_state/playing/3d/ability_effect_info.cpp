@@ -3,8 +3,6 @@
 #include "engine/ecs/hierarchy.hpp"
 #include "game_state/common/localization/localization.hpp"
 #include "game_state/common/remove_entity.hpp"
-#include "game_state/playing/3d/character_move.hpp"
-#include "game_state/playing/3d/spell_fx/runtime.hpp"
 #include "game_state/playing/3d/world_schedule.hpp"
 #include "rules/texts.hpp"
 

@@ -2,7 +2,6 @@
 
 #include "engine/render/components.hpp"
 #include "engine/scene/transform.hpp"
-#include "game_state/playing/3d/character_invisibility.hpp"
 #include "game_state/playing/3d/spell_fx/runtime.hpp"
 #include "game_state/playing/3d/world_schedule.hpp"
 

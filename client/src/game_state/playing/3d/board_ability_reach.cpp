@@ -1,6 +1,5 @@
 #include "game_state/playing/3d/board_ability_reach.hpp"
 
-#include "game_state/playing/3d/character_state.hpp"
 #include "game_state/playing/3d/world_schedule.hpp"
 #include "rules/abilities.hpp"
 #include "rules/targeting.hpp"

@@ -1,6 +1,5 @@
 #include "game_state/playing/3d/character_health_bar.hpp"
 
-#include "game_state/playing/3d/character_move.hpp"
 #include "game_state/playing/3d/world_schedule.hpp"
 #include "rules/characteristics.hpp"
 

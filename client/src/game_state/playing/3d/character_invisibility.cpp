@@ -1,7 +1,6 @@
 #include "game_state/playing/3d/character_invisibility.hpp"
 
 #include "engine/ecs/hierarchy_walk.hpp"
-#include "game_state/playing/3d/character_animation.hpp"
 #include "game_state/playing/3d/world_schedule.hpp"
 
 namespace velmorin::game_state::playing::three_d {
