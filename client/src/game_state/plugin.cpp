@@ -15,7 +15,7 @@
 #include "game_state/loading/plugin.hpp"
 #include "game_state/match_making/plugin.hpp"
 #include "game_state/playing/audio.hpp"
-#include "game_state/playing/3d/plugin.hpp"
+#include "game_state/playing/3d/world_schedule.hpp"
 #include "game_state/playing/plugin.hpp"
 #include "game_state/squad_edition/plugin.hpp"
 #include "game_state/squads/plugin.hpp"
