@@ -1,6 +1,6 @@
 #include "game_state/playing/ui/character_effects_tooltip.hpp"
 
-#include "game_state/playing/ui/plugin.hpp"
+#include "game_state/playing/ui/interface_schedule.hpp"
 #include "game_state/playing/ui/ui_component/effect_lines.hpp"
 #include "game_state/playing/ui/ui_component/panel_style.hpp"
 #include "model/debug_text.hpp"

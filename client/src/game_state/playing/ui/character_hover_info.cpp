@@ -2,7 +2,7 @@
 
 #include "game_state/playing/3d/plugin.hpp"
 #include "game_state/playing/ui/character_list.hpp"
-#include "game_state/playing/ui/plugin.hpp"
+#include "game_state/playing/ui/interface_schedule.hpp"
 #include "game_state/playing/ui/ui_component/character_health_bar.hpp"
 #include "game_state/playing/ui/ui_component/panel_style.hpp"
 #include "rules/characteristics.hpp"

@@ -1,7 +1,7 @@
 #include "game_state/playing/ui/character_stats.hpp"
 
+#include "game_state/playing/ui/interface_schedule.hpp"
 #include "game_state/playing/ui/live_values.hpp"
-#include "game_state/playing/ui/plugin.hpp"
 #include "game_state/playing/ui/ui_component/panel_style.hpp"
 
 namespace velmorin::game_state::playing::ui::character_stats {

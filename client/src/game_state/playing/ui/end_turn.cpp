@@ -1,7 +1,7 @@
 #include "game_state/playing/ui/end_turn.hpp"
 
 #include "game_state/common/menu_style.hpp"
-#include "game_state/playing/ui/plugin.hpp"
+#include "game_state/playing/ui/interface_schedule.hpp"
 #include "game_state/playing/ui/ui_component/text.hpp"
 
 namespace velmorin::game_state::playing::ui {

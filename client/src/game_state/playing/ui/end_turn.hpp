@@ -9,7 +9,7 @@
 #include "game_state/common/players.hpp"
 #include "game_state/playing/3d/character.hpp"
 #include "game_state/playing/3d/player_turn.hpp"
-#include "game_state/playing/ui/plugin.hpp"
+#include "game_state/playing/ui/interface_schedule.hpp"
 #include "network/network.hpp"
 
 namespace velmorin::game_state::playing::ui {

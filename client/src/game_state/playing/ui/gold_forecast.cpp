@@ -1,7 +1,7 @@
 #include "game_state/playing/ui/gold_forecast.hpp"
 
 #include "game_state/common/menu_style.hpp"
-#include "game_state/playing/ui/plugin.hpp"
+#include "game_state/playing/ui/interface_schedule.hpp"
 #include "game_state/playing/ui/ui_component/text.hpp"
 #include "shell/button_style.hpp"
 

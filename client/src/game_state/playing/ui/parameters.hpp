@@ -8,7 +8,6 @@
 #include "game_state/common/assets_resource.hpp"
 #include "game_state/common/settings_panel.hpp"
 #include "game_state/common/user_data/settings_resource.hpp"
-#include "game_state/playing/ui/plugin.hpp"
 #include "network/network.hpp"
 
 #include <cstdint>

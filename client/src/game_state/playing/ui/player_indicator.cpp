@@ -1,7 +1,7 @@
 #include "game_state/playing/ui/player_indicator.hpp"
 
 #include "game_state/common/palette.hpp"
-#include "game_state/playing/ui/plugin.hpp"
+#include "game_state/playing/ui/interface_schedule.hpp"
 #include "game_state/playing/ui/timer.hpp"
 #include "game_state/playing/ui/ui_component/text.hpp"
 

@@ -11,7 +11,7 @@
 #include "game_state/playing/3d/character.hpp"
 #include "game_state/playing/3d/character_state.hpp"
 #include "game_state/playing/3d/player_turn.hpp"
-#include "game_state/playing/ui/plugin.hpp"
+#include "game_state/playing/ui/interface_schedule.hpp"
 
 #include <optional>
 #include <string>

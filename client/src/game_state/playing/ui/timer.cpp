@@ -1,6 +1,6 @@
 #include "game_state/playing/ui/timer.hpp"
 
-#include "game_state/playing/ui/plugin.hpp"
+#include "game_state/playing/ui/interface_schedule.hpp"
 
 #include <cmath>
 #include <limits>

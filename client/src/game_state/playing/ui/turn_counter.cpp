@@ -1,8 +1,8 @@
 #include "game_state/playing/ui/turn_counter.hpp"
 
 #include "game_state/playing/ui/gold_forecast.hpp"
+#include "game_state/playing/ui/interface_schedule.hpp"
 #include "game_state/playing/ui/player_indicator.hpp"
-#include "game_state/playing/ui/plugin.hpp"
 #include "game_state/playing/ui/ui_component/text.hpp"
 #include "shell/button_style.hpp"
 

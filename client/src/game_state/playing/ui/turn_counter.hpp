@@ -5,7 +5,6 @@
 #include "engine/ui/visual.hpp"
 #include "game_state/common/assets_resource.hpp"
 #include "game_state/common/players.hpp"
-#include "game_state/playing/ui/plugin.hpp"
 #include "network/network.hpp"
 
 #include <cstdint>

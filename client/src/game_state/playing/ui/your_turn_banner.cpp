@@ -1,7 +1,7 @@
 #include "game_state/playing/ui/your_turn_banner.hpp"
 
 #include "engine/log/log.hpp"
-#include "game_state/playing/ui/plugin.hpp"
+#include "game_state/playing/ui/interface_schedule.hpp"
 #include "game_state/playing/ui/ui_component/text.hpp"
 
 #include <algorithm>
