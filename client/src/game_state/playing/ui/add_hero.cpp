@@ -19,6 +19,9 @@
 
 namespace velmorin::game_state::playing::ui::add_hero {
 
+using namespace ui_component::panel_style;
+using namespace ui_component::text;
+
 namespace {
 
 using engine::percent;

@@ -12,6 +12,9 @@
 
 namespace velmorin::game_state::playing::ui::character_ability {
 
+using namespace ui_component::panel_style;
+using namespace ui_component::text;
+
 namespace {
 
 // The cost floats over the dark scene behind the bar, where the ability blue is hard to read.

@@ -8,6 +8,9 @@
 
 namespace velmorin::game_state::playing::ui::character_ability_tooltip {
 
+using namespace ui_component::panel_style;
+using namespace ui_component::text;
+
 using engine::percent;
 using engine::px;
 

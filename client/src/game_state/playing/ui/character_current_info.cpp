@@ -8,6 +8,9 @@
 
 namespace velmorin::game_state::playing::ui::character_current_info {
 
+using namespace ui_component::panel_style;
+using namespace ui_component::text;
+
 void build_ui_character_current_info(
     engine::Commands commands, engine::Res<common::AssetsResource> assets,
     engine::Query<engine::Entity, engine::With<UiCharacterCurrentInfoContainer>> containers,

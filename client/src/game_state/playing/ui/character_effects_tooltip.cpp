@@ -7,6 +7,8 @@
 
 namespace velmorin::game_state::playing::ui::character_effects_tooltip {
 
+using namespace ui_component::panel_style;
+
 std::string stats_line(const rules::Characteristics& values) {
     return "PA " + std::to_string(values.pa) + "  PM " + std::to_string(values.pm) + "  PO " + std::to_string(values.po) +
            "\nPow " + std::to_string(values.power) + "  Res " + std::to_string(values.resistance) + "  Blk " +

@@ -13,6 +13,9 @@
 
 namespace velmorin::game_state::playing::ui::character_hover_info {
 
+using namespace ui_component::panel_style;
+using namespace ui_component::text;
+
 namespace {
 
 using engine::percent;

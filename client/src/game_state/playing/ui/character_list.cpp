@@ -12,6 +12,9 @@
 
 namespace velmorin::game_state::playing::ui::character_list {
 
+using namespace ui_component::panel_style;
+using namespace ui_component::text;
+
 namespace {
 
 using engine::percent;
@@ -217,7 +220,7 @@ void register_character_list(engine::App& app) {
     app.add_systems(
         engine::Update,
         interface_systems(
-            system<build_ui_character_list_container<HeaderLeft, HeaderRight>>().after<build_ui_player_indicator>(),
+            system<build_ui_character_list_container<HeaderLeft, HeaderRight>>().after<player_indicator::build_ui_player_indicator>(),
             system<build_ui_character_list>(), system<handle_ui_character_list_action>(),
             system<set_current_ui_character_list>()
                 .after<build_ui_character_list>()

@@ -9,7 +9,7 @@ namespace {
 
 void handle_ui_character_pa(engine::Query<engine::Ref<UiPA>, engine::Mut<engine::Text>> nodes,
                             LiveCharacters characters, ChangedCharacters changed) {
-    write_live_value(nodes, characters, changed, [](const rules::Characteristics& values) { return values.pa; });
+    live_values::write_live_value(nodes, characters, changed, [](const rules::Characteristics& values) { return values.pa; });
 }
 
 }  // namespace

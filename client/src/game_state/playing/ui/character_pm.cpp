@@ -9,7 +9,7 @@ namespace {
 
 void handle_ui_character_pm(engine::Query<engine::Ref<UiPM>, engine::Mut<engine::Text>> nodes,
                             character_pa::LiveCharacters characters, character_pa::ChangedCharacters changed) {
-    write_live_value(nodes, characters, changed, [](const rules::Characteristics& values) { return values.pm; });
+    live_values::write_live_value(nodes, characters, changed, [](const rules::Characteristics& values) { return values.pm; });
 }
 
 }  // namespace

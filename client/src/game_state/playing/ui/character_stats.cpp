@@ -6,6 +6,8 @@
 
 namespace velmorin::game_state::playing::ui::character_stats {
 
+using namespace ui_component::panel_style;
+
 std::string_view stat_label(UiStatKind kind) {
     static constexpr std::array<std::string_view, 6> labels = {"PO", "Pow", "Res", "Blk", "Dod", "Inv"};
     return labels[std::size_t(kind) % labels.size()];
@@ -40,7 +42,7 @@ void handle_ui_character_stats(engine::Query<const UiStat&, engine::Mut<engine::
     for (auto [stat, node] : nodes) {
         for (auto [character, received, done] : characters) {
             if (character.id != stat.id) continue;
-            const std::int32_t value = stat_value(live_characteristics(character, received, done), stat.kind);
+            const std::int32_t value = stat_value(live_values::live_characteristics(character, received, done), stat.kind);
             std::string text = stat_text(stat.kind, value);
             if (node.read().text != text) node->text = std::move(text);
             const engine::Color color = stat_color(value);

@@ -12,7 +12,7 @@
 #include "game_state/playing/ui/interface_schedule.hpp"
 #include "network/network.hpp"
 
-namespace velmorin::game_state::playing::ui {
+namespace velmorin::game_state::playing::ui::end_turn {
 
 struct UiEndTurnEvent {};
 
@@ -25,4 +25,4 @@ void register_end_turn_visibility(engine::App& app);
 // The End turn button.
 void register_end_turn(engine::App& app);
 
-}  // namespace velmorin::game_state::playing::ui
+}  // namespace velmorin::game_state::playing::ui::end_turn

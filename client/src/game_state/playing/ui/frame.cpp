@@ -41,7 +41,7 @@ void setup_ui(engine::Commands commands) {
         bar.spawn(column, HeaderRight{});
     });
     commands.spawn(footer_left, FooterLeft{}).with_children([&](engine::ChildSpawner& footer) {
-        footer.spawn(current_hero, UiCharacterCurrentInfoContainer{});
+        footer.spawn(current_hero, character_current_info::UiCharacterCurrentInfoContainer{});
     });
     commands.spawn(footer_right, FooterRight{});
 }

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 
-namespace velmorin::game_state::playing::ui {
+namespace velmorin::game_state::playing::ui::gold_forecast {
+
+using namespace ui_component::text;
 
 namespace {
 
@@ -243,4 +245,4 @@ void register_gold_forecast(engine::App& app) {
                                       system<handle_gold_forecast_close>()));
 }
 
-}  // namespace velmorin::game_state::playing::ui
+}  // namespace velmorin::game_state::playing::ui::gold_forecast

@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace velmorin::game_state::playing::ui {
+namespace velmorin::game_state::playing::ui::live_values {
 
 inline rules::Characteristics live_characteristics(const three_d::CharacterComponent& character,
                                                    const three_d::AbilityEffectReceived& received,
@@ -29,4 +29,4 @@ void write_live_value(engine::Query<engine::Ref<Marker>, engine::Mut<engine::Tex
     }
 }
 
-}  // namespace velmorin::game_state::playing::ui
+}  // namespace velmorin::game_state::playing::ui::live_values

@@ -9,7 +9,11 @@
 #include <limits>
 #include <vector>
 
-namespace velmorin::game_state::playing::ui {
+namespace velmorin::game_state::playing::ui::player_indicator {
+
+using namespace ui_component::text;
+using timer::UiTimerBadge;
+using timer::UiTimerText;
 
 namespace {
 
@@ -243,4 +247,4 @@ void register_player_indicator(engine::App& app) {
                                       system<pulse_ui_add_hero_button>(), system<set_ui_player_gold>()));
 }
 
-}  // namespace velmorin::game_state::playing::ui
+}  // namespace velmorin::game_state::playing::ui::player_indicator

@@ -28,7 +28,7 @@
 namespace velmorin::game_state::playing::ui {
 
 void PlayingUiPlugin::build(engine::App& app) const {
-    app.add_plugin(engine::MaterialPlugin<YourTurnMaterial>{});
+    app.add_plugin(engine::MaterialPlugin<your_turn::YourTurnMaterial>{});
     app.configure_sets(engine::Update, engine::chain(PlayingUiSet::First, PlayingUiSet::Last));
     // The world marks what it has just taken away (a deselection, a removal) for the span from its
     // First part to its Last: the panels that follow those marks run in between.
@@ -37,15 +37,15 @@ void PlayingUiPlugin::build(engine::App& app) const {
                                            .before(three_d::Playing3dSet::Last));
 
     // The features in the frame's order: systems that no edge orders run in the order of these calls.
-    register_player_indicator(app);
-    register_end_turn_visibility(app);
-    register_gold_forecast(app);
-    register_end_turn(app);
-    register_parameters(app);
+    player_indicator::register_player_indicator(app);
+    end_turn::register_end_turn_visibility(app);
+    gold_forecast::register_gold_forecast(app);
+    end_turn::register_end_turn(app);
+    parameters::register_parameters(app);
     register_frame(app);
-    register_turn_counter(app);
-    register_timer(app);
-    register_your_turn_banner(app);
+    turn_counter::register_turn_counter(app);
+    timer::register_timer(app);
+    your_turn::register_your_turn_banner(app);
     character_list::register_character_list(app);
     character_hover_info::register_character_hover_info(app);
     character_current_info::register_character_current_info(app);

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-namespace velmorin::game_state::playing::ui {
+namespace velmorin::game_state::playing::ui::turn_counter {
 
 struct UiTurnCounter {
     std::uint32_t turn = 1;
@@ -18,4 +18,4 @@ struct UiTurnCounter {
 // The turn counter.
 void register_turn_counter(engine::App& app);
 
-}  // namespace velmorin::game_state::playing::ui
+}  // namespace velmorin::game_state::playing::ui::turn_counter

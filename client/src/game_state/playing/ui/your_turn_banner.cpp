@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <optional>
 
-namespace velmorin::game_state::playing::ui {
+namespace velmorin::game_state::playing::ui::your_turn {
+
+using namespace ui_component::text;
 
 float banner_text_left_percent(float p) {
     if (p < 0.3f) {
@@ -103,4 +105,4 @@ void register_your_turn_banner(engine::App& app) {
                     interface_systems(system<spawn_your_turn_banner>(), system<animate_your_turn_banner>()));
 }
 
-}  // namespace velmorin::game_state::playing::ui
+}  // namespace velmorin::game_state::playing::ui::your_turn
