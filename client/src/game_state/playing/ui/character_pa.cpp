@@ -8,7 +8,7 @@ namespace velmorin::game_state::playing::ui::character_pa {
 namespace {
 
 void handle_ui_character_pa(engine::Query<engine::Ref<UiPA>, engine::Mut<engine::Text>> nodes,
-                            LiveCharacters characters, ChangedCharacters changed) {
+                            live_values::LiveCharacters characters, live_values::ChangedCharacters changed) {
     live_values::write_live_value(nodes, characters, changed, [](const rules::Characteristics& values) { return values.pa; });
 }
 

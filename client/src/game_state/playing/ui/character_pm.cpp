@@ -8,7 +8,7 @@ namespace velmorin::game_state::playing::ui::character_pm {
 namespace {
 
 void handle_ui_character_pm(engine::Query<engine::Ref<UiPM>, engine::Mut<engine::Text>> nodes,
-                            character_pa::LiveCharacters characters, character_pa::ChangedCharacters changed) {
+                            live_values::LiveCharacters characters, live_values::ChangedCharacters changed) {
     live_values::write_live_value(nodes, characters, changed, [](const rules::Characteristics& values) { return values.pm; });
 }
 

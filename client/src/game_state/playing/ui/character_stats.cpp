@@ -38,7 +38,7 @@ engine::Color stat_color(std::int32_t value) {
 namespace {
 
 void handle_ui_character_stats(engine::Query<const UiStat&, engine::Mut<engine::Text>> nodes,
-                               character_pa::LiveCharacters characters) {
+                               live_values::LiveCharacters characters) {
     for (auto [stat, node] : nodes) {
         for (auto [character, received, done] : characters) {
             if (character.id != stat.id) continue;
