@@ -163,7 +163,7 @@ std::string home_play_button(Language language, const std::string& name) {
 
 std::string player_card(Language language, const std::string& name) {
     BattleScreen battle(language, name);
-    return first_text(battle.world(), battle.test.with_id<playing::ui::UiPlayerIndicatorContainer>("them"));
+    return first_text(battle.world(), battle.test.with_id<playing::ui::player_indicator::UiPlayerIndicatorContainer>("them"));
 }
 
 std::string hover_popup(Language language, const std::string& name) {

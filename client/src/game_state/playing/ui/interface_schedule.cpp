@@ -1,0 +1,7 @@
+#include "game_state/playing/ui/interface_schedule.hpp"
+
+namespace velmorin::game_state::playing::ui {
+
+std::string_view to_string(PlayingUiSet set) { return set == PlayingUiSet::First ? "First" : "Last"; }
+
+}  // namespace velmorin::game_state::playing::ui
