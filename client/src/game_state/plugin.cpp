@@ -15,12 +15,13 @@
 #include "game_state/loading/plugin.hpp"
 #include "game_state/match_making/plugin.hpp"
 #include "game_state/playing/audio.hpp"
+#include "game_state/playing/3d/world_schedule.hpp"
 #include "game_state/playing/plugin.hpp"
 #include "game_state/squad_edition/plugin.hpp"
 #include "game_state/squads/plugin.hpp"
 #include "game_state/state_systems.hpp"
+#include "game_state/tutorial/plugin.hpp"
 #include "game_state/update/plugin.hpp"
-#include "game_state/tutorial.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
 namespace velmorin::game_state {
@@ -51,7 +52,10 @@ void GameStatePlugin::build(engine::App& app) const {
     app.add_plugin(input_text::InputTextPlugin{});
     app.add_plugin(hero_edition::HeroEditionPlugin{});
 
-    app.add_plugin(TutorialPlugin{});
+    app.add_plugin(tutorial::TutorialPlugin{});
+    // The tour sees each frame with the battle's removals done.
+    app.configure_sets(engine::Update, engine::SetConfigs(tutorial::TutorialSet::Frame)
+                                           .after(playing::three_d::Playing3dSet::Last));
     app.add_plugin(update::UpdatePlugin{});
 }
 

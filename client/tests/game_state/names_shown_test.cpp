@@ -9,7 +9,7 @@
 #include "game_state/common/ability_icons.hpp"
 #include "game_state/common/localization/localization_plugin.hpp"
 #include "game_state/hero_edition/plugin.hpp"
-#include "game_state/home/home_event.hpp"
+#include "game_state/common/home_event.hpp"
 #include "game_state/home/plugin.hpp"
 #include "game_state/playing/3d/board.hpp"
 #include "game_state/playing/3d/character_state.hpp"
@@ -18,7 +18,7 @@
 #include "game_state/playing/ui/player_indicator.hpp"
 #include "game_state/squad_edition/plugin.hpp"
 #include "game_state/squads/plugin.hpp"
-#include "game_state/tutorial.hpp"
+#include "game_state/common/tutorial.hpp"
 #include "playing/ui/ui_testing.hpp"
 
 #include <gtest/gtest.h>
@@ -82,7 +82,7 @@ struct MenuScreen {
         app.insert_resource(squads_named(name));
         app.insert_resource(common::SettingsResource{1.0f, 1.0f, language});
         app.insert_resource(common::AssetsResource{});
-        app.insert_resource(Tutorial{15});
+        app.insert_resource(common::Tutorial{15});
         velmorin::testing::insert_blank_icons(app);
         app.add_plugin(common::LocalizationPlugin{});
         app.add_plugin(home::HomePlugin{});
@@ -163,7 +163,7 @@ std::string home_play_button(Language language, const std::string& name) {
 
 std::string player_card(Language language, const std::string& name) {
     BattleScreen battle(language, name);
-    return first_text(battle.world(), battle.test.with_id<playing::ui::UiPlayerIndicatorContainer>("them"));
+    return first_text(battle.world(), battle.test.with_id<playing::ui::player_indicator::UiPlayerIndicatorContainer>("them"));
 }
 
 std::string hover_popup(Language language, const std::string& name) {

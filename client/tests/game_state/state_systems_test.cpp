@@ -155,3 +155,17 @@ TEST(GameStatePlugin, RegistersTheScreensInTheirFixedOrder) {
     for (std::size_t k = 1; k < in_order.size(); ++k)
         EXPECT_LT(position(in_order[k - 1]), position(in_order[k])) << in_order[k - 1] << " then " << in_order[k];
 }
+
+TEST(GameStatePlugin, RunsTheTourAfterTheBattlesRemovals) {
+    App app;
+    add_the_game_states(app);
+    Schedule& update = app.schedules().get_or_create(Update);
+    const auto tour_systems = std::ranges::count_if(update.scheduled_systems(), [](const ScheduledSystem& system) {
+        return std::ranges::find(system.sets, "TutorialSet::0") != system.sets.end();
+    });
+    EXPECT_EQ(tour_systems, 7);
+    const std::vector<ScheduledSet> sets = update.scheduled_sets();
+    const auto tour = std::ranges::find(sets, "TutorialSet::0", &ScheduledSet::name);
+    ASSERT_NE(tour, sets.end());
+    EXPECT_NE(std::ranges::find(tour->after, "Playing3dSet::1"), tour->after.end());
+}

@@ -11,6 +11,7 @@
 //   bool decode(const json::Value&, T&, json::Error&);   // false and `error` filled on refusal
 //   void encode(json::Writer&, const T&);
 
+#include <array>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +20,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -287,21 +289,75 @@ struct FieldReader {
     bool (*read)(const Value&, void*, Error&) = nullptr;
 };
 
-template <class T> FieldReader field(std::string_view name, T& target) {
-    return FieldReader{name, false, &target,
-                       [](const Value& v, void* p, Error& e) { return decode(v, *static_cast<T*>(p), e); }};
+// How a field's value is read and written: by its type's own `decode` and `encode`.
+struct OwnForm {
+    template <class T> static bool read(const Value& v, T& out, Error& error) { return decode(v, out, error); }
+    template <class T> static void write(Writer& w, const T& value) { encode(w, value); }
+};
+
+// One field of a record's field list: its key and the member, const when the list
+// was taken from a const record (then it can only be written). `Form` says how the
+// value is read and written when its type's own form is not the one stored.
+template <class T, class Form = OwnForm> struct Field {
+    std::string_view name;
+    T* target = nullptr;
+    bool optional = false;  // may be left out when read; it then keeps its value
+
+    operator FieldReader() const
+        requires(!std::is_const_v<T>)
+    {
+        return FieldReader{name, optional, target, [](const Value& v, void* p, Error& e) {
+                               return Form::read(v, *static_cast<T*>(p), e);
+                           }};
+    }
+    void write(Writer& w) const {
+        w.key(name);
+        Form::write(w, *target);
+    }
+};
+
+template <class Form = OwnForm, class T> Field<T, Form> field(std::string_view name, T& target) {
+    return {name, &target, false};
 }
 
-template <class T> FieldReader optional_field(std::string_view name, T& target) {
-    FieldReader reader = field(name, target);
-    reader.optional = true;
-    return reader;
+template <class Form = OwnForm, class T> Field<T, Form> optional_field(std::string_view name, T& target) {
+    return {name, &target, true};
+}
+
+// A record's one field list, from which both its reading and its writing come. Take it
+// from a function template over the record, const or not:
+//   template <class Self> auto record_of(Self& s) {
+//       return json::record("struct Squad", json::field("name", s.name), json::field("squad", s.squad));
+//   }
+template <class... Fields> struct Record {
+    std::string_view name;  // names the record in errors: "struct Hero"
+    std::tuple<Fields...> fields;
+};
+
+template <class... Fields> Record<Fields...> record(std::string_view name, Fields... fields) {
+    return {name, {fields...}};
 }
 
 // Reads a record in object form (any key order, unknown keys skipped, a repeated
 // or missing required key refused) or in array form (fields in order; optional
 // fields may be left off the end). `record` names it in errors: "struct Hero".
 bool decode_record(const Value& v, std::string_view record, std::span<const FieldReader> fields, Error& error);
+
+template <class... Fields> bool decode_record(const Value& v, const Record<Fields...>& record, Error& error) {
+    return std::apply(
+        [&](const Fields&... fields) {
+            const std::array<FieldReader, sizeof...(Fields)> readers{FieldReader(fields)...};
+            return decode_record(v, record.name, readers, error);
+        },
+        record.fields);
+}
+
+// Writes a record in object form, its keys in the order of its list.
+template <class... Fields> void encode(Writer& w, const Record<Fields...>& record) {
+    w.begin_object();
+    std::apply([&](const Fields&... fields) { (fields.write(w), ...); }, record.fields);
+    w.end_object();
+}
 
 // The tag of an externally tagged enumeration value, as found by `decode_tag`.
 struct Tag {
@@ -335,6 +391,20 @@ template <class T> Result<T> decode_text(std::string_view text) {
         return error;
     }
     return value;
+}
+
+// Decodes a whole text into the record its field list was taken from; on refusal,
+// the error, located in the text (the record may then be partly written).
+template <class... Fields>
+std::optional<Error> decode_text_into(std::string_view text, const Record<Fields...>& record) {
+    Result<Value> parsed = parse(text);
+    if (!parsed) return parsed.error();
+    Error error;
+    if (!decode_record(parsed.value(), record, error)) {
+        locate(error, text);
+        return error;
+    }
+    return std::nullopt;
 }
 
 template <class T> struct PrefixResult {

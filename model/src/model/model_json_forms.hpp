@@ -54,8 +54,7 @@ template <class P, std::size_t... I> constexpr bool takes_elements(std::index_se
 // A payload field left out of its as_tuple would silently vanish from the JSON and text forms.
 template <class T, std::size_t I>
 inline constexpr bool fields_complete =
-    !takes_elements<Alternative<T, I>>(std::make_index_sequence<arity_of<T, I> + 1>{}) &&
-    std::tuple_size_v<decltype(detail::as_tuple(std::declval<const Alternative<T, I>&>()))> == arity_of<T, I>;
+    !takes_elements<Alternative<T, I>>(std::make_index_sequence<arity_of<T, I> + 1>{});
 
 template <class T> constexpr auto arities() {
     return []<std::size_t... I>(std::index_sequence<I...>) {

@@ -26,7 +26,7 @@ struct BannerHoldFileResource {
 };
 
 void follow_banner_hold(engine::Res<BannerHoldFileResource> file,
-                        engine::ResMut<velmorin::game_state::playing::ui::TurnBannerHoldResource> hold) {
+                        engine::ResMut<velmorin::game_state::playing::ui::your_turn::TurnBannerHoldResource> hold) {
     std::error_code error;
     const bool held = std::filesystem::exists(file->path, error);
     if (hold.read().held != held) hold->held = held;
@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
         }
         if (const char* path = std::getenv(banner_hold_variable); path != nullptr && *path != '\0') {
             app.insert_resource(BannerHoldFileResource{path});
-            app.insert_resource(velmorin::game_state::playing::ui::TurnBannerHoldResource{});
+            app.insert_resource(velmorin::game_state::playing::ui::your_turn::TurnBannerHoldResource{});
             app.add_systems(engine::Update, follow_banner_hold);
         }
     });

@@ -6,6 +6,7 @@
 #include "game_state/common/localization/localization.hpp"
 #include "game_state/common/menu_style.hpp"
 #include "game_state/common/squad_playable.hpp"
+#include "game_state/common/user_data/tutorial_file.hpp"
 #include "game_state/state_systems.hpp"
 
 #include <limits>
@@ -19,6 +20,10 @@ namespace {
 using common::menu_button_rest_color;
 using common::menu_localized_text;
 using common::menu_text;
+using common::Tutorial;
+using common::tutorial_file;
+using common::tutorial_pending;
+namespace tutorial_stage = common::tutorial_stage;
 
 constexpr engine::Color badge_color = engine::Color::srgb(0.25f, 0.85f, 0.25f, 1.0f);
 constexpr engine::Color badge_border_color = engine::Color::srgb(1.0f, 1.0f, 1.0f, 0.35f);

@@ -9,13 +9,13 @@
 #include "engine/ui/visual.hpp"
 #include "engine/window/window.hpp"
 #include "game_state/common/assets_resource.hpp"
+#include "game_state/common/home_event.hpp"
 #include "game_state/common/settings_panel.hpp"
+#include "game_state/common/tutorial.hpp"
 #include "game_state/common/user_data/settings_resource.hpp"
 #include "game_state/common/user_data/squads_resource.hpp"
 #include "game_state/common/user_data/user_data_savers.hpp"
 #include "game_state/game_state.hpp"
-#include "game_state/home/home_event.hpp"
-#include "game_state/tutorial.hpp"
 #include "shell/toast.hpp"
 
 #include <cstdint>
@@ -23,6 +23,9 @@
 #include <string_view>
 
 namespace velmorin::game_state::home {
+
+// What each button does; the tour outlines play and squads by it.
+using common::HomeEvent;
 
 inline constexpr std::string_view log_target = "velmorin::game_state::home";
 
@@ -39,7 +42,8 @@ void handle_home_interaction(engine::Commands commands,
                              engine::Query<const engine::Interaction&, const HomeEvent&,
                                            engine::Mut<engine::BackgroundColor>, engine::Changed<engine::Interaction>>
                                  buttons,
-                             engine::ResMut<Tutorial> tutorial, engine::ResMut<engine::NextState<GameState>> next_state,
+                             engine::ResMut<common::Tutorial> tutorial,
+                             engine::ResMut<engine::NextState<GameState>> next_state,
                              engine::MessageWriter<toast::ToastEvent> toasts,
                              engine::Res<common::SquadsResource> squads, engine::Res<common::SettingsResource> settings,
                              std::optional<engine::Res<common::AssetsResource>> assets,

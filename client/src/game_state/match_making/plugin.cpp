@@ -16,12 +16,14 @@ namespace log = engine::log;
 
 namespace {
 
+using common::Tutorial;
+
 constexpr std::size_t player_name_length = 8;
 constexpr engine::Color spinner_faint_color = engine::Color::srgb(1.0f, 1.0f, 1.0f, 0.08f);
 
 }  // namespace
 
-bool is_practice_battle(const Tutorial& tutorial) { return is_practice_stage(tutorial.stage); }
+bool is_practice_battle(const Tutorial& tutorial) { return common::is_practice_stage(tutorial.stage); }
 
 model::NetworkClientRequest search_request(const std::string& player_id, const Tutorial& tutorial,
                                            const common::SquadsResource& squads) {

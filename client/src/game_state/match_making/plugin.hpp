@@ -10,9 +10,9 @@
 #include "engine/ui/ui_plugin.hpp"
 #include "engine/ui/visual.hpp"
 #include "game_state/common/assets_resource.hpp"
+#include "game_state/common/tutorial.hpp"
 #include "game_state/common/user_data/squads_resource.hpp"
 #include "game_state/game_state.hpp"
-#include "game_state/tutorial.hpp"
 #include "model/request.hpp"
 #include "model/response.hpp"
 #include "network/network.hpp"
@@ -39,16 +39,16 @@ struct CancelButton {};
 inline constexpr float spinner_radians_per_sec = 5.0f;
 
 // Tutorial stages 3 and 4: the practice battle, which sends no squad.
-bool is_practice_battle(const Tutorial& tutorial);
+bool is_practice_battle(const common::Tutorial& tutorial);
 
 // The request that opens the search.
-model::NetworkClientRequest search_request(const std::string& player_id, const Tutorial& tutorial,
+model::NetworkClientRequest search_request(const std::string& player_id, const common::Tutorial& tutorial,
                                            const common::SquadsResource& squads);
 
 // Why a pairing cannot make a match: two players with different ids, one of them us.
 std::optional<std::string> match_players_fault(const std::vector<model::Player>& players, std::string_view my_id);
 
-void search_for_opponent(engine::Commands commands, engine::Res<Tutorial> tutorial,
+void search_for_opponent(engine::Commands commands, engine::Res<common::Tutorial> tutorial,
                          engine::Res<common::SquadsResource> squads, engine::ResMut<network::Network> network);
 
 void build_match_making_ui(engine::Commands commands, std::optional<engine::Res<common::AssetsResource>> assets);
@@ -63,7 +63,7 @@ void animate_spinner(engine::Res<engine::Time> time,
 void handle_cancel(engine::Query<const engine::Interaction&, engine::Mut<engine::BackgroundColor>,
                                  engine::Changed<engine::Interaction>, engine::With<CancelButton>>
                        buttons,
-                   engine::Res<Tutorial> tutorial, engine::ResMut<network::Network> network,
+                   engine::Res<common::Tutorial> tutorial, engine::ResMut<network::Network> network,
                    engine::ResMut<engine::NextState<GameState>> next_state);
 
 void remove_match_making_resource(engine::Commands commands,

@@ -12,6 +12,7 @@
 #include "engine/window/window.hpp"
 #include "game_state/common/assets_resource.hpp"
 #include "game_state/common/input_text.hpp"
+#include "game_state/common/squad_edition_item.hpp"
 #include "game_state/common/stale_rows.hpp"
 #include "game_state/common/user_data/squads_resource.hpp"
 #include "game_state/game_state.hpp"
@@ -27,14 +28,8 @@
 
 namespace velmorin::game_state::squad_edition {
 
-// What an element of the screen does; EditHero and RemoveHero name a hero by
-// its place in the squad when the cards were built.
-struct SquadEditionItem {
-    enum class Kind : std::uint8_t { EditHero, Back, AddHero, RemoveHero, Play, CostText };
-    Kind kind = Kind::Back;
-    std::size_t index = 0;
-    bool operator==(const SquadEditionItem&) const = default;
-};
+// What an element of the screen does; the tour outlines the add-hero buttons by it.
+using common::SquadEditionItem;
 
 struct SquadHeroContainer {};
 struct SquadScrollTrack {};

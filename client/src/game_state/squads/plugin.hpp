@@ -11,6 +11,7 @@
 #include "engine/ui/visual.hpp"
 #include "game_state/common/assets_resource.hpp"
 #include "game_state/common/input_text.hpp"
+#include "game_state/common/squads_event.hpp"
 #include "game_state/common/stale_rows.hpp"
 #include "game_state/common/user_data/squads_resource.hpp"
 #include "game_state/game_state.hpp"
@@ -22,14 +23,8 @@
 
 namespace velmorin::game_state::squads {
 
-// What a button of the screen does; Select, Edit and Delete name a squad by
-// its place in the list when the rows were built.
-struct SquadsEvent {
-    enum class Kind : std::uint8_t { Select, Back, Create, Edit, Delete, Play };
-    Kind kind = Kind::Back;
-    std::size_t index = 0;
-    bool operator==(const SquadsEvent&) const = default;
-};
+// What a button of the screen does; the tour outlines the create buttons by it.
+using common::SquadsEvent;
 
 struct SquadsContainer {};
 struct SquadsScrollTrack {};

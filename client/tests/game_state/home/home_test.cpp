@@ -34,7 +34,7 @@ struct HomeApp {
         app.init_state(GameState::Home);
         app.insert_resource(std::move(squads));
         app.insert_resource(SettingsResource{1.0f, 1.0f, language});
-        app.insert_resource(Tutorial{stage});
+        app.insert_resource(common::Tutorial{stage});
         app.add_message<toast::ToastEvent>();
         app.add_plugin(common::LocalizationPluginFor<engine::Text>{});
         app.add_plugin(HomePlugin{});
@@ -51,7 +51,7 @@ struct HomeApp {
         app.update();
     }
     std::optional<GameState> requested() { return world().resource<engine::NextState<GameState>>().pending; }
-    std::uint8_t stage() { return world().resource<Tutorial>().stage; }
+    std::uint8_t stage() { return world().resource<common::Tutorial>().stage; }
     std::vector<std::string> toasts() {
         std::vector<std::string> texts;
         std::uint64_t cursor = 0;

@@ -58,7 +58,7 @@ struct MatchMakingApp {
         app.insert_resource(engine::TimeUpdateStrategy::manual(std::chrono::milliseconds(16)));
         app.init_state(GameState::Home);
         app.insert_resource(std::move(squads));
-        app.insert_resource(Tutorial{stage});
+        app.insert_resource(common::Tutorial{stage});
         app.add_plugin(network::NetworkPlugin{"127.0.0.1", port});
         app.add_systems(engine::Update, handle_network_status);
         app.add_plugin(MatchMakingPlugin{});

@@ -320,8 +320,8 @@ const std::vector<std::pair<std::string_view, std::string_view>> orders_relied_o
     {"three_d::scale_character_characteristic_change_info_with_distance",
      "three_d::update_character_characteristic_change_info_outline"},
     // The interface: its pieces in the frame they are built, after the world's frame.
-    {"ui::build_ui_end_turn", "ui::build_ui_parameters"},
-    {"ui::build_ui_player_indicator",
+    {"ui::end_turn::build_ui_end_turn", "ui::parameters::build_ui_parameters"},
+    {"ui::player_indicator::build_ui_player_indicator",
      "ui::character_list::build_ui_character_list_container<ui::HeaderLeft, ui::HeaderRight>"},
     {"ui::character_list::build_ui_character_list", "ui::character_list::set_current_ui_character_list"},
     {"ui::character_list::handle_ui_character_list_action", "ui::character_list::set_current_ui_character_list"},
@@ -413,7 +413,7 @@ struct Unordered {
 };
 const std::vector<Unordered> unordered_on_purpose = {
     {"",
-     {"engine::Assets<engine::Mesh>", "engine::Assets<engine::StandardMaterial>", "engine::Assets<ui::YourTurnMaterial>"},
+     {"engine::Assets<engine::Mesh>", "engine::Assets<engine::StandardMaterial>", "engine::Assets<ui::your_turn::YourTurnMaterial>"},
      {},
      "an asset store only gains entries in a frame: each system makes or changes its own meshes and materials, by "
      "the handles it keeps"},
@@ -493,8 +493,8 @@ const std::vector<Unordered> unordered_on_purpose = {
     // filled or shown from the next.
     {"PlayingUiPhase::Turn",
      {"engine::Node", "engine::Text", "engine::BackgroundColor", "engine::BorderColor", "engine::Outline",
-      "engine::NodeVisibility", "engine::Parent", "engine::Children", "three_d::UiPlayerEvent", "ui::GoldForecast",
-      "ui::TurnTimer", "ui::YourTurnBanner"},
+      "engine::NodeVisibility", "engine::Parent", "engine::Children", "three_d::UiPlayerEvent", "ui::gold_forecast::GoldForecast",
+      "ui::timer::TurnTimer", "ui::your_turn::YourTurnBanner"},
      {},
      "each piece of the turn's frame (the players' cards, gold, End turn, the menu, the counter, the timer, the "
      "banner) writes its own nodes under its own area; a press is read by each for its own part"},

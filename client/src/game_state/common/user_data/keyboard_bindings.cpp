@@ -1,7 +1,6 @@
 #include "game_state/common/user_data/keyboard_bindings.hpp"
 
 #include "game_state/common/user_data/keyboard_bindings_json.hpp"
-#include "game_state/common/user_data/user_data_json.hpp"
 
 #include <string>
 
@@ -30,13 +29,23 @@ const std::string& accepted_names() {
     return list;
 }
 
-// A key code field, read through `parse_key_code`.
-struct KeyField {
-    KeyCode key = KeyCode::Escape;
+// The stored form of a key: its name, with the short names taken too.
+struct KeyNameForm {
+    static bool read(const model::json::Value& value, KeyCode& key, model::json::Error& error) {
+        return parse_key_code(value, key, error);
+    }
+    static void write(model::json::Writer& writer, KeyCode key) { encode_key_code(writer, key); }
 };
 
-bool decode(const model::json::Value& value, KeyField& field, model::json::Error& error) {
-    return parse_key_code(value, field.key, error);
+// Every key is required.
+template <class Self> auto bindings_record(Self& bindings) {
+    using model::json::field;
+    return model::json::record("struct KeyboardBindingsResource",
+                               field<KeyNameForm>("next_character", bindings.next_character),
+                               field<KeyNameForm>("previous_character", bindings.previous_character),
+                               field<KeyNameForm>("next_ability", bindings.next_ability),
+                               field<KeyNameForm>("previous_ability", bindings.previous_ability),
+                               field("is_loaded", bindings.is_loaded));
 }
 
 }  // namespace
@@ -57,47 +66,16 @@ bool parse_key_code(const model::json::Value& value, KeyCode& key, model::json::
 
 void encode_key_code(model::json::Writer& writer, KeyCode key) { writer.string(engine::key_code_name(key)); }
 
-bool decode(const model::json::Value& value, KeyboardBindingsResource& bindings, model::json::Error& error) {
-    KeyField next_character, previous_character, next_ability, previous_ability;
-    bool is_loaded = false;
-    const model::json::FieldReader fields[] = {
-        model::json::field("next_character", next_character),
-        model::json::field("previous_character", previous_character),
-        model::json::field("next_ability", next_ability),
-        model::json::field("previous_ability", previous_ability),
-        model::json::field("is_loaded", is_loaded),
-    };
-    if (!model::json::decode_record(value, "struct KeyboardBindingsResource", fields, error)) return false;
-    bindings = {next_character.key, previous_character.key, next_ability.key, previous_ability.key, is_loaded};
-    return true;
-}
-
-void encode(model::json::Writer& writer, const KeyboardBindingsResource& bindings) {
-    writer.begin_object();
-    writer.key("next_character");
-    encode_key_code(writer, bindings.next_character);
-    writer.key("previous_character");
-    encode_key_code(writer, bindings.previous_character);
-    writer.key("next_ability");
-    encode_key_code(writer, bindings.next_ability);
-    writer.key("previous_ability");
-    encode_key_code(writer, bindings.previous_ability);
-    serialize_is_loaded(writer, bindings.is_loaded);
-    writer.end_object();
-}
-
 std::string encode_keyboard_bindings(const KeyboardBindingsResource& bindings) {
-    std::string out;
-    out.reserve(128);
-    model::json::Writer writer(out);
-    encode(writer, bindings);
-    return out;
+    return model::json::encode_text(bindings_record(bindings));
 }
 
 engine::Result<KeyboardBindingsResource> decode_keyboard_bindings(std::string_view text) {
-    auto decoded = model::json::decode_text<KeyboardBindingsResource>(text);
-    if (!decoded) return engine::unexpected(decoded.error().text());
-    return decoded.value();
+    KeyboardBindingsResource bindings;
+    if (auto refused = model::json::decode_text_into(text, bindings_record(bindings))) {
+        return engine::unexpected(refused->text());
+    }
+    return bindings;
 }
 
 }  // namespace velmorin::game_state::common

@@ -11,7 +11,4 @@ namespace velmorin::game_state::common {
 bool parse_key_code(const model::json::Value& value, KeyCode& key, model::json::Error& error);
 void encode_key_code(model::json::Writer& writer, KeyCode key);
 
-bool decode(const model::json::Value& value, KeyboardBindingsResource& bindings, model::json::Error& error);
-void encode(model::json::Writer& writer, const KeyboardBindingsResource& bindings);
-
 }  // namespace velmorin::game_state::common

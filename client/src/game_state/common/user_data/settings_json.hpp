@@ -1,6 +1,6 @@
 #pragma once
 
-// JSON forms of the settings for the data model's JSON facility.
+// The JSON form of the language, for the settings' field list.
 
 #include "game_state/common/user_data/settings_resource.hpp"
 
@@ -11,7 +11,5 @@ namespace velmorin::game_state::common {
 void encode(model::json::Writer& writer, Language language);
 // `deserialize_language`: "English" or "French", also as {"French":null}.
 bool decode(const model::json::Value& value, Language& language, model::json::Error& error);
-
-void encode(model::json::Writer& writer, const SettingsResource& settings);
 
 }  // namespace velmorin::game_state::common

@@ -25,6 +25,14 @@ bool is_french_name(std::string_view name) {
     return primary.size() == 2 && (primary[0] == 'f' || primary[0] == 'F') && (primary[1] == 'r' || primary[1] == 'R');
 }
 
+// Every key may be left out: it then keeps the value it had before the file was read.
+template <class Self> auto settings_record(Self& settings) {
+    return model::json::record("struct SettingsResource",
+                               model::json::optional_field("music_volume", settings.music_volume),
+                               model::json::optional_field("effects_volume", settings.effects_volume),
+                               model::json::optional_field("language", settings.language));
+}
+
 }  // namespace
 
 void encode(model::json::Writer& writer, Language language) {
@@ -38,17 +46,6 @@ bool decode(const model::json::Value& value, Language& language, model::json::Er
     return true;
 }
 
-void encode(model::json::Writer& writer, const SettingsResource& settings) {
-    writer.begin_object();
-    writer.key("music_volume");
-    writer.number(settings.music_volume);
-    writer.key("effects_volume");
-    writer.number(settings.effects_volume);
-    writer.key("language");
-    encode(writer, settings.language);
-    writer.end_object();
-}
-
 Language language_from_preferred(const std::vector<std::string>& preferred_languages) {
     if (preferred_languages.empty()) return Language::English;
     return is_french_name(preferred_languages.front()) ? Language::French : Language::English;
@@ -59,26 +56,13 @@ SettingsResource default_settings() {
 }
 
 std::string encode_settings(const SettingsResource& settings) {
-    std::string out;
-    out.reserve(128);
-    model::json::Writer writer(out);
-    encode(writer, settings);
-    return out;
+    return model::json::encode_text(settings_record(settings));
 }
 
 engine::Result<SettingsResource> decode_settings(std::string_view text, const SettingsResource& defaults) {
-    model::json::Result<model::json::Value> parsed = model::json::parse(text);
-    if (!parsed) return engine::unexpected(parsed.error().text());
     SettingsResource settings = defaults;
-    const model::json::FieldReader fields[] = {
-        model::json::optional_field("music_volume", settings.music_volume),
-        model::json::optional_field("effects_volume", settings.effects_volume),
-        model::json::optional_field("language", settings.language),
-    };
-    model::json::Error error;
-    if (!model::json::decode_record(parsed.value(), "struct SettingsResource", fields, error)) {
-        model::json::locate(error, text);
-        return engine::unexpected(error.text());
+    if (auto refused = model::json::decode_text_into(text, settings_record(settings))) {
+        return engine::unexpected(refused->text());
     }
     settings.music_volume = normalized_volume(settings.music_volume);
     settings.effects_volume = normalized_volume(settings.effects_volume);

@@ -1,7 +1,5 @@
 #include "game_state/common/user_data/squads_resource.hpp"
 
-#include "game_state/common/user_data/user_data_json.hpp"
-
 #include "model/model_json.hpp"
 
 namespace velmorin::game_state::common {
@@ -16,23 +14,12 @@ model::Hero hero(std::string name, HeroClass hero_class, std::vector<EquipmentId
     return model::Hero{hero_class, std::move(equipments), std::move(abilities), std::move(name), std::nullopt};
 }
 
-struct SquadsFile {
-    std::vector<model::Squad> squads;
-    std::uint64_t selected = 0;
-    std::uint64_t edited = 0;
-    std::uint64_t hero_edited = 0;
-    bool is_loaded = false;
-};
-
-bool decode(const model::json::Value& value, SquadsFile& file, model::json::Error& error) {
-    const model::json::FieldReader fields[] = {
-        model::json::field("squads", file.squads),
-        model::json::field("selected", file.selected),
-        model::json::field("edited", file.edited),
-        model::json::field("hero_edited", file.hero_edited),
-        model::json::field("is_loaded", file.is_loaded),
-    };
-    return model::json::decode_record(value, "struct SquadsResource", fields, error);
+// Every field is required, the ones loading does not use too.
+template <class Self> auto squads_record(Self& squads) {
+    using model::json::field;
+    return model::json::record("struct SquadsResource", field("squads", squads.squads),
+                               field("selected", squads.selected), field("edited", squads.edited),
+                               field("hero_edited", squads.hero_edited), field("is_loaded", squads.is_loaded));
 }
 
 }  // namespace
@@ -72,30 +59,14 @@ std::vector<model::Squad> default_squads() {
     return {std::move(every_class), std::move(duo)};
 }
 
-std::string encode_squads(const SquadsResource& squads) {
-    std::string out;
-    out.reserve(128);
-    model::json::Writer writer(out);
-    writer.begin_object();
-    writer.key("squads");
-    writer.begin_array();
-    for (const model::Squad& squad : squads.squads) model::encode(writer, squad);
-    writer.end_array();
-    writer.key("selected");
-    writer.integer(squads.selected);
-    writer.key("edited");
-    writer.integer(squads.edited);
-    writer.key("hero_edited");
-    writer.integer(squads.hero_edited);
-    serialize_is_loaded(writer, squads.is_loaded);
-    writer.end_object();
-    return out;
-}
+std::string encode_squads(const SquadsResource& squads) { return model::json::encode_text(squads_record(squads)); }
 
 engine::Result<SquadsFileContent> decode_squads_file(std::string_view text) {
-    auto decoded = model::json::decode_text<SquadsFile>(text);
-    if (!decoded) return engine::unexpected(decoded.error().text());
-    return SquadsFileContent{std::move(decoded.value().squads), decoded.value().selected};
+    SquadsResource file;
+    if (auto refused = model::json::decode_text_into(text, squads_record(file))) {
+        return engine::unexpected(refused->text());
+    }
+    return SquadsFileContent{std::move(file.squads), file.selected};
 }
 
 }  // namespace velmorin::game_state::common

@@ -9,6 +9,7 @@
 #include "engine/render/material.hpp"
 #include "engine/render/mesh.hpp"
 #include "engine/scene/transform.hpp"
+#include "game_state/common/add_hero_container.hpp"
 #include "game_state/common/assets_resource.hpp"
 #include "game_state/playing/3d/board_event.hpp"
 #include "game_state/playing/3d/components.hpp"
@@ -57,8 +58,8 @@ struct CellEventState {
 struct ForbiddenCell {};
 struct OccultingCell {};
 
-// Marks the add-hero panel: while it is open, presses stay off the board.
-struct AddHeroContainer {};
+// While the add-hero panel is open, presses stay off the board.
+using common::AddHeroContainer;
 
 // Draws block models and quarter turns; a fixed seed gives a fixed board.
 struct BoardRandomResource {

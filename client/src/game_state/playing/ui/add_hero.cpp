@@ -5,7 +5,7 @@
 #include "game_state/common/hero_card_lines.hpp"
 #include "game_state/common/list_scroll.hpp"
 #include "game_state/common/localization/localization.hpp"
-#include "game_state/playing/ui/plugin.hpp"
+#include "game_state/playing/ui/interface_schedule.hpp"
 #include "game_state/playing/ui/ui_component/panel_style.hpp"
 #include "rules/characteristics.hpp"
 #include "rules/costs.hpp"
@@ -18,6 +18,9 @@
 #include <limits>
 
 namespace velmorin::game_state::playing::ui::add_hero {
+
+using namespace ui_component::panel_style;
+using namespace ui_component::text;
 
 namespace {
 

@@ -4,13 +4,16 @@
 #include "game_state/common/localization/localization.hpp"
 #include "game_state/playing/ui/character_ability_tooltip.hpp"
 #include "game_state/playing/ui/character_current_info.hpp"
-#include "game_state/playing/ui/plugin.hpp"
+#include "game_state/playing/ui/interface_schedule.hpp"
 #include "game_state/playing/ui/ui_component/panel_style.hpp"
 #include "rules/abilities.hpp"
 #include "rules/characteristics.hpp"
 #include "rules/texts.hpp"
 
 namespace velmorin::game_state::playing::ui::character_ability {
+
+using namespace ui_component::panel_style;
+using namespace ui_component::text;
 
 namespace {
 

@@ -1,12 +1,15 @@
 #include "game_state/playing/ui/character_ability_tooltip.hpp"
 
-#include "game_state/playing/ui/plugin.hpp"
+#include "game_state/playing/ui/interface_schedule.hpp"
 #include "game_state/playing/ui/ui_component/effect_lines.hpp"
 #include "game_state/playing/ui/ui_component/panel_style.hpp"
 #include "rules/abilities.hpp"
 #include "rules/constraint.hpp"
 
 namespace velmorin::game_state::playing::ui::character_ability_tooltip {
+
+using namespace ui_component::panel_style;
+using namespace ui_component::text;
 
 using engine::percent;
 using engine::px;

@@ -1,12 +1,15 @@
 #include "game_state/playing/ui/character_current_info.hpp"
 
-#include "game_state/playing/ui/plugin.hpp"
+#include "game_state/playing/ui/interface_schedule.hpp"
 #include "game_state/playing/ui/ui_component/character_card.hpp"
 #include "game_state/playing/ui/ui_component/panel_style.hpp"
 
 #include <optional>
 
 namespace velmorin::game_state::playing::ui::character_current_info {
+
+using namespace ui_component::panel_style;
+using namespace ui_component::text;
 
 void build_ui_character_current_info(
     engine::Commands commands, engine::Res<common::AssetsResource> assets,

@@ -9,14 +9,10 @@
 #include "game_state/playing/3d/components.hpp"
 #include "game_state/playing/3d/player_turn.hpp"
 
-namespace velmorin::game_state::playing::ui {
+namespace velmorin::game_state::playing::ui::character_current_info {
 
 // Where the current hero's card goes, at the bottom left.
 struct UiCharacterCurrentInfoContainer {};
-
-}  // namespace velmorin::game_state::playing::ui
-
-namespace velmorin::game_state::playing::ui::character_current_info {
 
 void build_ui_character_current_info(
     engine::Commands commands, engine::Res<common::AssetsResource> assets,

@@ -1,11 +1,13 @@
 #include "game_state/playing/ui/character_effects_tooltip.hpp"
 
-#include "game_state/playing/ui/plugin.hpp"
+#include "game_state/playing/ui/interface_schedule.hpp"
 #include "game_state/playing/ui/ui_component/effect_lines.hpp"
 #include "game_state/playing/ui/ui_component/panel_style.hpp"
 #include "model/debug_text.hpp"
 
 namespace velmorin::game_state::playing::ui::character_effects_tooltip {
+
+using namespace ui_component::panel_style;
 
 std::string stats_line(const rules::Characteristics& values) {
     return "PA " + std::to_string(values.pa) + "  PM " + std::to_string(values.pm) + "  PO " + std::to_string(values.po) +

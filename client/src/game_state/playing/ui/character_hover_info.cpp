@@ -1,8 +1,8 @@
 #include "game_state/playing/ui/character_hover_info.hpp"
 
-#include "game_state/playing/3d/plugin.hpp"
+#include "game_state/playing/3d/world_schedule.hpp"
 #include "game_state/playing/ui/character_list.hpp"
-#include "game_state/playing/ui/plugin.hpp"
+#include "game_state/playing/ui/interface_schedule.hpp"
 #include "game_state/playing/ui/ui_component/character_health_bar.hpp"
 #include "game_state/playing/ui/ui_component/panel_style.hpp"
 #include "rules/characteristics.hpp"
@@ -12,6 +12,9 @@
 #include <cmath>
 
 namespace velmorin::game_state::playing::ui::character_hover_info {
+
+using namespace ui_component::panel_style;
+using namespace ui_component::text;
 
 namespace {
 

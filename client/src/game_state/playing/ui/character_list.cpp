@@ -1,8 +1,8 @@
 #include "game_state/playing/ui/character_list.hpp"
 
 #include "game_state/playing/ui/character_effects_tooltip.hpp"
+#include "game_state/playing/ui/interface_schedule.hpp"
 #include "game_state/playing/ui/player_indicator.hpp"
-#include "game_state/playing/ui/plugin.hpp"
 #include "game_state/playing/ui/ui_component/character_card.hpp"
 #include "game_state/playing/ui/ui_component/panel_style.hpp"
 
@@ -11,6 +11,9 @@
 #include <optional>
 
 namespace velmorin::game_state::playing::ui::character_list {
+
+using namespace ui_component::panel_style;
+using namespace ui_component::text;
 
 namespace {
 

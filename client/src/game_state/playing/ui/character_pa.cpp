@@ -1,15 +1,15 @@
 #include "game_state/playing/ui/character_pa.hpp"
 
+#include "game_state/playing/ui/interface_schedule.hpp"
 #include "game_state/playing/ui/live_values.hpp"
-#include "game_state/playing/ui/plugin.hpp"
 
 namespace velmorin::game_state::playing::ui::character_pa {
 
 namespace {
 
 void handle_ui_character_pa(engine::Query<engine::Ref<UiPA>, engine::Mut<engine::Text>> nodes,
-                            LiveCharacters characters, ChangedCharacters changed) {
-    write_live_value(nodes, characters, changed, [](const rules::Characteristics& values) { return values.pa; });
+                            live_values::LiveCharacters characters, live_values::ChangedCharacters changed) {
+    live_values::write_live_value(nodes, characters, changed, [](const rules::Characteristics& values) { return values.pa; });
 }
 
 }  // namespace

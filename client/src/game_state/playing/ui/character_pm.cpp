@@ -1,15 +1,15 @@
 #include "game_state/playing/ui/character_pm.hpp"
 
+#include "game_state/playing/ui/interface_schedule.hpp"
 #include "game_state/playing/ui/live_values.hpp"
-#include "game_state/playing/ui/plugin.hpp"
 
 namespace velmorin::game_state::playing::ui::character_pm {
 
 namespace {
 
 void handle_ui_character_pm(engine::Query<engine::Ref<UiPM>, engine::Mut<engine::Text>> nodes,
-                            character_pa::LiveCharacters characters, character_pa::ChangedCharacters changed) {
-    write_live_value(nodes, characters, changed, [](const rules::Characteristics& values) { return values.pm; });
+                            live_values::LiveCharacters characters, live_values::ChangedCharacters changed) {
+    live_values::write_live_value(nodes, characters, changed, [](const rules::Characteristics& values) { return values.pm; });
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 #include "game_state/playing/ui/character_stats.hpp"
 
+#include "game_state/playing/ui/interface_schedule.hpp"
 #include "game_state/playing/ui/live_values.hpp"
-#include "game_state/playing/ui/plugin.hpp"
 #include "game_state/playing/ui/ui_component/panel_style.hpp"
 
 namespace velmorin::game_state::playing::ui::character_stats {
+
+using namespace ui_component::panel_style;
 
 std::string_view stat_label(UiStatKind kind) {
     static constexpr std::array<std::string_view, 6> labels = {"PO", "Pow", "Res", "Blk", "Dod", "Inv"};
@@ -36,11 +38,11 @@ engine::Color stat_color(std::int32_t value) {
 namespace {
 
 void handle_ui_character_stats(engine::Query<const UiStat&, engine::Mut<engine::Text>> nodes,
-                               character_pa::LiveCharacters characters) {
+                               live_values::LiveCharacters characters) {
     for (auto [stat, node] : nodes) {
         for (auto [character, received, done] : characters) {
             if (character.id != stat.id) continue;
-            const std::int32_t value = stat_value(live_characteristics(character, received, done), stat.kind);
+            const std::int32_t value = stat_value(live_values::live_characteristics(character, received, done), stat.kind);
             std::string text = stat_text(stat.kind, value);
             if (node.read().text != text) node->text = std::move(text);
             const engine::Color color = stat_color(value);

@@ -1,10 +1,12 @@
 #include "game_state/playing/ui/end_turn.hpp"
 
 #include "game_state/common/menu_style.hpp"
-#include "game_state/playing/ui/plugin.hpp"
+#include "game_state/playing/ui/interface_schedule.hpp"
 #include "game_state/playing/ui/ui_component/text.hpp"
 
-namespace velmorin::game_state::playing::ui {
+namespace velmorin::game_state::playing::ui::end_turn {
+
+using namespace ui_component::text;
 
 void build_ui_end_turn(engine::Commands commands, engine::Res<common::AssetsResource> assets,
                        engine::Query<engine::Entity, engine::Added<FooterRight>> footers) {
@@ -65,4 +67,4 @@ void register_end_turn(engine::App& app) {
                     interface_systems(PlayingUiPhase::Turn, system<build_ui_end_turn>(), system<handle_ui_end_turn_action>()));
 }
 
-}  // namespace velmorin::game_state::playing::ui
+}  // namespace velmorin::game_state::playing::ui::end_turn

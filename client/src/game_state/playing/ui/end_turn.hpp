@@ -9,10 +9,10 @@
 #include "game_state/common/players.hpp"
 #include "game_state/playing/3d/character.hpp"
 #include "game_state/playing/3d/player_turn.hpp"
-#include "game_state/playing/ui/plugin.hpp"
+#include "game_state/playing/ui/interface_schedule.hpp"
 #include "network/network.hpp"
 
-namespace velmorin::game_state::playing::ui {
+namespace velmorin::game_state::playing::ui::end_turn {
 
 struct UiEndTurnEvent {};
 
@@ -25,4 +25,4 @@ void register_end_turn_visibility(engine::App& app);
 // The End turn button.
 void register_end_turn(engine::App& app);
 
-}  // namespace velmorin::game_state::playing::ui
+}  // namespace velmorin::game_state::playing::ui::end_turn

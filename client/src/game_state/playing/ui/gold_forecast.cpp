@@ -1,13 +1,15 @@
 #include "game_state/playing/ui/gold_forecast.hpp"
 
 #include "game_state/common/menu_style.hpp"
-#include "game_state/playing/ui/plugin.hpp"
+#include "game_state/playing/ui/interface_schedule.hpp"
 #include "game_state/playing/ui/ui_component/text.hpp"
 #include "shell/button_style.hpp"
 
 #include <algorithm>
 
-namespace velmorin::game_state::playing::ui {
+namespace velmorin::game_state::playing::ui::gold_forecast {
+
+using namespace ui_component::text;
 
 namespace {
 
@@ -231,4 +233,4 @@ void register_gold_forecast(engine::App& app) {
                                       system<handle_gold_forecast_close>()));
 }
 
-}  // namespace velmorin::game_state::playing::ui
+}  // namespace velmorin::game_state::playing::ui::gold_forecast

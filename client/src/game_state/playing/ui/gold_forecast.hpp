@@ -14,7 +14,7 @@
 #include <array>
 #include <cstdint>
 
-namespace velmorin::game_state::playing::ui {
+namespace velmorin::game_state::playing::ui::gold_forecast {
 
 struct GoldForecast {
     std::uint32_t turn = 1;
@@ -65,4 +65,4 @@ void build_ui_gold_section(engine::ChildSpawner& row, const common::AssetsResour
 // The gold forecast and its popup.
 void register_gold_forecast(engine::App& app);
 
-}  // namespace velmorin::game_state::playing::ui
+}  // namespace velmorin::game_state::playing::ui::gold_forecast

@@ -1,12 +1,23 @@
 #pragma once
 // The pass the PA and PM texts share: changed characters first, then new
 // markers, each written whenever an id matches.
-#include "game_state/playing/ui/character_pa.hpp"
+#include "engine/ecs/ecs.hpp"
+#include "engine/ui/visual.hpp"
+#include "game_state/playing/3d/character.hpp"
+#include "game_state/playing/3d/components.hpp"
 #include "rules/characteristics.hpp"
 
 #include <string>
 
-namespace velmorin::game_state::playing::ui {
+namespace velmorin::game_state::playing::ui::live_values {
+
+// Every character with what its current values come from, and those whose effects or spent points changed.
+using LiveCharacters = engine::Query<const three_d::CharacterComponent&, const three_d::AbilityEffectReceived&,
+                                     const three_d::CharacterActionDone&>;
+using ChangedCharacters =
+    engine::Query<const three_d::CharacterComponent&, const three_d::AbilityEffectReceived&,
+                  const three_d::CharacterActionDone&,
+                  engine::Or<engine::Changed<three_d::AbilityEffectReceived>, engine::Changed<three_d::CharacterActionDone>>>;
 
 inline rules::Characteristics live_characteristics(const three_d::CharacterComponent& character,
                                                    const three_d::AbilityEffectReceived& received,
@@ -16,7 +27,7 @@ inline rules::Characteristics live_characteristics(const three_d::CharacterCompo
 
 template <class Marker, class Pick>
 void write_live_value(engine::Query<engine::Ref<Marker>, engine::Mut<engine::Text>>& nodes,
-                      character_pa::LiveCharacters& characters, character_pa::ChangedCharacters& changed, Pick pick) {
+                      LiveCharacters& characters, ChangedCharacters& changed, Pick pick) {
     for (auto [character, received, done] : changed) {
         const std::string text = std::to_string(pick(live_characteristics(character, received, done)));
         for (auto [marker, node] : nodes)
@@ -29,4 +40,4 @@ void write_live_value(engine::Query<engine::Ref<Marker>, engine::Mut<engine::Tex
     }
 }
 
-}  // namespace velmorin::game_state::playing::ui
+}  // namespace velmorin::game_state::playing::ui::live_values

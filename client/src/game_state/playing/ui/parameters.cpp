@@ -2,10 +2,12 @@
 
 #include "game_state/common/menu_style.hpp"
 #include "game_state/playing/ui/end_turn.hpp"
-#include "game_state/playing/ui/plugin.hpp"
+#include "game_state/playing/ui/interface_schedule.hpp"
 #include "game_state/playing/ui/ui_component/text.hpp"
 
-namespace velmorin::game_state::playing::ui {
+namespace velmorin::game_state::playing::ui::parameters {
+
+using namespace ui_component::text;
 
 namespace {
 
@@ -99,8 +101,8 @@ void handle_ui_parameter_action(
 
 void register_parameters(engine::App& app) {
     using engine::system;
-    app.add_systems(engine::Update, interface_systems(PlayingUiPhase::Turn, system<build_ui_parameters>().after<build_ui_end_turn>(),
+    app.add_systems(engine::Update, interface_systems(PlayingUiPhase::Turn, system<build_ui_parameters>().after<end_turn::build_ui_end_turn>(),
                                                       system<handle_ui_parameter_action>()));
 }
 
-}  // namespace velmorin::game_state::playing::ui
+}  // namespace velmorin::game_state::playing::ui::parameters

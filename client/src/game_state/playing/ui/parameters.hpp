@@ -8,12 +8,11 @@
 #include "game_state/common/assets_resource.hpp"
 #include "game_state/common/settings_panel.hpp"
 #include "game_state/common/user_data/settings_resource.hpp"
-#include "game_state/playing/ui/plugin.hpp"
 #include "network/network.hpp"
 
 #include <cstdint>
 
-namespace velmorin::game_state::playing::ui {
+namespace velmorin::game_state::playing::ui::parameters {
 
 struct UiParameterEvent {
     // The cogwheel: 0 while the menu is closed, 1 while it is open; the entries: 2 Settings, 3 Surrender.
@@ -25,4 +24,4 @@ struct UiParameterContainer {};
 // The parameters button and its menu, right of the End turn button.
 void register_parameters(engine::App& app);
 
-}  // namespace velmorin::game_state::playing::ui
+}  // namespace velmorin::game_state::playing::ui::parameters

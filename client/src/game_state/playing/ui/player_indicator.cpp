@@ -1,7 +1,7 @@
 #include "game_state/playing/ui/player_indicator.hpp"
 
 #include "game_state/common/palette.hpp"
-#include "game_state/playing/ui/plugin.hpp"
+#include "game_state/playing/ui/interface_schedule.hpp"
 #include "game_state/playing/ui/timer.hpp"
 #include "game_state/playing/ui/ui_component/text.hpp"
 
@@ -9,7 +9,11 @@
 #include <limits>
 #include <vector>
 
-namespace velmorin::game_state::playing::ui {
+namespace velmorin::game_state::playing::ui::player_indicator {
+
+using namespace ui_component::text;
+using timer::UiTimerBadge;
+using timer::UiTimerText;
 
 namespace {
 
@@ -235,4 +239,4 @@ void register_player_indicator(engine::App& app) {
                                       system<pulse_ui_add_hero_button>(), system<set_ui_player_gold>()));
 }
 
-}  // namespace velmorin::game_state::playing::ui
+}  // namespace velmorin::game_state::playing::ui::player_indicator

@@ -11,12 +11,12 @@
 #include "game_state/playing/3d/character.hpp"
 #include "game_state/playing/3d/character_state.hpp"
 #include "game_state/playing/3d/player_turn.hpp"
-#include "game_state/playing/ui/plugin.hpp"
+#include "game_state/playing/ui/interface_schedule.hpp"
 
 #include <optional>
 #include <string>
 
-namespace velmorin::game_state::playing::ui {
+namespace velmorin::game_state::playing::ui::player_indicator {
 
 // The player id each node belongs to, compared as text.
 struct UiPlayerIndicatorContainer {
@@ -62,4 +62,4 @@ void build_ui_player_indicator(
 // The players' cards: whose turn, their gold, the add-hero button.
 void register_player_indicator(engine::App& app);
 
-}  // namespace velmorin::game_state::playing::ui
+}  // namespace velmorin::game_state::playing::ui::player_indicator

@@ -2,7 +2,7 @@
 
 #include "engine/render/custom_material.hpp"
 #include "game_state/game_state.hpp"
-#include "game_state/playing/3d/plugin.hpp"
+#include "game_state/playing/3d/world_schedule.hpp"
 #include "game_state/playing/ui/add_hero.hpp"
 #include "game_state/playing/ui/character_ability.hpp"
 #include "game_state/playing/ui/character_ability_tooltip.hpp"
@@ -14,7 +14,9 @@
 #include "game_state/playing/ui/character_pm.hpp"
 #include "game_state/playing/ui/character_stats.hpp"
 #include "game_state/playing/ui/end_turn.hpp"
+#include "game_state/playing/ui/frame.hpp"
 #include "game_state/playing/ui/gold_forecast.hpp"
+#include "game_state/playing/ui/interface_schedule.hpp"
 #include "game_state/playing/ui/parameters.hpp"
 #include "game_state/playing/ui/player_indicator.hpp"
 #include "game_state/playing/ui/timer.hpp"
@@ -25,59 +27,8 @@
 
 namespace velmorin::game_state::playing::ui {
 
-std::string_view to_string(PlayingUiSet set) { return set == PlayingUiSet::First ? "First" : "Last"; }
-
-std::string_view to_string(PlayingUiPhase phase) { return phase == PlayingUiPhase::Turn ? "Turn" : "Heroes"; }
-
-namespace {
-
-void setup_ui(engine::Commands commands) {
-    engine::Node header{.position_type = engine::PositionType::Absolute,
-                        .left = engine::px(10.0f),
-                        .right = engine::px(10.0f),
-                        .top = engine::px(10.0f)};
-    engine::Node column{.width = engine::percent(35.0f), .flex_direction = engine::FlexDirection::Column};
-    engine::Node middle{.justify_content = engine::JustifyContent::Center, .flex_grow = 1.0f};
-    engine::Node footer_left{.position_type = engine::PositionType::Absolute,
-                             .left = engine::px(10.0f),
-                             .right = engine::px(170.0f),
-                             .bottom = engine::px(10.0f)};
-    engine::Node current_hero{.flex_direction = engine::FlexDirection::ColumnReverse};
-    engine::Node footer_right{.position_type = engine::PositionType::Absolute,
-                              .right = engine::px(10.0f),
-                              .bottom = engine::px(10.0f),
-                              .align_items = engine::AlignItems::End};
-
-    commands.spawn(header).with_children([&](engine::ChildSpawner& bar) {
-        bar.spawn(column, HeaderLeft{});
-        bar.spawn(middle, HeaderMiddle{});
-        bar.spawn(column, HeaderRight{});
-    });
-    commands.spawn(footer_left, FooterLeft{}).with_children([&](engine::ChildSpawner& footer) {
-        footer.spawn(current_hero, UiCharacterCurrentInfoContainer{});
-    });
-    commands.spawn(footer_right, FooterRight{});
-}
-
-// Only buttons take the pointer; the board stays reachable under everything else.
-void ignore_picking_on_layout_nodes(
-    engine::Commands commands,
-    engine::Query<engine::Entity, engine::Added<engine::Node>, engine::Without<engine::Interaction>,
-                  engine::Without<engine::Pickable>>
-        nodes) {
-    for (auto [entity] : nodes) commands.entity(entity).insert(engine::Pickable::ignore());
-}
-
-// The empty frame on entering the match, and the pointer let through its layout nodes.
-void register_frame(engine::App& app) {
-    app.add_systems(engine::OnEnter{GameState::Playing}, engine::system<setup_ui>());
-    app.add_systems(engine::Update, interface_systems(PlayingUiPhase::Turn, engine::system<ignore_picking_on_layout_nodes>()));
-}
-
-}  // namespace
-
 void PlayingUiPlugin::build(engine::App& app) const {
-    app.add_plugin(engine::MaterialPlugin<YourTurnMaterial>{});
+    app.add_plugin(engine::MaterialPlugin<your_turn::YourTurnMaterial>{});
     app.configure_sets(engine::Update, engine::chain(PlayingUiSet::First, PlayingUiSet::Last));
     app.configure_sets(engine::Update, engine::chain(PlayingUiPhase::Turn, PlayingUiPhase::Heroes));
     // The world marks what it has just taken away (a deselection, a removal) for the span from its
@@ -87,15 +38,15 @@ void PlayingUiPlugin::build(engine::App& app) const {
                                            .before(three_d::Playing3dSet::Last));
 
     // The features in the frame's order: systems that no edge orders run in the order of these calls.
-    register_player_indicator(app);
-    register_end_turn_visibility(app);
-    register_gold_forecast(app);
-    register_end_turn(app);
-    register_parameters(app);
+    player_indicator::register_player_indicator(app);
+    end_turn::register_end_turn_visibility(app);
+    gold_forecast::register_gold_forecast(app);
+    end_turn::register_end_turn(app);
+    parameters::register_parameters(app);
     register_frame(app);
-    register_turn_counter(app);
-    register_timer(app);
-    register_your_turn_banner(app);
+    turn_counter::register_turn_counter(app);
+    timer::register_timer(app);
+    your_turn::register_your_turn_banner(app);
     character_list::register_character_list(app);
     character_hover_info::register_character_hover_info(app);
     character_current_info::register_character_current_info(app);

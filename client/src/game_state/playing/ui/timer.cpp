@@ -1,12 +1,12 @@
 #include "game_state/playing/ui/timer.hpp"
 
-#include "game_state/playing/ui/plugin.hpp"
+#include "game_state/playing/ui/interface_schedule.hpp"
 
 #include <cmath>
 #include <limits>
 #include <numbers>
 
-namespace velmorin::game_state::playing::ui {
+namespace velmorin::game_state::playing::ui::timer {
 
 float turn_duration_secs(std::uint32_t heroes, std::uint32_t summons) {
     const std::uint64_t seconds = 60u + 15u * std::uint64_t{heroes} + 5u * std::uint64_t{summons};
@@ -106,4 +106,4 @@ void register_timer(engine::App& app) {
     app.add_systems(engine::Update, interface_systems(PlayingUiPhase::Turn, system<update_ui_timer>(), system<jiggle_timer>()));
 }
 
-}  // namespace velmorin::game_state::playing::ui
+}  // namespace velmorin::game_state::playing::ui::timer

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <string>
 
-namespace velmorin::game_state::playing::ui {
+namespace velmorin::game_state::playing::ui::timer {
 
 // Lives across matches; only a turn start resets it. Counts real time.
 struct TurnTimer {
@@ -47,4 +47,4 @@ TimerShake timer_shake(float remaining, float delta, float& shake_time);
 // The turn timer; its resource lives across matches.
 void register_timer(engine::App& app);
 
-}  // namespace velmorin::game_state::playing::ui
+}  // namespace velmorin::game_state::playing::ui::timer

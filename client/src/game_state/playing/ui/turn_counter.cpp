@@ -1,14 +1,24 @@
 #include "game_state/playing/ui/turn_counter.hpp"
 
 #include "game_state/playing/ui/gold_forecast.hpp"
+#include "game_state/playing/ui/interface_schedule.hpp"
 #include "game_state/playing/ui/player_indicator.hpp"
-#include "game_state/playing/ui/plugin.hpp"
 #include "game_state/playing/ui/ui_component/text.hpp"
 #include "shell/button_style.hpp"
 
 #include <algorithm>
 
-namespace velmorin::game_state::playing::ui {
+namespace velmorin::game_state::playing::ui::turn_counter {
+
+using namespace ui_component::text;
+using gold_forecast::build_ui_gold_section;
+using gold_forecast::forecast_gold;
+using gold_forecast::GoldForecast;
+using gold_forecast::sections_direction;
+using gold_forecast::UiGoldForecastButton;
+using gold_forecast::UiGoldSections;
+using player_indicator::find_player_by_side;
+using player_indicator::PlayerSides;
 
 namespace {
 
@@ -91,4 +101,4 @@ void register_turn_counter(engine::App& app) {
                     interface_systems(PlayingUiPhase::Turn, system<build_ui_turn_counter>(), system<update_ui_turn_counter>()));
 }
 
-}  // namespace velmorin::game_state::playing::ui
+}  // namespace velmorin::game_state::playing::ui::turn_counter

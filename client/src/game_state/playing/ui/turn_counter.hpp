@@ -5,12 +5,11 @@
 #include "engine/ui/visual.hpp"
 #include "game_state/common/assets_resource.hpp"
 #include "game_state/common/players.hpp"
-#include "game_state/playing/ui/plugin.hpp"
 #include "network/network.hpp"
 
 #include <cstdint>
 
-namespace velmorin::game_state::playing::ui {
+namespace velmorin::game_state::playing::ui::turn_counter {
 
 struct UiTurnCounter {
     std::uint32_t turn = 1;
@@ -19,4 +18,4 @@ struct UiTurnCounter {
 // The turn counter.
 void register_turn_counter(engine::App& app);
 
-}  // namespace velmorin::game_state::playing::ui
+}  // namespace velmorin::game_state::playing::ui::turn_counter

@@ -4,7 +4,7 @@
 
 #include <glm/vec4.hpp>
 
-namespace velmorin::game_state::playing::ui {
+namespace velmorin::game_state::playing::ui::your_turn {
 
 // Animated only through `params`, written every frame by the banner: a banner nobody writes stands still.
 struct YourTurnMaterial {
@@ -16,4 +16,4 @@ struct YourTurnMaterial {
     static constexpr const char* fragment_shader = "shaders/your_turn.spv";
 };
 
-}  // namespace velmorin::game_state::playing::ui
+}  // namespace velmorin::game_state::playing::ui::your_turn

@@ -1,13 +1,15 @@
 #include "game_state/playing/ui/your_turn_banner.hpp"
 
 #include "engine/log/log.hpp"
-#include "game_state/playing/ui/plugin.hpp"
+#include "game_state/playing/ui/interface_schedule.hpp"
 #include "game_state/playing/ui/ui_component/text.hpp"
 
 #include <algorithm>
 #include <optional>
 
-namespace velmorin::game_state::playing::ui {
+namespace velmorin::game_state::playing::ui::your_turn {
+
+using namespace ui_component::text;
 
 float banner_text_left_percent(float p) {
     if (p < 0.3f) {
@@ -101,4 +103,4 @@ void register_your_turn_banner(engine::App& app) {
                     interface_systems(PlayingUiPhase::Turn, system<spawn_your_turn_banner>(), system<animate_your_turn_banner>()));
 }
 
-}  // namespace velmorin::game_state::playing::ui
+}  // namespace velmorin::game_state::playing::ui::your_turn

@@ -13,7 +13,7 @@
 
 #include <optional>
 
-namespace velmorin::game_state::playing::ui {
+namespace velmorin::game_state::playing::ui::your_turn {
 
 struct YourTurnBanner {
     engine::Handle<YourTurnMaterial> material;
@@ -38,4 +38,4 @@ float banner_text_left_percent(float progress);
 // The banner of each turn's start.
 void register_your_turn_banner(engine::App& app);
 
-}  // namespace velmorin::game_state::playing::ui
+}  // namespace velmorin::game_state::playing::ui::your_turn

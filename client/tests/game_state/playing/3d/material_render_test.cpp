@@ -266,7 +266,7 @@ TEST(SceneryMaterialRender, InterfaceShadersDrawTheirReferenceColours) {
     };
     for (const Case& c : {Case{"your turn, held", {0.5f, 0.0f, 0.0f, 0.0f}}, Case{"enemy turn, leaving", {0.8f, 0.0f, 1.0f, 0.0f}}}) {
         SCOPED_TRACE(c.name);
-        const auto image = draw_node<ui::YourTurnMaterial>(size, c.params);
+        const auto image = draw_node<ui::your_turn::YourTurnMaterial>(size, c.params);
         expect_matches(image, [&](vec2 p) {
             return on_black(your_turn_color(uv(p), size, c.params), engine::MaterialBlend::Alpha, true);
         }, 4, 1);

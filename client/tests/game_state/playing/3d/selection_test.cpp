@@ -430,9 +430,9 @@ struct Marks : MovesBattle {
         return named(id);
     }
     std::size_t panel_cards() {
-        return battle.with<playing::ui::UiCharacterCurrentInfoContainer>().empty()
+        return battle.with<playing::ui::character_current_info::UiCharacterCurrentInfoContainer>().empty()
                    ? 0
-                   : children(battle.with<playing::ui::UiCharacterCurrentInfoContainer>()[0]).size();
+                   : children(battle.with<playing::ui::character_current_info::UiCharacterCurrentInfoContainer>()[0]).size();
     }
     std::size_t bar_buttons() { return children(battle.with<playing::ui::character_ability::UiAbilityContainer>().at(0)).size(); }
     std::vector<engine::Entity> children(engine::Entity e) {
@@ -475,12 +475,12 @@ TEST_F(Marks, AnOpponentsSpawnDeselectsAsAnyDeselectionDoes) {
     frame(3);
     ASSERT_EQ(current_ids(), std::vector<std::string>{"h"});
     ASSERT_EQ(panel_cards(), 1u);
-    EXPECT_EQ(card_colour("h"), playing::ui::current_color);
+    EXPECT_EQ(card_colour("h"), playing::ui::ui_component::panel_style::current_color);
     spawn("foe", {12, 12});
     EXPECT_TRUE(current_ids().empty());
     EXPECT_TRUE(battle.with<CurrentCharacterMarker>().empty()) << "the green disc goes";
     EXPECT_EQ(panel_cards(), 0u);
-    EXPECT_EQ(card_colour("h"), playing::ui::idle_color);
+    EXPECT_EQ(card_colour("h"), playing::ui::ui_component::panel_style::idle_color);
     for (engine::Entity button : children(battle.with<playing::ui::character_ability::UiAbilityContainer>().at(0)))
         EXPECT_FALSE(w().get<engine::Button>(button)) << "the bar greys";
 }

@@ -24,6 +24,14 @@
 namespace velmorin::ui_testing {
 namespace {
 
+using namespace velmorin::game_state::playing::ui::end_turn;
+using namespace velmorin::game_state::playing::ui::gold_forecast;
+using namespace velmorin::game_state::playing::ui::parameters;
+using namespace velmorin::game_state::playing::ui::player_indicator;
+using namespace velmorin::game_state::playing::ui::timer;
+using namespace velmorin::game_state::playing::ui::turn_counter;
+using namespace velmorin::game_state::playing::ui::your_turn;
+
 TEST(BattleInterfaceFrame, IsBuiltOnEnteringTheMatchAndFilledInItsFirstFrame) {
     UiApp test;
     test.start_match();
@@ -37,7 +45,7 @@ TEST(BattleInterfaceFrame, IsBuiltOnEnteringTheMatchAndFilledInItsFirstFrame) {
     const engine::Entity footer_left = test.only<FooterLeft>();
     // The current hero's column, then the ability bar.
     ASSERT_EQ(test.children(footer_left).size(), 2u);
-    EXPECT_EQ(test.children(footer_left)[0], test.only<UiCharacterCurrentInfoContainer>());
+    EXPECT_EQ(test.children(footer_left)[0], test.only<character_current_info::UiCharacterCurrentInfoContainer>());
     EXPECT_TRUE(test.world().has<character_ability::UiAbilityContainer>(test.children(footer_left)[1]));
     EXPECT_EQ(test.world().get<engine::Node>(footer_left)->right, engine::px(170.0f));
 

@@ -39,6 +39,7 @@ using engine::Entity;
 using testing::entities_with;
 using testing::set_interaction;
 using testing::text_under;
+using namespace ui_component::panel_style;
 
 struct PanelsApp {
     engine::log::CaptureLogs logs;
@@ -69,7 +70,7 @@ struct PanelsApp {
         // The frame's own containers, built for the two players.
         for (Entity list : entities_with<character_list::UiCharacterListContainer>(w))
             (w.has<common::Enemy>(list) ? enemy_list : local_list) = list;
-        current_info = entities_with<UiCharacterCurrentInfoContainer>(w).at(0);
+        current_info = entities_with<character_current_info::UiCharacterCurrentInfoContainer>(w).at(0);
         ability_bar = entities_with<character_ability::UiAbilityContainer>(w).at(0);
     }
     engine::World& world() { return app.world(); }
@@ -421,7 +422,7 @@ TEST(HeroPanelsApp, AddHeroButtonOpensThePanelAndCloseClosesIt) {
     t.give_turn(t.me);
     t.frame();
     Entity button = Entity::placeholder();
-    for (Entity e : entities_with<UiPlayerEvent>(t.world()))
+    for (Entity e : entities_with<three_d::UiPlayerEvent>(t.world()))
         if (!t.world().has<common::Enemy>(t.world().get<engine::Parent>(e)->get())) button = e;
     ASSERT_FALSE(button.is_placeholder());
     set_interaction(t.world(), button, engine::Interaction::Pressed);

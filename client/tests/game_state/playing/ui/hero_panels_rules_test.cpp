@@ -20,6 +20,7 @@ namespace velmorin::game_state::playing::ui {
 namespace {
 
 using engine::Entity;
+using namespace ui_component::panel_style;
 
 Entity entity(std::uint32_t index) { return Entity::from_bits(index); }
 

@@ -25,6 +25,7 @@ namespace {
 
 using engine::Entity;
 using engine::px;
+using namespace ui_component::panel_style;
 
 constexpr model::InvocationKind summons_with_a_model[] = {
     model::InvocationKind::Apprentice, model::InvocationKind::MagicDial, model::InvocationKind::Diciple,

@@ -13,6 +13,7 @@
 #include "game_state/playing/3d/character.hpp"
 #include "game_state/playing/3d/components.hpp"
 #include "game_state/playing/3d/player_turn.hpp"
+#include "game_state/playing/ui/interface_schedule.hpp"
 #include "game_state/playing/ui/plugin.hpp"
 #include "network/network.hpp"
 

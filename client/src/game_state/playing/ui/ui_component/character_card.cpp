@@ -8,6 +8,9 @@
 
 namespace velmorin::game_state::playing::ui::ui_component::character_card {
 
+using namespace ui_component::panel_style;
+using namespace ui_component::text;
+
 namespace {
 
 using engine::percent;

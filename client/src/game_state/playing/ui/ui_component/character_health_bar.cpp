@@ -1,6 +1,6 @@
 #include "game_state/playing/ui/ui_component/character_health_bar.hpp"
 
-#include "game_state/playing/ui/plugin.hpp"
+#include "game_state/playing/ui/interface_schedule.hpp"
 #include "rules/characteristics.hpp"
 
 #include <string>

@@ -5,6 +5,9 @@
 
 namespace velmorin::game_state::playing::ui::ui_component::effect_lines {
 
+using namespace ui_component::panel_style;
+using namespace ui_component::text;
+
 namespace {
 
 void spawn_line(engine::ChildSpawner& parent, std::pair<std::string, common::LocalizedText> line,

@@ -13,7 +13,7 @@
 #include <string>
 #include <tuple>
 
-namespace velmorin::game_state::playing::ui {
+namespace velmorin::game_state::playing::ui::ui_component::panel_style {
 
 inline constexpr engine::Color light_text_color = common::menu_text_color;
 inline constexpr engine::Color idle_color = common::menu_button_rest_color;
@@ -81,4 +81,4 @@ inline engine::Node sized_node(engine::Val width, engine::Val height) {
     return engine::Node{.width = width, .height = height};
 }
 
-}  // namespace velmorin::game_state::playing::ui
+}  // namespace velmorin::game_state::playing::ui::ui_component::panel_style

@@ -5,7 +5,7 @@
 
 #include <tuple>
 
-namespace velmorin::game_state::playing::ui {
+namespace velmorin::game_state::playing::ui::ui_component::text {
 
 using common::ui_key;
 using common::ui_localized_text;
@@ -16,4 +16,4 @@ inline std::tuple<engine::Pickable, engine::FocusPolicy> pass_through() {
     return {engine::Pickable::ignore(), engine::FocusPolicy::Pass};
 }
 
-}  // namespace velmorin::game_state::playing::ui
+}  // namespace velmorin::game_state::playing::ui::ui_component::text

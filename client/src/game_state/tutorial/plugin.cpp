@@ -1,17 +1,20 @@
-#include "game_state/tutorial.hpp"
+#include "game_state/tutorial/plugin.hpp"
 
 #include <string>
 #include <utility>
 
 #include "engine/log/log.hpp"
 #include "game_state/common/localization/localization.hpp"
-#include "game_state/playing/3d/plugin.hpp"
 #include "game_state/state_systems.hpp"
 #include "model/request.hpp"
 
-namespace velmorin::game_state {
+namespace velmorin::game_state::tutorial {
 
 namespace {
+
+using common::tutorial_done;
+using common::tutorial_file;
+using common::tutorial_pending;
 
 namespace log = engine::log;
 constexpr std::string_view log_target = "velmorin::game_state::tutorial";
@@ -48,10 +51,6 @@ std::optional<std::uint8_t> next_stage(std::uint8_t stage) {
 }
 
 }  // namespace
-
-bool is_practice_stage(std::uint8_t stage) {
-    return stage == tutorial_stage::practice_battle || stage == tutorial_stage::practice_fight;
-}
 
 std::uint8_t tutorial_stage_from_file(const util::UserDataContent& content) {
     // No readable file is a new player.
@@ -220,24 +219,19 @@ auto panel_text(std::string_view key, float size, engine::Color colour, const co
 
 void spawn_panel(engine::Commands& commands, const TutorialPanelContent& content, std::uint8_t stage,
                  const common::AssetsResource& assets, common::Language language) {
-    engine::Node root;
-    root.position_type = engine::PositionType::Absolute;
-    root.right = engine::px(20.0f);
-    root.top = engine::px(20.0f);
-    root.width = engine::px(390.0f);
-    root.max_width = engine::percent(90.0f);
-    root.padding = engine::UiRect::all(engine::px(20.0f));
-    root.border = engine::UiRect::all(engine::px(2.0f));
-    root.flex_direction = engine::FlexDirection::Column;
-    root.row_gap = engine::px(12.0f);
-
-    engine::Node row;
-    row.flex_direction = engine::FlexDirection::Row;
-    row.justify_content = engine::JustifyContent::SpaceBetween;
-    row.column_gap = engine::px(10.0f);
-
-    engine::Node button;
-    button.padding = engine::UiRect::axes(engine::px(14.0f), engine::px(8.0f));
+    const engine::Node root{.position_type = engine::PositionType::Absolute,
+                            .right = engine::px(20.0f),
+                            .top = engine::px(20.0f),
+                            .width = engine::px(390.0f),
+                            .max_width = engine::percent(90.0f),
+                            .padding = engine::UiRect::all(engine::px(20.0f)),
+                            .border = engine::UiRect::all(engine::px(2.0f)),
+                            .flex_direction = engine::FlexDirection::Column,
+                            .row_gap = engine::px(12.0f)};
+    const engine::Node row{.justify_content = engine::JustifyContent::SpaceBetween,
+                           .flex_direction = engine::FlexDirection::Row,
+                           .column_gap = engine::px(10.0f)};
+    const engine::Node button{.padding = engine::UiRect::axes(engine::px(14.0f), engine::px(8.0f))};
 
     auto spawn_button = [&](engine::ChildSpawner& parent, TutorialButton which, std::string_view label) {
         parent
@@ -285,7 +279,7 @@ void draw_panel(engine::Commands commands, engine::Res<Tutorial> tutorial, engin
 void hide_panel_under_add_hero(
     engine::Commands commands,
     engine::Query<engine::Entity, const engine::NodeVisibility*, engine::With<TutorialPanel>> panels,
-    engine::Query<engine::Entity, engine::With<playing::three_d::AddHeroContainer>> add_hero_panels) {
+    engine::Query<engine::Entity, engine::With<common::AddHeroContainer>> add_hero_panels) {
     const engine::NodeVisibility wanted =
         add_hero_panels.is_empty() ? engine::NodeVisibility::Inherited : engine::NodeVisibility::Hidden;
     for (auto [panel, visibility] : panels)
@@ -311,29 +305,28 @@ void set_tutorial_highlight(engine::Commands& commands, engine::Entity button, c
     }
 }
 
-bool home_button_wanted(const home::HomeEvent& button, std::uint8_t stage) {
-    return (button == home::HomeEvent::Play && stage == tutorial_stage::first_battle) ||
-           (button == home::HomeEvent::Squads && stage == tutorial_stage::build_squad);
+bool home_button_wanted(const common::HomeEvent& button, std::uint8_t stage) {
+    return (button == common::HomeEvent::Play && stage == tutorial_stage::first_battle) ||
+           (button == common::HomeEvent::Squads && stage == tutorial_stage::build_squad);
 }
 
-bool squad_button_wanted(const squads::SquadsEvent& button, std::uint8_t stage) {
-    return button.kind == squads::SquadsEvent::Kind::Create && stage == tutorial_stage::create_squad;
+bool squad_button_wanted(const common::SquadsEvent& button, std::uint8_t stage) {
+    return button.kind == common::SquadsEvent::Kind::Create && stage == tutorial_stage::create_squad;
 }
 
-bool hero_button_wanted(const squad_edition::SquadEditionItem& button, std::uint8_t stage) {
-    return button.kind == squad_edition::SquadEditionItem::Kind::AddHero && stage == tutorial_stage::create_hero;
+bool hero_button_wanted(const common::SquadEditionItem& button, std::uint8_t stage) {
+    return button.kind == common::SquadEditionItem::Kind::AddHero && stage == tutorial_stage::create_hero;
 }
 
 void TutorialPlugin::build(engine::App& app) const {
     app.insert_resource(Tutorial{tutorial_stage_from_file(util::read_user_data(tutorial_file))});
     app.init_resource<common::UserDataWriterResource>();
-    // After the battle's world, so that a stage sees the frame's removals done.
     app.add_systems(engine::Update,
                     engine::systems(engine::system<update_stage>(), engine::system<draw_panel>(),
                                     engine::system<highlight_home_buttons>(), engine::system<highlight_squad_buttons>(),
                                     engine::system<highlight_hero_buttons>(), engine::system<handle_buttons>(),
                                     engine::system<hide_panel_under_add_hero>())
-                        .after(playing::three_d::Playing3dSet::Last));
+                        .in_set(TutorialSet::Frame));
     // The battle's world goes only when a Skip left it; the marker goes last.
     app.add_systems(engine::OnExit{GameState::Playing},
                     engine::systems(engine::system<remove_state>(), engine::system<clear_skip_cleanup>())
@@ -341,4 +334,4 @@ void TutorialPlugin::build(engine::App& app) const {
                         .run_if(engine::resource_exists<SkipPlayingCleanup>()));
 }
 
-}  // namespace velmorin::game_state
+}  // namespace velmorin::game_state::tutorial

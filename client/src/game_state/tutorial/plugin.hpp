@@ -1,6 +1,7 @@
 #pragma once
-// The guided tour's progress: read by the home screen, match making and the
-// tour's own panel, written by the first two and by the tour.
+// The guided tour: its progress through the stages, its panel in the top-right
+// corner and the outlines on the buttons it asks for. It reads the screens'
+// buttons and the stage only through common/.
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -9,58 +10,35 @@
 #include "engine/ecs/ecs.hpp"
 #include "engine/ui/ui_plugin.hpp"
 #include "engine/ui/visual.hpp"
+#include "game_state/common/add_hero_container.hpp"
 #include "game_state/common/assets_resource.hpp"
+#include "game_state/common/home_event.hpp"
+#include "game_state/common/squad_edition_item.hpp"
+#include "game_state/common/squads_event.hpp"
+#include "game_state/common/tutorial.hpp"
 #include "game_state/common/user_data/settings_resource.hpp"
+#include "game_state/common/user_data/tutorial_file.hpp"
 #include "game_state/common/user_data/user_data_savers.hpp"
 #include "game_state/game_state.hpp"
-#include "game_state/home/home_event.hpp"
-#include "game_state/playing/3d/board.hpp"
-#include "game_state/squad_edition/plugin.hpp"
-#include "game_state/squads/plugin.hpp"
 #include "network/network.hpp"
 #include "util/user_data.hpp"
 
-namespace velmorin::game_state {
+namespace velmorin::game_state::tutorial {
 
-// 0 welcome ... 15 finished or skipped (no panel, no outline).
-struct Tutorial {
-    std::uint8_t stage = 0;
-};
+// The tour's progress is shared with the screens that move it.
+using common::is_practice_stage;
+using common::Tutorial;
+using common::tutorial_finished;
+namespace tutorial_stage = common::tutorial_stage;
 
-// The tour's stages, in the order the player meets them.
-namespace tutorial_stage {
-inline constexpr std::uint8_t welcome = 0;
-inline constexpr std::uint8_t how_to_play = 1;
-inline constexpr std::uint8_t first_battle = 2;
-inline constexpr std::uint8_t practice_battle = 3;  // from the pairing to the tour's Next in the battle
-inline constexpr std::uint8_t practice_fight = 4;
-inline constexpr std::uint8_t battle_complete = 5;
-inline constexpr std::uint8_t connection_interrupted = 6;
-inline constexpr std::uint8_t build_squad = 7;
-inline constexpr std::uint8_t your_squads = 8;
-inline constexpr std::uint8_t create_squad = 9;
-inline constexpr std::uint8_t your_team = 10;
-inline constexpr std::uint8_t create_hero = 11;
-inline constexpr std::uint8_t choose_class = 12;
-inline constexpr std::uint8_t choose_abilities = 13;
-inline constexpr std::uint8_t equip_hero = 14;
-}  // namespace tutorial_stage
-
-inline constexpr std::uint8_t tutorial_finished = 15;
-
-// The two stages of the practice battle, from the pairing to its end.
-bool is_practice_stage(std::uint8_t stage);
+// The tour's per-frame systems, which the game orders after the battle's removals.
+enum class TutorialSet : std::uint8_t { Frame };
 
 // The two buttons of the tour's panel.
 enum class TutorialButton : std::uint8_t { Next, Skip };
 
 // Exists from a Skip during the practice battle until the game leaves it.
 struct SkipPlayingCleanup {};
-
-// The user data file: "pending" while the tour is to be shown, "done" after.
-inline constexpr std::string_view tutorial_file = "Tutorial";
-inline constexpr std::string_view tutorial_pending = "pending";
-inline constexpr std::string_view tutorial_done = "done";
 
 // The stage a start begins at: finished for "done", welcome for anything else; content
 // that is neither word is warned about.
@@ -120,7 +98,7 @@ void draw_panel(engine::Commands commands, engine::Res<Tutorial> tutorial, engin
 void hide_panel_under_add_hero(
     engine::Commands commands,
     engine::Query<engine::Entity, const engine::NodeVisibility*, engine::With<TutorialPanel>> panels,
-    engine::Query<engine::Entity, engine::With<playing::three_d::AddHeroContainer>> add_hero_panels);
+    engine::Query<engine::Entity, engine::With<common::AddHeroContainer>> add_hero_panels);
 
 // ---- Outlines on the buttons the tour asks for ----
 
@@ -148,14 +126,14 @@ void highlight_buttons(
 }
 
 // Play at the first battle's stage, Squads at the squad's.
-bool home_button_wanted(const home::HomeEvent& button, std::uint8_t stage);
-inline constexpr auto highlight_home_buttons = highlight_buttons<home::HomeEvent, home_button_wanted>;
+bool home_button_wanted(const common::HomeEvent& button, std::uint8_t stage);
+inline constexpr auto highlight_home_buttons = highlight_buttons<common::HomeEvent, home_button_wanted>;
 
 // The create buttons of the squads screen when a squad is to be made, the add-hero buttons when a hero is.
-bool squad_button_wanted(const squads::SquadsEvent& button, std::uint8_t stage);
-bool hero_button_wanted(const squad_edition::SquadEditionItem& button, std::uint8_t stage);
-inline constexpr auto highlight_squad_buttons = highlight_buttons<squads::SquadsEvent, squad_button_wanted>;
-inline constexpr auto highlight_hero_buttons = highlight_buttons<squad_edition::SquadEditionItem, hero_button_wanted>;
+bool squad_button_wanted(const common::SquadsEvent& button, std::uint8_t stage);
+bool hero_button_wanted(const common::SquadEditionItem& button, std::uint8_t stage);
+inline constexpr auto highlight_squad_buttons = highlight_buttons<common::SquadsEvent, squad_button_wanted>;
+inline constexpr auto highlight_hero_buttons = highlight_buttons<common::SquadEditionItem, hero_button_wanted>;
 
 // The tour's resource (read from its file now), its systems in every state,
 // and the battle's removal after a Skip.
@@ -163,4 +141,4 @@ struct TutorialPlugin {
     void build(engine::App& app) const;
 };
 
-}  // namespace velmorin::game_state
+}  // namespace velmorin::game_state::tutorial

@@ -10,12 +10,13 @@
 #include "engine/log/log.hpp"
 #include "engine/time/time.hpp"
 #include "game_state/common/localization/localization.hpp"
-#include "game_state/tutorial.hpp"
+#include "game_state/tutorial/plugin.hpp"
 #include "temp_user_data.hpp"
 
 using namespace engine;
 using namespace velmorin;
 using namespace velmorin::game_state;
+using namespace velmorin::game_state::tutorial;
 using velmorin::game_state::common::UserDataWriterResource;
 
 namespace {
@@ -372,9 +373,9 @@ TEST(TutorialHighlight, OutlinesTheAskedButtonAndGivesBackItsOwnOutline) {
     tour.app.add_systems(Update, highlight_home_buttons);
     World& w = tour.world();
     const Outline own{px(1.0f), px(0.0f), Color::srgb(1, 0, 0)};
-    Entity play = w.spawn(home::HomeEvent::Play, own);
-    Entity squads = w.spawn(home::HomeEvent::Squads);
-    Entity settings = w.spawn(home::HomeEvent::Settings);
+    Entity play = w.spawn(common::HomeEvent::Play, own);
+    Entity squads = w.spawn(common::HomeEvent::Squads);
+    Entity settings = w.spawn(common::HomeEvent::Settings);
     tour.app.update();
     EXPECT_EQ(*w.get<Outline>(play), own);
     EXPECT_EQ(w.get<TutorialHighlight>(play), nullptr);
@@ -414,7 +415,7 @@ TEST(TutorialPanelTree, HidesUnderTheAddHeroPanelAndComesBack) {
     ASSERT_TRUE(tour.panel());
     EXPECT_EQ(visibility(), NodeVisibility::Inherited);
 
-    const Entity add_hero = w.spawn(playing::three_d::AddHeroContainer{});
+    const Entity add_hero = w.spawn(common::AddHeroContainer{});
     tour.app.update();
     EXPECT_EQ(visibility(), NodeVisibility::Hidden);
     // Next, with the add-hero panel still open: the rebuilt panel hides too.

@@ -14,12 +14,13 @@
 
 #include "engine/log/log.hpp"
 #include "engine/time/time.hpp"
-#include "game_state/tutorial.hpp"
+#include "game_state/tutorial/plugin.hpp"
 #include "temp_user_data.hpp"
 
 using namespace engine;
 using namespace velmorin;
 using namespace velmorin::game_state;
+using namespace velmorin::game_state::tutorial;
 using namespace std::chrono_literals;
 
 namespace {
