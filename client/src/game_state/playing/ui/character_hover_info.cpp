@@ -1,6 +1,5 @@
 #include "game_state/playing/ui/character_hover_info.hpp"
 
-#include "game_state/playing/3d/world_schedule.hpp"
 #include "game_state/playing/ui/character_list.hpp"
 #include "game_state/playing/ui/interface_schedule.hpp"
 #include "game_state/playing/ui/ui_component/character_health_bar.hpp"

@@ -2,7 +2,6 @@
 
 #include "game_state/playing/ui/character_effects_tooltip.hpp"
 #include "game_state/playing/ui/interface_schedule.hpp"
-#include "game_state/playing/ui/player_indicator.hpp"
 #include "game_state/playing/ui/ui_component/character_card.hpp"
 #include "game_state/playing/ui/ui_component/panel_style.hpp"
 
