@@ -175,43 +175,50 @@ TEST(SystemAccess, AWriteAndAReadInOneSetAreAConflictUntilAnEdgeOrdersThem) {
     struct Case {
         const char* what;
         std::function<void(Schedule&)> add;
-        bool conflict;
+        std::size_t conflicts;
     };
     const Case cases[] = {
         {"a write and a read, unordered",
-         [](Schedule& s) { s.add_systems(systems(write_store, read_store).in_set(Phase::Early)); }, true},
+         [](Schedule& s) { s.add_systems(systems(write_store, read_store).in_set(Phase::Early)); }, 1},
         {"ordered by an edge",
          [](Schedule& s) {
              s.add_systems(systems(write_store, system<read_store>().after<write_store>()).in_set(Phase::Early));
          },
-         false},
+         0},
         {"ordered through a third system",
          [](Schedule& s) {
              s.add_systems(systems(system<read_store>().after<between>(), system<between>().after<write_store>(),
                                    write_store)
                                .in_set(Phase::Early));
          },
-         false},
+         0},
         {"two reads", [](Schedule& s) { s.add_systems(systems(read_store, read_store_too).in_set(Phase::Early)); },
-         false},
+         0},
         {"the read is the reader's run condition",
          [](Schedule& s) {
              s.add_systems(systems(write_store, system<gated>().run_if(store_ready)).in_set(Phase::Early));
          },
-         true},
+         1},
+        {"the read is a negated condition, or one that asks if the resource exists",
+         [](Schedule& s) {
+             s.add_systems(systems(write_store, system<gated>().run_if(not_(condition(store_ready))),
+                                   system<count_items>().run_if(resource_exists<Store>()))
+                               .in_set(Phase::Early));
+         },
+         2},
         {"the read is a condition of the reader's set",
          [](Schedule& s) {
              s.add_systems(system<write_store>().in_set(Phase::Early));
              s.add_systems(system<gated>().in_set(Phase::Early).in_set(Phase::Late));
              s.configure_sets(SetConfigs(Phase::Late).run_if(store_ready));
          },
-         true},
+         1},
     };
     for (const Case& c : cases) {
         Schedule schedule("test");
         c.add(schedule);
-        EXPECT_EQ(unordered_conflicts(schedule.scheduled_systems(), "Phase::0").size(), c.conflict ? 1u : 0u)
-            << c.what;
+        const auto conflicts = unordered_conflicts(schedule.scheduled_systems(), "Phase::0");
+        EXPECT_EQ(conflicts.size(), c.conflicts) << c.what;
     }
 }
 

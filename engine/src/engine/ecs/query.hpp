@@ -3,7 +3,13 @@
 // `Mut<T>`, `Ref<T>`, `const T*` (optional) and `std::optional<Mut<T>>`
 // (optional, mutable). Filters are `With<T>`, `Without<T>`, `Added<T>`,
 // `Changed<T>` and `Or<...>`. Iteration yields tuples: `for (auto [a, b] : q)`.
-// Iteration is driven by the smallest storage among required terms.
+// Iteration is driven by the smallest storage among required terms, in its
+// dense order: deterministic run to run, not insertion order once a removal
+// has moved the last slot into a gap. A query with no required term walks
+// every live entity in index order. An item type outside that list does not
+// compile. Items (`const T&`, `Mut<T>`, pointers) are valid until the next
+// insert, removal or despawn touching T; through `Commands` that is after
+// the system, so within a system's run they hold.
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -18,16 +24,22 @@
 namespace engine {
 
 template <class T>
-struct With {};
+struct With {};  // has T; T is not fetched
 template <class T>
 struct Without {};
+// Added and Changed: has T, added (changed: written, or added) since the
+// system last ran; a system's first run sees every T as both.
 template <class T>
 struct Added {};
 template <class T>
 struct Changed {};
+// Any of its filters; never drives iteration, so `Query<Entity, Or<...>>`
+// tests every live entity.
 template <class... F>
 struct Or {};
 
+// The world a query reads and the ticks its change filters compare: those
+// of the system's run. The world must outlive the query.
 struct QueryContext {
     World* world;
     Tick last_run;
@@ -68,7 +80,8 @@ struct Term<Entity> {
 };
 
 // Stands in for a storage that does not exist yet, so that terms never test
-// for a missing one: it holds nothing and is never written.
+// for a missing one: it holds nothing and is never written (a `Mut` item of
+// it is never handed out, since no entity matches).
 template <class T>
 Storage<T>& absent_storage() {
     static Storage<T> none(type_name<T>());
@@ -399,9 +412,11 @@ struct TermShape<std::tuple<TT...>> {
 };
 }  // namespace detail
 
-// Stops the program: a query's driving storage changed under its loop.
+// Stops the program with a message naming the storage: a query's driving
+// storage changed under its loop (debug builds only check).
 [[noreturn]] void fail_query_storage_changed(std::string_view storage);
 
+// Why `single` found no one item.
 enum class QuerySingleError { NoEntities, MultipleEntities };
 
 template <class... Xs>
@@ -421,8 +436,9 @@ class Query {
         Shape::required + FilterShape::required == 1 && Shape::constraining + FilterShape::constraining == 0;
 
 public:
+    // The tuple iteration yields: one element per item, filters left out.
     using Item = typename detail::TermsOf<typename Split::Items>::items;
-    // What `get` returns: a pointer-like value for one-item queries, else an optional tuple.
+    // The item itself for one-item queries, else `Item`.
     using Single = std::conditional_t<item_count == 1, std::tuple_element_t<0, Item>, Item>;
 
     // The storages a query reads, found once per world and kept by a system
@@ -434,10 +450,14 @@ public:
             storages{};
     };
 
+    // A query built by hand (tests, exclusive systems): it finds its storages
+    // now, so storages made after it stay unseen by it.
     explicit Query(const QueryContext& ctx) : ctx_(ctx) {
         StorageCache cache;
         init(cache);
     }
+    // As a system builds it each run: `cache` keeps the storages found, and
+    // is reset when it was filled for another world.
     Query(const QueryContext& ctx, StorageCache& cache) : ctx_(ctx) { init(cache); }
 
     // Iterating while the driving storage changes under the loop (through
@@ -564,21 +584,26 @@ public:
         std::uint32_t last_ = StorageBase::npos;  // entity index in the driver's last slot
     };
 
+    // The iterators refer to this query: it must outlive them.
     iterator begin() const { return iterator(this); }
     iterator end() const { return iterator(this, typename iterator::EndTag{}); }
 
+    // Whether `e` is live and matches every item and filter.
     bool contains(Entity e) const { return lookup(e).matches; }
     // Out of line: a system that only asks these keeps a short body, and
     // one copy serves every system with the same query.
     [[gnu::noinline]] bool is_empty() const { return begin().done(); }
+    // Walks the matches: linear in the driving storage.
     [[gnu::noinline]] std::size_t count() const {
         std::size_t n = 0;
         for (auto it = begin(); !it.done(); ++it) ++n;
         return n;
     }
 
-    // One-item queries give a pointer (`const T*`), a nullable `Mut<T>`, or
-    // an optional for the other item kinds; others an optional tuple.
+    // A one-item query over `const T&` gives a `const T*`; another one-item
+    // query an optional of its item (`std::optional<Mut<T>>`, say); several
+    // items an optional tuple. Null or empty when `e` is dead or does not
+    // match (filters included). A `Mut` it gives marks when written.
     auto get(Entity e) const {
         Lookup l = lookup(e);
         if constexpr (item_count == 1) {
@@ -596,7 +621,8 @@ public:
         }
     }
 
-    // Exactly one match, or which of "none" and "several" it was.
+    // Exactly one match, or which of "none" and "several" it was. Stops
+    // looking at the second match.
     [[gnu::noinline]] Result<Item, QuerySingleError> single() const {
         auto it = begin();
         if (it.done()) return unexpected(QuerySingleError::NoEntities);
@@ -606,6 +632,7 @@ public:
         return item;
     }
 
+    // The world and ticks it was built with.
     const QueryContext& context() const { return ctx_; }
 
     // Adds what this query reads and writes to `out` (see `add_access`).

@@ -145,6 +145,8 @@ struct ParamTraits<ResMut<T>> {
     }
 };
 
+// The optional forms give `std::nullopt` for an absent resource, and still
+// count as its read or write.
 template <class T>
 struct ParamTraits<std::optional<Res<T>>> {
     using State = detail::ResourceParamState;
