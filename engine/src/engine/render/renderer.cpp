@@ -318,66 +318,73 @@ void Renderer::release_surface() {
 
 bool Renderer::has_surface() const { return state_->device->surface != VK_NULL_HANDLE; }
 
-FrameStatus Renderer::render(const RenderFrame& f, const RenderAssets& assets, PixelExtent drawable) {
-    State& s = *state_;
-    VkDevice d = s.vk_device();
-    s.stats = RenderStats{};
-    s.uploaded = UploadedAssets{};
-    s.note_ui_atlas(f.ui.atlas);
-    FrameContext& frame = s.frame();
-    auto mark = std::chrono::steady_clock::now();
-    VELMORIN_VK(vkWaitForFences(d, 1, &frame.fence, VK_TRUE, UINT64_MAX));
-    s.stats.fence_wait_ms = ms_since(mark);
-    frame.deletions.flush();
+namespace {
 
-    // The window's output: the next swapchain image.
-    std::uint32_t image_index = 0;
-    VkExtent2D window_extent{s.settings.width, s.settings.height};
-    if (!s.settings.headless) {
-        if (drawable.width == 0 || drawable.height == 0) return FrameStatus::Skipped;  // minimised
-        if (!s.device->surface) return FrameStatus::Skipped;  // the window is going away
-        // Against the size asked for, not the swapchain's: a surface that clamps the extent would
-        // otherwise be rebuilt every frame.
-        const VkExtent2D wanted{drawable.width, drawable.height};
-        if (s.swapchain_dirty || !s.swapchain.swapchain || s.swapchain.built_for.width != wanted.width ||
-            s.swapchain.built_for.height != wanted.height) {
-            auto status = vk::rebuild_swapchain(*s.device, s.swapchain, wanted, s.settings.vsync);
-            ++s.stats.swapchain_builds;
-            if (!status) {
-                log::error(target, "{}", status.error());
-                return FrameStatus::Skipped;
-            }
-            if (*status == vk::SwapchainStatus::ZeroSize) return FrameStatus::Skipped;
-            s.swapchain_dirty = false;
+// The image a frame ends in: the swapchain's it acquired (or the headless output) and its size.
+struct FrameImage {
+    std::uint32_t index = 0;
+    VkExtent2D extent{};
+};
+
+// The window's output: the next swapchain image, the swapchain rebuilt first when the drawable's size
+// changed; false when there is nothing to draw on this frame.
+bool acquire_swapchain_image(Renderer::State& s, FrameContext& frame, PixelExtent drawable,
+                             std::chrono::steady_clock::time_point& mark, FrameImage& image) {
+    if (drawable.width == 0 || drawable.height == 0) return false;  // minimised
+    if (!s.device->surface) return false;                             // the window is going away
+    // Against the size asked for, not the swapchain's: a surface that clamps the extent would
+    // otherwise be rebuilt every frame.
+    const VkExtent2D wanted{drawable.width, drawable.height};
+    if (s.swapchain_dirty || !s.swapchain.swapchain || s.swapchain.built_for.width != wanted.width ||
+        s.swapchain.built_for.height != wanted.height) {
+        auto status = vk::rebuild_swapchain(*s.device, s.swapchain, wanted, s.settings.vsync);
+        ++s.stats.swapchain_builds;
+        if (!status) {
+            log::error(target, "{}", status.error());
+            return false;
         }
-        const VkResult acquired =
-            vkAcquireNextImageKHR(d, s.swapchain.swapchain, UINT64_MAX, frame.acquired, VK_NULL_HANDLE, &image_index);
-        if (acquired == VK_ERROR_OUT_OF_DATE_KHR) {
-            s.swapchain_dirty = true;
-            return FrameStatus::Skipped;
-        }
-        s.stats.acquire_ms = ms_since(mark);
-        if (acquired == VK_SUBOPTIMAL_KHR) s.swapchain_dirty = true;
-        else if (acquired != VK_SUCCESS) vk::fail(acquired, "vkAcquireNextImageKHR", __FILE__, __LINE__);
-        window_extent = s.swapchain.extent;
-    } else if (!s.headless_output.image || s.headless_output.extent.width != window_extent.width ||
-               s.headless_output.extent.height != window_extent.height) {
-        if (s.headless_output.image) {
-            auto old = s.headless_output;
-            frame.deletions.push([&s, old]() mutable { vk::destroy_texture(*s.device, *s.allocator, old); });
-        }
-        auto output = vk::create_texture(*s.device, *s.allocator, window_extent, headless_format,
-                                         VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_TRANSFER_SRC_BIT);
-        if (!output) {
-            log::error(target, "cannot make the headless output: {}", output.error());
-            s.headless_output = {};
-            return FrameStatus::Skipped;
-        }
-        s.headless_output = *output;
-        s.headless_layout = VK_IMAGE_LAYOUT_UNDEFINED;
-        s.headless_drawn = false;
+        if (*status == vk::SwapchainStatus::ZeroSize) return false;
+        s.swapchain_dirty = false;
     }
+    const VkResult acquired =
+        vkAcquireNextImageKHR(s.vk_device(), s.swapchain.swapchain, UINT64_MAX, frame.acquired, VK_NULL_HANDLE,
+                              &image.index);
+    if (acquired == VK_ERROR_OUT_OF_DATE_KHR) {
+        s.swapchain_dirty = true;
+        return false;
+    }
+    s.stats.acquire_ms = ms_since(mark);
+    if (acquired == VK_SUBOPTIMAL_KHR) s.swapchain_dirty = true;
+    else if (acquired != VK_SUCCESS) vk::fail(acquired, "vkAcquireNextImageKHR", __FILE__, __LINE__);
+    image.extent = s.swapchain.extent;
+    return true;
+}
 
+// The headless output at `extent`, made again when the size changed; false when it cannot be made.
+bool ensure_headless_output(Renderer::State& s, FrameContext& frame, VkExtent2D extent) {
+    if (s.headless_output.image && s.headless_output.extent.width == extent.width &&
+        s.headless_output.extent.height == extent.height)
+        return true;
+    if (s.headless_output.image) {
+        auto old = s.headless_output;
+        frame.deletions.push([&s, old]() mutable { vk::destroy_texture(*s.device, *s.allocator, old); });
+    }
+    auto output = vk::create_texture(*s.device, *s.allocator, extent, headless_format,
+                                     VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_TRANSFER_SRC_BIT);
+    if (!output) {
+        log::error(target, "cannot make the headless output: {}", output.error());
+        s.headless_output = {};
+        return false;
+    }
+    s.headless_output = *output;
+    s.headless_layout = VK_IMAGE_LAYOUT_UNDEFINED;
+    s.headless_drawn = false;
+    return true;
+}
+
+// The frame's pools reset and its command buffer begun.
+VkCommandBuffer begin_commands(Renderer::State& s, FrameContext& frame) {
+    VkDevice d = s.vk_device();
     VELMORIN_VK(vkResetCommandPool(d, frame.pool, 0));
     VELMORIN_VK(vkResetDescriptorPool(d, frame.descriptors, 0));
     frame.custom_sets.clear();
@@ -386,6 +393,11 @@ FrameStatus Renderer::render(const RenderFrame& f, const RenderAssets& assets, P
     VkCommandBufferBeginInfo begin{VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO};
     begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
     VELMORIN_VK(vkBeginCommandBuffer(cmd, &begin));
+    return cmd;
+}
+
+// The uploads step: new and changed assets, the interface's atlas and the shadow map's size.
+void upload_frame_assets(Renderer::State& s, VkCommandBuffer cmd, const RenderFrame& f, const RenderAssets& assets) {
     s.start_timed_frame();
     s.sync_assets(cmd, assets);
     s.sync_ui_atlas(cmd, f.ui.atlas);
@@ -394,23 +406,32 @@ FrameStatus Renderer::render(const RenderFrame& f, const RenderAssets& assets, P
                                      [](const DirectionalLightItem& item) { return item.light.shadows_enabled; });
     ensure_shadow_map(s, cmd, shadows ? f.shadow_map_size : 16);
     s.end_timed_pass(cmd, uploads_step);
+}
 
-    // Cameras by target; image targets first so the window may show them.
+// The active cameras in order, by target.
+struct FrameCameras {
     std::vector<const CameraItem*> ordered;
-    for (const CameraItem& camera : f.cameras)
-        if (camera.camera.is_active) ordered.push_back(&camera);
-    std::stable_sort(ordered.begin(), ordered.end(),
-                     [](const CameraItem* a, const CameraItem* b) { return a->camera.order < b->camera.order; });
     std::map<std::uint32_t, std::vector<const CameraItem*>> by_image;
-    std::vector<const CameraItem*> window_cameras;
-    for (const CameraItem* camera : ordered) {
-        if (camera->camera.target.kind == RenderTarget::Kind::Window) window_cameras.push_back(camera);
-        else if (s.gpu_image(camera->camera.target.image) && s.gpu_image(camera->camera.target.image)->render_target)
-            by_image[camera->camera.target.image.index].push_back(camera);
-    }
+    std::vector<const CameraItem*> window;
+};
 
+// Cameras by target; image targets first so the window may show them.
+void sort_cameras(const Renderer::State& s, const RenderFrame& f, FrameCameras& cameras) {
+    for (const CameraItem& camera : f.cameras)
+        if (camera.camera.is_active) cameras.ordered.push_back(&camera);
+    std::stable_sort(cameras.ordered.begin(), cameras.ordered.end(),
+                     [](const CameraItem* a, const CameraItem* b) { return a->camera.order < b->camera.order; });
+    for (const CameraItem* camera : cameras.ordered) {
+        if (camera->camera.target.kind == RenderTarget::Kind::Window) cameras.window.push_back(camera);
+        else if (s.gpu_image(camera->camera.target.image) && s.gpu_image(camera->camera.target.image)->render_target)
+            cameras.by_image[camera->camera.target.image.index].push_back(camera);
+    }
+}
+
+// Grows the frame's uniform, instance, joint and custom uniform buffers to what `camera_count` cameras
+// draw, and copies the joints in; false when one cannot grow.
+bool prepare_frame_buffers(Renderer::State& s, FrameContext& frame, const RenderFrame& f, std::size_t camera_count) {
     const VkDeviceSize uniform_stride = view_uniform_stride(s);
-    const std::size_t camera_count = ordered.size();
     bool buffers_ok = ensure_buffer(s, frame.uniforms, uniform_stride * std::max<std::size_t>(camera_count, 1),
                                     VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT) &&
                       // Each camera's draws, then its shadow casters' copies.
@@ -430,62 +451,53 @@ FrameStatus Renderer::render(const RenderFrame& f, const RenderAssets& assets, P
                                              VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT);
     if (buffers_ok && !f.joint_matrices.empty())
         std::memcpy(frame.joints.allocation.mapped, f.joint_matrices.data(), sizeof(glm::mat4) * f.joint_matrices.size());
-    VkDescriptorSet view_set = buffers_ok ? allocate_set(s, s.pipelines->view_set_layout()) : VK_NULL_HANDLE;
-    if (view_set) {
-        VkDescriptorBufferInfo uniform{frame.uniforms.buffer, 0, sizeof(gpu::ViewUniforms)};
-        VkDescriptorBufferInfo storage{frame.instances.buffer, 0, VK_WHOLE_SIZE};
-        VkDescriptorBufferInfo joints{frame.joints.buffer, 0, VK_WHOLE_SIZE};
-        VkWriteDescriptorSet writes[3]{{VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET}, {VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET},
-                                       {VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET}};
-        vk::write_sampled_image(d, view_set, 3, shadow_map_view(s), shadow_map_sampler(s));
-        writes[0].dstSet = view_set;
-        writes[0].dstBinding = 0;
-        writes[0].descriptorCount = 1;
-        writes[0].descriptorType = VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC;
-        writes[0].pBufferInfo = &uniform;
-        writes[1].dstSet = view_set;
-        writes[1].dstBinding = 1;
-        writes[1].descriptorCount = 1;
-        writes[1].descriptorType = VK_DESCRIPTOR_TYPE_STORAGE_BUFFER;
-        writes[1].pBufferInfo = &storage;
-        writes[2].dstSet = view_set;
-        writes[2].dstBinding = 2;
-        writes[2].descriptorCount = 1;
-        writes[2].descriptorType = VK_DESCRIPTOR_TYPE_STORAGE_BUFFER;
-        writes[2].pBufferInfo = &joints;
-        vkUpdateDescriptorSets(d, 3, writes, 0, nullptr);
-    } else {
-        by_image.clear();
-        window_cameras.clear();
-    }
+    return buffers_ok;
+}
 
-    std::uint32_t uniform_slot = 0, instance_cursor = 0;
-    for (auto& [slot, cameras] : by_image) {
-        GpuImage& image = s.images[slot];
-        SceneTarget& scene = s.image_targets[slot];
-        if (!s.ensure_target(scene, image.texture.extent)) continue;
-        Output out{image.texture.image, image.texture.view, image.texture.format, image.texture.extent, &image.layout,
-                   VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
-        draw_target(s, cmd, f, assets, cameras, scene, out, uniform_slot, instance_cursor, view_set);
-    }
-    Output window_out;
-    if (s.settings.headless) {
-        window_out = {s.headless_output.image, s.headless_output.view, headless_format, window_extent, &s.headless_layout,
-                      VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL};
-    } else {
-        window_out = {s.swapchain.images[image_index], s.swapchain.views[image_index], s.swapchain.format, window_extent,
-                      &s.swapchain.layouts[image_index], VK_IMAGE_LAYOUT_PRESENT_SRC_KHR};
-        // Whatever the image held before is not ours to keep.
-        *window_out.layout = VK_IMAGE_LAYOUT_UNDEFINED;
-    }
-    if (s.ensure_target(s.window_target, window_extent))
-        draw_target(s, cmd, f, assets, window_cameras, s.window_target, window_out, uniform_slot, instance_cursor,
-                    view_set, &f.ui);
-    s.stats.pipelines = s.pipelines->size();
-    if (s.timing_passes()) ++s.frames_timed;
-    VELMORIN_VK(vkEndCommandBuffer(cmd));
-    s.stats.record_ms = ms_since(mark);
+// The frame's view set: its uniforms, instances, joints and the shadow map; none when it cannot be had.
+VkDescriptorSet write_view_set(Renderer::State& s, FrameContext& frame) {
+    VkDevice d = s.vk_device();
+    VkDescriptorSet view_set = allocate_set(s, s.pipelines->view_set_layout());
+    if (!view_set) return view_set;
+    VkDescriptorBufferInfo uniform{frame.uniforms.buffer, 0, sizeof(gpu::ViewUniforms)};
+    VkDescriptorBufferInfo storage{frame.instances.buffer, 0, VK_WHOLE_SIZE};
+    VkDescriptorBufferInfo joints{frame.joints.buffer, 0, VK_WHOLE_SIZE};
+    VkWriteDescriptorSet writes[3]{{VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET}, {VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET},
+                                   {VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET}};
+    vk::write_sampled_image(d, view_set, 3, shadow_map_view(s), shadow_map_sampler(s));
+    writes[0].dstSet = view_set;
+    writes[0].dstBinding = 0;
+    writes[0].descriptorCount = 1;
+    writes[0].descriptorType = VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC;
+    writes[0].pBufferInfo = &uniform;
+    writes[1].dstSet = view_set;
+    writes[1].dstBinding = 1;
+    writes[1].descriptorCount = 1;
+    writes[1].descriptorType = VK_DESCRIPTOR_TYPE_STORAGE_BUFFER;
+    writes[1].pBufferInfo = &storage;
+    writes[2].dstSet = view_set;
+    writes[2].dstBinding = 2;
+    writes[2].descriptorCount = 1;
+    writes[2].descriptorType = VK_DESCRIPTOR_TYPE_STORAGE_BUFFER;
+    writes[2].pBufferInfo = &joints;
+    vkUpdateDescriptorSets(d, 3, writes, 0, nullptr);
+    return view_set;
+}
 
+// Where the window's cameras end: the headless output, or the acquired swapchain image.
+Output window_output(Renderer::State& s, const FrameImage& image) {
+    if (s.settings.headless)
+        return {s.headless_output.image, s.headless_output.view, headless_format, image.extent, &s.headless_layout,
+                VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL};
+    const Output out{s.swapchain.images[image.index], s.swapchain.views[image.index], s.swapchain.format, image.extent,
+                     &s.swapchain.layouts[image.index], VK_IMAGE_LAYOUT_PRESENT_SRC_KHR};
+    // Whatever the image held before is not ours to keep.
+    *out.layout = VK_IMAGE_LAYOUT_UNDEFINED;
+    return out;
+}
+
+// The frame's commands to the queue, after the image is acquired and signalling it is drawn.
+void submit_frame(Renderer::State& s, FrameContext& frame, VkCommandBuffer cmd, const FrameImage& image) {
     VkCommandBufferSubmitInfo cmd_info{VK_STRUCTURE_TYPE_COMMAND_BUFFER_SUBMIT_INFO};
     cmd_info.commandBuffer = cmd;
     VkSemaphoreSubmitInfo wait{VK_STRUCTURE_TYPE_SEMAPHORE_SUBMIT_INFO};
@@ -496,34 +508,84 @@ FrameStatus Renderer::render(const RenderFrame& f, const RenderAssets& assets, P
     submit.commandBufferInfoCount = 1;
     submit.pCommandBufferInfos = &cmd_info;
     if (!s.settings.headless) {
-        signal.semaphore = s.swapchain.render_finished[image_index];
+        signal.semaphore = s.swapchain.render_finished[image.index];
         signal.stageMask = VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT;
         submit.waitSemaphoreInfoCount = 1;
         submit.pWaitSemaphoreInfos = &wait;
         submit.signalSemaphoreInfoCount = 1;
         submit.pSignalSemaphoreInfos = &signal;
     }
-    VELMORIN_VK(vkResetFences(d, 1, &frame.fence));
+    VELMORIN_VK(vkResetFences(s.vk_device(), 1, &frame.fence));
     VELMORIN_VK(vkQueueSubmit2(s.device->queue, 1, &submit, frame.fence));
-    s.stats.submit_ms = ms_since(mark);
+}
 
-    if (!s.settings.headless) {
-        VkPresentInfoKHR present{VK_STRUCTURE_TYPE_PRESENT_INFO_KHR};
-        present.waitSemaphoreCount = 1;
-        present.pWaitSemaphores = &s.swapchain.render_finished[image_index];
-        present.swapchainCount = 1;
-        present.pSwapchains = &s.swapchain.swapchain;
-        present.pImageIndices = &image_index;
-        const VkResult presented = vkQueuePresentKHR(s.device->queue, &present);
-        s.stats.present_ms = ms_since(mark);
-        if (presented != VK_SUCCESS) {
-            // Every present failure short of a lost device is answered by a rebuild.
-            if (presented == VK_ERROR_DEVICE_LOST) vk::fail(presented, "vkQueuePresentKHR", __FILE__, __LINE__);
-            s.swapchain_dirty = true;
-        }
-    } else {
-        s.headless_drawn = true;
+void present_frame(Renderer::State& s, const FrameImage& image, std::chrono::steady_clock::time_point& mark) {
+    VkPresentInfoKHR present{VK_STRUCTURE_TYPE_PRESENT_INFO_KHR};
+    present.waitSemaphoreCount = 1;
+    present.pWaitSemaphores = &s.swapchain.render_finished[image.index];
+    present.swapchainCount = 1;
+    present.pSwapchains = &s.swapchain.swapchain;
+    present.pImageIndices = &image.index;
+    const VkResult presented = vkQueuePresentKHR(s.device->queue, &present);
+    s.stats.present_ms = ms_since(mark);
+    if (presented != VK_SUCCESS) {
+        // Every present failure short of a lost device is answered by a rebuild.
+        if (presented == VK_ERROR_DEVICE_LOST) vk::fail(presented, "vkQueuePresentKHR", __FILE__, __LINE__);
+        s.swapchain_dirty = true;
     }
+}
+
+}  // namespace
+
+FrameStatus Renderer::render(const RenderFrame& f, const RenderAssets& assets, PixelExtent drawable) {
+    State& s = *state_;
+    s.stats = RenderStats{};
+    s.uploaded = UploadedAssets{};
+    s.note_ui_atlas(f.ui.atlas);
+    FrameContext& frame = s.frame();
+    auto mark = std::chrono::steady_clock::now();
+    VELMORIN_VK(vkWaitForFences(s.vk_device(), 1, &frame.fence, VK_TRUE, UINT64_MAX));
+    s.stats.fence_wait_ms = ms_since(mark);
+    frame.deletions.flush();
+
+    FrameImage image{0, {s.settings.width, s.settings.height}};
+    const bool has_image = s.settings.headless ? ensure_headless_output(s, frame, image.extent)
+                                               : acquire_swapchain_image(s, frame, drawable, mark, image);
+    if (!has_image) return FrameStatus::Skipped;
+
+    const VkCommandBuffer cmd = begin_commands(s, frame);
+    upload_frame_assets(s, cmd, f, assets);
+    FrameCameras cameras;
+    sort_cameras(s, f, cameras);
+    const bool buffers_ok = prepare_frame_buffers(s, frame, f, cameras.ordered.size());
+    const VkDescriptorSet view_set = buffers_ok ? write_view_set(s, frame) : VK_NULL_HANDLE;
+    if (!view_set) {
+        cameras.by_image.clear();
+        cameras.window.clear();
+    }
+
+    std::uint32_t uniform_slot = 0, instance_cursor = 0;
+    for (auto& [slot, targeted] : cameras.by_image) {
+        GpuImage& target_image = s.images[slot];
+        SceneTarget& scene = s.image_targets[slot];
+        if (!s.ensure_target(scene, target_image.texture.extent)) continue;
+        const Output out{target_image.texture.image,  target_image.texture.view, target_image.texture.format,
+                         target_image.texture.extent, &target_image.layout,     VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
+        draw_target(s, cmd, f, assets, targeted, scene, out, uniform_slot, instance_cursor, view_set);
+    }
+    const Output window_out = window_output(s, image);
+    if (s.ensure_target(s.window_target, image.extent))
+        draw_target(s, cmd, f, assets, cameras.window, s.window_target, window_out, uniform_slot, instance_cursor,
+                    view_set, &f.ui);
+    s.stats.pipelines = s.pipelines->size();
+    if (s.timing_passes()) ++s.frames_timed;
+    VELMORIN_VK(vkEndCommandBuffer(cmd));
+    s.stats.record_ms = ms_since(mark);
+
+    submit_frame(s, frame, cmd, image);
+    s.stats.submit_ms = ms_since(mark);
+    if (!s.settings.headless) present_frame(s, image, mark);
+    else s.headless_drawn = true;
     s.frame_index = (s.frame_index + 1) % frames_in_flight;
     ++s.frame_number;
     return FrameStatus::Drawn;

@@ -131,144 +131,170 @@ void show_native_window(NativeWindows& windows, Entity window) {
     }
 }
 
-void window_events_system(World& world) {
-    NativeWindows& native = world.resource<NativeWindows>();
-    if (!native.entries) {
-        // The last owner (this resource, or a renderer whose surface lives on
-        // one of these windows) closes them and the video subsystem.
-        native.entries = std::shared_ptr<std::vector<NativeWindows::Entry>>(
-            new std::vector<NativeWindows::Entry>(), [](std::vector<NativeWindows::Entry>* entries) {
-                for (auto& entry : *entries) SDL_DestroyWindow(entry.window);
-                delete entries;
-                if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-            });
-    }
-    const std::vector<Entity> windows = world.storage<Window>().entities();
-    if (windows.empty() && native.entries->empty()) return;
+namespace {
+
+// The windows' list, made on the first run. The last owner (this resource, or a renderer whose surface
+// lives on one of these windows) closes them and the video subsystem.
+void ensure_window_entries(NativeWindows& native) {
+    if (native.entries) return;
+    native.entries = std::shared_ptr<std::vector<NativeWindows::Entry>>(
+        new std::vector<NativeWindows::Entry>(), [](std::vector<NativeWindows::Entry>* entries) {
+            for (auto& entry : *entries) SDL_DestroyWindow(entry.window);
+            delete entries;
+            if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        });
+}
+
+// A native window for each new `Window`; false, with the exit asked for, when video or a window fails.
+bool open_new_windows(World& world, NativeWindows& native, const std::vector<Entity>& windows) {
     if (!init_video(native)) {
         world.write_message(AppExit::error(1));
-        return;
+        return false;
     }
     for (Entity e : windows) {
         if (entry_for(native, e)) continue;
         Window& window = world.get_mut<Window>(e).bypass_change_detection();
         if (!create_native(world, native, e, window)) {
             world.write_message(AppExit::error(1));
-            return;
+            return false;
         }
         world.get_mut<Window>(e).set_changed();
     }
+    return true;
+}
 
+// Text input on or off as the resource asks; whether it is on.
+bool sync_text_input(World& world) {
     const bool text_on = world.get_resource<TextInputEnabled>() && world.resource<TextInputEnabled>().enabled;
     if (text_on != bool(SDL_IsTextInputActive())) {
         if (text_on) SDL_StartTextInput();
         else SDL_StopTextInput();
     }
+    return text_on;
+}
 
-    std::vector<KeyboardInput> keys;
-    auto window_of = [&](std::uint32_t id) {
+// What one poll of the events reads and gathers.
+struct EventReading {
+    World& world;
+    NativeWindows& native;
+    bool text_on = false;
+    std::vector<KeyboardInput>& keys;  // written after the events, each with the text typed with it
+
+    Entity window_of(std::uint32_t id) const {
         const auto* entry = entry_by_id(native, id);
         return entry ? entry->entity : Entity::placeholder();
-    };
-    auto with_window = [&](Entity e, auto&& f) {
+    }
+    template <typename F>
+    void with_window(Entity e, F&& f) const {
         if (world.is_alive(e) && world.has<Window>(e)) f(world.get_mut<Window>(e));
-    };
+    }
+};
+
+void read_window_event(const EventReading& r, const SDL_WindowEvent& event) {
+    const Entity e = r.window_of(event.windowID);
+    switch (event.event) {
+        case SDL_WINDOWEVENT_CLOSE: r.world.write_message(WindowCloseRequested{e}); break;
+        case SDL_WINDOWEVENT_MINIMIZED: r.with_window(e, [](Mut<Window> w) { w->minimized = true; }); break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_SHOWN:
+            r.with_window(e, [](Mut<Window> w) {
+                if (w.read().minimized) w->minimized = false;
+                if (w.read().hidden) w->hidden = false;
+            });
+            break;
+        case SDL_WINDOWEVENT_HIDDEN: r.with_window(e, [](Mut<Window> w) { w->hidden = true; }); break;
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+            r.with_window(e, [&](Mut<Window> w) {
+                if (const auto* entry = entry_by_id(r.native, event.windowID))
+                    w->refresh_rate = refresh_rate_of(entry->window);
+            });
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: r.with_window(e, [](Mut<Window> w) { w->focused = true; }); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: r.with_window(e, [](Mut<Window> w) { w->focused = false; }); break;
+        case SDL_WINDOWEVENT_LEAVE: r.with_window(e, [](Mut<Window> w) { w->physical_cursor.reset(); }); break;
+        default: break;
+    }
+}
+
+// The text belongs to the key press just before it; without one it is a key of its own.
+void read_text_input(const EventReading& r, const SDL_TextInputEvent& event) {
+    auto it = std::find_if(r.keys.rbegin(), r.keys.rend(),
+                           [](const KeyboardInput& k) { return k.state == ButtonState::Pressed; });
+    if (it != r.keys.rend() && it->text.empty()) {
+        it->text = event.text;
+    } else {
+        KeyboardInput input;
+        input.key_code = unidentified_key(0);
+        input.logical_key = {LogicalKey::Kind::Character, event.text};
+        input.text = event.text;
+        input.window = r.window_of(event.windowID);
+        r.keys.push_back(std::move(input));
+    }
+}
+
+void read_mouse_motion(const EventReading& r, const SDL_MouseMotionEvent& event) {
+    const Entity e = r.window_of(event.windowID);
+    r.world.write_message(MouseMotion{{float(event.xrel), float(event.yrel)}});
+    r.with_window(e, [&](Mut<Window> w) {
+        const float ratio = w.read().resolution.scale_factor;
+        w->physical_cursor = glm::vec2(float(event.x), float(event.y)) * ratio;
+        r.world.write_message(CursorMoved{e, *w.read().cursor_position()});
+    });
+}
+
+// A press puts the cursor where the button went down.
+void read_mouse_button(const EventReading& r, const SDL_MouseButtonEvent& event) {
+    const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+    if (down)
+        r.with_window(r.window_of(event.windowID), [&](Mut<Window> w) {
+            const float ratio = w.read().resolution.scale_factor;
+            const glm::vec2 at = glm::vec2(float(event.x), float(event.y)) * ratio;
+            if (w.read().physical_cursor != at) w->physical_cursor = at;
+        });
+    r.world.write_message(MouseButtonInput{mouse_button_from_sdl(event.button),
+                                           down ? ButtonState::Pressed : ButtonState::Released,
+                                           r.window_of(event.windowID)});
+}
+
+// Reads the frame's events into messages. A press ends them: what follows it (a move away) waits for the
+// next frame, so the press is read where the button went down.
+void read_events(const EventReading& r) {
     SDL_Event event;
-    // A press ends the frame's events: what follows it (a move away) waits for
-    // the next frame, so the press is read where the button went down.
     bool pressed = false;
     while (!pressed && SDL_PollEvent(&event)) {
         switch (event.type) {
             case SDL_QUIT:
-                for (const auto& entry : *native.entries) world.write_message(WindowCloseRequested{entry.entity});
+                for (const auto& entry : *r.native.entries) r.world.write_message(WindowCloseRequested{entry.entity});
                 break;
-            case SDL_WINDOWEVENT: {
-                const Entity e = window_of(event.window.windowID);
-                switch (event.window.event) {
-                    case SDL_WINDOWEVENT_CLOSE: world.write_message(WindowCloseRequested{e}); break;
-                    case SDL_WINDOWEVENT_MINIMIZED: with_window(e, [](Mut<Window> w) { w->minimized = true; }); break;
-                    case SDL_WINDOWEVENT_RESTORED:
-                    case SDL_WINDOWEVENT_MAXIMIZED:
-                    case SDL_WINDOWEVENT_SHOWN:
-                        with_window(e, [](Mut<Window> w) {
-                            if (w.read().minimized) w->minimized = false;
-                            if (w.read().hidden) w->hidden = false;
-                        });
-                        break;
-                    case SDL_WINDOWEVENT_HIDDEN: with_window(e, [](Mut<Window> w) { w->hidden = true; }); break;
-                    case SDL_WINDOWEVENT_DISPLAY_CHANGED:
-                        with_window(e, [&](Mut<Window> w) {
-                            if (const auto* entry = entry_by_id(native, event.window.windowID))
-                                w->refresh_rate = refresh_rate_of(entry->window);
-                        });
-                        break;
-                    case SDL_WINDOWEVENT_FOCUS_GAINED: with_window(e, [](Mut<Window> w) { w->focused = true; }); break;
-                    case SDL_WINDOWEVENT_FOCUS_LOST: with_window(e, [](Mut<Window> w) { w->focused = false; }); break;
-                    case SDL_WINDOWEVENT_LEAVE: with_window(e, [](Mut<Window> w) { w->physical_cursor.reset(); }); break;
-                    default: break;
-                }
-                break;
-            }
+            case SDL_WINDOWEVENT: read_window_event(r, event.window); break;
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
-                KeyboardInput input = keyboard_input_from_sdl(event.key, text_on);
-                input.window = window_of(event.key.windowID);
-                keys.push_back(std::move(input));
+                KeyboardInput input = keyboard_input_from_sdl(event.key, r.text_on);
+                input.window = r.window_of(event.key.windowID);
+                r.keys.push_back(std::move(input));
                 break;
             }
-            case SDL_TEXTINPUT: {
-                // The text belongs to the key press just before it.
-                auto it = std::find_if(keys.rbegin(), keys.rend(),
-                                       [](const KeyboardInput& k) { return k.state == ButtonState::Pressed; });
-                if (it != keys.rend() && it->text.empty()) {
-                    it->text = event.text.text;
-                } else {
-                    KeyboardInput input;
-                    input.key_code = unidentified_key(0);
-                    input.logical_key = {LogicalKey::Kind::Character, event.text.text};
-                    input.text = event.text.text;
-                    input.window = window_of(event.text.windowID);
-                    keys.push_back(std::move(input));
-                }
-                break;
-            }
-            case SDL_MOUSEMOTION: {
-                const Entity e = window_of(event.motion.windowID);
-                world.write_message(MouseMotion{{float(event.motion.xrel), float(event.motion.yrel)}});
-                with_window(e, [&](Mut<Window> w) {
-                    const float ratio = w.read().resolution.scale_factor;
-                    w->physical_cursor = glm::vec2(float(event.motion.x), float(event.motion.y)) * ratio;
-                    world.write_message(CursorMoved{e, *w.read().cursor_position()});
-                });
-                break;
-            }
+            case SDL_TEXTINPUT: read_text_input(r, event.text); break;
+            case SDL_MOUSEMOTION: read_mouse_motion(r, event.motion); break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
-                if (event.type == SDL_MOUSEBUTTONDOWN) {
-                    pressed = true;
-                    with_window(window_of(event.button.windowID), [&](Mut<Window> w) {
-                        const float ratio = w.read().resolution.scale_factor;
-                        const glm::vec2 at = glm::vec2(float(event.button.x), float(event.button.y)) * ratio;
-                        if (w.read().physical_cursor != at) w->physical_cursor = at;
-                    });
-                }
-                world.write_message(MouseButtonInput{mouse_button_from_sdl(event.button.button),
-                                                     event.type == SDL_MOUSEBUTTONDOWN ? ButtonState::Pressed
-                                                                                       : ButtonState::Released,
-                                                     window_of(event.button.windowID)});
+                pressed = event.type == SDL_MOUSEBUTTONDOWN;
+                read_mouse_button(r, event.button);
                 break;
             case SDL_MOUSEWHEEL: {
                 MouseWheel wheel = mouse_wheel_from_sdl(event.wheel);
-                wheel.window = window_of(event.wheel.windowID);
-                world.write_message(wheel);
+                wheel.window = r.window_of(event.wheel.windowID);
+                r.world.write_message(wheel);
                 break;
             }
             default: break;
         }
     }
-    for (KeyboardInput& key : keys) world.write_message(std::move(key));
+}
 
-    // Sizes are read every frame: resize events do not always come (full screen).
+// Sizes are read every frame: resize events do not always come (full screen).
+void refresh_window_sizes(World& world, const NativeWindows& native) {
     for (const auto& entry : *native.entries) {
         if (!world.is_alive(entry.entity) || !world.has<Window>(entry.entity)) continue;
         Window current = *world.get<Window>(entry.entity);
@@ -285,6 +311,22 @@ void window_events_system(World& world) {
                                               window.read().resolution.height()});
         }
     }
+}
+
+}  // namespace
+
+void window_events_system(World& world) {
+    NativeWindows& native = world.resource<NativeWindows>();
+    ensure_window_entries(native);
+    const std::vector<Entity> windows = world.storage<Window>().entities();
+    if (windows.empty() && native.entries->empty()) return;
+    if (!open_new_windows(world, native, windows)) return;
+
+    const bool text_on = sync_text_input(world);
+    std::vector<KeyboardInput> keys;
+    read_events({world, native, text_on, keys});
+    for (KeyboardInput& key : keys) world.write_message(std::move(key));
+    refresh_window_sizes(world, native);
 }
 
 namespace {

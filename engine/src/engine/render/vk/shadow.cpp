@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <optional>
 
 namespace engine {
 namespace {
@@ -380,6 +381,322 @@ std::uint64_t caster_signature(const GpuMesh& mesh, const glm::mat4& world, std:
     return h.value;
 }
 
+namespace {
+
+// The first light the view uniforms carry that casts shadows: only those can be shaded, so only those
+// can be shadowed.
+std::optional<std::size_t> first_shadowed_light(const RenderFrame& f) {
+    const std::size_t carried = std::min<std::size_t>(f.directional_lights.size(), gpu::max_directional_lights);
+    for (std::size_t i = 0; i < carried; ++i)
+        if (f.directional_lights[i].light.shadows_enabled) return i;
+    return std::nullopt;
+}
+
+// Casters whose bounds miss a cascade's box sideways, or lie wholly beyond its far side, cast nothing
+// into it. Nearer than its near side they still count: depth clamp keeps them.
+bool casts_into(const CascadeFit& fit, const ShadowCaster& caster) {
+    if (!caster.mesh) return false;
+    const glm::mat4& box = fit.view_proj;
+    const glm::vec3 scale(glm::length(glm::vec3(box[0][0], box[1][0], box[2][0])),
+                          glm::length(glm::vec3(box[0][1], box[1][1], box[2][1])),
+                          glm::length(glm::vec3(box[0][2], box[1][2], box[2][2])));
+    if (caster.sphere.w < 0.0f) return true;
+    const glm::vec4 clip = box * glm::vec4(glm::vec3(caster.sphere), 1.0f);
+    const glm::vec3 r = scale * caster.sphere.w;
+    return std::abs(clip.x) <= 1.0f + r.x && std::abs(clip.y) <= 1.0f + r.y && clip.z >= -r.z;
+}
+
+// One camera's cascades of the light, and what every pass into the map records with.
+struct CascadeView {
+    Renderer::State& s;
+    ShadowState& shadow;
+    VkCommandBuffer cmd;
+    std::span<const ShadowCaster> casters;
+    const std::array<CascadeFit, gpu::shadow_cascades>& fits;
+    std::uint32_t count;
+    VkDescriptorSet view_set;
+    std::uint32_t view_offset;
+};
+
+// A bit a cascade some receiver reaches along the view: the shaders pick cascade i below its far bound
+// and fade into it across the band before the previous one's far bound.
+std::uint32_t cascades_read(const CascadeView& v, std::span<const glm::vec4> receivers, glm::vec3 eye,
+                            glm::vec3 forward) {
+    std::uint32_t read = 0;
+    for (const glm::vec4& sphere : receivers) {
+        if (sphere.w < 0.0f) return ~0u;
+        const float centre = glm::dot(glm::vec3(sphere) - eye, forward);
+        for (std::uint32_t cascade = 0; cascade < v.count; ++cascade) {
+            const float near = cascade == 0 ? -INFINITY : v.fits[cascade].range.near;
+            if (centre + sphere.w >= near && centre - sphere.w < v.fits[cascade].range.far) read |= 1u << cascade;
+        }
+    }
+    return read;
+}
+
+enum class Work { None, Draw, RestoreThenMoving };
+
+// What each cascade needs this frame, and the signatures its layer will hold.
+struct CascadePlan {
+    std::array<Work, gpu::shadow_cascades> work{};
+    std::array<std::uint64_t, gpu::shadow_cascades> full{}, still{};
+    std::array<bool, gpu::shadow_cascades> still_stale{};
+    std::uint32_t empty = 0;  // a bit a cascade nothing casts into
+
+    bool restored(std::uint32_t c) const { return work[c] == Work::RestoreThenMoving && !still_stale[c]; }
+    bool moving(std::uint32_t c) const { return work[c] == Work::RestoreThenMoving; }
+    bool drawn_whole(std::uint32_t c) const { return work[c] == Work::Draw || still_stale[c]; }
+};
+
+template <typename Test>
+bool any_cascade(std::uint32_t count, Test test) {
+    for (std::uint32_t cascade = 0; cascade < count; ++cascade)
+        if (test(cascade)) return true;
+    return false;
+}
+
+// A cascade nothing casts into, or no receiver reads, is lit throughout: the shaders skip it, so it needs
+// neither clear nor pass (a camera looking away from every caster draws no map at all). One whose light
+// box and casters are those its layer holds is used as it is: the board is still most of the time.
+CascadePlan plan_cascades(const CascadeView& v, std::uint32_t read) {
+    CascadePlan plan;
+    const ShadowState& shadow = v.shadow;
+    for (std::uint32_t cascade = 0; cascade < v.count; ++cascade) {
+        Signature all, only_still;
+        for (Signature* h : {&all, &only_still}) {
+            h->add_bytes(&v.fits[cascade].view_proj, sizeof(glm::mat4));
+            h->add(shadow.size);
+        }
+        bool any = false, moving = false;
+        if (read & (1u << cascade))
+            for (const ShadowCaster& caster : v.casters) {
+                if (!casts_into(v.fits[cascade], caster)) continue;
+                any = true;
+                all.add(caster.signature);
+                if (caster.moving) moving = true;
+                else only_still.add(caster.signature);
+            }
+        if (!any) {
+            plan.empty |= 1u << cascade;
+            continue;
+        }
+        plan.full[cascade] = all.value | 1u;  // never 0, the unknown layer
+        plan.still[cascade] = only_still.value | 1u;
+        if (plan.full[cascade] == shadow.drawn[cascade]) {
+            ++v.s.stats.shadow_passes_kept;
+            continue;
+        }
+        plan.work[cascade] = moving ? Work::RestoreThenMoving : Work::Draw;
+        plan.still_stale[cascade] = moving && plan.still[cascade] != shadow.still_drawn[cascade];
+    }
+    return plan;
+}
+
+// The last stages and accesses that touched the map, for the barrier before the next use. Earlier passes
+// (this frame's other cameras, or the frame before) may still be reading it.
+struct MapAccess {
+    VkPipelineStageFlags2 stages = VK_PIPELINE_STAGE_2_FRAGMENT_SHADER_BIT;
+    VkAccessFlags2 access = VK_ACCESS_2_SHADER_SAMPLED_READ_BIT;
+};
+
+// Layers not drawn keep their depths: no discarding layout change.
+void transition(const CascadeView& v, VkImageLayout to, VkPipelineStageFlags2 src_stage, VkAccessFlags2 src_access,
+                VkPipelineStageFlags2 dst_stage, VkAccessFlags2 dst_access) {
+    vk::image_barrier(v.cmd, {v.shadow.map.image, VK_IMAGE_ASPECT_DEPTH_BIT, v.shadow.layout, to, src_stage,
+                              src_access, dst_stage, dst_access});
+    v.shadow.layout = to;
+}
+
+// Draws the casters of `cascade` that `wanted` picks into its layer, cleared first or on what it holds.
+template <typename Wanted>
+void draw_layer(const CascadeView& v, std::uint32_t cascade, bool clear, Wanted wanted) {
+    const ShadowState& shadow = v.shadow;
+    const VkCommandBuffer cmd = v.cmd;
+    const VkExtent2D map_extent{shadow.size, shadow.size};
+    const VkViewport viewport{0.0f, 0.0f, float(shadow.size), float(shadow.size), 0.0f, 1.0f};
+    const VkRect2D scissor{{0, 0}, map_extent};
+    VkRenderingAttachmentInfo depth{VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO};
+    depth.imageView = shadow.layer_views[cascade];
+    depth.imageLayout = VK_IMAGE_LAYOUT_DEPTH_ATTACHMENT_OPTIMAL;
+    depth.loadOp = clear ? VK_ATTACHMENT_LOAD_OP_CLEAR : VK_ATTACHMENT_LOAD_OP_LOAD;
+    depth.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
+    depth.clearValue.depthStencil = {0.0f, 0};
+    VkRenderingInfo rendering{VK_STRUCTURE_TYPE_RENDERING_INFO};
+    rendering.renderArea = scissor;
+    rendering.layerCount = 1;
+    rendering.pDepthAttachment = &depth;
+    vkCmdBeginRendering(cmd, &rendering);
+    vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, shadow.pipeline);
+    vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, shadow.pipeline_layout, 0, 1, &v.view_set, 1,
+                            &v.view_offset);
+    vkCmdSetViewport(cmd, 0, 1, &viewport);
+    vkCmdSetScissor(cmd, 0, 1, &scissor);
+    vkCmdPushConstants(cmd, shadow.pipeline_layout, VK_SHADER_STAGE_VERTEX_BIT, 0, sizeof(glm::mat4),
+                       &v.fits[cascade].view_proj);
+    const std::span<const ShadowCaster> casters = v.casters;
+    const auto drawn = [&](const ShadowCaster& caster) { return wanted(caster) && casts_into(v.fits[cascade], caster); };
+    const GpuMesh* bound = nullptr;
+    for (std::size_t i = 0; i < casters.size();) {
+        const GpuMesh* mesh = casters[i].mesh;
+        if (!drawn(casters[i])) {
+            ++i;
+            continue;
+        }
+        // A run of one mesh over consecutive instances is one instanced draw.
+        std::size_t end = i + 1;
+        while (end < casters.size() && casters[end].mesh == mesh &&
+               casters[end].instance == casters[end - 1].instance + 1 && drawn(casters[end]))
+            ++end;
+        const std::uint32_t first = casters[i].instance, instances = std::uint32_t(end - i);
+        i = end;
+        if (!mesh || mesh->count == 0 || !mesh->vertices.buffer) continue;
+        if (mesh != bound) {
+            const VkDeviceSize offset = 0;
+            vkCmdBindVertexBuffers(cmd, 0, 1, &mesh->vertices.buffer, &offset);
+            if (mesh->indexed) vkCmdBindIndexBuffer(cmd, mesh->indices.buffer, 0, VK_INDEX_TYPE_UINT32);
+            bound = mesh;
+        }
+        if (mesh->indexed) vkCmdDrawIndexed(cmd, mesh->count, instances, 0, 0, first);
+        else vkCmdDraw(cmd, mesh->count, instances, 0, first);
+        ++v.s.stats.shadow_draw_calls;
+    }
+    vkCmdEndRendering(cmd);
+}
+
+constexpr auto every_caster = [](const ShadowCaster&) { return true; };
+constexpr auto still_caster = [](const ShadowCaster& caster) { return !caster.moving; };
+constexpr auto moving_caster = [](const ShadowCaster& caster) { return caster.moving; };
+
+// The rectangles the moving casters covered go back to what the still ones left there; the frame before
+// may still be saving into `saved`.
+void restore_under_moving(const CascadeView& v, const CascadePlan& plan, MapAccess& last) {
+    if (!any_cascade(v.count, [&](std::uint32_t c) { return plan.restored(c); })) return;
+    ShadowState& shadow = v.shadow;
+    vk::memory_barrier(v.cmd, VK_PIPELINE_STAGE_2_COPY_BIT, VK_ACCESS_2_TRANSFER_WRITE_BIT, VK_PIPELINE_STAGE_2_COPY_BIT,
+                       VK_ACCESS_2_TRANSFER_READ_BIT);
+    transition(v, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, last.stages, last.access, VK_PIPELINE_STAGE_2_COPY_BIT,
+               VK_ACCESS_2_TRANSFER_WRITE_BIT);
+    for (std::uint32_t cascade = 0; cascade < v.count; ++cascade) {
+        if (!plan.restored(cascade)) continue;
+        const auto& regions = shadow.saved_regions[cascade];
+        if (!regions.empty())
+            vkCmdCopyBufferToImage(v.cmd, shadow.saved.buffer, shadow.map.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
+                                   std::uint32_t(regions.size()), regions.data());
+        ++v.s.stats.shadow_copies;
+    }
+    last = {VK_PIPELINE_STAGE_2_COPY_BIT, VK_ACCESS_2_TRANSFER_WRITE_BIT};
+}
+
+// Layers drawn from a clear: whole where no caster moves, their still casters alone where those changed
+// under moving ones.
+void draw_cleared_layers(const CascadeView& v, const CascadePlan& plan, MapAccess& last) {
+    if (!any_cascade(v.count, [&](std::uint32_t c) { return plan.drawn_whole(c); })) return;
+    ShadowState& shadow = v.shadow;
+    transition(v, VK_IMAGE_LAYOUT_DEPTH_ATTACHMENT_OPTIMAL, last.stages, last.access, depth_stages, depth_access);
+    for (std::uint32_t cascade = 0; cascade < v.count; ++cascade) {
+        if (plan.work[cascade] == Work::Draw) {
+            draw_layer(v, cascade, true, every_caster);
+            shadow.still_drawn[cascade] = plan.still[cascade];  // no moving casters: the layer holds the still ones
+            shadow.saved_regions[cascade].clear();
+        } else if (plan.still_stale[cascade]) {
+            draw_layer(v, cascade, true, still_caster);
+            shadow.still_drawn[cascade] = plan.still[cascade];
+            shadow.saved_regions[cascade].clear();
+            ++v.s.stats.shadow_still_passes;
+        }
+    }
+    last = {depth_stages, VK_ACCESS_2_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT};
+}
+
+using CascadeRects = std::array<std::vector<TexelRect>, gpu::shadow_cascades>;
+
+// The texels each moving cascade's moving casters will cover, merged; returns the bytes they take saved.
+VkDeviceSize rects_under_moving(const CascadeView& v, const CascadePlan& plan, CascadeRects& rects) {
+    VkDeviceSize bytes = 0;
+    for (std::uint32_t cascade = 0; cascade < v.count; ++cascade) {
+        if (!plan.moving(cascade)) continue;
+        for (const ShadowCaster& caster : v.casters)
+            if (caster.moving && casts_into(v.fits[cascade], caster)) {
+                const TexelRect rect = caster_texel_rect(v.fits[cascade].view_proj, caster.sphere, v.shadow.size);
+                if (rect.x1 > rect.x0 && rect.y1 > rect.y0) rects[cascade].push_back(rect);
+            }
+        rects[cascade] = merge_texel_rects(std::move(rects[cascade]));
+        for (const TexelRect& rect : rects[cascade])
+            bytes += saved_bytes(rect);
+    }
+    return bytes;
+}
+
+// Makes `saved` hold `bytes`; without room to save them, nothing is saved and the layers are drawn whole
+// next time.
+void grow_saved_buffer(const CascadeView& v, VkDeviceSize bytes, CascadeRects& rects) {
+    ShadowState& shadow = v.shadow;
+    Renderer::State& s = v.s;
+    if (bytes <= shadow.saved.size && shadow.saved.buffer) return;
+    auto grown = vk::create_buffer(*s.device, *s.allocator, std::max<VkDeviceSize>(bytes, shadow.saved.size * 2),
+                                   VK_BUFFER_USAGE_TRANSFER_SRC_BIT | VK_BUFFER_USAGE_TRANSFER_DST_BIT,
+                                   vk::MemoryUsage::GpuOnly);
+    if (!grown) {
+        log::error(target, "no memory to keep the still shadow casters: {}", grown.error());
+        for (std::uint32_t cascade = 0; cascade < v.count; ++cascade) shadow.still_drawn[cascade] = 0;
+        for (auto& r : rects) r.clear();
+        return;
+    }
+    // This frame's restores, recorded above, still read the old buffer.
+    vk::Buffer old = shadow.saved;
+    if (old.buffer) s.frame().deletions.push([&s, old]() mutable { vk::destroy_buffer(*s.device, *s.allocator, old); });
+    shadow.saved = *grown;
+}
+
+// What the moving casters will cover, saved as the still ones left it.
+void save_under_moving(const CascadeView& v, const CascadePlan& plan, const CascadeRects& rects, MapAccess last) {
+    ShadowState& shadow = v.shadow;
+    transition(v, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, last.stages | VK_PIPELINE_STAGE_2_COPY_BIT, last.access,
+               VK_PIPELINE_STAGE_2_COPY_BIT, VK_ACCESS_2_TRANSFER_READ_BIT);
+    VkDeviceSize offset = 0;
+    for (std::uint32_t cascade = 0; cascade < v.count; ++cascade) {
+        if (!plan.moving(cascade)) continue;
+        auto& regions = shadow.saved_regions[cascade];
+        regions.clear();
+        for (const TexelRect& rect : rects[cascade]) {
+            VkBufferImageCopy region{};
+            region.bufferOffset = offset;
+            region.imageSubresource = {VK_IMAGE_ASPECT_DEPTH_BIT, 0, cascade, 1};
+            region.imageOffset = {std::int32_t(rect.x0), std::int32_t(rect.y0), 0};
+            region.imageExtent = {rect.x1 - rect.x0, rect.y1 - rect.y0, 1};
+            offset += saved_bytes(rect);
+            regions.push_back(region);
+        }
+        if (!regions.empty())
+            vkCmdCopyImageToBuffer(v.cmd, shadow.map.image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, shadow.saved.buffer,
+                                   std::uint32_t(regions.size()), regions.data());
+    }
+}
+
+// The moving casters over the still ones, once what they cover is saved.
+void draw_moving_casters(const CascadeView& v, const CascadePlan& plan, MapAccess& last) {
+    if (!any_cascade(v.count, [&](std::uint32_t c) { return plan.moving(c); })) return;
+    CascadeRects rects;
+    const VkDeviceSize bytes = rects_under_moving(v, plan, rects);
+    grow_saved_buffer(v, bytes, rects);
+    save_under_moving(v, plan, rects, last);
+    transition(v, VK_IMAGE_LAYOUT_DEPTH_ATTACHMENT_OPTIMAL, VK_PIPELINE_STAGE_2_COPY_BIT, VK_ACCESS_2_TRANSFER_READ_BIT,
+               depth_stages, depth_access);
+    for (std::uint32_t cascade = 0; cascade < v.count; ++cascade)
+        if (plan.moving(cascade)) draw_layer(v, cascade, false, moving_caster);
+    last = {depth_stages, VK_ACCESS_2_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT};
+}
+
+void note_layers_drawn(const CascadeView& v, const CascadePlan& plan) {
+    for (std::uint32_t cascade = 0; cascade < v.count; ++cascade) {
+        if (plan.work[cascade] == Work::None) continue;
+        ++v.s.stats.shadow_passes;
+        v.shadow.drawn[cascade] = plan.full[cascade];
+    }
+}
+
+}  // namespace
+
 void draw_directional_shadows(Renderer::State& s, VkCommandBuffer cmd, const RenderFrame& f, const CameraItem& camera,
                               VkExtent2D extent, std::span<const ShadowCaster> casters,
                               std::span<const glm::vec4> receivers, VkDescriptorSet view_set,
@@ -389,266 +706,24 @@ void draw_directional_shadows(Renderer::State& s, VkCommandBuffer cmd, const Ren
     const glm::vec3 forward = -glm::normalize(glm::vec3(camera.world[2]));
     out.view_forward = glm::vec4(forward, 0.0f);
 
-    // Only the lights the view uniforms carry can be shaded, so only those can be shadowed.
-    const std::size_t carried = std::min<std::size_t>(f.directional_lights.size(), gpu::max_directional_lights);
-    std::size_t light_index = carried;
-    for (std::size_t i = 0; i < carried; ++i)
-        if (f.directional_lights[i].light.shadows_enabled) {
-            light_index = i;
-            break;
-        }
-    if (light_index == carried || !shadow.map.image || !shadow.pipeline || !view_set) return;
-    const DirectionalLightItem& light = f.directional_lights[light_index];
+    const std::optional<std::size_t> light_index = first_shadowed_light(f);
+    if (!light_index || !shadow.map.image || !shadow.pipeline || !view_set) return;
+    const DirectionalLightItem& light = f.directional_lights[*light_index];
     const std::uint32_t count = cascade_count(light.cascades);
     const glm::mat4 projection = projection_matrix(camera.camera.projection, glm::vec2(extent.width, extent.height));
     const auto fits = fit_cascades(light.cascades, light.direction, camera.world, projection, shadow.size);
+    const CascadeView view{s, shadow, cmd, casters, fits, count, view_set, view_offset};
 
-    // Casters whose bounds miss a cascade's box sideways, or lie wholly beyond its far side, cast nothing
-    // into it. Nearer than its near side they still count: depth clamp keeps them.
-    const auto inside = [&](std::uint32_t cascade, const ShadowCaster& caster) {
-        if (!caster.mesh) return false;
-        const glm::mat4& box = fits[cascade].view_proj;
-        const glm::vec3 scale(glm::length(glm::vec3(box[0][0], box[1][0], box[2][0])),
-                              glm::length(glm::vec3(box[0][1], box[1][1], box[2][1])),
-                              glm::length(glm::vec3(box[0][2], box[1][2], box[2][2])));
-        if (caster.sphere.w < 0.0f) return true;
-        const glm::vec4 clip = box * glm::vec4(glm::vec3(caster.sphere), 1.0f);
-        const glm::vec3 r = scale * caster.sphere.w;
-        return std::abs(clip.x) <= 1.0f + r.x && std::abs(clip.y) <= 1.0f + r.y && clip.z >= -r.z;
-    };
-
-    // The cascades some receiver reaches along the view: the shaders pick cascade i below its far bound and
-    // fade into it across the band before the previous one's far bound.
-    const glm::vec3 eye(camera.world[3]);
-    std::uint32_t read = 0;
-    for (const glm::vec4& sphere : receivers) {
-        if (sphere.w < 0.0f) {
-            read = ~0u;
-            break;
-        }
-        const float centre = glm::dot(glm::vec3(sphere) - eye, forward);
-        for (std::uint32_t cascade = 0; cascade < count; ++cascade) {
-            const float near = cascade == 0 ? -INFINITY : fits[cascade].range.near;
-            if (centre + sphere.w >= near && centre - sphere.w < fits[cascade].range.far) read |= 1u << cascade;
-        }
+    const CascadePlan plan = plan_cascades(view, cascades_read(view, receivers, glm::vec3(camera.world[3]), forward));
+    if (any_cascade(count, [&](std::uint32_t c) { return plan.work[c] != Work::None; })) {
+        MapAccess last;
+        restore_under_moving(view, plan, last);
+        draw_cleared_layers(view, plan, last);
+        draw_moving_casters(view, plan, last);
+        note_layers_drawn(view, plan);
+        to_shader_read(cmd, shadow, last.stages, last.access);
     }
-
-    // What each cascade needs. A cascade nothing casts into, or no receiver reads, is lit throughout: the
-    // shaders skip it, so it needs neither clear nor pass (a camera looking away from every caster draws no
-    // map at all). One whose light box and casters are those its layer holds is used as it is: the board
-    // is still most of the time.
-    enum class Work { None, Draw, RestoreThenMoving };
-    std::array<Work, gpu::shadow_cascades> work{};
-    std::array<std::uint64_t, gpu::shadow_cascades> full{}, still{};
-    std::array<bool, gpu::shadow_cascades> still_stale{};
-    std::uint32_t empty = 0;
-    for (std::uint32_t cascade = 0; cascade < count; ++cascade) {
-        Signature all, only_still;
-        for (Signature* h : {&all, &only_still}) {
-            h->add_bytes(&fits[cascade].view_proj, sizeof(glm::mat4));
-            h->add(shadow.size);
-        }
-        bool any = false, moving = false;
-        if (read & (1u << cascade))
-            for (const ShadowCaster& caster : casters) {
-                if (!inside(cascade, caster)) continue;
-                any = true;
-                all.add(caster.signature);
-                if (caster.moving) moving = true;
-                else only_still.add(caster.signature);
-            }
-        if (!any) {
-            empty |= 1u << cascade;
-            continue;
-        }
-        full[cascade] = all.value | 1u;  // never 0, the unknown layer
-        still[cascade] = only_still.value | 1u;
-        if (full[cascade] == shadow.drawn[cascade]) {
-            ++s.stats.shadow_passes_kept;
-            continue;
-        }
-        work[cascade] = moving ? Work::RestoreThenMoving : Work::Draw;
-        still_stale[cascade] = moving && still[cascade] != shadow.still_drawn[cascade];
-    }
-    const auto any_of = [&](auto test) {
-        for (std::uint32_t cascade = 0; cascade < count; ++cascade)
-            if (test(cascade)) return true;
-        return false;
-    };
-    if (!any_of([&](std::uint32_t c) { return work[c] != Work::None; })) {
-        fill_shadow_uniforms(out, fits, count, light, light_index, camera, shadow.size, empty);
-        return;
-    }
-
-    const VkExtent2D map_extent{shadow.size, shadow.size};
-    const VkViewport viewport{0.0f, 0.0f, float(shadow.size), float(shadow.size), 0.0f, 1.0f};
-    const VkRect2D scissor{{0, 0}, map_extent};
-    // Draws the casters of `cascade` that `wanted` picks into `layer`, cleared first or on what it holds.
-    const auto draw_layer = [&](std::uint32_t cascade, VkImageView layer, bool clear, auto wanted) {
-        VkRenderingAttachmentInfo depth{VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO};
-        depth.imageView = layer;
-        depth.imageLayout = VK_IMAGE_LAYOUT_DEPTH_ATTACHMENT_OPTIMAL;
-        depth.loadOp = clear ? VK_ATTACHMENT_LOAD_OP_CLEAR : VK_ATTACHMENT_LOAD_OP_LOAD;
-        depth.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
-        depth.clearValue.depthStencil = {0.0f, 0};
-        VkRenderingInfo rendering{VK_STRUCTURE_TYPE_RENDERING_INFO};
-        rendering.renderArea = scissor;
-        rendering.layerCount = 1;
-        rendering.pDepthAttachment = &depth;
-        vkCmdBeginRendering(cmd, &rendering);
-        vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, shadow.pipeline);
-        vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, shadow.pipeline_layout, 0, 1, &view_set, 1,
-                                &view_offset);
-        vkCmdSetViewport(cmd, 0, 1, &viewport);
-        vkCmdSetScissor(cmd, 0, 1, &scissor);
-        vkCmdPushConstants(cmd, shadow.pipeline_layout, VK_SHADER_STAGE_VERTEX_BIT, 0, sizeof(glm::mat4),
-                           &fits[cascade].view_proj);
-        const auto drawn = [&](const ShadowCaster& caster) { return wanted(caster) && inside(cascade, caster); };
-        const GpuMesh* bound = nullptr;
-        for (std::size_t i = 0; i < casters.size();) {
-            const GpuMesh* mesh = casters[i].mesh;
-            if (!drawn(casters[i])) {
-                ++i;
-                continue;
-            }
-            // A run of one mesh over consecutive instances is one instanced draw.
-            std::size_t end = i + 1;
-            while (end < casters.size() && casters[end].mesh == mesh &&
-                   casters[end].instance == casters[end - 1].instance + 1 && drawn(casters[end]))
-                ++end;
-            const std::uint32_t first = casters[i].instance, instances = std::uint32_t(end - i);
-            i = end;
-            if (!mesh || mesh->count == 0 || !mesh->vertices.buffer) continue;
-            if (mesh != bound) {
-                const VkDeviceSize offset = 0;
-                vkCmdBindVertexBuffers(cmd, 0, 1, &mesh->vertices.buffer, &offset);
-                if (mesh->indexed) vkCmdBindIndexBuffer(cmd, mesh->indices.buffer, 0, VK_INDEX_TYPE_UINT32);
-                bound = mesh;
-            }
-            if (mesh->indexed) vkCmdDrawIndexed(cmd, mesh->count, instances, 0, 0, first);
-            else vkCmdDraw(cmd, mesh->count, instances, 0, first);
-            ++s.stats.shadow_draw_calls;
-        }
-        vkCmdEndRendering(cmd);
-    };
-    const auto every = [](const ShadowCaster&) { return true; };
-    const auto still_only = [](const ShadowCaster& caster) { return !caster.moving; };
-    const auto moving_only = [](const ShadowCaster& caster) { return caster.moving; };
-    const auto restored = [&](std::uint32_t c) { return work[c] == Work::RestoreThenMoving && !still_stale[c]; };
-    const auto moving = [&](std::uint32_t c) { return work[c] == Work::RestoreThenMoving; };
-    const auto transition = [&](VkImageLayout to, VkPipelineStageFlags2 src_stage, VkAccessFlags2 src_access,
-                                VkPipelineStageFlags2 dst_stage, VkAccessFlags2 dst_access) {
-        vk::image_barrier(cmd, {shadow.map.image, VK_IMAGE_ASPECT_DEPTH_BIT, shadow.layout, to, src_stage, src_access,
-                                dst_stage, dst_access});
-        shadow.layout = to;
-    };
-    // Earlier passes (this frame's other cameras, or the frame before) may still be reading the map, and
-    // the frame before may still be saving into `saved`. Layers not drawn keep their depths: no discarding
-    // layout change.
-    VkPipelineStageFlags2 previous_stages = VK_PIPELINE_STAGE_2_FRAGMENT_SHADER_BIT;
-    VkAccessFlags2 previous_access = VK_ACCESS_2_SHADER_SAMPLED_READ_BIT;
-    if (any_of(restored)) {
-        // The rectangles the moving casters covered go back to what the still ones left there.
-        vk::memory_barrier(cmd, VK_PIPELINE_STAGE_2_COPY_BIT, VK_ACCESS_2_TRANSFER_WRITE_BIT, VK_PIPELINE_STAGE_2_COPY_BIT,
-                       VK_ACCESS_2_TRANSFER_READ_BIT);
-        transition(VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, previous_stages, previous_access, VK_PIPELINE_STAGE_2_COPY_BIT,
-                   VK_ACCESS_2_TRANSFER_WRITE_BIT);
-        for (std::uint32_t cascade = 0; cascade < count; ++cascade) {
-            if (!restored(cascade)) continue;
-            const auto& regions = shadow.saved_regions[cascade];
-            if (!regions.empty())
-                vkCmdCopyBufferToImage(cmd, shadow.saved.buffer, shadow.map.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
-                                       std::uint32_t(regions.size()), regions.data());
-            ++s.stats.shadow_copies;
-        }
-        previous_stages = VK_PIPELINE_STAGE_2_COPY_BIT;
-        previous_access = VK_ACCESS_2_TRANSFER_WRITE_BIT;
-    }
-    if (any_of([&](std::uint32_t c) { return work[c] == Work::Draw || still_stale[c]; })) {
-        transition(VK_IMAGE_LAYOUT_DEPTH_ATTACHMENT_OPTIMAL, previous_stages, previous_access, depth_stages,
-                   depth_access);
-        for (std::uint32_t cascade = 0; cascade < count; ++cascade) {
-            if (work[cascade] == Work::Draw) {
-                draw_layer(cascade, shadow.layer_views[cascade], true, every);
-                shadow.still_drawn[cascade] = still[cascade];  // no moving casters: the layer holds the still ones
-                shadow.saved_regions[cascade].clear();
-            } else if (still_stale[cascade]) {
-                draw_layer(cascade, shadow.layer_views[cascade], true, still_only);
-                shadow.still_drawn[cascade] = still[cascade];
-                shadow.saved_regions[cascade].clear();
-                ++s.stats.shadow_still_passes;
-            }
-        }
-        previous_stages = depth_stages;
-        previous_access = VK_ACCESS_2_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT;
-    }
-    if (any_of(moving)) {
-        // What the moving casters will cover, saved as the still ones left it.
-        std::array<std::vector<TexelRect>, gpu::shadow_cascades> rects;
-        VkDeviceSize bytes = 0;
-        for (std::uint32_t cascade = 0; cascade < count; ++cascade) {
-            if (!moving(cascade)) continue;
-            for (const ShadowCaster& caster : casters)
-                if (caster.moving && inside(cascade, caster)) {
-                    const TexelRect rect = caster_texel_rect(fits[cascade].view_proj, caster.sphere, shadow.size);
-                    if (rect.x1 > rect.x0 && rect.y1 > rect.y0) rects[cascade].push_back(rect);
-                }
-            rects[cascade] = merge_texel_rects(std::move(rects[cascade]));
-            for (const TexelRect& rect : rects[cascade])
-                bytes += saved_bytes(rect);
-        }
-        if (bytes > shadow.saved.size || !shadow.saved.buffer) {
-            auto grown = vk::create_buffer(*s.device, *s.allocator, std::max<VkDeviceSize>(bytes, shadow.saved.size * 2),
-                                           VK_BUFFER_USAGE_TRANSFER_SRC_BIT | VK_BUFFER_USAGE_TRANSFER_DST_BIT,
-                                           vk::MemoryUsage::GpuOnly);
-            if (!grown) {
-                // Without room to save them, the layers are drawn whole next time.
-                log::error(target, "no memory to keep the still shadow casters: {}", grown.error());
-                for (std::uint32_t cascade = 0; cascade < count; ++cascade) shadow.still_drawn[cascade] = 0;
-                bytes = 0;
-                for (auto& r : rects) r.clear();
-            } else {
-                // This frame's restores, recorded above, still read the old buffer.
-                vk::Buffer old = shadow.saved;
-                if (old.buffer)
-                    s.frame().deletions.push([&s, old]() mutable { vk::destroy_buffer(*s.device, *s.allocator, old); });
-                shadow.saved = *grown;
-            }
-        }
-        transition(VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, previous_stages | VK_PIPELINE_STAGE_2_COPY_BIT,
-                   previous_access, VK_PIPELINE_STAGE_2_COPY_BIT, VK_ACCESS_2_TRANSFER_READ_BIT);
-        VkDeviceSize offset = 0;
-        for (std::uint32_t cascade = 0; cascade < count; ++cascade) {
-            if (!moving(cascade)) continue;
-            auto& regions = shadow.saved_regions[cascade];
-            regions.clear();
-            for (const TexelRect& rect : rects[cascade]) {
-                VkBufferImageCopy region{};
-                region.bufferOffset = offset;
-                region.imageSubresource = {VK_IMAGE_ASPECT_DEPTH_BIT, 0, cascade, 1};
-                region.imageOffset = {std::int32_t(rect.x0), std::int32_t(rect.y0), 0};
-                region.imageExtent = {rect.x1 - rect.x0, rect.y1 - rect.y0, 1};
-                offset += saved_bytes(rect);
-                regions.push_back(region);
-            }
-            if (!regions.empty())
-                vkCmdCopyImageToBuffer(cmd, shadow.map.image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, shadow.saved.buffer,
-                                       std::uint32_t(regions.size()), regions.data());
-        }
-        transition(VK_IMAGE_LAYOUT_DEPTH_ATTACHMENT_OPTIMAL, VK_PIPELINE_STAGE_2_COPY_BIT, VK_ACCESS_2_TRANSFER_READ_BIT,
-                   depth_stages, depth_access);
-        for (std::uint32_t cascade = 0; cascade < count; ++cascade)
-            if (moving(cascade)) draw_layer(cascade, shadow.layer_views[cascade], false, moving_only);
-        previous_stages = depth_stages;
-        previous_access = VK_ACCESS_2_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT;
-    }
-    for (std::uint32_t cascade = 0; cascade < count; ++cascade) {
-        if (work[cascade] == Work::None) continue;
-        ++s.stats.shadow_passes;
-        shadow.drawn[cascade] = full[cascade];
-    }
-    to_shader_read(cmd, shadow, previous_stages, previous_access);
-    fill_shadow_uniforms(out, fits, count, light, light_index, camera, shadow.size, empty);
+    fill_shadow_uniforms(out, fits, count, light, *light_index, camera, shadow.size, plan.empty);
 }
 
 }  // namespace engine
