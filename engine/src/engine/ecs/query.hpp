@@ -593,7 +593,7 @@ public:
     // Out of line: a system that only asks these keeps a short body, and
     // one copy serves every system with the same query.
     [[gnu::noinline]] bool is_empty() const { return begin().done(); }
-    // Walks the matches: linear in the driving storage.
+    // Walks every match, as iteration does.
     [[gnu::noinline]] std::size_t count() const {
         std::size_t n = 0;
         for (auto it = begin(); !it.done(); ++it) ++n;

@@ -97,8 +97,8 @@ private:
 };
 
 // ---- parameter traits -----------------------------------------------------
-// For each parameter kind: `State` (kept by the system), `init` (once, at
-// the first run), `get` (each run) and `access` (once, when the system is
+// For each parameter kind: `State` (kept by the system), `init` (once,
+// before the first run), `get` (each run) and `access` (once, when the system is
 // made: what the kind reads and writes).
 template <class P>
 struct ParamTraits;
@@ -171,7 +171,7 @@ struct ParamTraits<std::optional<ResMut<T>>> {
     }
 };
 
-// A query's storages are looked up at its first run and kept.
+// A query looks up its storages each run until they exist, then keeps them.
 template <class... X>
 struct ParamTraits<Query<X...>> {
     using State = typename Query<X...>::StorageCache;
