@@ -61,7 +61,11 @@ glm::vec2 measure_leaf(Ctx& c, const UiTreeNode& node, const Box& b, const OptF 
     return size;
 }
 
+// The steps of `layout_node` are inlined into it, as the one function they were: called, they reload the
+// container's fields and the layout costs some 1.5% more instructions.
+
 // The node's box, less its own size on the axis whose content contribution is asked.
+[[gnu::always_inline]] inline
 Box query_box(Ctx& c, UiNodeId id, const Query& q) {
     Box b = box_of(c, id, q.parent);
     if (q.content_axis >= 0) {
@@ -73,6 +77,7 @@ Box query_box(Ctx& c, UiNodeId id, const Query& q) {
 }
 
 // The border-box sizes already decided: by the parent, the style, or the aspect ratio from the other axis.
+[[gnu::always_inline]] inline
 void known_sizes(const Node& s, const Box& b, const Query& q, OptF known[2]) {
     for (int a = 0; a < 2; ++a) known[a] = q.known[a] ? q.known[a] : b.size[a];
     if (s.aspect_ratio && *s.aspect_ratio > 0.0f && q.content_axis < 0) {
@@ -87,6 +92,7 @@ struct InnerSpace {
     AvailableSpace avail[2];
 };
 
+[[gnu::always_inline]] inline
 InnerSpace inner_space(const Box& b, const Query& q, const OptF known[2]) {
     InnerSpace inner;
     for (int a = 0; a < 2; ++a) {
@@ -99,6 +105,7 @@ InnerSpace inner_space(const Box& b, const Query& q, const OptF known[2]) {
     return inner;
 }
 
+[[gnu::always_inline]] inline
 glm::vec2 layout_leaf(Ctx& c, UiTreeNode& self, const Box& b, const OptF known[2], const InnerSpace& inner,
                       bool perform) {
     // Placing a leaf whose size is decided needs no measuring.
@@ -158,6 +165,7 @@ struct FlexContainer {
     std::vector<Line>& lines;
 };
 
+[[gnu::always_inline]] inline
 FlexContainer flex_container(Ctx& c, const Node& s, const Box& b, const InnerSpace& inner, const FlexScratch& scratch) {
     const int main = is_row(s.flex_direction) ? 0 : 1;
     const int cross = 1 - main;
@@ -177,6 +185,7 @@ FlexContainer flex_container(Ctx& c, const Node& s, const Box& b, const InnerSpa
 
 // The displayed children in flow become items, their margins turned to the flex axes; absolutely
 // positioned ones are set aside, hidden ones hidden.
+[[gnu::always_inline]] inline
 void collect_items(FlexContainer& f, const std::vector<UiNodeId>& child_ids, bool perform,
                    std::vector<UiNodeId>& absolutes) {
     Ctx& c = f.c;
@@ -208,6 +217,7 @@ void collect_items(FlexContainer& f, const std::vector<UiNodeId>& child_ids, boo
     }
 }
 
+[[gnu::always_inline]] inline
 OptF child_cross_known(const FlexContainer& f, const Item& it) {
     if (it.box.size[f.cross]) return it.box.size[f.cross];
     if (it.align == AlignSelf::Stretch && !it.margin_auto[1][0] && !it.margin_auto[1][1] && f.inner.known[f.cross] &&
@@ -217,12 +227,14 @@ OptF child_cross_known(const FlexContainer& f, const Item& it) {
     return std::nullopt;
 }
 
+[[gnu::always_inline]] inline
 AvailableSpace child_avail_cross(const FlexContainer& f, const Item& it) {
     AvailableSpace a = f.inner.avail[f.cross];
     if (a.is_definite()) a.value = std::max(0.0f, a.value - it.margin[1][0] - it.margin[1][1]);
     return a;
 }
 
+[[gnu::always_inline]] inline
 float measure_main(const FlexContainer& f, const Item& it, AvailableSpace main_space, OptF cross_known) {
     Query cq;
     if (main_space.kind == SpaceKind::MinContent) cq.content_axis = f.main;
@@ -235,6 +247,7 @@ float measure_main(const FlexContainer& f, const Item& it, AvailableSpace main_s
 }
 
 // The item's main size from its min-content, kept under its maximum and above its padding and border.
+[[gnu::always_inline]] inline
 float content_min_main(const FlexContainer& f, const Item& it) {
     float content_min = measure_main(f, it, AvailableSpace::min_content(), child_cross_known(f, it));
     if (it.box.size[f.main]) content_min = std::min(content_min, *it.box.size[f.main]);
@@ -242,6 +255,7 @@ float content_min_main(const FlexContainer& f, const Item& it) {
 }
 
 // The minimum main size, measured the first time shrinking needs it.
+[[gnu::always_inline]] inline
 float lazy_min(const FlexContainer& f, Item& it) {
     if (!it.min_main_known) {
         it.min_main = content_min_main(f, it);
@@ -251,6 +265,7 @@ float lazy_min(const FlexContainer& f, Item& it) {
 }
 
 // Flex base and hypothetical main sizes.
+[[gnu::always_inline]] inline
 void resolve_base_sizes(const FlexContainer& f) {
     const int main = f.main;
     for (Item& it : f.items) {
@@ -283,6 +298,7 @@ void resolve_base_sizes(const FlexContainer& f) {
 }
 
 // The items into lines: one unless the container wraps within a definite or min-content width.
+[[gnu::always_inline]] inline
 void break_lines(const FlexContainer& f) {
     const std::vector<Item>& items = f.items;
     const AvailableSpace& avail = f.inner.avail[f.main];
@@ -310,6 +326,7 @@ void break_lines(const FlexContainer& f) {
 
 // The container's inner main size: known, or its longest line, within what is available but never below
 // what its rigid items take.
+[[gnu::always_inline]] inline
 float inner_main_size(const FlexContainer& f) {
     const int main = f.main;
     if (f.inner.known[main]) return *f.inner.known[main];
@@ -339,6 +356,7 @@ struct LineFlex {
     bool growing = false;
 };
 
+[[gnu::always_inline]] inline
 float line_free_space(const FlexContainer& f, const LineFlex& l, bool use_base) {
     float space = l.inner_main - l.gaps;
     for (size_t i = l.line.begin; i < l.line.end; ++i) {
@@ -349,6 +367,7 @@ float line_free_space(const FlexContainer& f, const LineFlex& l, bool use_base) 
 }
 
 // Items that cannot flex the line's way keep their hypothetical size.
+[[gnu::always_inline]] inline
 void freeze_inflexible_items(const FlexContainer& f, const LineFlex& l) {
     for (size_t i = l.line.begin; i < l.line.end; ++i) {
         Item& it = f.items[i];
@@ -360,6 +379,7 @@ void freeze_inflexible_items(const FlexContainer& f, const LineFlex& l) {
 
 // One round of sharing the free space among the unfrozen items, then freezing those their limits clamped;
 // false once every item is frozen.
+[[gnu::always_inline]] inline
 bool share_free_space(const FlexContainer& f, const LineFlex& l, float initial_free) {
     bool all_frozen = true;
     float factor_sum = 0, scaled_sum = 0;
@@ -402,6 +422,7 @@ bool share_free_space(const FlexContainer& f, const LineFlex& l, float initial_f
 constexpr int max_flex_rounds = 64;
 
 // Resolve the flexible lengths of each line.
+[[gnu::always_inline]] inline
 void resolve_flexible_lengths(const FlexContainer& f, float inner_main) {
     for (const Line& line : f.lines) {
         const size_t n = line.end - line.begin;
@@ -418,9 +439,11 @@ void resolve_flexible_lengths(const FlexContainer& f, float inner_main) {
     }
 }
 
+[[gnu::always_inline]] inline
 bool has_aspect_ratio(const Node& s) { return s.aspect_ratio && *s.aspect_ratio > 0.0f; }
 
 // Hypothetical cross sizes.
+[[gnu::always_inline]] inline
 void resolve_cross_sizes(const FlexContainer& f) {
     const int main = f.main, cross = f.cross;
     const bool single_definite_line = f.s.flex_wrap == FlexWrap::NoWrap && f.inner.known[cross].has_value();
@@ -449,6 +472,7 @@ void resolve_cross_sizes(const FlexContainer& f) {
 }
 
 // Line cross sizes, then the container's inner cross size, which a single line fills.
+[[gnu::always_inline]] inline
 float line_cross_sizes(const FlexContainer& f) {
     const int cross = f.cross;
     for (Line& line : f.lines) {
@@ -474,6 +498,7 @@ struct Spread {
 };
 
 template <typename Distribution>
+[[gnu::always_inline]] inline
 Spread spread_free_space(Distribution mode, float free, float count, float gap) {
     Spread spread{0.0f, gap};
     switch (mode) {
@@ -501,6 +526,7 @@ Spread spread_free_space(Distribution mode, float free, float count, float gap) 
 }
 
 // Align the lines (align-content); a single-line container fills its cross size.
+[[gnu::always_inline]] inline
 void align_lines(const FlexContainer& f, float inner_cross) {
     std::vector<Line>& lines = f.lines;
     float used = f.cross_gap * static_cast<float>(lines.size() - 1);
@@ -525,6 +551,7 @@ void align_lines(const FlexContainer& f, float inner_cross) {
     }
 }
 
+[[gnu::always_inline]] inline
 JustifyContent justify_content(const FlexContainer& f) {
     JustifyContent jc = f.s.justify_content == JustifyContent::Default ? JustifyContent::FlexStart : f.s.justify_content;
     if (f.reverse) {
@@ -535,6 +562,7 @@ JustifyContent justify_content(const FlexContainer& f) {
 }
 
 // The item's cross size and position in its line: stretched, or aligned, or centred by its auto margins.
+[[gnu::always_inline]] inline
 void align_in_line(const FlexContainer& f, const Line& line, Item& it) {
     const int cross = f.cross;
     const bool auto_cross = it.margin_auto[1][0] || it.margin_auto[1][1];
@@ -556,6 +584,7 @@ void align_in_line(const FlexContainer& f, const Line& line, Item& it) {
 
 // Stretch, then place each item of the line: along the main axis by its auto margins or the
 // justification, across by its alignment.
+[[gnu::always_inline]] inline
 void place_line_items(const FlexContainer& f, const Line& line, float inner_main, JustifyContent jc) {
     const size_t n = line.end - line.begin;
     if (n == 0) return;
@@ -583,6 +612,7 @@ void place_line_items(const FlexContainer& f, const Line& line, float inner_main
 
 // Places the items at their positions and lays them out for good; returns the far corner of their margin
 // boxes.
+[[gnu::always_inline]] inline
 glm::vec2 lay_out_items(const FlexContainer& f, glm::vec2 size, float inner_main, float inner_cross,
                         const float start[2]) {
     Ctx& c = f.c;
