@@ -63,23 +63,19 @@ struct Counts {
     int drawn_missed = 0;      // drawn, inside its outline's margin, and not picked
 };
 
-TEST(FigurePicking, APressPicksAFigureOnlyWhereItIsDrawn) {
-    std::unique_ptr<engine::App> app = battle_scene(0, battle_assets_embedded_table(), true);
-    engine::World& w = app->world();
-    const std::vector<std::pair<model::HeroClass, model::BoardPosition>> heroes = {
-        {model::HeroClass::Warrior, {5, 9}},
-        {model::HeroClass::Troll, {8, 6}},
-        {model::HeroClass::Bowman, {11, 10}},
-        {model::HeroClass::Wizard, {9, 12}},
-    };
+// Heroes of a few classes spawned and left idle, their figures still and casting no shadow, the
+// health bars out of the way of the ground behind.
+std::vector<Figure> spawn_still_figures(engine::App& app,
+                                        const std::vector<std::pair<model::HeroClass, model::BoardPosition>>& heroes) {
+    engine::World& w = app.world();
     for (std::size_t k = 0; k < heroes.size(); ++k) {
         model::Hero hero;
         hero.class_ = heroes[k].first;
         w.write_message(network::NetworkServerResponseEvent{NetworkServerResponse{
             NetworkServerResponse::SpawnCharacter{hero, "h" + std::to_string(k), heroes[k].second, 0, 0, {}}}});
-        app->update();
+        app.update();
     }
-    for (int i = 0; i < 60; ++i) app->update();  // 3 s: spawned, the spawn clips played, idle
+    for (int i = 0; i < 60; ++i) app.update();  // 3 s: spawned, the spawn clips played, idle
 
     std::vector<Figure> figures;
     for (engine::Entity e : w.entities()) {
@@ -89,15 +85,17 @@ TEST(FigurePicking, APressPicksAFigureOnlyWhereItIsDrawn) {
         // Its shadow would change the ground when the model is hidden.
         for (engine::Entity mesh : model_meshes(w, character)) w.insert(mesh, engine::NotShadowCaster{});
     }
-    // The health bars float over the heads: out of the way of the ground behind.
     for (engine::Entity e : w.entities())
         if (w.has<CharacterHealthBar>(e)) w.insert(e, engine::Visibility::Hidden);
-    ASSERT_EQ(figures.size(), heroes.size());
-    // Held still: the two frames and the picking see one pose.
+    // Held still: the frames and the picking see one pose.
     w.resource_mut<engine::Time>()->pause();
-    app->update();
-    app->update();
+    app.update();
+    app.update();
+    return figures;
+}
 
+// The screen box around each figure's cell, from the picking camera.
+void box_figures_on_screen(engine::World& w, std::vector<Figure>& figures) {
     glm::mat4 camera_world{1.0f};
     engine::Projection projection;
     for (engine::Entity e : w.entities())
@@ -119,11 +117,16 @@ TEST(FigurePicking, APressPicksAFigureOnlyWhereItIsDrawn) {
         figure.min = glm::clamp(figure.min, glm::ivec2(0), glm::ivec2(width - 1, height - 1));
         figure.max = glm::clamp(figure.max, glm::ivec2(0), glm::ivec2(width - 1, height - 1));
     }
+}
 
-    const engine::RgbaImage with_models = read_frame(w);
-    ASSERT_EQ(with_models.width, std::uint32_t(width));
-    // What a press at each pixel picks, from the frame just drawn: the hover list down to the first
-    // that blocks, and the cell it stands for.
+struct Pick {
+    bool figure = false;
+    std::optional<BoardPositionComponent> without;  // where the press goes when the figure is taken out
+};
+
+// What a press at each pixel of each figure's box picks, from the frame just drawn: the hover list down
+// to the first that blocks, and the cell it stands for; row by row.
+std::vector<std::vector<Pick>> pick_around_figures(engine::World& w, const std::vector<Figure>& figures) {
     auto pickable = [&](engine::Entity e) -> std::optional<engine::Pickable> {
         const engine::Pickable* p = w.get<engine::Pickable>(e);
         return p ? std::optional(*p) : std::nullopt;
@@ -132,10 +135,6 @@ TEST(FigurePicking, APressPicksAFigureOnlyWhereItIsDrawn) {
         if (w.has<CellComponent>(e)) return *w.get<BoardPositionComponent>(e);
         if (w.has<CharacterFigure>(e)) return *w.get<BoardPositionComponent>(w.get<engine::Parent>(e)->get());
         return std::nullopt;
-    };
-    struct Pick {
-        bool figure = false;
-        std::optional<BoardPositionComponent> without;  // where the press goes when the figure is taken out
     };
     std::vector<std::vector<Pick>> picks(figures.size());
     for (std::size_t f = 0; f < figures.size(); ++f) {
@@ -154,8 +153,29 @@ TEST(FigurePicking, APressPicksAFigureOnlyWhereItIsDrawn) {
                 picks[f].push_back(pick);
             }
     }
+    return picks;
+}
 
-    // Where the models cover the frame: drawn in one flat colour, then hidden.
+// Where the models cover the frame: the frame with them drawn in one flat colour, and without them.
+struct CoverFrames {
+    engine::RgbaImage flat_models, without_models;
+
+    bool drawn(int x, int y) const {
+        if (x < 0 || y < 0 || x >= width || y >= height) return false;
+        const std::uint8_t* a = flat_models.at(std::uint32_t(x), std::uint32_t(y));
+        const std::uint8_t* b = without_models.at(std::uint32_t(x), std::uint32_t(y));
+        return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > drawn_threshold;
+    }
+    bool inside_outline(int x, int y) const {
+        for (int dy = -outline_margin; dy <= outline_margin; ++dy)
+            for (int dx = -outline_margin; dx <= outline_margin; ++dx)
+                if (!drawn(x + dx, y + dy)) return false;
+        return true;
+    }
+};
+
+CoverFrames draw_flat_then_hidden(engine::App& app, const std::vector<Figure>& figures) {
+    engine::World& w = app.world();
     for (const Figure& figure : figures)
         for (engine::Entity mesh : model_meshes(w, figure.character)) {
             auto& materials = *w.resource_mut<engine::Assets<engine::StandardMaterial>>();
@@ -167,51 +187,66 @@ TEST(FigurePicking, APressPicksAFigureOnlyWhereItIsDrawn) {
             flat.unlit = true;
             w.insert(mesh, engine::MeshMaterial3d<>{materials.add(flat)});
         }
-    app->update();
-    const engine::RgbaImage flat_models = read_frame(w);
+    app.update();
+    CoverFrames frames;
+    frames.flat_models = read_frame(w);
     for (const Figure& figure : figures)
         for (engine::Entity mesh : model_meshes(w, figure.character)) w.insert(mesh, engine::Visibility::Hidden);
-    app->update();
-    const engine::RgbaImage without_models = read_frame(w);
+    app.update();
+    frames.without_models = read_frame(w);
+    return frames;
+}
+
+// One figure's counts, painted on the pick map: the figure's pixels blue where picked and red where not,
+// the others orange where they pick it over another cell's ground and green over its own cell.
+Counts count_and_paint(const Figure& figure, const std::vector<Pick>& picks, const CoverFrames& cover,
+                       engine::RgbaImage& map) {
+    Counts counts;
+    std::size_t k = 0;
+    for (int y = figure.min.y; y <= figure.max.y; ++y)
+        for (int x = figure.min.x; x <= figure.max.x; ++x, ++k) {
+            const Pick& pick = picks[k];
+            const bool is_drawn = cover.drawn(x, y);
+            counts.drawn += is_drawn;
+            counts.picked += pick.figure;
+            const bool other_cell = !is_drawn && pick.figure && pick.without && *pick.without != figure.cell;
+            const bool missed = is_drawn && !pick.figure && cover.inside_outline(x, y);
+            counts.over_other_cells += other_cell;
+            counts.drawn_missed += missed;
+            std::uint8_t* p = &map.pixels[(std::size_t(y) * width + std::size_t(x)) * 4];
+            auto paint = [&](std::uint8_t r, std::uint8_t g, std::uint8_t b) { p[0] = r, p[1] = g, p[2] = b; };
+            if (is_drawn) pick.figure ? paint(40, 80, 255) : paint(255, 0, 0);
+            else if (other_cell) paint(255, 150, 0);
+            else if (pick.figure) paint(0, 200, 0);
+        }
+    return counts;
+}
+
+TEST(FigurePicking, APressPicksAFigureOnlyWhereItIsDrawn) {
+    std::unique_ptr<engine::App> app = battle_scene(0, battle_assets_embedded_table(), true);
+    engine::World& w = app->world();
+    const std::vector<std::pair<model::HeroClass, model::BoardPosition>> heroes = {
+        {model::HeroClass::Warrior, {5, 9}},
+        {model::HeroClass::Troll, {8, 6}},
+        {model::HeroClass::Bowman, {11, 10}},
+        {model::HeroClass::Wizard, {9, 12}},
+    };
+    std::vector<Figure> figures = spawn_still_figures(*app, heroes);
+    ASSERT_EQ(figures.size(), heroes.size());
+    box_figures_on_screen(w, figures);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+
+    const engine::RgbaImage with_models = read_frame(w);
+    ASSERT_EQ(with_models.width, std::uint32_t(width));
+    const std::vector<std::vector<Pick>> picks = pick_around_figures(w, figures);
+    const CoverFrames cover = draw_flat_then_hidden(*app, figures);
     EXPECT_EQ(w.resource<engine::RenderContext>().renderer->validation_messages(), 0u);
 
-    auto drawn = [&](int x, int y) {
-        if (x < 0 || y < 0 || x >= width || y >= height) return false;
-        const std::uint8_t* a = flat_models.at(std::uint32_t(x), std::uint32_t(y));
-        const std::uint8_t* b = without_models.at(std::uint32_t(x), std::uint32_t(y));
-        return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > drawn_threshold;
-    };
-    auto inside_outline = [&](int x, int y) {
-        for (int dy = -outline_margin; dy <= outline_margin; ++dy)
-            for (int dx = -outline_margin; dx <= outline_margin; ++dx)
-                if (!drawn(x + dx, y + dy)) return false;
-        return true;
-    };
-    // The pick map beside the frame, to look at: the figure's pixels blue where picked and red where
-    // not, the others orange where they pick it (another cell's ground) and green where they pick it
-    // over its own cell.
     engine::RgbaImage map = with_models;
     Counts total;
     for (std::size_t f = 0; f < figures.size(); ++f) {
         const Figure& figure = figures[f];
-        Counts counts;
-        std::size_t k = 0;
-        for (int y = figure.min.y; y <= figure.max.y; ++y)
-            for (int x = figure.min.x; x <= figure.max.x; ++x, ++k) {
-                const Pick& pick = picks[f][k];
-                const bool is_drawn = drawn(x, y);
-                counts.drawn += is_drawn;
-                counts.picked += pick.figure;
-                const bool other_cell = !is_drawn && pick.figure && pick.without && *pick.without != figure.cell;
-                const bool missed = is_drawn && !pick.figure && inside_outline(x, y);
-                counts.over_other_cells += other_cell;
-                counts.drawn_missed += missed;
-                std::uint8_t* p = &map.pixels[(std::size_t(y) * width + std::size_t(x)) * 4];
-                auto paint = [&](std::uint8_t r, std::uint8_t g, std::uint8_t b) { p[0] = r, p[1] = g, p[2] = b; };
-                if (is_drawn) pick.figure ? paint(40, 80, 255) : paint(255, 0, 0);
-                else if (other_cell) paint(255, 150, 0);
-                else if (pick.figure) paint(0, 200, 0);
-            }
+        const Counts counts = count_and_paint(figure, picks[f], cover, map);
         std::printf("figure at (%llu, %llu): drawn %d, picked %d, picked over another cell %d, drawn but missed %d\n",
                     static_cast<unsigned long long>(figure.cell.i), static_cast<unsigned long long>(figure.cell.j),
                     counts.drawn, counts.picked, counts.over_other_cells, counts.drawn_missed);
