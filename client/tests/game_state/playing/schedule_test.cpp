@@ -9,7 +9,9 @@
 #include "game_state/common/ability_icons.hpp"
 #include "game_state/common/user_data/settings_resource.hpp"
 #include "game_state/game_state.hpp"
+#include "game_state/playing/3d/world_schedule.hpp"
 #include "game_state/playing/plugin.hpp"
+#include "game_state/playing/ui/interface_schedule.hpp"
 #include "game_state/playing/ui/plugin.hpp"
 
 #include <gtest/gtest.h>
@@ -36,27 +38,28 @@ std::string short_name(std::string name) {
     return name;
 }
 
+// The set's name as the schedule gives it ("Playing3dPhase::3") and as the battle names its part
+// ("Playing3dPhase::Moves").
+template <class E>
+void name_parts(std::map<std::string, std::string>& names, E last) {
+    for (std::size_t value = 0; value <= std::size_t(last); ++value) {
+        const std::string numbered = engine::set_id(E(value)).name;
+        names[numbered] = numbered.substr(0, numbered.rfind("::") + 2) + std::string(to_string(E(value)));
+    }
+}
+
 // The battle's sets and phases by their parts' names.
 std::string readable(std::string name) {
-    struct Label {
-        std::string_view set;
-        std::vector<std::string_view> parts;
-    };
-    const Label labels[] = {
-        {"Playing3dSet::", {"First", "Last"}},
-        {"PlayingUiSet::", {"First", "Last"}},
-        {"Playing3dPhase::",
-         {"Land", "Board", "Characters", "Moves", "Selection", "Bars", "Turn", "Abilities", "Scenery", "Texts"}},
-        {"PlayingUiPhase::", {"Turn", "Heroes"}},
-    };
-    for (const Label& label : labels) {
-        for (std::size_t value = label.parts.size(); value-- > 0;) {
-            const std::string from = std::string(label.set) + std::to_string(value);
-            for (std::size_t at; (at = name.find(from)) != std::string::npos;)
-                name.replace(at, from.size(), std::string(label.set) + std::string(label.parts[value]));
-        }
-    }
-    return name;
+    static const std::map<std::string, std::string> names = [] {
+        std::map<std::string, std::string> out;
+        name_parts(out, playing::three_d::Playing3dSet::Last);
+        name_parts(out, playing::three_d::Playing3dPhase::Texts);
+        name_parts(out, playing::ui::PlayingUiSet::Last);
+        name_parts(out, playing::ui::PlayingUiPhase::Heroes);
+        return out;
+    }();
+    const auto part = names.find(name);
+    return part == names.end() ? name : part->second;
 }
 
 std::string joined(const std::vector<std::string>& names) {
