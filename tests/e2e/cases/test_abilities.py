@@ -6,7 +6,6 @@ its cells until the enemy walks onto one of them; fog on the enemy's cell
 hides it."""
 
 import os
-import signal
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -130,11 +129,7 @@ class AbilitiesTest(harness.E2ETestCase):
         return display, server, program, window, start
 
     def stop(self, server, program):
-        self.assertEqual(screens.late_pipelines(program), [])
-        server.release()
-        program.send_signal(signal.SIGINT)
-        self.assertEqual(program.wait_exit(10), 130)
-        self.assertEqual(server.wait_exit(10), 0)
+        self.interrupt_battle(program, server, release_held=True)
 
     def test_a_cast_from_the_bar_and_the_answers_damage_and_heal(self):
         foe_cell = battle.cell(*FOE)

@@ -7,7 +7,6 @@ lights its area around the cell under the pointer, not around the dead
 enemy's."""
 
 import os
-import signal
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -100,11 +99,7 @@ class BattlePointerTest(harness.E2ETestCase):
         followed, _ = screens.wait_for_picture(display, "followed", lambda im: area_around(im, NEAR_AIM), 30)
         self.assertTrue(no_area_around(followed, NEAR_FOE), "an area is drawn around the dead enemy's cell")
 
-        self.assertEqual(screens.late_pipelines(program), [])
-        server.release()
-        program.send_signal(signal.SIGINT)
-        self.assertEqual(program.wait_exit(10), 130)
-        self.assertEqual(server.wait_exit(10), 0)
+        self.interrupt_battle(program, server, release_held=True)
 
 
 if __name__ == "__main__":

@@ -128,14 +128,17 @@ class E2ETestCase(unittest.TestCase):
             self.addCleanup(_last_screenshot, display, program)
         return program
 
-    def interrupt_battle(self, program, server):
+    def interrupt_battle(self, program, server, release_held=False):
         """The end of a battle case: no pipeline was built after loading, Ctrl+C
-        ends the program with 130, and the server played its whole script."""
+        ends the program with 130, and the server played its whole script (with
+        `release_held`, first let past the step it holds, then waited for)."""
         from .screens import late_pipelines
         self.assertEqual(late_pipelines(program), [])
+        if release_held:
+            server.release()
         program.send_signal(signal.SIGINT)
         self.assertEqual(program.wait_exit(10), 130)
-        self.assertEqual(server.stop(), 0)
+        self.assertEqual(server.wait_exit(10) if release_held else server.stop(), 0)
 
 
 def _last_screenshot(display, program):
